@@ -42,7 +42,10 @@ QString tr(const char* text)
 QVariant unchanged(const QVariant& value, double) { return value; }
 
 /// Rive turns by radians, the model by degrees.
-QVariant radians(const QVariant& degrees, double) { return degrees.toDouble() * M_PI / 180; }
+QVariant radians(const QVariant& degrees, double)
+{
+    return degrees.toDouble() * M_PI / 180;
+}
 
 RiveExporter::Convert component(double (*pick)(const QVariant&))
 {
@@ -484,13 +487,15 @@ namespace {
 bool focal_off_centre(const model::Gradient* gradient)
 {
     const auto apart = [gradient](double time) {
-        const QPointF offset = gradient->highlight.get_at(time) - gradient->start_point.get_at(time);
+        const QPointF offset =
+            gradient->highlight.get_at(time) - gradient->start_point.get_at(time);
         return std::hypot(offset.x(), offset.y()) > 0.001;
     };
     if ( apart(gradient->time()) )
         return true;
-    for ( const model::AnimatableBase* point : {static_cast<const model::AnimatableBase*>(&gradient->highlight),
-                                                static_cast<const model::AnimatableBase*>(&gradient->start_point)} )
+    for ( const model::AnimatableBase* point :
+          {static_cast<const model::AnimatableBase*>(&gradient->highlight),
+           static_cast<const model::AnimatableBase*>(&gradient->start_point)} )
         for ( int i = 0; i < point->keyframe_count(); i++ )
             if ( apart(point->keyframe(i)->time()) )
                 return true;
@@ -502,9 +507,11 @@ bool focal_off_centre(const model::Gradient* gradient)
 void RiveExporter::tell_gradient_left_out(const model::Gradient* gradient)
 {
     if ( gradient->type.get() == model::Gradient::Conical )
-        left_out.tell(tr("Conical gradients are not exported to Rive; they are written as linear ones"));
+        left_out.tell(
+            tr("Conical gradients are not exported to Rive; they are written as linear ones"));
     else if ( gradient->type.get() == model::Gradient::Radial && focal_off_centre(gradient) )
-        left_out.tell(tr("Radial gradient focal points are not exported to Rive; the gradients spread from their centres"));
+        left_out.tell(tr("Radial gradient focal points are not exported to Rive; the gradients "
+                         "spread from their centres"));
 }
 
 void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent_id)

@@ -84,6 +84,47 @@ bool have_peer()
            QFile::exists(QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer/rive.js"));
 }
 
+/// Whether the runtime can draw here: when it can, it is put into dir for pages served from it.
+bool runtime_ready(const QTemporaryDir& dir)
+{
+    if ( !have_peer() )
+        return false;
+    copy_runtime(dir);
+    return !::testing::Test::HasFatalFailure();
+}
+
+/// Exports the document to riv in dir without a warning, and checks that it draws as
+/// expected shows: by this editor from the file read back, and by the runtime that server
+/// serves, when there is one.
+void expect_drawn_after_trip(model::Document* document, const QImage& expected, const QDir& dir,
+                             const QString& riv, LocalHttpServer* server)
+{
+    EXPECT_EQ(export_rive(document, dir.filePath(riv)), QStringList{});
+    Opened again = open_rive(dir.filePath(riv));
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+    const QImage ours = main_of(again.document.get())->render_image(0, expected.size(), Qt::white);
+    const ImageDifference read_back = compare_images(expected, ours);
+    std::printf("%s: read back mean %.4f far %.4f\n", qPrintable(riv), read_back.mean,
+                read_back.far_pixels);
+    EXPECT_LT(read_back.mean, 0.02);
+    if ( !server )
+        return;
+    bool loads = false;
+    const QImage shot = runtime_frame(*server, dir, riv, expected.size(), &loads);
+    ASSERT_TRUE(loads);
+    const ImageDifference drawn = compare_images(expected, shot);
+    std::printf("%s: runtime mean %.4f far %.4f\n", qPrintable(riv), drawn.mean,
+                drawn.far_pixels);
+    EXPECT_LT(drawn.mean, 0.02);
+    if ( ::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+    {
+        expected.save(QDir::temp().filePath(QStringLiteral("rive-expected-%1.png").arg(riv)));
+        ours.save(QDir::temp().filePath(QStringLiteral("rive-again-%1.png").arg(riv)));
+        shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(riv)));
+    }
+}
+
 } // namespace
 
 // A 30 fps animation of 231 frames plays as long and as fast after the trip as before.
@@ -103,11 +144,8 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
     };
     QTemporaryDir dir;
     LocalHttpServer server(dir.path());
-    const bool peer = have_peer();
-    if ( peer )
-    {
-        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
-    }
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
@@ -159,11 +197,8 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
     const QDir suite(QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
     QTemporaryDir dir;
     LocalHttpServer server(dir.path());
-    const bool peer = have_peer();
-    if ( peer )
-    {
-        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
-    }
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
     for ( const char* name : {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
                               // White at the centre to black at the rim, as a fill and as a stroke.
                               "paint-servers_radialGradient_invalid-gradientUnits.svg",
@@ -177,30 +212,8 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
         const QImage expected = comp->render_image(0, size, Qt::white);
 
         const QString riv = QString::fromLatin1(name).replace(".svg", ".riv");
-        EXPECT_EQ(export_rive(original.get(), dir.filePath(riv)), QStringList{});
-        Opened again = open_rive(dir.filePath(riv));
-        ASSERT_TRUE(again.ok);
-        EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
-        const QImage ours = main_of(again.document.get())->render_image(0, size, Qt::white);
-        const ImageDifference read_back = compare_images(expected, ours);
-        std::printf("%s: read back mean %.4f far %.4f\n", name, read_back.mean,
-                    read_back.far_pixels);
-        EXPECT_LT(read_back.mean, 0.02);
-
-        if ( !peer )
-            continue;
-        bool loads = false;
-        const QImage shot = runtime_frame(server, dir.path(), riv, size, &loads);
-        ASSERT_TRUE(loads);
-        const ImageDifference drawn = compare_images(expected, shot);
-        std::printf("%s: runtime mean %.4f far %.4f\n", name, drawn.mean, drawn.far_pixels);
-        EXPECT_LT(drawn.mean, 0.02);
-        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
-        {
-            expected.save(QDir::temp().filePath(QStringLiteral("rive-svg-%1.png").arg(name)));
-            ours.save(QDir::temp().filePath(QStringLiteral("rive-again-%1.png").arg(name)));
-            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
-        }
+        expect_drawn_after_trip(original.get(), expected, dir.path(), riv,
+                                peer ? &server : nullptr);
     }
     if ( !peer )
         GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
@@ -230,8 +243,9 @@ model::Layer* square_layer(model::Document* document)
     return layer;
 }
 
-model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
-                      QPointF centre, QSizeF size)
+model::Rect* add_rect(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, QPointF centre,
+                      QSizeF size)
 {
     auto rect = add<model::Rect>(document, list);
     rect->position.set(centre);
@@ -239,8 +253,8 @@ model::Rect* add_rect(model::Document* document, model::ObjectListProperty<model
     return rect;
 }
 
-model::Fill* add_fill(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
-                      const QColor& color)
+model::Fill* add_fill(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, const QColor& color)
 {
     auto fill = add<model::Fill>(document, list);
     fill->color.set(color);
@@ -254,8 +268,8 @@ model::Gradient* add_gradient(model::Document* document, model::Gradient::Gradie
     model::Assets* assets = document->assets();
     auto colors = assets->gradient_colors()->values.insert(
         std::make_unique<model::GradientColors>(document), -1);
-    colors->colors.set(QGradientStops{
-        {0, QColor(255, 0, 0)}, {0.5, QColor(255, 255, 0)}, {1, QColor(0, 0, 255)}});
+    colors->colors.set(
+        QGradientStops{{0, QColor(255, 0, 0)}, {0.5, QColor(255, 255, 0)}, {1, QColor(0, 0, 255)}});
     auto gradient =
         assets->gradients()->values.insert(std::make_unique<model::Gradient>(document), -1);
     gradient->colors.set(colors);
@@ -304,11 +318,8 @@ TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
     };
     QTemporaryDir dir;
     LocalHttpServer server(dir.path());
-    const bool peer = have_peer();
-    if ( peer )
-    {
-        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
-    }
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
@@ -324,26 +335,7 @@ TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
         const QImage expected = main_of(&document)->render_image(0, size, Qt::white);
 
         const QString riv = QString::fromLatin1(test.name).replace(' ', '_') + ".riv";
-        EXPECT_EQ(export_rive(&document, dir.filePath(riv)), QStringList{});
-        Opened again = open_rive(dir.filePath(riv));
-        ASSERT_TRUE(again.ok);
-        const ImageDifference read_back = compare_images(
-            expected, main_of(again.document.get())->render_image(0, size, Qt::white));
-        std::printf("%s: read back mean %.4f\n", test.name, read_back.mean);
-        EXPECT_LT(read_back.mean, 0.02);
-        if ( !peer )
-            continue;
-        bool loads = false;
-        const QImage shot = runtime_frame(server, dir.path(), riv, size, &loads);
-        ASSERT_TRUE(loads);
-        const ImageDifference drawn = compare_images(expected, shot);
-        std::printf("%s: runtime mean %.4f\n", test.name, drawn.mean);
-        EXPECT_LT(drawn.mean, 0.02);
-        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
-        {
-            expected.save(QDir::temp().filePath(QStringLiteral("rive-paints-%1.png").arg(riv)));
-            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(riv)));
-        }
+        expect_drawn_after_trip(&document, expected, dir.path(), riv, peer ? &server : nullptr);
     }
     if ( !peer )
         GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
@@ -421,7 +413,8 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
          [](model::Document* document, model::Layer* layer) {
              for ( int i = 0; i < 2; i++ )
                  add_fill(document, layer->shapes, {})
-                     ->use.set(add_gradient(document, model::Gradient::Conical, {50, 50}, {90, 50}));
+                     ->use.set(
+                         add_gradient(document, model::Gradient::Conical, {50, 50}, {90, 50}));
          },
          {QStringLiteral(
              "Conical gradients are not exported to Rive; they are written as linear ones")}},
