@@ -227,22 +227,6 @@ T* add(model::Document* document, model::ObjectListProperty<model::ShapeElement>
     return static_cast<T*>(list.insert(std::make_unique<T>(document), -1));
 }
 
-/// A layer with a filled square, in a 100 by 100 composition.
-model::Layer* square_layer(model::Document* document)
-{
-    model::Composition* comp = document->assets()->add_comp_no_undo();
-    comp->width.set(100);
-    comp->height.set(100);
-    comp->animation->last_frame.set(60);
-    auto layer = add<model::Layer>(document, comp->shapes);
-    layer->animation->last_frame.set(60);
-    add<model::Fill>(document, layer->shapes);
-    auto square = add<model::Rect>(document, layer->shapes);
-    square->position.set(QPointF(50, 50));
-    square->size.set(QSizeF(40, 40));
-    return layer;
-}
-
 model::Rect* add_rect(model::Document* document,
                       model::ObjectListProperty<model::ShapeElement>& list, QPointF centre,
                       QSizeF size)
@@ -251,6 +235,27 @@ model::Rect* add_rect(model::Document* document,
     rect->position.set(centre);
     rect->size.set(size);
     return rect;
+}
+
+/// An empty layer lasting the 60 frames of a new square composition.
+model::Layer* layer_in_composition(model::Document* document, int size)
+{
+    model::Composition* comp = document->assets()->add_comp_no_undo();
+    comp->width.set(size);
+    comp->height.set(size);
+    comp->animation->last_frame.set(60);
+    auto layer = add<model::Layer>(document, comp->shapes);
+    layer->animation->last_frame.set(60);
+    return layer;
+}
+
+/// A layer with a filled square, in a 100 by 100 composition.
+model::Layer* square_layer(model::Document* document)
+{
+    model::Layer* layer = layer_in_composition(document, 100);
+    add<model::Fill>(document, layer->shapes);
+    add_rect(document, layer->shapes, {50, 50}, {40, 40});
+    return layer;
 }
 
 model::Fill* add_fill(model::Document* document,
@@ -324,13 +329,7 @@ TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
     {
         SCOPED_TRACE(test.name);
         model::Document document;
-        model::Composition* comp = document.assets()->add_comp_no_undo();
-        comp->width.set(200);
-        comp->height.set(200);
-        comp->animation->last_frame.set(60);
-        model::Layer* layer = add<model::Layer>(&document, comp->shapes);
-        layer->animation->last_frame.set(60);
-        test.build(&document, layer);
+        test.build(&document, layer_in_composition(&document, 200));
         const QSize size(200, 200);
         const QImage expected = main_of(&document)->render_image(0, size, Qt::white);
 
