@@ -41,6 +41,12 @@ QString tr(const char* text)
 
 QVariant unchanged(const QVariant& value, double) { return value; }
 
+/// Rive turns by radians, the model by degrees.
+QVariant radians(const QVariant& degrees, double)
+{
+    return degrees.toDouble() * M_PI / 180;
+}
+
 RiveExporter::Convert component(double (*pick)(const QVariant&))
 {
     return [pick](const QVariant& value, double) { return QVariant(pick(value)); };
@@ -270,9 +276,7 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
                    [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
     write_property(object, QStringLiteral("y"), transform->position, id,
                    [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
-    // Rive rotations are radians, the model's degrees.
-    write_property(object, QStringLiteral("rotation"), transform->rotation, id,
-                   [](const QVariant& v, double) { return QVariant(v.toDouble() * M_PI / 180); });
+    write_property(object, QStringLiteral("rotation"), transform->rotation, id, radians);
     write_property(object, QStringLiteral("scaleX"), transform->scale, id, component(scale_x));
     write_property(object, QStringLiteral("scaleY"), transform->scale, id, component(scale_y));
 }
@@ -289,16 +293,84 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
         write_children(group->shapes, id);
 }
 
+namespace {
+
+bool is_styler(const model::ShapeElement* element)
+{
+    return qobject_cast<const model::Styler*>(element);
+}
+
+bool is_outline(const model::ShapeElement* element)
+{
+    return qobject_cast<const model::Shape*>(element);
+}
+
+/// Whether every paint of the list paints every outline of it, as the paints of a Rive
+/// shape do: no outline comes before a paint.
+bool paints_alike(const model::ObjectListProperty<model::ShapeElement>& shapes, int first)
+{
+    bool outline_seen = false;
+    for ( int i = first; i < shapes.size(); i++ )
+    {
+        if ( is_styler(shapes[i]) && outline_seen )
+            return false;
+        outline_seen = outline_seen || is_outline(shapes[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
                                   unsigned long long parent_id, int first)
 {
+    if ( !clip_source && !paints_alike(shapes, first) )
+    {
+        write_paint_runs(shapes, parent_id, first);
+        return;
+    }
     // Rive draws the first drawable child on top, the model the last one: drawables go out
     // in reverse. Paints apply to the whole shape in Rive and keep their order.
     for ( int i = first; i < shapes.size(); i++ )
-        if ( qobject_cast<model::Styler*>(shapes[i]) )
+        if ( is_styler(shapes[i]) )
             write_shape(shapes[i], parent_id);
     for ( int i = shapes.size() - 1; i >= first; i-- )
-        if ( !qobject_cast<model::Styler*>(shapes[i]) )
+        if ( !is_styler(shapes[i]) )
+            write_shape(shapes[i], parent_id);
+}
+
+void RiveExporter::write_paint_runs(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                    unsigned long long parent_id, int first)
+{
+    // A model paint paints the outlines after it only. Each run of paints becomes a Rive
+    // shape of its own holding those outlines, drawn where the run is drawn; the top one
+    // goes out first.
+    for ( int i = shapes.size() - 1; i >= first; i-- )
+    {
+        if ( !is_styler(shapes[i]) )
+        {
+            // Outlines are painted by the runs before them, not drawn by themselves.
+            if ( !is_outline(shapes[i]) )
+                write_shape(shapes[i], parent_id);
+            continue;
+        }
+        int run = i;
+        while ( run > first && is_styler(shapes[run - 1]) )
+            --run;
+        const unsigned long long id = next_id++;
+        Object holder(types.get_type(TypeId::Shape));
+        holder.set<unsigned long long>(QStringLiteral("parentId"), parent_id);
+        serializer.write_object(holder);
+        for ( int paint = run; paint <= i; paint++ )
+            write_shape(shapes[paint], id);
+        for ( int outline = shapes.size() - 1; outline > i; outline-- )
+            if ( is_outline(shapes[outline]) )
+                write_shape(shapes[outline], id);
+        i = run;
+    }
+    // Outlines before every paint stay in the file, painted by none.
+    for ( int i = first; i < shapes.size() && !is_styler(shapes[i]); i++ )
+        if ( is_outline(shapes[i]) )
             write_shape(shapes[i], parent_id);
 }
 
@@ -409,12 +481,46 @@ void RiveExporter::tell_layer_left_out(model::Layer* layer)
         left_out.tell(tr("Layer time ranges are not exported to Rive; layers show throughout"));
 }
 
+namespace {
+
+/// Whether a radial gradient's focal point leaves its centre at any of their keyframes.
+bool focal_off_centre(const model::Gradient* gradient)
+{
+    const auto apart = [gradient](double time) {
+        const QPointF offset =
+            gradient->highlight.get_at(time) - gradient->start_point.get_at(time);
+        return std::hypot(offset.x(), offset.y()) > 0.001;
+    };
+    if ( apart(gradient->time()) )
+        return true;
+    for ( const model::AnimatableBase* point :
+          {static_cast<const model::AnimatableBase*>(&gradient->highlight),
+           static_cast<const model::AnimatableBase*>(&gradient->start_point)} )
+        for ( int i = 0; i < point->keyframe_count(); i++ )
+            if ( apart(point->keyframe(i)->time()) )
+                return true;
+    return false;
+}
+
+} // namespace
+
+void RiveExporter::tell_gradient_left_out(const model::Gradient* gradient)
+{
+    if ( gradient->type.get() == model::Gradient::Conical )
+        left_out.tell(
+            tr("Conical gradients are not exported to Rive; they are written as linear ones"));
+    else if ( gradient->type.get() == model::Gradient::Radial && focal_off_centre(gradient) )
+        left_out.tell(tr("Radial gradient focal points are not exported to Rive; the gradients "
+                         "spread from their centres"));
+}
+
 void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent_id)
 {
     unsigned long long id = next_id++;
     model::BrushStyle* use = styler->use.get();
     if ( auto gradient = qobject_cast<model::Gradient*>(use) )
     {
+        tell_gradient_left_out(gradient);
         TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient : TypeId::LinearGradient;
         Object paint = shape_object(kind, gradient, parent_id);
         write_property(paint, QStringLiteral("opacity"), styler->opacity, id, unchanged);
@@ -580,6 +686,8 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, 
     const auto doubled = [](const QVariant& v, double) { return QVariant(v.toDouble() * 2); };
     write_property(object, QStringLiteral("width"), star->outer_radius, id, doubled);
     write_property(object, QStringLiteral("height"), star->outer_radius, id, doubled);
+    // Rive's stars point up; the node they are turns them to the star's angle.
+    write_property(object, QStringLiteral("rotation"), star->angle, id, radians);
     if ( is_star )
     {
         // Rive keeps the inner radius as a share of the outer one.

@@ -508,9 +508,7 @@ const CellKeys peer_cannot_draw = {
 };
 
 // Cells that neither draw as the document nor are named in a warning yet: the SVG export
-// keeps no frame rate or length and drops trim, offset path and inflate without a word; the
-// Rive export loses a star's angle, all but one fill of a group and conical gradients, and a
-// radial gradient comes back other than it was written.
+// keeps no frame rate or length and drops trim, offset path and inflate without a word.
 const CellKeys not_yet_mended = {
     {"precomp", "svg"},
     {"time stretch", "svg"},
@@ -522,10 +520,6 @@ const CellKeys not_yet_mended = {
     {"keyframed colour", "svg"},
     {"keyframed gradient", "svg"},
     {"layer time range", "svg"},
-    {"star", "rive"},
-    {"two fills", "rive"},
-    {"conical gradient", "rive"},
-    {"radial gradient", "rive"},
 };
 
 struct Exported

@@ -371,8 +371,8 @@ TEST(RiveExport, Numbering)
     model::Composition* first = add_comp(document, 400, 300);
     model::Composition* second = add_comp(document, 300, 200);
     auto group = add<model::Group>(document, first->shapes);
-    add<model::Rect>(document, group->shapes);
     add<model::Fill>(document, group->shapes);
+    add<model::Rect>(document, group->shapes);
     auto layer = add<model::Layer>(document, second->shapes);
     auto inner = add<model::Group>(document, layer->shapes);
     add<model::Ellipse>(document, inner->shapes);
@@ -881,9 +881,9 @@ TEST(RiveExport, Stars)
     polygon->type.set(model::PolyStar::Polygon);
     polygon->outer_radius.set(5);
     EXPECT_EQ(path_records(document).join('\n'),
-              "Polygon height=10 parentId=0 points=5 width=10 x=0 y=0\n"
-              "Star height=0 innerRadius=0 parentId=0 points=5 width=0 x=0 y=0\n"
-              "Star height=100 innerRadius=0.5 parentId=0 points=5 width=100 x=0 y=0");
+              "Polygon height=10 parentId=0 points=5 rotation=0 width=10 x=0 y=0\n"
+              "Star height=0 innerRadius=0 parentId=0 points=5 rotation=0 width=0 x=0 y=0\n"
+              "Star height=100 innerRadius=0.5 parentId=0 points=5 rotation=0 width=100 x=0 y=0");
 }
 
 TEST(RiveRoundTrip, PathsAndStars)
@@ -906,6 +906,7 @@ TEST(RiveRoundTrip, PathsAndStars)
     star->outer_radius.set(40);
     star->inner_radius.set(10);
     star->points.set(7);
+    star->angle.set(30);
 
     model::Document read;
     Opened opened = open_bytes(save(document), read);
@@ -936,6 +937,8 @@ TEST(RiveRoundTrip, PathsAndStars)
     // A star of radius 100 scaled to the written size: the same outline where it was.
     EXPECT_EQ(star_group->transform->position.get(), QPointF(5, 6));
     EXPECT_EQ(star_group->transform->scale.get(), QVector2D(0.4f, 0.4f));
+    // The star's angle turns the node it is.
+    EXPECT_NEAR(star_group->transform->rotation.get(), 30, 1e-4);
     EXPECT_EQ(read_star->outer_radius.get(), 100);
     EXPECT_FLOAT_EQ(read_star->inner_radius.get(), 25);
     EXPECT_EQ(read_star->points.get(), 7);
