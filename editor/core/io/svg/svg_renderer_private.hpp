@@ -104,6 +104,8 @@ public:
     QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin);
     void collect_defs(model::Composition* composition);
     void write_meta(model::Composition* composition);
+    /// The frame rate and range of an animated drawing, in the editor's own namespace.
+    void write_timing(model::Composition* composition);
     void write_style(QDomElement& element, const Style& style);
     void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
     /// Tells that the file leaves something out: text, translated in the "QObject" context,

@@ -1,6 +1,8 @@
 // Shapes, groups, layers, fills and strokes as SVG elements.
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 
+#include <utility>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -211,26 +213,32 @@ void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListP
 
 void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer* layer)
 {
-    if ( !writes_animation() || !layer->owner_composition() )
+    if ( !writes_animation() )
         return;
-    const double comp_first = layer->owner_composition()->get_animation()->first_frame.get();
-    const double comp_last = layer->owner_composition()->get_animation()->last_frame.get();
-    const double first = layer->get_animation()->first_frame.get();
-    const double last = layer->get_animation()->last_frame.get();
-    if ( first <= comp_first && last >= comp_last )
+    // The layer's frames in the written time, through the pre-compositions that show it.
+    double first = global_time(layer->get_animation()->first_frame.get());
+    double last = global_time(layer->get_animation()->last_frame.get());
+    if ( first > last )
+        std::swap(first, last);
+    if ( first <= ip && last >= op )
+        return;
+    // A still player draws the first frame, the layer as it is there.
+    if ( first > ip || last <= ip )
+        element.setAttribute(QStringLiteral("display"), QStringLiteral("none"));
+    if ( last <= ip || first >= op )
         return;
     auto fraction = [this](double frame) {
         return QString::number((frame - ip) / (op - ip), 'f', 6) + u';';
     };
     QString values, times = QStringLiteral("0;");
-    if ( first > comp_first )
+    if ( first > ip )
     {
         values += QStringLiteral("none;inline;");
         times += fraction(first);
     }
     else
         values += QStringLiteral("inline;");
-    if ( last < comp_last )
+    if ( last < op )
     {
         values += QStringLiteral("none;");
         times += fraction(last);

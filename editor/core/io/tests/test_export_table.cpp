@@ -508,20 +508,12 @@ const CellKeys peer_cannot_draw = {
 };
 
 // Cells that neither draw as the document nor are named in a warning yet: the SVG export
-// keeps no frame rate or length and drops trim, offset path and inflate without a word; the
-// Rive export loses a star's angle, all but one fill of a group and conical gradients, and a
+// drops trim, offset path and inflate without a word; the Rive export loses a star's angle, all but one fill of a group and conical gradients, and a
 // radial gradient comes back other than it was written.
 const CellKeys not_yet_mended = {
-    {"precomp", "svg"},
-    {"time stretch", "svg"},
     {"trim", "svg"},
     {"offset path", "svg"},
     {"inflate", "svg"},
-    {"keyframed position", "svg"},
-    {"keyframed opacity", "svg"},
-    {"keyframed colour", "svg"},
-    {"keyframed gradient", "svg"},
-    {"layer time range", "svg"},
     {"star", "rive"},
     {"two fills", "rive"},
     {"conical gradient", "rive"},

@@ -491,6 +491,61 @@ TEST(SvgExport, DefinitionIdsAndLayerRange)
     EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
 }
 
+// SMIL times in seconds and says nothing of how long a looping document is: the frame rate and
+// frame range come back as they were, whatever the loops would make of them.
+TEST(SvgExport, FrameRateAndRangeRoundTrip)
+{
+    struct Timing
+    {
+        float fps, first, last;
+    };
+    for ( const Timing& timing : {Timing{30, 0, 45}, Timing{24, 10, 58}, Timing{29.97f, 0, 100}} )
+    {
+        SCOPED_TRACE(timing.fps);
+        Drawing d;
+        d.comp->fps.set(timing.fps);
+        d.comp->get_animation()->first_frame.set(timing.first);
+        d.comp->get_animation()->last_frame.set(timing.last);
+        auto moving = rect(d, d.layer()->shapes, {50, 50}, {20, 20});
+        moving->position.set_keyframe(timing.first, QPointF(50, 50));
+        moving->position.set_keyframe(timing.last, QPointF(150, 150));
+        svg_test::Imported back = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(back.ok);
+        EXPECT_FLOAT_EQ(back.comp()->fps.get(), timing.fps);
+        EXPECT_FLOAT_EQ(back.comp()->animation->first_frame.get(), timing.first);
+        EXPECT_FLOAT_EQ(back.comp()->animation->last_frame.get(), timing.last);
+    }
+}
+
+// A layer of a pre-composition that starts later and plays slower shows over its own frames as
+// the document times them, and a still player, drawing the first frame, does not show it.
+TEST(SvgExport, LayerRangeFollowsThePreCompositionTiming)
+{
+    Drawing d;
+    auto inner = d.document.assets()->add_comp_no_undo();
+    inner->fps.set(30);
+    inner->get_animation()->last_frame.set(60);
+    auto shown = d.add<Layer>(inner->shapes);
+    shown->get_animation()->first_frame.set(0);
+    shown->get_animation()->last_frame.set(20);
+    filled_rect(d, shown->shapes, {50, 50}, {40, 40}, [](Fill* fill) { fill->color.set(Qt::red); });
+    auto layer = d.add<PreCompLayer>(d.comp->shapes);
+    layer->composition.set(inner);
+    layer->timing->start_time.set(6);
+    layer->timing->stretch.set(2);
+
+    io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
+    renderer.write_main(d.comp);
+    const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
+    ASSERT_EQ(animations.size(), 1);
+    const QDomElement display = animations.at(0).toElement();
+    EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
+    // Frames 6 and 46 of 60.
+    EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.100000;0.766667"));
+    EXPECT_EQ(display.parentNode().toElement().attribute(QStringLiteral("display")),
+              QStringLiteral("none"));
+}
+
 // A browser plays the SMIL output: paused at each sampled time it shows what we render.
 TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
 {
