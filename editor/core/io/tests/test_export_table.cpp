@@ -507,13 +507,10 @@ const CellKeys peer_cannot_draw = {
     {"star", "tgs"},
 };
 
-// Cells that neither draw as the document nor are named in a warning yet: the SVG export
-// drops trim, offset path and inflate without a word; the Rive export loses a star's angle, all but one fill of a group and conical gradients, and a
-// radial gradient comes back other than it was written.
+// Cells that neither draw as the document nor are named in a warning yet: the Rive export
+// loses a star's angle, all but one fill of a group and conical gradients, and a radial
+// gradient comes back other than it was written.
 const CellKeys not_yet_mended = {
-    {"trim", "svg"},
-    {"offset path", "svg"},
-    {"inflate", "svg"},
     {"star", "rive"},
     {"two fills", "rive"},
     {"conical gradient", "rive"},

@@ -22,7 +22,11 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -806,6 +810,66 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
         QDomDocument dom;
         ASSERT_TRUE(dom.setContent(write_svg(d.comp, io::svg::Still)));
         EXPECT_EQ(dom.elementsByTagName(QStringLiteral("path")).size(), 1) << c.name;
+        expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
+    }
+}
+
+// A modifier's output is geometry a path holds: the fill or stroke it paints draws what the
+// modifier leaves, also through a group, and an eased trim between its keyframes.
+TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
+{
+    static const auto star = [](Drawing& d, ObjectListProperty<ShapeElement>& list) {
+        auto fill = d.add<Fill>(list);
+        fill->color.set(QColor(90, 160, 30));
+        auto shape = d.add<PolyStar>(list);
+        shape->position.set(QPointF(100, 100));
+        shape->outer_radius.set(80);
+        shape->inner_radius.set(30);
+    };
+    static const auto trimmed = [](Drawing& d) {
+        Layer* layer = d.layer();
+        auto trim = d.add<Trim>(layer->shapes);
+        trim->start.set(0.1f);
+        trim->end.set_keyframe(0, 0.2f)->set_transition(
+            KeyframeTransition(QPointF(0.42, 0), QPointF(0.58, 1)));
+        trim->end.set_keyframe(50, 0.95f);
+        auto stroke = d.add<Stroke>(layer->shapes);
+        stroke->color.set(QColor(30, 30, 30));
+        stroke->width.set(12);
+        rect(d, layer->shapes, {100, 100}, {150, 110});
+    };
+    const Built cases[] = {
+        {"round_corners",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<RoundCorners>(layer->shapes)->radius.set(30);
+             star(d, layer->shapes);
+         },
+         0},
+        {"offset_path_over_a_group",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<OffsetPath>(layer->shapes)->amount.set(12);
+             star(d, d.add<Group>(layer->shapes)->shapes);
+         },
+         0},
+        {"inflate",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<InflateDeflate>(layer->shapes)->amount.set(0.6f);
+             star(d, layer->shapes);
+         },
+         0},
+        {"trim_start", trimmed, 0},
+        {"trim_eased", trimmed, 17},
+        {"trim_end", trimmed, 50},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Built& c : cases )
+    {
+        Drawing d;
+        c.build(d);
         expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
     }
 }
