@@ -150,6 +150,18 @@ QDomElement SvgRenderer::Private::recurse_parents(const QDomElement& parent, mod
     return transform_to_attr(g, layer->get_transform(), false);
 }
 
+void SvgRenderer::Private::write_timing(model::Composition* composition)
+{
+    // The shortest texts that read back as the same single-precision numbers.
+    auto text = [](float value) { return QVariant(value).toString(); };
+    svg.setAttribute(QStringLiteral("xmlns:kelvane"), detail::editor_namespace);
+    svg.setAttribute(QStringLiteral("kelvane:fps"), text(composition->fps.get()));
+    svg.setAttribute(QStringLiteral("kelvane:first_frame"),
+                     text(composition->get_animation()->first_frame.get()));
+    svg.setAttribute(QStringLiteral("kelvane:last_frame"),
+                     text(composition->get_animation()->last_frame.get()));
+}
+
 void SvgRenderer::Private::collect_defs(model::Composition* composition)
 {
     if ( !at_start )
@@ -159,6 +171,8 @@ void SvgRenderer::Private::collect_defs(model::Composition* composition)
     op = composition->get_animation()->last_frame.get();
     if ( ip >= op )
         animated = Still;
+    else if ( writes_animation() )
+        write_timing(composition);
     at_start = false;
     defs = element(svg, "defs");
     write_paint_defs(composition->document());

@@ -36,6 +36,7 @@ class GradientColors;
 class Group;
 class KeyframeTransition;
 class Layer;
+class Modifier;
 class Rect;
 class Stroke;
 class Styler;
@@ -104,6 +105,8 @@ public:
     QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin);
     void collect_defs(model::Composition* composition);
     void write_meta(model::Composition* composition);
+    /// The frame rate and range of an animated drawing, in the editor's own namespace.
+    void write_timing(model::Composition* composition);
     void write_style(QDomElement& element, const Style& style);
     void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
     /// Tells that the file leaves something out: text, translated in the "QObject" context,
@@ -139,6 +142,17 @@ public:
     /// One path of the outlines of all the shapes: a fill rule sees every subpath together.
     QDomElement write_bezier(QDomElement& parent, const std::vector<model::ShapeElement*>& shapes,
                              const Style& style);
+    /// The outline of a shape at each time.
+    using Outline = std::function<math::bezier::MultiBezier(model::FrameTime)>;
+    /// A path of the outline, its "d" animated at the keyframe times of the properties, or at
+    /// every frame between the first and the last of them where the outline between two
+    /// keyframes is not what a mix of theirs would be.
+    QDomElement write_outline(QDomElement& parent, model::FrameTime now, const Outline& outline,
+                              const std::vector<model::AnimatableBase*>& properties,
+                              const Style& style, bool every_frame);
+    /// The outline a styler paints through a modifier, as one path.
+    void write_modified_shapes(QDomElement& parent, model::Styler* styler,
+                               model::Modifier* modifier, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
     void write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style);
     /// The style is a copy: the font properties are added to it.

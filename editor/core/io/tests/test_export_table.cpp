@@ -507,21 +507,6 @@ const CellKeys peer_cannot_draw = {
     {"star", "tgs"},
 };
 
-// Cells that neither draw as the document nor are named in a warning yet: the SVG export
-// keeps no frame rate or length and drops trim, offset path and inflate without a word.
-const CellKeys not_yet_mended = {
-    {"precomp", "svg"},
-    {"time stretch", "svg"},
-    {"trim", "svg"},
-    {"offset path", "svg"},
-    {"inflate", "svg"},
-    {"keyframed position", "svg"},
-    {"keyframed opacity", "svg"},
-    {"keyframed colour", "svg"},
-    {"keyframed gradient", "svg"},
-    {"layer time range", "svg"},
-};
-
 struct Exported
 {
     bool ok = false;
@@ -843,11 +828,8 @@ TEST_P(ExportTable, DrawnAsTheDocumentOrNamedInAWarning)
     std::printf("export table: %s x %s: %s%s%s\n", feature.name, column.slug, outcome_name(outcome),
                 problems.isEmpty() ? "" : ": ",
                 problems.join(QStringLiteral("; ")).toUtf8().constData());
-    if ( not_yet_mended.count(key) )
-        EXPECT_EQ(outcome, Outcome::Failed) << "now passes: remove it from the expected failures";
-    else
-        EXPECT_NE(outcome, Outcome::Failed) << problems.join(u'\n').toStdString() << "\nwarnings:\n"
-                                            << exported.warnings.join(u'\n').toStdString();
+    EXPECT_NE(outcome, Outcome::Failed) << problems.join(u'\n').toStdString() << "\nwarnings:\n"
+                                        << exported.warnings.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ExportTable, ::testing::ValuesIn(cells()),

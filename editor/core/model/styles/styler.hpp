@@ -31,6 +31,9 @@ public:
     std::vector<DocumentNode*> valid_uses() const;
     bool is_valid_use(DocumentNode* node) const;
     void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    /// The geometry painted through modifier (null for none): the affected shapes, or the
+    /// modifier's processing of them.
+    math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;
 
 public slots:
     void on_update_style();
@@ -43,7 +46,6 @@ protected:
     void on_use_changed(BrushStyle* new_use, BrushStyle* old_use);
     /// The geometry to paint: the affected shapes, or a modifier's processing of them.
     QPainterPath paint_path(FrameTime t, Modifier* modifier) const;
-    math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;
     QPainterPath collected_path(FrameTime t) const;
     /// True when only the area the geometry encloses is painted (fills): the painted path
     /// may then hold straight segments as lines.

@@ -22,7 +22,11 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -491,6 +495,61 @@ TEST(SvgExport, DefinitionIdsAndLayerRange)
     EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
 }
 
+// SMIL times in seconds and says nothing of how long a looping document is: the frame rate and
+// frame range come back as they were, whatever the loops would make of them.
+TEST(SvgExport, FrameRateAndRangeRoundTrip)
+{
+    struct Timing
+    {
+        float fps, first, last;
+    };
+    for ( const Timing& timing : {Timing{30, 0, 45}, Timing{24, 10, 58}, Timing{29.97f, 0, 100}} )
+    {
+        SCOPED_TRACE(timing.fps);
+        Drawing d;
+        d.comp->fps.set(timing.fps);
+        d.comp->get_animation()->first_frame.set(timing.first);
+        d.comp->get_animation()->last_frame.set(timing.last);
+        auto moving = rect(d, d.layer()->shapes, {50, 50}, {20, 20});
+        moving->position.set_keyframe(timing.first, QPointF(50, 50));
+        moving->position.set_keyframe(timing.last, QPointF(150, 150));
+        svg_test::Imported back = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(back.ok);
+        EXPECT_FLOAT_EQ(back.comp()->fps.get(), timing.fps);
+        EXPECT_FLOAT_EQ(back.comp()->animation->first_frame.get(), timing.first);
+        EXPECT_FLOAT_EQ(back.comp()->animation->last_frame.get(), timing.last);
+    }
+}
+
+// A layer of a pre-composition that starts later and plays slower shows over its own frames as
+// the document times them, and a still player, drawing the first frame, does not show it.
+TEST(SvgExport, LayerRangeFollowsThePreCompositionTiming)
+{
+    Drawing d;
+    auto inner = d.document.assets()->add_comp_no_undo();
+    inner->fps.set(30);
+    inner->get_animation()->last_frame.set(60);
+    auto shown = d.add<Layer>(inner->shapes);
+    shown->get_animation()->first_frame.set(0);
+    shown->get_animation()->last_frame.set(20);
+    filled_rect(d, shown->shapes, {50, 50}, {40, 40}, [](Fill* fill) { fill->color.set(Qt::red); });
+    auto layer = d.add<PreCompLayer>(d.comp->shapes);
+    layer->composition.set(inner);
+    layer->timing->start_time.set(6);
+    layer->timing->stretch.set(2);
+
+    io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
+    renderer.write_main(d.comp);
+    const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
+    ASSERT_EQ(animations.size(), 1);
+    const QDomElement display = animations.at(0).toElement();
+    EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
+    // Frames 6 and 46 of 60.
+    EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.100000;0.766667"));
+    EXPECT_EQ(display.parentNode().toElement().attribute(QStringLiteral("display")),
+              QStringLiteral("none"));
+}
+
 // A browser plays the SMIL output: paused at each sampled time it shows what we render.
 TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
 {
@@ -751,6 +810,66 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
         QDomDocument dom;
         ASSERT_TRUE(dom.setContent(write_svg(d.comp, io::svg::Still)));
         EXPECT_EQ(dom.elementsByTagName(QStringLiteral("path")).size(), 1) << c.name;
+        expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
+    }
+}
+
+// A modifier's output is geometry a path holds: the fill or stroke it paints draws what the
+// modifier leaves, also through a group, and an eased trim between its keyframes.
+TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
+{
+    static const auto star = [](Drawing& d, ObjectListProperty<ShapeElement>& list) {
+        auto fill = d.add<Fill>(list);
+        fill->color.set(QColor(90, 160, 30));
+        auto shape = d.add<PolyStar>(list);
+        shape->position.set(QPointF(100, 100));
+        shape->outer_radius.set(80);
+        shape->inner_radius.set(30);
+    };
+    static const auto trimmed = [](Drawing& d) {
+        Layer* layer = d.layer();
+        auto trim = d.add<Trim>(layer->shapes);
+        trim->start.set(0.1f);
+        trim->end.set_keyframe(0, 0.2f)->set_transition(
+            KeyframeTransition(QPointF(0.42, 0), QPointF(0.58, 1)));
+        trim->end.set_keyframe(50, 0.95f);
+        auto stroke = d.add<Stroke>(layer->shapes);
+        stroke->color.set(QColor(30, 30, 30));
+        stroke->width.set(12);
+        rect(d, layer->shapes, {100, 100}, {150, 110});
+    };
+    const Built cases[] = {
+        {"round_corners",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<RoundCorners>(layer->shapes)->radius.set(30);
+             star(d, layer->shapes);
+         },
+         0},
+        {"offset_path_over_a_group",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<OffsetPath>(layer->shapes)->amount.set(12);
+             star(d, d.add<Group>(layer->shapes)->shapes);
+         },
+         0},
+        {"inflate",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<InflateDeflate>(layer->shapes)->amount.set(0.6f);
+             star(d, layer->shapes);
+         },
+         0},
+        {"trim_start", trimmed, 0},
+        {"trim_eased", trimmed, 17},
+        {"trim_end", trimmed, 50},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Built& c : cases )
+    {
+        Drawing d;
+        c.build(d);
         expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
     }
 }

@@ -14,6 +14,7 @@
 #include "editor/core/io/svg/svg_parser.hpp"
 #include "editor/core/io/svg/tests/hostile_bodies.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -648,6 +649,56 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     auto still = import_svg(svg("<rect width='1' height='1'/>"));
     EXPECT_FLOAT_EQ(still.comp()->animation->last_frame.get(), 180);
     EXPECT_EQ(still.document->undo_stack().count(), 0);
+}
+
+// The editor states the frame rate and range of what it writes; a statement no document can
+// have is passed over for what the animations give, and a composition the drawing goes into
+// keeps its frame rate, the range timed in seconds.
+TEST(SvgAnimation, StatedTimingSetsTheRange)
+{
+    const char* loop = "<rect width='10' height='10'><animate attributeName='x' values='0;5' "
+                       "dur='0.5s' repeatCount='indefinite'/></rect>";
+    auto root = [](const char* timing) {
+        return "width='100' height='100' xmlns:kelvane='https://kelvane.org/svg' " +
+               std::string(timing);
+    };
+    struct Case
+    {
+        const char* timing;
+        float fps, first, last;
+    };
+    for ( const Case& c : {
+              Case{"kelvane:fps='25' kelvane:first_frame='5' kelvane:last_frame='30'", 25, 5, 30},
+              // What the loop gives at the default frame rate: whole periods, at least 180 frames.
+              Case{"kelvane:fps='0' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='25' kelvane:first_frame='30' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='nan' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='25' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='1e-300' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0,
+                   180},
+          } )
+    {
+        SCOPED_TRACE(c.timing);
+        auto imported = import_svg(svg(loop, root(c.timing).c_str()));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_FLOAT_EQ(imported.comp()->fps.get(), c.fps);
+        EXPECT_FLOAT_EQ(imported.comp()->animation->first_frame.get(), c.first);
+        EXPECT_FLOAT_EQ(imported.comp()->animation->last_frame.get(), c.last);
+    }
+
+    model::Document document;
+    auto open = document.assets()->add_comp_no_undo();
+    open->fps.set(50);
+    const QByteArray data =
+        svg(loop, root("kelvane:fps='25' kelvane:first_frame='5' kelvane:last_frame='30'").c_str());
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_TRUE(format && format->open(buffer, QStringLiteral("drawing.svg"), &document, {}));
+    EXPECT_FLOAT_EQ(open->fps.get(), 50);
+    EXPECT_FLOAT_EQ(open->animation->first_frame.get(), 10);
+    EXPECT_FLOAT_EQ(open->animation->last_frame.get(), 60);
 }
 
 template <class T>
