@@ -81,7 +81,7 @@ ExternalFontWidget::ExternalFontWidget(QWidget* parent) : QWidget(parent), d(std
 {
     d->parent = this;
     d->setupUi(this);
-    connect(d->button_open, &QPushButton::clicked, this, &ExternalFontWidget::url_from_file);
+    connect(d->pushButton, &QPushButton::clicked, this, &ExternalFontWidget::url_from_file);
     connect(d->button_load, &QPushButton::clicked, this, &ExternalFontWidget::load_url);
     connect(d->edit_url, &QLineEdit::textChanged, this, &ExternalFontWidget::url_changed);
     d->view_fonts->setModel(&d->model);
