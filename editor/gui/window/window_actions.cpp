@@ -37,6 +37,42 @@ void KelvaneWindow::document_open_recent(QAction* action)
         d->document_open_from_filename(action->data().toString(), {});
 }
 
+namespace {
+
+/// The shortcuts the actions start with, before the user's stored keys apply.
+void set_startup_shortcuts(Ui_KelvaneWindow& form)
+{
+    form.action_new->setShortcuts(QKeySequence::New);
+    form.action_open->setShortcuts(QKeySequence::Open);
+    form.action_save->setShortcuts(QKeySequence::Save);
+    form.action_save_as->setShortcuts(QKeySequence::SaveAs);
+    form.action_close->setShortcuts(QKeySequence::Close);
+    form.action_quit->setShortcuts(QKeySequence::Quit);
+    form.action_node_remove->setShortcut(QKeySequence("Del", QKeySequence::PortableText));
+    form.action_copy->setShortcuts(QKeySequence::Copy);
+    form.action_cut->setShortcuts(QKeySequence::Cut);
+    form.action_paste->setShortcuts(QKeySequence::Paste);
+    form.action_select_all->setShortcuts(QKeySequence::SelectAll);
+    form.action_reload->setShortcut(QKeySequence("Ctrl+F5", QKeySequence::PortableText));
+    form.action_undo->setShortcuts(QKeySequence::Undo);
+    form.action_redo->setShortcuts(QKeySequence::Redo);
+    form.action_group->setShortcut(QKeySequence("Ctrl+G", QKeySequence::PortableText));
+    form.action_ungroup->setShortcut(QKeySequence("Ctrl+Shift+G", QKeySequence::PortableText));
+    form.action_open_last->setShortcut(QKeySequence("Ctrl+Shift+O", QKeySequence::PortableText));
+    form.action_import_image->setShortcut(QKeySequence("Ctrl+I", QKeySequence::PortableText));
+    form.action_delete->setShortcut(QKeySequence("Del", QKeySequence::PortableText));
+    form.action_export->setShortcut(QKeySequence("Ctrl+E", QKeySequence::PortableText));
+    form.action_export_as->setShortcut(QKeySequence("Ctrl+Shift+E", QKeySequence::PortableText));
+    form.action_play->setShortcut(QKeySequence("Space", QKeySequence::PortableText));
+    form.action_frame_next->setShortcut(QKeySequence("Right", QKeySequence::PortableText));
+    form.action_frame_prev->setShortcut(QKeySequence("Left", QKeySequence::PortableText));
+    form.action_duplicate->setShortcut(QKeySequence("Ctrl+D", QKeySequence::PortableText));
+    form.action_import->setShortcut(QKeySequence("Ctrl+Shift+I", QKeySequence::PortableText));
+    form.action_paste_as_composition->setShortcut(QKeySequence("Ctrl+Shift+V", QKeySequence::PortableText));
+}
+
+} // namespace
+
 void action_combo(QComboBox* box, QAction* action)
 {
     int index = box->count();
@@ -50,7 +86,7 @@ void action_combo(QComboBox* box, QAction* action)
 
 void KelvaneWindow::Private::init_actions()
 {
-    set_startup_shortcuts();
+    set_startup_shortcuts(*this);
 
     // Rows of the wiring tables: the action, and the operation it triggers.
     struct WindowWiring

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/gui/window/kelvane_window.hpp"
-#include "editor/gui/window/ui_kelvane_window.hpp"
+#include "ui_kelvane_window.h"
 
 using namespace kelvane::gui;
 
