@@ -1,4 +1,4 @@
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -26,11 +26,11 @@
 #include <QPen>
 #include <QThreadPool>
 
-#include "editor/core/model/shapes/raster_aliased.hpp"
-#include "editor/core/model/shapes/raster_cells.hpp"
-#include "editor/core/model/shapes/raster_gradient.hpp"
-#include "editor/core/model/shapes/raster_outline.hpp"
-#include "editor/core/model/shapes/raster_pixels.hpp"
+#include "editor/core/rasterizer/raster_aliased.hpp"
+#include "editor/core/rasterizer/raster_cells.hpp"
+#include "editor/core/rasterizer/raster_gradient.hpp"
+#include "editor/core/rasterizer/raster_outline.hpp"
+#include "editor/core/rasterizer/raster_pixels.hpp"
 
 namespace kelvane::model {
 
