@@ -7,10 +7,10 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/settings/script_console.hpp"
 #include "editor/gui/settings/snippet_list_widget.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
@@ -96,22 +96,22 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mouseReleaseEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::keyPressEvent(event);
     }
 };
