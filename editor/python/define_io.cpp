@@ -6,7 +6,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/mime/mime_serializer.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/core/plugin/io_service.hpp"

@@ -11,10 +11,10 @@
 #include <QVector2D>
 
 #include "canvas.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/animation_commands.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/visual_node.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "move_handle.hpp"
 #include "outline_pen.hpp"
 
@@ -223,7 +223,7 @@ TransformGraphicsItem::TransformGraphicsItem(model::Transform* transform, model:
     // A group's box is a walk over its children: a batch adding or removing many of them
     // places the handles once.
     connect(target, &model::VisualNode::bounding_rect_changed, this,
-            [this] { UpdateBatch::run(this, 0, [this] { update_handles(); }); });
+            [this] { app::UpdateBatch::run(this, 0, [this] { update_handles(); }); });
     connect(target, &model::VisualNode::transform_matrix_changed, this, &TransformGraphicsItem::update_offshoots);
     connect(transform, &model::Object::property_changed, this, &TransformGraphicsItem::update_transform);
     update_transform();

@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/base_property.hpp"
 #include "editor/core/model/object.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::timeline {
 
@@ -78,13 +78,13 @@ LineItem* LineItem::parent_line() const
 
 void LineItem::relayout(int from)
 {
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         place_rows(from);
         return;
     }
     relayout_from_ = relayout_from_ < 0 ? from : std::min(relayout_from_, from);
-    UpdateBatch::run(this, 0, [this] {
+    app::UpdateBatch::run(this, 0, [this] {
         int first = relayout_from_;
         relayout_from_ = -1;
         place_rows(first);

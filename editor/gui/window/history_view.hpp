@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QUndoView>
 
-#include "editor/gui/item_models/update_batch.hpp"
+#include "editor/app/update_batch.hpp"
 
 namespace kelvane::gui {
 
@@ -18,22 +18,22 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::mouseReleaseEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         QUndoView::keyPressEvent(event);
     }
 };

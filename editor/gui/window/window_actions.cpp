@@ -13,6 +13,7 @@
 
 #include "editor/app/application.hpp"
 #include "editor/app/settings/settings.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
 #include "editor/core/model/shapes/modifiers/offset_path.hpp"
@@ -25,7 +26,6 @@
 #include "editor/gui/dialogs/timing_dialog.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
 
@@ -309,14 +309,14 @@ void KelvaneWindow::Private::init_undo_actions()
     QUndoGroup* group = parent->undo_group;
     // An undo step may add or remove thousands of rows: the views catch up once at its end.
     QObject::connect(action_redo, &QAction::triggered, group, [group] {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         group->redo();
     });
     QObject::connect(group, &QUndoGroup::canRedoChanged, action_redo, &QAction::setEnabled);
     QObject::connect(group, &QUndoGroup::redoTextChanged, action_redo,
                      [this](const QString& text) { action_redo->setText(redo_text.arg(text)); });
     QObject::connect(action_undo, &QAction::triggered, group, [group] {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         group->undo();
     });
     QObject::connect(group, &QUndoGroup::canUndoChanged, action_undo, &QAction::setEnabled);

@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 
 #include "editor/app/log/logger.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -21,7 +22,6 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/tool.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "editor/gui/widgets/style/gradient_list_widget.hpp"
@@ -57,7 +57,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
     if ( updating_selection )
         return;
     QObject* origin = parent->sender();
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         show_current_object(node, origin);
         return;
@@ -66,7 +66,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
     // docks and views take the last one, once, when the batch ends.
     current_node = node;
     QPointer<model::DocumentNode> target = node;
-    UpdateBatch::run(parent, 0, [this, target, origin] {
+    app::UpdateBatch::run(parent, 0, [this, target, origin] {
         if ( !updating_selection )
             show_current_object(target, origin);
     });

@@ -10,6 +10,7 @@
 #include "editor/gui/tools/edit_tool.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/widgets/flow_layout.hpp"
+#include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "editor/gui/widgets/style/shape_style_preview_widget.hpp"
 #include "editor/gui/widgets/style/stroke_style_widget.hpp"
@@ -18,6 +19,15 @@
 namespace kelvane::gui {
 
 namespace {
+
+QToolButton* make_tool_button()
+{
+    return new ScalableButton();
+}
+
+// The tool box shows the square buttons that scale their icons, as the docks do; the tools
+// themselves make their buttons, in the graphics library below this one.
+const bool tool_buttons_scale = (tools::Tool::set_button_maker(&make_tool_button), true);
 
 /// Drawing and shape tools ignore a gradient in the style preview.
 bool draws_shapes(const tools::Tool* tool)

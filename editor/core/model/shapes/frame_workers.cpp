@@ -20,6 +20,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -27,11 +28,19 @@ namespace {
 
 thread_local bool on_frame_worker = false;
 
-/// Marks the thread it lives on as a frame worker.
+/// Marks the thread it lives on as a frame worker, whose fills share no rows with helpers.
 struct WorkerMark
 {
-    WorkerMark() { on_frame_worker = true; }
-    ~WorkerMark() { on_frame_worker = false; }
+    WorkerMark()
+    {
+        on_frame_worker = true;
+        share_fills_on_this_thread(false);
+    }
+    ~WorkerMark()
+    {
+        on_frame_worker = false;
+        share_fills_on_this_thread(true);
+    }
 };
 
 /**

@@ -8,8 +8,8 @@
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

@@ -4,6 +4,7 @@
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/core/model/shapes/plain_outlines.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
@@ -139,10 +140,7 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     feed.count = visible.get() ? shapes->size() : 0;
     feed.any_thread = od()->affected_plain_shapes;
     if ( feed.any_thread )
-    {
-        feed.plain_shapes = shapes;
-        feed.time = time;
-    }
+        feed.add_outline = plain_outlines(shapes, time);
     feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
         // One element's shapes at a time: their memory is taken again by the next element's
         // while it is still in the cache.

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

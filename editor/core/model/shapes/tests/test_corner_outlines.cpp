@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/raster_outline.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/rasterizer/raster_outline.hpp"
 
 using namespace kelvane::model;
 using kelvane::math::bezier::Bezier;

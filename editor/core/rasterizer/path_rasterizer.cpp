@@ -1,4 +1,4 @@
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -26,13 +26,11 @@
 #include <QPen>
 #include <QThreadPool>
 
-#include "editor/core/model/shapes/frame_workers.hpp"
-#include "editor/core/model/shapes/raster_aliased.hpp"
-#include "editor/core/model/shapes/raster_cells.hpp"
-#include "editor/core/model/shapes/raster_gradient.hpp"
-#include "editor/core/model/shapes/raster_outline.hpp"
-#include "editor/core/model/shapes/raster_pixels.hpp"
-#include "editor/core/model/shapes/shape.hpp"
+#include "editor/core/rasterizer/raster_aliased.hpp"
+#include "editor/core/rasterizer/raster_cells.hpp"
+#include "editor/core/rasterizer/raster_gradient.hpp"
+#include "editor/core/rasterizer/raster_outline.hpp"
+#include "editor/core/rasterizer/raster_pixels.hpp"
 
 namespace kelvane::model {
 
@@ -357,14 +355,15 @@ private:
 
 thread_local bool Helpers::on_helper_ = false;
 
+thread_local bool fills_share_rows = true;
+
 /// Helper threads that may share work of this many points with the caller; none for a
 /// helper itself, whose parts would queue behind it. The global pool's size is the share of
 /// the machine a fill may take (the tests and benchmarks set it), though the helpers are
 /// threads of their own.
 int helpers_for(std::size_t points)
 {
-    // A frame worker is one of as many as there are cores already.
-    if ( points < threaded_points || Helpers::on_helper() || FrameWorkers::on_worker() )
+    if ( points < threaded_points || Helpers::on_helper() || !fills_share_rows )
         return 0;
     return std::min(QThreadPool::globalInstance()->maxThreadCount() - 1, 7);
 }
@@ -660,41 +659,6 @@ bool rasterize_aliased(std::span<const Outline> parts, QImage& image, QPoint ori
     return true;
 }
 
-/// The outline of each visible plain shape of a list, untransformed, as its fill takes them:
-/// a still shape's as it was flattened at an earlier frame, where it was for this threshold,
-/// and a shape of four straight corners as those corners.
-struct PlainOutlines
-{
-    const std::vector<ShapeElement*>& shapes;
-    FrameTime time;
-
-    bool operator()(std::size_t item, Outline& outline) const
-    {
-        const ShapeElement* element = shapes[item];
-        if ( !element->visible.get() )
-            return true;
-        const auto* shape = static_cast<const Shape*>(element);
-        math::bezier::Bezier& bezier = outline.scratch();
-        const StillOutline* still = shape->flattened_still_outline();
-        if ( still )
-            if ( const Flattening* kept = still->flattening(outline.threshold()) )
-                return outline.add_flattened(*kept);
-        const bool keeping = still && still->keeps_more();
-        // Four corners joined straight need no bezier made and read point by point.
-        if ( Shape::Corners corners; !keeping && shape->corners_into(time, corners) )
-            return outline.add_polygon(corners);
-        shape->to_bezier_into(time, bezier);
-        if ( !keeping )
-            return outline.add_bezier(bezier);
-        thread_local Flattening made;
-        bool faithful = false;
-        const bool added = outline.add_recorded(bezier, made, faithful);
-        if ( faithful )
-            still->keep(made);
-        return added;
-    }
-};
-
 /**
  * The outlines a fill is built in, kept by each thread that fills from one frame to the next
  * so that their memory serves again.
@@ -735,13 +699,11 @@ public:
     bool build(const ShapeFeed& shapes, const QTransform& transform)
     {
         const int helpers = shapes.any_thread ? helpers_for(shapes.count * points_per_item) : 0;
-        if ( shapes.plain_shapes )
+        if ( shapes.add_outline )
             return build_in_runs(qsizetype(shapes.count), helpers,
                                  [&](Outline& outline, qsizetype first, qsizetype last) {
-                                     return outline.build_each(
-                                         std::size_t(first), std::size_t(last),
-                                         PlainOutlines{*shapes.plain_shapes, shapes.time},
-                                         transform);
+                                     return outline.build_each(std::size_t(first), std::size_t(last),
+                                                               shapes.add_outline, transform);
                                  });
         return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
             return outline.build_fed(
@@ -1353,6 +1315,11 @@ bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& sh
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule)
 {
     return fill_directly(painter, shapes, rule);
+}
+
+void share_fills_on_this_thread(bool share)
+{
+    fills_share_rows = share;
 }
 
 } // namespace kelvane::model

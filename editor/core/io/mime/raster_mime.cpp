@@ -1,4 +1,4 @@
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "editor/core/model/shapes/still_outline.hpp"
+#include "editor/core/rasterizer/still_outline.hpp"
 
 namespace kelvane::model {
 

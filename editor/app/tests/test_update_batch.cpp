@@ -4,9 +4,9 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include "editor/gui/item_models/update_batch.hpp"
+#include "editor/app/update_batch.hpp"
 
-using kelvane::gui::UpdateBatch;
+using kelvane::app::UpdateBatch;
 
 namespace {
 

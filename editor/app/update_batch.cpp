@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace kelvane::gui {
+namespace kelvane::app {
 
 namespace {
 
@@ -98,4 +98,4 @@ void UpdateBatch::run(QObject* receiver, int key, std::function<void()> update)
     s.pending.push_back({receiver, receiver, key, std::move(update)});
 }
 
-} // namespace kelvane::gui
+} // namespace kelvane::app

@@ -8,14 +8,15 @@
 #include <QPainterPath>
 
 #include "editor/core/math/bezier/bezier.hpp"
-#include "editor/core/model/frame_time.hpp"
 
 class QPainter;
 class QPen;
 
 namespace kelvane::model {
 
-class ShapeElement;
+namespace raster {
+class Outline;
+} // namespace raster
 
 /**
  * Fills a path with the painter's solid brush straight into the image the painter draws on,
@@ -94,16 +95,23 @@ struct ShapeFeed
     std::function<void(std::size_t first, std::size_t last, const Take& take)> feed;
     /// Whether runs of items may be fed on several threads at once.
     bool any_thread = false;
-    /// Where every item is a plain shape, the items themselves: the fill then asks each
-    /// visible one for its outline at `time` in a loop of its own rather than through feed,
-    /// which costs a call through a pointer for every shape.
-    const std::vector<ShapeElement*>* plain_shapes = nullptr;
-    FrameTime time = 0;
+    /// Where set, adds item's outline to the fill's outline itself, false where the fill has
+    /// to decline: the feed's owner may then hand over an outline flattened at an earlier frame,
+    /// or plain corners, rather than a bezier made anew through feed.
+    using AddOutline = std::function<bool(std::size_t item, raster::Outline& outline)>;
+    AddOutline add_outline;
 };
 
 /// The same for shapes handed over one at a time, so that none of them need be kept: a fill
 /// of many shapes made for it costs no list of them.
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule);
+
+/**
+ * Whether fills on this thread share their rows with helper threads (they do unless told
+ * otherwise): a thread that is one of as many as there are cores already, a frame worker
+ * say, turns it off, since one level of parallel work costs less processor time than two.
+ */
+void share_fills_on_this_thread(bool share);
 
 /**
  * For tests that compare the direct fill with the painter's own where only the painter can

@@ -4,7 +4,7 @@
 
 class QObject;
 
-namespace kelvane::gui {
+namespace kelvane::app {
 
 /**
  * One user action that changes many objects at once (deleting a selection, undoing that):
@@ -28,4 +28,4 @@ public:
     static void run(QObject* receiver, int key, std::function<void()> update);
 };
 
-} // namespace kelvane::gui
+} // namespace kelvane::app

@@ -20,7 +20,7 @@
 #include "editor/gui/dialogs/document_templates.hpp"
 #include "editor/gui/dialogs/startup_dialog.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
-#include "app_in_private_home.hpp"
+#include "editor/gui/entry/tests/app_in_private_home.hpp"
 #include "editor/gui/font/emoji/emoji_set.hpp"
 
 namespace kelvane::gui::test {

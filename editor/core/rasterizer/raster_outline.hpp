@@ -16,7 +16,7 @@
 #include <QTransform>
 
 #include "editor/core/math/bezier/bezier.hpp"
-#include "editor/core/model/shapes/still_outline.hpp"
+#include "editor/core/rasterizer/still_outline.hpp"
 
 namespace kelvane::model::raster {
 
