@@ -60,7 +60,6 @@ struct PropertyTraits
     std::uint32_t flags = NoFlags;
 
     constexpr bool has(std::uint32_t flag) const { return (flags & flag) == flag; }
-    constexpr bool is_object() const { return type == Object; }
 
     /// The type code of a plain value type T.
     template<class T>

@@ -179,7 +179,7 @@ void PointItem::set_point(const Point& point)
 void PointItem::modify(const Point& point, const QString& name)
 {
     set_point(point);
-    emit modified(d->index, d->point, true, name);
+    on_modified(true, name);
 }
 
 void PointItem::set_point_type(PointType type)
@@ -188,7 +188,7 @@ void PointItem::set_point_type(PointType type)
     point.type = type;
     point.adjust_handles_from_type();
     set_point(point);
-    emit modified(d->index, d->point, true, {});
+    on_modified(true);
 }
 
 void PointItem::show_tan_in(bool show)
@@ -257,7 +257,7 @@ void PointItem::remove_tangent(MoveHandle* handle)
         return;
     handle->setPos(d->point.pos);
     handle->setVisible(false);
-    emit modified(d->index, d->point, true, tr("Remove node tangent"));
+    on_modified(true, tr("Remove node tangent"));
     update();
 }
 
@@ -268,7 +268,7 @@ void PointItem::tan_in_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
     d->point.tan_in = moved.first;
     d->point.tan_out = moved.second;
     d->tan_out->setPos(moved.second);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
@@ -278,7 +278,7 @@ void PointItem::tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
     d->point.tan_out = moved.first;
     d->point.tan_in = moved.second;
     d->tan_in->setPos(moved.second);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::pos_dragged(const QPointF& p)
@@ -290,7 +290,7 @@ void PointItem::pos_dragged(const QPointF& p)
     d->point.pos = p;
     d->tan_in->setPos(d->point.tan_in);
     d->tan_out->setPos(d->point.tan_out);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::on_modified(bool commit, const QString& name)
@@ -300,7 +300,7 @@ void PointItem::on_modified(bool commit, const QString& name)
 
 void PointItem::on_commit()
 {
-    emit modified(d->index, d->point, true, {});
+    on_modified(true);
 }
 
 QRectF PointItem::boundingRect() const

@@ -58,6 +58,7 @@ public slots:
     void tan_in_dragged(const QPointF& p, Qt::KeyboardModifiers mods);
     void tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods);
     void pos_dragged(const QPointF& p);
+    /// Announces the current point through modified: every change of the item ends here.
     void on_modified(bool commit, const QString& name = {});
     void on_commit();
 

@@ -455,7 +455,6 @@ protected:
         KeyframeBase::count_edit();
         return keyframes_.list();
     }
-    bool& mismatched_flag() { return mismatched_; }
 
 private:
     /// Values of these types are copied into the remembered span, so that a frame inside a

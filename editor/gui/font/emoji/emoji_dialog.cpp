@@ -195,6 +195,8 @@ public:
                 return;
         current_unicode = item->data(0).toString();
         current_slug = item->data(1).toString();
+        emit parent->selected_unicode(current_unicode);
+        emit parent->selected_slug(current_slug);
         parent->accept();
     }
 

@@ -44,7 +44,7 @@ void write_png(const QString& path, int size = 72)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(image.save(path, "PNG"));
 }
 
 QList<QGraphicsItem*> emoji_items(EmojiDialog& dialog)
@@ -124,6 +124,8 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     dialog.load_emoji(EmojiDialog::DisplayMode::Image);
     dialog.show();
     ASSERT_TRUE(fill(dialog, 3));
+    QSignalSpy picked_unicode(&dialog, &EmojiDialog::selected_unicode);
+    QSignalSpy picked_slug(&dialog, &EmojiDialog::selected_slug);
 
     auto items = emoji_items(dialog);
     QStringList slugs;
@@ -155,11 +157,49 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     ASSERT_TRUE(heading);
     click_item(dialog, heading);
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(picked_slug.size(), 0);
 
     click_item(dialog, flag);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.current_slug(), "1f1ea-1f1fa");
     EXPECT_EQ(dialog.current_unicode(), QString::fromUcs4(U"\U0001F1EA\U0001F1FA"));
+    ASSERT_EQ(picked_slug.size(), 1);
+    ASSERT_EQ(picked_unicode.size(), 1);
+    EXPECT_EQ(picked_slug[0][0].toString(), dialog.current_slug());
+    EXPECT_EQ(picked_unicode[0][0].toString(), dialog.current_unicode());
+}
+
+TEST(EmojiDialogTest, ImageSuffixNamesTheFilesLookedUp)
+{
+    QTemporaryDir dir;
+    write_png(dir.filePath("1f600.png"));
+    write_png(dir.filePath("1f601.picture"));
+
+    EmojiDialog dialog;
+    dialog.set_image_path(QDir(dir.path()));
+    dialog.set_image_suffix(".picture");
+    EXPECT_EQ(dialog.image_suffix(), ".picture");
+    dialog.load_emoji(EmojiDialog::DisplayMode::Image);
+    ASSERT_TRUE(fill(dialog, 1));
+    EXPECT_EQ(emoji_items(dialog)[0]->data(1).toString(), "1f601");
+}
+
+TEST(EmojiDialogTest, HeadingWiderThanTheSceneIsScaledDown)
+{
+    EmojiDialog dialog;
+    QFont font = dialog.emoji_font();
+    font.setPixelSize(400);
+    dialog.set_emoji_font(font);
+    EXPECT_EQ(dialog.emoji_font().pixelSize(), 400);
+    dialog.load_emoji(EmojiDialog::DisplayMode::Text);
+    int headings = 0;
+    for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items() )
+        if ( item->data(1).isNull() )
+        {
+            headings++;
+            EXPECT_LE(item->sceneBoundingRect().width(), 666.0 + 1e-6);
+        }
+    EXPECT_EQ(headings, 9);
 }
 
 TEST(EmojiDialogTest, TextModeFillsEveryGroup)

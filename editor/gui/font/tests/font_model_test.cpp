@@ -76,6 +76,20 @@ TEST(FontModelTest, FavouritesComeFirstAndFollowTheFilters)
     EXPECT_EQ(model.rowCount(), families);
 }
 
+TEST(FontModelTest, PreviewFlagAnnouncesTheFontOfEveryRow)
+{
+    FontModel model;
+    ASSERT_GT(model.rowCount(), 0);
+    EXPECT_TRUE(model.preview_font());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.set_preview_font(false);
+    EXPECT_FALSE(model.preview_font());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, 0));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(model.rowCount() - 1, 0));
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::FontRole});
+}
+
 TEST(FontModelTest, DocumentFonts)
 {
     model::Document document;

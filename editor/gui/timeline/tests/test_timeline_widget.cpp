@@ -344,6 +344,14 @@ TEST(TimelineEmpty, RangeIsOneLabelStepWithoutComposition)
     EXPECT_EQ(widget.expected_scene_rect().width(), widget.label_step());
     EXPECT_EQ(widget.expected_scene_rect().left(), 0);
     EXPECT_EQ(widget.highlighted_time(), -1);
+
+    // Without a document the stored frame is all there is.
+    widget.set_highlighted_time(12);
+    EXPECT_EQ(widget.highlighted_time(), 12);
+    widget.set_highlighted_time(-1);
+    EXPECT_EQ(widget.highlighted_time(), -1);
+    widget.set_row_height(30);
+    EXPECT_EQ(widget.row_height(), 30);
 }
 
 template <class Bar>
