@@ -6,16 +6,16 @@
 
 namespace vorn {
 
-bool whole_number_within(const std::string &text, int64_t least, int64_t most, int64_t &value)
+bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value)
 {
-    if (text.empty())
+    if ( text.empty() )
         return false;
     // Read as get_int reads a property, so that every value it would take is taken here.
-    char *end = nullptr;
+    char* end = nullptr;
     errno = 0;
     double number = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || end == text.c_str() || !std::isfinite(number) ||
-        number != std::floor(number) || number < double(least) || number > double(most))
+    if ( errno == ERANGE || *end != '\0' || end == text.c_str() || !std::isfinite(number) ||
+         number != std::floor(number) || number < double(least) || number > double(most) )
         return false;
     value = int64_t(number);
     return true;

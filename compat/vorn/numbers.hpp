@@ -9,7 +9,7 @@ namespace vorn {
 
 // The whole number the text holds ("25", "+25", "25.0" and "2.5e1" alike), when the whole text
 // is one and it lies within [least, most].
-bool whole_number_within(const std::string &text, int64_t least, int64_t most, int64_t &value);
+bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value);
 
 // Whether a frame rate of num/den frames a second can be worked with: the denominator from 1 to
 // kMaxFrameRateDen and the rate from 1 to kMaxFrameRate frames a second.

@@ -17,7 +17,7 @@ namespace kelvane::model::detail {
  * registers); empty when the meta-type system cannot convert the type or the
  * conversion of this particular value fails.
  */
-template<class T>
+template <class T>
 std::optional<T> variant_cast(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
@@ -47,7 +47,7 @@ std::optional<T> variant_cast(const QVariant& value)
 /**
  * Gradient stops also come as lists of [offset, colour] lists (scripts, JSON).
  */
-template<>
+template <>
 inline std::optional<QGradientStops> variant_cast<QGradientStops>(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<QGradientStops>();
@@ -79,8 +79,7 @@ inline std::optional<QGradientStops> variant_cast<QGradientStops>(const QVariant
         else if ( QMetaType::canConvert(element.metaType(), list_type) )
         {
             const QVariantList pair = element.toList();
-            if ( pair.size() == 2 &&
-                 QMetaType::canConvert(pair[0].metaType(), double_type) &&
+            if ( pair.size() == 2 && QMetaType::canConvert(pair[0].metaType(), double_type) &&
                  QMetaType::canConvert(pair[1].metaType(), color_type) )
             {
                 QVariant color = pair[1];

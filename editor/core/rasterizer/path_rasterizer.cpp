@@ -125,8 +125,8 @@ std::optional<Target> target_of(const QPainter* painter)
                                 image->format() == QImage::Format_RGBA8888 ||
                                 image->format() == QImage::Format_ARGB32;
     // A shared image would be copied on writing, away from the buffer the painter fills.
-    if ( !format_handled || !image->isDetached() ||
-         image->width() > image_limit || image->height() > image_limit )
+    if ( !format_handled || !image->isDetached() || image->width() > image_limit ||
+         image->height() > image_limit )
         return std::nullopt;
     Target target{image, image->rect(), nullptr, {}};
     const QRegion system = engine->systemClip();
@@ -220,7 +220,8 @@ quint32 premultiplied_color(const QColor& color, double opacity)
     };
     thread_local std::array<Known, 64> known;
     const QRgba64 wanted = color.rgba64();
-    const std::size_t slot = std::hash<quint64>()(quint64(wanted) ^ std::bit_cast<quint64>(opacity)) % known.size();
+    const std::size_t slot =
+        std::hash<quint64>()(quint64(wanted) ^ std::bit_cast<quint64>(opacity)) % known.size();
     Known& entry = known[slot];
     if ( entry.color == wanted && entry.opacity == opacity )
         return entry.premultiplied;
@@ -278,7 +279,7 @@ private:
 };
 
 /// The work is only reached through a run taken, while its caller still waits for it.
-template<class Work>
+template <class Work>
 void work_in_runs(const Work& work, Runs& runs)
 {
     int run = 0;
@@ -370,7 +371,7 @@ int helpers_for(std::size_t points)
 
 /// Does work(run, first, last) for the runs of items, on the caller and up to helpers
 /// helper threads, and returns once every run is done.
-template<class Work>
+template <class Work>
 void share_work(qsizetype items, int runs, int helpers, const Work& work)
 {
     // Later starters find no run left and touch nothing but the runs they share.
@@ -417,7 +418,8 @@ struct ContoursByTop
         lowest_so_far.clear();
         for ( const Outline& part : parts )
             for ( const Outline::Contour& contour : part.contours() )
-                contours.push_back({contour.top, contour.bottom, part.points().data() + contour.begin,
+                contours.push_back({contour.top, contour.bottom,
+                                    part.points().data() + contour.begin,
                                     contour.end - contour.begin});
         // Cell sums do not hang on their order, so contours may go band by band, top first.
         // Shapes tend to come in rows, top or bottom first.
@@ -447,7 +449,7 @@ struct ContoursByTop
  * several threads at once and still give the same pixels; the caller sweeps bands itself
  * too and waits only for bands that another thread has taken.
  */
-template<class Pixels>
+template <class Pixels>
 class BandedFill
 {
 public:
@@ -683,14 +685,16 @@ public:
     /// The shapes in runs, each in an outline of its own, on several threads when they are many.
     bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
     {
-        const std::span<const math::bezier::Bezier> all(shapes.beziers().constData(), shapes.beziers().size());
+        const std::span<const math::bezier::Bezier> all(shapes.beziers().constData(),
+                                                        shapes.beziers().size());
         std::size_t points = 0;
         for ( const math::bezier::Bezier& bezier : all )
             points += std::size_t(bezier.points().size());
         return build_in_runs(qsizetype(all.size()), helpers_for(points),
                              [&](Outline& outline, qsizetype first, qsizetype last) {
-                                 return outline.build(all.subspan(std::size_t(first), std::size_t(last - first)),
-                                                      transform);
+                                 return outline.build(
+                                     all.subspan(std::size_t(first), std::size_t(last - first)),
+                                     transform);
                              });
     }
 
@@ -702,14 +706,18 @@ public:
         if ( shapes.add_outline )
             return build_in_runs(qsizetype(shapes.count), helpers,
                                  [&](Outline& outline, qsizetype first, qsizetype last) {
-                                     return outline.build_each(std::size_t(first), std::size_t(last),
+                                     return outline.build_each(std::size_t(first),
+                                                               std::size_t(last),
                                                                shapes.add_outline, transform);
                                  });
-        return build_in_runs(qsizetype(shapes.count), helpers, [&](Outline& outline, qsizetype first, qsizetype last) {
-            return outline.build_fed(
-                [&](const ShapeFeed::Take& take) { shapes.feed(std::size_t(first), std::size_t(last), take); },
-                std::size_t(last - first), transform);
-        });
+        return build_in_runs(qsizetype(shapes.count), helpers,
+                             [&](Outline& outline, qsizetype first, qsizetype last) {
+                                 return outline.build_fed(
+                                     [&](const ShapeFeed::Take& take) {
+                                         shapes.feed(std::size_t(first), std::size_t(last), take);
+                                     },
+                                     std::size_t(last - first), transform);
+                             });
     }
 
     std::span<const Outline> parts() const { return {parts_.data(), std::size_t(used_)}; }
@@ -731,10 +739,12 @@ private:
      * build_run(outline, first, last) into an outline of its own; false where any declines.
      * Shapes are subpaths of their own, so the runs' outlines give the pixels of one.
      */
-    template<class BuildRun>
+    template <class BuildRun>
     bool build_in_runs(qsizetype items, int helpers, const BuildRun& build_run)
     {
-        used_ = helpers <= 0 ? 1 : int(std::min<qsizetype>(std::max<qsizetype>(items, 1), 4 * (helpers + 1)));
+        used_ = helpers <= 0
+                    ? 1
+                    : int(std::min<qsizetype>(std::max<qsizetype>(items, 1), 4 * (helpers + 1)));
         grow();
         if ( used_ == 1 )
             return build_run(parts_[0], 0, items);
@@ -1307,7 +1317,8 @@ bool fill_path_directly(QPainter* painter, const QPainterPath& path)
     return fill_directly(painter, path, path.fillRule());
 }
 
-bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes, Qt::FillRule rule)
+bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& shapes,
+                          Qt::FillRule rule)
 {
     return fill_directly(painter, shapes, rule);
 }

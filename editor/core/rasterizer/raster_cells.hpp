@@ -16,7 +16,7 @@
 namespace kelvane::model::raster {
 
 /// A pixel's coverage (0-255) from the area the outline covers in it, under the fill rule.
-template<bool odd_even>
+template <bool odd_even>
 int coverage_of(long long area)
 {
     int coverage = int(area >> (pixel_bits * 2 + 1 - 8));
@@ -55,7 +55,8 @@ inline std::pair<long, long> floor_divide(long p, long d)
 class FloorSteps
 {
 public:
-    FloorSteps(long share, long divisor, long first_remainder) : divisor_(divisor), carried_(first_remainder - divisor)
+    FloorSteps(long share, long divisor, long first_remainder)
+        : divisor_(divisor), carried_(first_remainder - divisor)
     {
         std::tie(lift_, remainder_) = floor_divide(share, divisor);
     }
@@ -285,7 +286,8 @@ private:
             left_cover_[std::size_t(cell_row_)] += cover;
             return;
         }
-        Cell& cell = cells_[std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_)];
+        Cell& cell =
+            cells_[std::size_t(cell_row_) * std::size_t(width_) + std::size_t(cell_column_)];
         cell.cover += int(cover);
         cell.area += area;
         touched_.mark(cell_row_, cell_column_);

@@ -48,7 +48,8 @@ inline double transform_scale(const QTransform& transform)
         return 1;
     if ( transform.type() == QTransform::TxScale )
         return std::max(std::abs(transform.m11()), std::abs(transform.m22()));
-    const double m11 = transform.m11(), m12 = transform.m12(), m21 = transform.m21(), m22 = transform.m22();
+    const double m11 = transform.m11(), m12 = transform.m12(), m21 = transform.m21(),
+                 m22 = transform.m22();
     const double x_columns = m11 * m11 + m21 * m21, y_columns = m12 * m12 + m22 * m22;
     const double x_rows = m11 * m11 + m12 * m12, y_rows = m21 * m21 + m22 * m22;
     if ( std::abs(x_columns - y_columns) > std::abs(x_rows - y_rows) )
@@ -90,11 +91,13 @@ struct Cubic
         double distance;
         if ( length > 1. )
         {
-            distance = std::abs(dx * (y1 - y2) - dy * (x1 - x2)) + std::abs(dx * (y1 - y3) - dy * (x1 - x3));
+            distance = std::abs(dx * (y1 - y2) - dy * (x1 - x2)) +
+                       std::abs(dx * (y1 - y3) - dy * (x1 - x3));
         }
         else
         {
-            distance = std::abs(x1 - x2) + std::abs(y1 - y2) + std::abs(x1 - x3) + std::abs(y1 - y3);
+            distance =
+                std::abs(x1 - x2) + std::abs(y1 - y2) + std::abs(x1 - x3) + std::abs(y1 - y3);
             length = 1.;
         }
         return distance < threshold * length;
@@ -135,7 +138,8 @@ class DeviceMap
 public:
     DeviceMap() = default;
     explicit DeviceMap(const QTransform& t)
-        : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()), dy_(t.dy())
+        : type_(t.type()), m11_(t.m11()), m12_(t.m12()), m21_(t.m21()), m22_(t.m22()), dx_(t.dx()),
+          dy_(t.dy())
     {}
 
     /// act(map) with the mapping written for this kind of transform alone: a loop over
@@ -150,7 +154,9 @@ public:
             case QTransform::TxTranslate:
                 return act([this](double x, double y) { return Point{x + dx_, y + dy_}; });
             case QTransform::TxScale:
-                return act([this](double x, double y) { return Point{m11_ * x + dx_, m22_ * y + dy_}; });
+                return act([this](double x, double y) {
+                    return Point{m11_ * x + dx_, m22_ * y + dy_};
+                });
             default:
                 return act([this](double x, double y) {
                     return Point{m11_ * x + m21_ * y + dx_, m12_ * x + m22_ * y + dy_};
@@ -223,13 +229,14 @@ public:
     }
 
     /// The same for the shapes of items items, handed over one at a time.
-    template<class Feed>
+    template <class Feed>
     bool build_fed(const Feed& feed, std::size_t items, const QTransform& transform)
     {
         reset(transform);
         reserve(items);
         bool taken = true;
-        feed([&](const math::bezier::Bezier& bezier) { return taken = taken && add_shape(bezier); });
+        feed(
+            [&](const math::bezier::Bezier& bezier) { return taken = taken && add_shape(bezier); });
         return taken && finish();
     }
 
@@ -275,8 +282,8 @@ public:
         const bool box = map_.axes_apart() && is_box(corners);
         // Past a point that does not fit the fill declines, whatever else is added.
         fits_ = fits_ && map_.specialised([&](const auto& map) {
-                    return box ? add_box(corners, map) : add_closed(corners, map);
-                });
+            return box ? add_box(corners, map) : add_closed(corners, map);
+        });
         last_ = {corners[0].x(), corners[0].y()};
         return true;
     }
@@ -368,7 +375,8 @@ private:
         if ( points.size() < 2 )
             return true;
         for ( const math::bezier::Point& point : points )
-            if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) || !valid_for_path(point.tan_out) )
+            if ( !valid_for_path(point.pos) || !valid_for_path(point.tan_in) ||
+                 !valid_for_path(point.tan_out) )
                 return false;
         move_to<record>({points[0].pos.x(), points[0].pos.y()});
         for ( qsizetype i = 1; i < points.size(); i++ )
@@ -378,8 +386,8 @@ private:
             const QPointF first = points.front().pos;
             path_cubic_to<record>(points.back().tan_out, points.front().tan_in, first);
             // A path snaps an end that nearly meets its start onto the start.
-            if ( (last_.x != first.x() || last_.y != first.y()) && qFuzzyCompare(last_.x, first.x()) &&
-                 qFuzzyCompare(last_.y, first.y()) )
+            if ( (last_.x != first.x() || last_.y != first.y()) &&
+                 qFuzzyCompare(last_.x, first.x()) && qFuzzyCompare(last_.y, first.y()) )
                 return false;
         }
         return true;
@@ -419,8 +427,10 @@ private:
         {
             const QPointF& from = corners[i];
             const QPointF& to = corners[i + 1 < corners.size() ? i + 1 : 0];
-            const bool far = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) > tolerance;
-            if ( !(far || apart(from.x(), from.y(), to)) || !flattens_to_end(from.x(), from.y(), to) )
+            const bool far =
+                std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) > tolerance;
+            if ( !(far || apart(from.x(), from.y(), to)) ||
+                 !flattens_to_end(from.x(), from.y(), to) )
                 return false;
         }
         return true;
@@ -471,8 +481,10 @@ private:
     {
         if ( c.size() != 4 )
             return false;
-        return (c[0].x() == c[1].x() && c[1].y() == c[2].y() && c[2].x() == c[3].x() && c[3].y() == c[0].y()) ||
-               (c[0].y() == c[1].y() && c[1].x() == c[2].x() && c[2].y() == c[3].y() && c[3].x() == c[0].x());
+        return (c[0].x() == c[1].x() && c[1].y() == c[2].y() && c[2].x() == c[3].x() &&
+                c[3].y() == c[0].y()) ||
+               (c[0].y() == c[1].y() && c[1].x() == c[2].x() && c[2].y() == c[3].y() &&
+                c[3].x() == c[0].x());
     }
 
     /// add_closed for a box under a map that moves x and y each on their own: a corner's x
@@ -562,8 +574,9 @@ private:
         if ( count_ <= start_ )
             return;
         flattened_.clear();
-        flatten({last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y}, threshold_,
-                flattened_);
+        flatten(
+            {last_.x, last_.y, handle_out.x, handle_out.y, handle_in.x, handle_in.y, end.x, end.y},
+            threshold_, flattened_);
         for ( const Point& point : flattened_ )
             add<record>(point.x, point.y);
     }
@@ -576,8 +589,8 @@ private:
                                               const QPointF& end)
     {
         const double x1 = last_.x, y1 = last_.y;
-        const bool straight = handle_out.x() == x1 && handle_out.y() == y1 && handle_in.x() == end.x() &&
-                              handle_in.y() == end.y();
+        const bool straight = handle_out.x() == x1 && handle_out.y() == y1 &&
+                              handle_in.x() == end.x() && handle_in.y() == end.y();
         if ( !straight )
             return path_curve_to<record>(handle_out, handle_in, end);
         if ( !apart(x1, y1, end) && QPointF(x1, y1) == end )
@@ -625,7 +638,8 @@ private:
     /// 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.
     [[gnu::always_inline]] static FixedPoint fixed(Point device)
     {
-        return {qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64) << (pixel_bits - 6)};
+        return {qRound(device.x * 64) << (pixel_bits - 6), qRound(device.y * 64)
+                                                               << (pixel_bits - 6)};
     }
 
     /// Closes the contour begun last, by a line back to its first point where it does not

@@ -169,20 +169,25 @@ private:
                 pixels[channel] = quint32(alpha) << 24 | quint32(channel) * 0x010101u;
             }
         }
-        const QImage to_premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage to_premultiplied =
+            straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage to_straight = premultiplied.convertToFormat(format);
         for ( int alpha = 0; alpha < 256; alpha++ )
         {
-            const auto* from_straight = reinterpret_cast<const quint32*>(to_premultiplied.constScanLine(alpha));
+            const auto* from_straight =
+                reinterpret_cast<const quint32*>(to_premultiplied.constScanLine(alpha));
             const uchar* from_premultiplied = to_straight.constScanLine(alpha);
             for ( int channel = 0; channel < 256; channel++ )
             {
-                t.premultiplied[std::size_t(alpha)][std::size_t(channel)] = quint8(from_straight[channel] & 0xff);
-                t.straight[std::size_t(alpha)][std::size_t(channel)] = from_premultiplied[channel * 4];
+                t.premultiplied[std::size_t(alpha)][std::size_t(channel)] =
+                    quint8(from_straight[channel] & 0xff);
+                t.straight[std::size_t(alpha)][std::size_t(channel)] =
+                    from_premultiplied[channel * 4];
             }
         }
         for ( int channel = 0; channel < 256; channel++ )
-            t.opaque_kept = t.opaque_kept && t.premultiplied[255][std::size_t(channel)] == channel &&
+            t.opaque_kept = t.opaque_kept &&
+                            t.premultiplied[255][std::size_t(channel)] == channel &&
                             t.straight[255][std::size_t(channel)] == channel;
         return t;
     }
@@ -204,11 +209,12 @@ inline int div_255(int x)
 }
 
 /// Blends a premultiplied colour over runs of one image row, source over.
-template<class Pixels>
+template <class Pixels>
 class RowBlender
 {
 public:
-    explicit RowBlender(quint32 color) : color_(color), stored_(Pixels::store(color)), opaque_(qAlpha(color) == 255)
+    explicit RowBlender(quint32 color)
+        : color_(color), stored_(Pixels::store(color)), opaque_(qAlpha(color) == 255)
     {
         known_.fill(false);
     }

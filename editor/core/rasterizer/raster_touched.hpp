@@ -38,7 +38,8 @@ public:
     /// mark() for each row from first to last, in one column.
     void mark_rows(long first, long last, long column)
     {
-        Word* word = bits_.data() + std::size_t(first) * std::size_t(words_) + std::size_t(column / 64);
+        Word* word =
+            bits_.data() + std::size_t(first) * std::size_t(words_) + std::size_t(column / 64);
         const Word bit = Word(1) << (column % 64);
         for ( long row = first; row <= last; row++, word += words_ )
             *word |= bit;

@@ -60,13 +60,15 @@ const Flattening* StillOutline::flattening(double threshold) const
 bool StillOutline::keeps_more() const
 {
     const Node* head = flattenings_.load(std::memory_order_acquire);
-    return (!head || head->depth < max_flattenings) && kept_bytes.load(std::memory_order_relaxed) < budget;
+    return (!head || head->depth < max_flattenings) &&
+           kept_bytes.load(std::memory_order_relaxed) < budget;
 }
 
 void StillOutline::keep(const Flattening& made) const
 {
-    const std::size_t bytes = allocated(sizeof(Node)) + allocated(sizeof(Flattening)) +
-                              (made.points.empty() ? 0 : allocated(made.points.size() * sizeof(QPointF)));
+    const std::size_t bytes =
+        allocated(sizeof(Node)) + allocated(sizeof(Flattening)) +
+        (made.points.empty() ? 0 : allocated(made.points.size() * sizeof(QPointF)));
     if ( !take_budget(bytes) )
         return;
     const double threshold = made.threshold;
@@ -96,7 +98,8 @@ const StillOutline* StillOutlineSlot::publish(bool flattens) const
     if ( !take_budget(bytes) )
         return nullptr;
     auto made = std::make_unique<StillOutline>(flattens);
-    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(made.get()) | (flattens ? 0 : straight);
+    const std::uintptr_t word =
+        reinterpret_cast<std::uintptr_t>(made.get()) | (flattens ? 0 : straight);
     std::uintptr_t expected = 0;
     if ( word_.compare_exchange_strong(expected, word, std::memory_order_acq_rel,
                                        std::memory_order_acquire) )

@@ -120,7 +120,10 @@ struct OpenedInput
             (void)document.release();
 #endif
     }
-    model::Composition* composition() const { return io::first_composition(document.get()); }
+    model::Composition* composition() const
+    {
+        return io::first_composition(document.get());
+    }
 };
 
 /// Opens the input of an export or a render. The last of them in a run leaves the document
@@ -170,11 +173,12 @@ bool cli_export(const app::cli::ParsedArguments& args)
 
     QString slug = args.values.value("export-format").toString();
     QString output = args.values.value("export").toString();
-    io::ImportExport* exporter = slug.isEmpty() ? format_for_file(output, io::ImportExport::Export)
-                                                : format_for_slug(slug);
+    io::ImportExport* exporter =
+        slug.isEmpty() ? format_for_file(output, io::ImportExport::Export) : format_for_slug(slug);
     if ( !exporter || !exporter->can_save() )
     {
-        print_error(tr("Unknown exporter. use --export-format-list for a list of available formats"));
+        print_error(
+            tr("Unknown exporter. use --export-format-list for a list of available formats"));
         return false;
     }
 
@@ -224,7 +228,8 @@ bool cli_export(const app::cli::ParsedArguments& args)
 
 using Renderer = std::function<bool(model::Composition*, float, QIODevice&, const QByteArray&)>;
 
-bool render_frame_svg(model::Composition* composition, float time, QIODevice& file, const QByteArray&)
+bool render_frame_svg(model::Composition* composition, float time, QIODevice& file,
+                      const QByteArray&)
 {
     const auto& hook = StartupHooks::instance().render_svg_still;
     return hook && hook(composition, time, file);
@@ -483,9 +488,9 @@ int cli_render(const app::cli::ParsedArguments& args)
     const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
     const QByteArray image_format =
         writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
-    const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg",
-                                                              image_format)
-                                        : frame_refusal(composition, time);
+    const QString refusal =
+        every_frame ? every_frame_refusal(composition, span, format != "svg", image_format)
+                    : frame_refusal(composition, time);
     if ( !refusal.isEmpty() )
     {
         print_error(refusal);
@@ -532,7 +537,8 @@ void print_export_formats()
         width = std::max(width, format->slug().size());
     }
     for ( io::ImportExport* format : formats )
-        app::cli::show_message(format->slug().leftJustified(width, ' ') + " : " + format->name(), false);
+        app::cli::show_message(format->slug().leftJustified(width, ' ') + " : " + format->name(),
+                               false);
 }
 
 void print_render_formats()
@@ -559,7 +565,8 @@ int frame_digits(float last_frame)
 QString frame_file_name(const QString& output, qint64 frame, int digits)
 {
     QFileInfo info(output);
-    return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
+    return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." +
+           info.completeSuffix();
 }
 
 bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared,
@@ -591,7 +598,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
         cleared = false;
     }
     if ( !empty && image.isNull() )
-        return refuse(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+        return refuse(
+            tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     if ( !cleared )
         image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -601,7 +609,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     return true;
 }
 
-bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file,
+                      const QByteArray& format)
 {
     QImage image;
     return composition && paint_frame_image(composition, time, image) &&

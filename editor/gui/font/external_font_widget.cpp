@@ -77,7 +77,8 @@ public:
     FontDelegate delegate;
 };
 
-ExternalFontWidget::ExternalFontWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+ExternalFontWidget::ExternalFontWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     d->parent = this;
     d->setupUi(this);
@@ -130,9 +131,10 @@ void ExternalFontWidget::load_url()
 
 void ExternalFontWidget::url_from_file()
 {
-    QString file = QFileDialog::getOpenFileName(
-        this, tr("Open File"), {},
-        tr("All supported files (*.ttf *.otf *.css);;CSS files (*.css);;Font files (*.ttf *.otf);;All files (*)"));
+    QString file =
+        QFileDialog::getOpenFileName(this, tr("Open File"), {},
+                                     tr("All supported files (*.ttf *.otf *.css);;CSS files "
+                                        "(*.css);;Font files (*.ttf *.otf);;All files (*)"));
     if ( file.isEmpty() )
         return;
     d->url = QUrl::fromLocalFile(file);

@@ -45,7 +45,8 @@ FontStyleDialog::FontStyleDialog(QWidget* parent) : QDialog(parent), d(std::make
     connect(d->ui.custom_font_widget, &ExternalFontWidget::font_changed, d->ui.preview,
             &FontPreviewWidget::set_font);
     installEventFilter(&d->enter_filter);
-    connect(d->ui.tab_widget, &QTabWidget::currentChanged, this, [this] { d->ui.preview->set_font(d->page_font()); });
+    connect(d->ui.tab_widget, &QTabWidget::currentChanged, this,
+            [this] { d->ui.preview->set_font(d->page_font()); });
 }
 
 FontStyleDialog::~FontStyleDialog()

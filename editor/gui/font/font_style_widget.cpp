@@ -79,8 +79,10 @@ FontStyleWidget::FontStyleWidget(QWidget* parent) : QWidget(parent), d(std::make
         d->ui.combo_system->addItem(name, value);
     }
 
-    connect(d->ui.view_family->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FontStyleWidget::family_selected);
-    connect(d->ui.view_style->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FontStyleWidget::style_selected);
+    connect(d->ui.view_family->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FontStyleWidget::family_selected);
+    connect(d->ui.view_style->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FontStyleWidget::style_selected);
     connect(d->ui.size_widget, &FontSizeWidget::font_size_changed, this, [this](double size) {
         d->font.setPointSizeF(size);
         d->update_info();
@@ -170,7 +172,8 @@ void FontStyleWidget::filter_flags_changed()
 
 void FontStyleWidget::system_changed(int)
 {
-    d->model.set_writing_system(QFontDatabase::WritingSystem(d->ui.combo_system->currentData(Qt::UserRole).toInt()));
+    d->model.set_writing_system(
+        QFontDatabase::WritingSystem(d->ui.combo_system->currentData(Qt::UserRole).toInt()));
     d->current_family_row();
 }
 

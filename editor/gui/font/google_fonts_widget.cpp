@@ -121,7 +121,8 @@ public:
     bool italic = false;
 };
 
-GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+GoogleFontsWidget::GoogleFontsWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     d->parent = this;
     d->setupUi(this);
@@ -144,7 +145,8 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( max == 0 )
             d->label_google_error->clear();
     });
-    connect(&d->model, &GoogleFontsModel::progress_changed, d->google_fonts_progress, &QProgressBar::setValue);
+    connect(&d->model, &GoogleFontsModel::progress_changed, d->google_fonts_progress,
+            &QProgressBar::setValue);
     connect(d->button_google_refresh, &QToolButton::clicked, this, [this] {
         d->model.refresh();
         d->label_google_error->clear();
@@ -154,8 +156,10 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( const GoogleFont* family = d->model.font(row) )
             d->fill_styles(family);
     });
-    connect(d->view_google_fonts, &QTableView::clicked, this, [this](const QModelIndex& index) { d->family_clicked(index); });
-    connect(d->view_style->selectionModel(), &QItemSelectionModel::currentChanged, this, &GoogleFontsWidget::change_style);
+    connect(d->view_google_fonts, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { d->family_clicked(index); });
+    connect(d->view_style->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GoogleFontsWidget::change_style);
     connect(&d->model, &GoogleFontsModel::refresh_finished, this, [this] {
         QString current = d->combo_system->currentText();
         d->combo_system->clear();
@@ -166,11 +170,13 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( index != -1 )
             d->combo_system->setCurrentIndex(index);
     });
-    connect(d->combo_system, &QComboBox::currentTextChanged, this, [this](const QString& text) { d->proxy.set_subset(text); });
-    connect(d->edit_family, &QLineEdit::textChanged, this, [this](const QString& text) { d->proxy.set_search(text); });
+    connect(d->combo_system, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { d->proxy.set_subset(text); });
+    connect(d->edit_family, &QLineEdit::textChanged, this,
+            [this](const QString& text) { d->proxy.set_search(text); });
 
-    for ( auto category : {GoogleFont::Any, GoogleFont::Serif, GoogleFont::SansSerif, GoogleFont::Monospace,
-                           GoogleFont::Display, GoogleFont::Handwriting} )
+    for ( auto category : {GoogleFont::Any, GoogleFont::Serif, GoogleFont::SansSerif,
+                           GoogleFont::Monospace, GoogleFont::Display, GoogleFont::Handwriting} )
         d->combo_category->addItem(GoogleFontsModel::category_name(category), int(category));
 
     connect(d->combo_category, &QComboBox::currentIndexChanged, this, [this] {

@@ -229,7 +229,8 @@ public:
             node_items.erase(found);
         }
         const bool goes_with_parent = item && going_with && item->parentItem() == going_with;
-        const bool waits = item && !goes_with_parent && item->parentItem() && app::UpdateBatch::active();
+        const bool waits =
+            item && !goes_with_parent && item->parentItem() && app::UpdateBatch::active();
         QGraphicsItem* children_go_with = goes_with_parent || waits ? item : nullptr;
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
             disconnect_tree(node->docnode_child(i), dropped, children_go_with);

@@ -55,11 +55,14 @@ public:
      * One tangent dragged to p; the other follows by the vertex's type and the modifiers.
      * Returns the new (dragged, other) pair.
      */
-    std::pair<QPointF, QPointF> drag_tangent(QPointF p, const QPointF& old_dragged, const QPointF& other,
-                                             MoveHandle* handle, Qt::KeyboardModifiers mods) const
+    std::pair<QPointF, QPointF> drag_tangent(QPointF p, const QPointF& old_dragged,
+                                             const QPointF& other, MoveHandle* handle,
+                                             Qt::KeyboardModifiers mods) const
     {
         const QPointF pos = point.pos;
-        auto angle = [&pos](const QPointF& q) { return std::atan2(q.y() - pos.y(), q.x() - pos.x()); };
+        auto angle = [&pos](const QPointF& q) {
+            return std::atan2(q.y() - pos.y(), q.x() - pos.x());
+        };
 
         if ( point.type == math::bezier::Corner && (mods & Qt::ShiftModifier) )
         {
@@ -89,15 +92,19 @@ std::pair<MoveHandle::Shape, double> node_look(PointType type)
 {
     switch ( type )
     {
-        case math::bezier::Smooth: return {MoveHandle::Square, 6};
-        case math::bezier::Symmetrical: return {MoveHandle::Circle, 7};
-        default: return {MoveHandle::Diamond, 8};
+        case math::bezier::Smooth:
+            return {MoveHandle::Square, 6};
+        case math::bezier::Symmetrical:
+            return {MoveHandle::Circle, 7};
+        default:
+            return {MoveHandle::Diamond, 8};
     }
 }
 
 } // namespace
 
-PointItem::PointItem(int index, const Point& point, QGraphicsItem* parent, model::AnimatableBase* property)
+PointItem::PointItem(int index, const Point& point, QGraphicsItem* parent,
+                     model::AnimatableBase* property)
     : QGraphicsObject(parent), d(std::make_unique<Private>())
 {
     d->node = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Diamond, 8, false);
@@ -306,7 +313,9 @@ void PointItem::on_commit()
 QRectF PointItem::boundingRect() const
 {
     // Widened to the node and the handles, so everything paint draws repaints.
-    return QRectF(d->tan_in->pos(), d->tan_out->pos()).normalized().united(QRectF(d->node->pos(), QSizeF(0, 0)))
+    return QRectF(d->tan_in->pos(), d->tan_out->pos())
+        .normalized()
+        .united(QRectF(d->node->pos(), QSizeF(0, 0)))
         .adjusted(-2, -2, 2, 2);
 }
 
@@ -320,7 +329,8 @@ void PointItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         line << d->tan_out->pos();
     if ( line.size() < 2 )
         return;
-    QPen pen(option->palette.color(QPalette::Current, QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(option->palette.color(QPalette::Current, QPalette::Highlight), 2, Qt::SolidLine,
+             Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     painter->save();
     painter->setPen(pen);

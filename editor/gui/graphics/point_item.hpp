@@ -24,7 +24,8 @@ class PointItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    PointItem(int index, const math::bezier::Point& point, QGraphicsItem* parent, model::AnimatableBase* property);
+    PointItem(int index, const math::bezier::Point& point, QGraphicsItem* parent,
+              model::AnimatableBase* property);
     ~PointItem() override;
 
     const math::bezier::Point& point() const;
@@ -52,7 +53,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
-    void modified(int index, const kelvane::math::bezier::Point& point, bool commit, const QString& name);
+    void modified(int index, const kelvane::math::bezier::Point& point, bool commit,
+                  const QString& name);
 
 public slots:
     void tan_in_dragged(const QPointF& p, Qt::KeyboardModifiers mods);

@@ -44,7 +44,8 @@ EnumLabelIcon enum_label_icon(const QMetaEnum& meta_enum, int value)
         {
             // Translated as the combo box that first showed these labels had them.
             if ( qstrcmp(known.enum_name, name) == 0 && known.value == value )
-                return {QCoreApplication::translate("kelvane::gui::EnumCombo", known.label), known.icon};
+                return {QCoreApplication::translate("kelvane::gui::EnumCombo", known.label),
+                        known.icon};
         }
     }
     return {QString::fromUtf8(meta_enum.valueToKey(value)), "paint-unknown"};

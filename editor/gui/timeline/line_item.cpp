@@ -195,9 +195,8 @@ void LineItem::delete_rows(int first, int last)
         place.reserve(std::size_t(children.size()));
         for ( qsizetype i = 0; i < children.size(); i++ )
             place.emplace(children[i], i);
-        std::sort(doomed.begin(), doomed.end(), [&place](LineItem* a, LineItem* b) {
-            return place[a] < place[b];
-        });
+        std::sort(doomed.begin(), doomed.end(),
+                  [&place](LineItem* a, LineItem* b) { return place[a] < place[b]; });
         const qsizetype front = place[doomed.front()];
         const qsizetype back = place[doomed.back()];
         const bool side_by_side = back - front + 1 == qsizetype(doomed.size());

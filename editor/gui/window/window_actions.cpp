@@ -68,7 +68,8 @@ void set_startup_shortcuts(Ui_KelvaneWindow& form)
     form.action_frame_prev->setShortcut(QKeySequence("Left", QKeySequence::PortableText));
     form.action_duplicate->setShortcut(QKeySequence("Ctrl+D", QKeySequence::PortableText));
     form.action_import->setShortcut(QKeySequence("Ctrl+Shift+I", QKeySequence::PortableText));
-    form.action_paste_as_composition->setShortcut(QKeySequence("Ctrl+Shift+V", QKeySequence::PortableText));
+    form.action_paste_as_composition->setShortcut(
+        QKeySequence("Ctrl+Shift+V", QKeySequence::PortableText));
 }
 
 } // namespace
@@ -77,7 +78,8 @@ void action_combo(QComboBox* box, QAction* action)
 {
     int index = box->count();
     box->addItem(action->icon(), action->text(), QVariant::fromValue(action));
-    QObject::connect(action, &QAction::triggered, box, [box, index] { box->setCurrentIndex(index); });
+    QObject::connect(action, &QAction::triggered, box,
+                     [box, index] { box->setCurrentIndex(index); });
     QObject::connect(action, &QAction::changed, box, [box, index, action] {
         box->setItemIcon(index, action->icon());
         box->setItemText(index, action->text());
@@ -129,11 +131,13 @@ void KelvaneWindow::Private::init_actions()
     for ( const auto& row : window_wiring )
     {
         auto operation = row.operation;
-        QObject::connect(this->*row.action, &QAction::triggered, parent, [this, operation] { (parent->*operation)(); });
+        QObject::connect(this->*row.action, &QAction::triggered, parent,
+                         [this, operation] { (parent->*operation)(); });
     }
     // The const slots cannot go through the table's member type.
     QObject::connect(action_copy, &QAction::triggered, parent, [this] { parent->copy(); });
-    QObject::connect(action_duplicate, &QAction::triggered, parent, [this] { parent->duplicate_selection(); });
+    QObject::connect(action_duplicate, &QAction::triggered, parent,
+                     [this] { parent->duplicate_selection(); });
     QObject::connect(action_paste_as_composition, &QAction::triggered, parent,
                      [this] { static_cast<SelectionManager*>(parent)->paste_as_composition(); });
     QObject::connect(action_quit, &QAction::triggered, parent, &QWidget::close);
@@ -159,11 +163,14 @@ void KelvaneWindow::Private::init_actions()
     for ( const auto& row : private_wiring )
     {
         auto operation = row.operation;
-        QObject::connect(this->*row.action, &QAction::triggered, parent, [this, operation] { (this->*operation)(); });
+        QObject::connect(this->*row.action, &QAction::triggered, parent,
+                         [this, operation] { (this->*operation)(); });
     }
     QObject::connect(action_import, &QAction::triggered, parent, [this] { import_file(); });
-    QObject::connect(action_lottie_preview, &QAction::triggered, parent, [this] { preview_lottie("svg"); });
-    QObject::connect(action_lottie_canvas_preview, &QAction::triggered, parent, [this] { preview_lottie("canvas"); });
+    QObject::connect(action_lottie_preview, &QAction::triggered, parent,
+                     [this] { preview_lottie("svg"); });
+    QObject::connect(action_lottie_canvas_preview, &QAction::triggered, parent,
+                     [this] { preview_lottie("canvas"); });
     QObject::connect(action_trace_bitmap, &QAction::triggered, parent,
                      [this] { trace_dialog(parent->current_shape()); });
     QObject::connect(action_new_precomp_selection, &QAction::triggered, parent, [this] {
@@ -181,9 +188,8 @@ void KelvaneWindow::Private::init_actions()
         if ( comp )
             TimingDialog(comp, parent).exec();
     });
-    QObject::connect(action_metadata, &QAction::triggered, parent, [this] {
-        DocumentMetadataDialog(current_document.get(), parent).exec();
-    });
+    QObject::connect(action_metadata, &QAction::triggered, parent,
+                     [this] { DocumentMetadataDialog(current_document.get(), parent).exec(); });
 
     QObject::connect(menu_new_comp_layer, &QMenu::triggered, parent,
                      [this](QAction* action) { layer_new_comp_action(action); });
@@ -199,16 +205,26 @@ void KelvaneWindow::Private::init_actions()
     add_modifier_menu_action<model::ZigZag>(menu_new_layer);
 
     static const AlignWiring align_wiring[] = {
-        {&Ui_KelvaneWindow::action_align_hor_left_out, AlignDirection::Horizontal, AlignPosition::Begin, true},
-        {&Ui_KelvaneWindow::action_align_hor_left, AlignDirection::Horizontal, AlignPosition::Begin, false},
-        {&Ui_KelvaneWindow::action_align_hor_center, AlignDirection::Horizontal, AlignPosition::Center, false},
-        {&Ui_KelvaneWindow::action_align_hor_right, AlignDirection::Horizontal, AlignPosition::End, false},
-        {&Ui_KelvaneWindow::action_align_hor_right_out, AlignDirection::Horizontal, AlignPosition::End, true},
-        {&Ui_KelvaneWindow::action_align_vert_top_out, AlignDirection::Vertical, AlignPosition::Begin, true},
-        {&Ui_KelvaneWindow::action_align_vert_top, AlignDirection::Vertical, AlignPosition::Begin, false},
-        {&Ui_KelvaneWindow::action_align_vert_center, AlignDirection::Vertical, AlignPosition::Center, false},
-        {&Ui_KelvaneWindow::action_align_vert_bottom, AlignDirection::Vertical, AlignPosition::End, false},
-        {&Ui_KelvaneWindow::action_align_vert_bottom_out, AlignDirection::Vertical, AlignPosition::End, true},
+        {&Ui_KelvaneWindow::action_align_hor_left_out, AlignDirection::Horizontal,
+         AlignPosition::Begin, true},
+        {&Ui_KelvaneWindow::action_align_hor_left, AlignDirection::Horizontal, AlignPosition::Begin,
+         false},
+        {&Ui_KelvaneWindow::action_align_hor_center, AlignDirection::Horizontal,
+         AlignPosition::Center, false},
+        {&Ui_KelvaneWindow::action_align_hor_right, AlignDirection::Horizontal, AlignPosition::End,
+         false},
+        {&Ui_KelvaneWindow::action_align_hor_right_out, AlignDirection::Horizontal,
+         AlignPosition::End, true},
+        {&Ui_KelvaneWindow::action_align_vert_top_out, AlignDirection::Vertical,
+         AlignPosition::Begin, true},
+        {&Ui_KelvaneWindow::action_align_vert_top, AlignDirection::Vertical, AlignPosition::Begin,
+         false},
+        {&Ui_KelvaneWindow::action_align_vert_center, AlignDirection::Vertical,
+         AlignPosition::Center, false},
+        {&Ui_KelvaneWindow::action_align_vert_bottom, AlignDirection::Vertical, AlignPosition::End,
+         false},
+        {&Ui_KelvaneWindow::action_align_vert_bottom_out, AlignDirection::Vertical,
+         AlignPosition::End, true},
     };
     for ( const auto& row : align_wiring )
     {
@@ -265,7 +281,8 @@ void KelvaneWindow::Private::follow_text_focus(QWidget* now)
 
 void KelvaneWindow::Private::init_playback_actions()
 {
-    QObject::connect(action_play, &QAction::triggered, play_controls, &FrameControlsWidget::toggle_play);
+    QObject::connect(action_play, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::toggle_play);
     QObject::connect(play_controls, &FrameControlsWidget::play_started, parent, [this] {
         action_play->setText(KelvaneWindow::tr("Pause"));
         action_play->setIcon(QIcon::fromTheme("media-playback-pause"));
@@ -274,34 +291,56 @@ void KelvaneWindow::Private::init_playback_actions()
         action_play->setText(KelvaneWindow::tr("Play"));
         action_play->setIcon(QIcon::fromTheme("media-playback-start"));
     });
-    QObject::connect(play_controls, &FrameControlsWidget::record_toggled, action_record, &QAction::setChecked);
-    QObject::connect(action_record, &QAction::triggered, play_controls, &FrameControlsWidget::set_record_enabled);
-    QObject::connect(action_frame_first, &QAction::triggered, play_controls, &FrameControlsWidget::go_first);
-    QObject::connect(action_frame_prev, &QAction::triggered, play_controls, &FrameControlsWidget::go_prev);
-    QObject::connect(action_frame_next, &QAction::triggered, play_controls, &FrameControlsWidget::go_next);
-    QObject::connect(action_frame_last, &QAction::triggered, play_controls, &FrameControlsWidget::go_last);
-    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, action_play_loop, &QAction::setChecked);
-    QObject::connect(action_play_loop, &QAction::triggered, play_controls, &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls, &FrameControlsWidget::record_toggled, action_record,
+                     &QAction::setChecked);
+    QObject::connect(action_record, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::set_record_enabled);
+    QObject::connect(action_frame_first, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_first);
+    QObject::connect(action_frame_prev, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_prev);
+    QObject::connect(action_frame_next, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_next);
+    QObject::connect(action_frame_last, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_last);
+    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, action_play_loop,
+                     &QAction::setChecked);
+    QObject::connect(action_play_loop, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::set_loop);
 
     // The compact timeline follows the main frame controls and drives them back.
-    QObject::connect(play_controls, &FrameControlsWidget::min_changed, play_controls_2, &FrameControlsWidget::set_min);
+    QObject::connect(play_controls, &FrameControlsWidget::min_changed, play_controls_2,
+                     &FrameControlsWidget::set_min);
     // max_changed carries the last reachable frame; set_max takes the end, one past it.
     QObject::connect(play_controls, &FrameControlsWidget::max_changed, play_controls_2,
                      [this](int last) { play_controls_2->set_max(last + 1); });
-    QObject::connect(play_controls, &FrameControlsWidget::fps_changed, play_controls_2, &FrameControlsWidget::set_fps);
-    QObject::connect(play_controls, &FrameControlsWidget::play_started, play_controls_2, &FrameControlsWidget::play);
-    QObject::connect(play_controls, &FrameControlsWidget::play_stopped, play_controls_2, &FrameControlsWidget::pause);
-    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, play_controls_2, &FrameControlsWidget::set_loop);
-    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, play_controls_2, &FrameControlsWidget::set_frame);
-    QObject::connect(play_controls_2, &FrameControlsWidget::play_started, play_controls, &FrameControlsWidget::play);
-    QObject::connect(play_controls_2, &FrameControlsWidget::play_stopped, play_controls, &FrameControlsWidget::pause);
-    QObject::connect(play_controls_2, &FrameControlsWidget::loop_changed, play_controls, &FrameControlsWidget::set_loop);
-    QObject::connect(play_controls_2, &FrameControlsWidget::frame_selected, play_controls, &FrameControlsWidget::set_frame);
+    QObject::connect(play_controls, &FrameControlsWidget::fps_changed, play_controls_2,
+                     &FrameControlsWidget::set_fps);
+    QObject::connect(play_controls, &FrameControlsWidget::play_started, play_controls_2,
+                     &FrameControlsWidget::play);
+    QObject::connect(play_controls, &FrameControlsWidget::play_stopped, play_controls_2,
+                     &FrameControlsWidget::pause);
+    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, play_controls_2,
+                     &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, play_controls_2,
+                     &FrameControlsWidget::set_frame);
+    QObject::connect(play_controls_2, &FrameControlsWidget::play_started, play_controls,
+                     &FrameControlsWidget::play);
+    QObject::connect(play_controls_2, &FrameControlsWidget::play_stopped, play_controls,
+                     &FrameControlsWidget::pause);
+    QObject::connect(play_controls_2, &FrameControlsWidget::loop_changed, play_controls,
+                     &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls_2, &FrameControlsWidget::frame_selected, play_controls,
+                     &FrameControlsWidget::set_frame);
 
-    QObject::connect(play_controls, &FrameControlsWidget::min_changed, scroll_time, &QSlider::setMinimum);
-    QObject::connect(play_controls, &FrameControlsWidget::max_changed, scroll_time, &QSlider::setMaximum);
-    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, scroll_time, &QSlider::setValue);
-    QObject::connect(scroll_time, &QSlider::valueChanged, play_controls_2, &FrameControlsWidget::frame_selected);
+    QObject::connect(play_controls, &FrameControlsWidget::min_changed, scroll_time,
+                     &QSlider::setMinimum);
+    QObject::connect(play_controls, &FrameControlsWidget::max_changed, scroll_time,
+                     &QSlider::setMaximum);
+    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, scroll_time,
+                     &QSlider::setValue);
+    QObject::connect(scroll_time, &QSlider::valueChanged, play_controls_2,
+                     &FrameControlsWidget::frame_selected);
 }
 
 void KelvaneWindow::Private::init_undo_actions()
@@ -330,7 +369,8 @@ void KelvaneWindow::Private::read_recent_files()
     recent_files = app::settings::get<QStringList>("open_save", "recent_files");
     action_open_last->setEnabled(!recent_files.isEmpty());
     reload_recent_menu();
-    QObject::connect(menu_open_recent, &QMenu::triggered, parent, &KelvaneWindow::document_open_recent);
+    QObject::connect(menu_open_recent, &QMenu::triggered, parent,
+                     &KelvaneWindow::document_open_recent);
 }
 
 void KelvaneWindow::Private::reload_recent_menu()

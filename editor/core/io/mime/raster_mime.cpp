@@ -21,7 +21,8 @@ namespace kelvane::io::raster {
 namespace {
 
 /// Sets a static value on a property of the object's sub-object, both by name.
-void set_sub_value(model::Object* object, const QString& sub, const QString& name, const QVariant& value)
+void set_sub_value(model::Object* object, const QString& sub, const QString& name,
+                   const QVariant& value)
 {
     auto sub_property = dynamic_cast<model::SubObjectPropertyBase*>(object->get_property(sub));
     if ( sub_property )
@@ -51,7 +52,8 @@ QImage RasterMime::to_image(const std::vector<model::DocumentNode*>& nodes)
         }
     }
 
-    QImage image(qRound(bounds.width()), qRound(bounds.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage image(qRound(bounds.width()), qRound(bounds.height()),
+                 QImage::Format_ARGB32_Premultiplied);
     if ( image.isNull() )
         return image;
     image.fill(Qt::transparent);
@@ -112,12 +114,14 @@ mime::DeserializedData RasterMime::deserialize(const QByteArray& data) const
     bitmap->data.set(data);
 
     // The image shape class belongs to the shape library; it is reached by name.
-    std::unique_ptr<model::Object> built(model::Factory::static_build(QStringLiteral("Image"), document));
+    std::unique_ptr<model::Object> built(
+        model::Factory::static_build(QStringLiteral("Image"), document));
     auto image = qobject_cast<model::ShapeElement*>(built.get());
     if ( !image )
         return out;
     built.release();
-    image->set(QStringLiteral("image"), QVariant::fromValue(static_cast<model::DocumentNode*>(bitmap)));
+    image->set(QStringLiteral("image"),
+               QVariant::fromValue(static_cast<model::DocumentNode*>(bitmap)));
     QPointF centre(bitmap->width.get() * 0.5, bitmap->height.get() * 0.5);
     if ( bitmap->width.get() < 0 || bitmap->height.get() < 0 )
         centre = QPointF(0, 0);

@@ -25,7 +25,8 @@ public:
     QByteArray serialize(const std::vector<model::DocumentNode*>& nodes) const override;
     mime::DeserializedData deserialize(const QByteArray& data) const override;
     bool can_deserialize() const override { return true; }
-    void to_mime_data(QMimeData& out, const std::vector<model::DocumentNode*>& nodes) const override;
+    void to_mime_data(QMimeData& out,
+                      const std::vector<model::DocumentNode*>& nodes) const override;
 
     /// The visual nodes among nodes painted over their united bounds, each at its own time.
     static QImage to_image(const std::vector<model::DocumentNode*>& nodes);

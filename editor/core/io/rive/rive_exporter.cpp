@@ -39,7 +39,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("RiveExporter", text);
 }
 
-QVariant unchanged(const QVariant& value, double) { return value; }
+QVariant unchanged(const QVariant& value, double)
+{
+    return value;
+}
 
 /// Rive turns by radians, the model by degrees.
 QVariant radians(const QVariant& degrees, double)
@@ -52,12 +55,30 @@ RiveExporter::Convert component(double (*pick)(const QVariant&))
     return [pick](const QVariant& value, double) { return QVariant(pick(value)); };
 }
 
-double point_x(const QVariant& v) { return v.toPointF().x(); }
-double point_y(const QVariant& v) { return v.toPointF().y(); }
-double size_w(const QVariant& v) { return v.toSizeF().width(); }
-double size_h(const QVariant& v) { return v.toSizeF().height(); }
-double scale_x(const QVariant& v) { return v.value<QVector2D>().x(); }
-double scale_y(const QVariant& v) { return v.value<QVector2D>().y(); }
+double point_x(const QVariant& v)
+{
+    return v.toPointF().x();
+}
+double point_y(const QVariant& v)
+{
+    return v.toPointF().y();
+}
+double size_w(const QVariant& v)
+{
+    return v.toSizeF().width();
+}
+double size_h(const QVariant& v)
+{
+    return v.toSizeF().height();
+}
+double scale_x(const QVariant& v)
+{
+    return v.value<QVector2D>().x();
+}
+double scale_y(const QVariant& v)
+{
+    return v.value<QVector2D>().y();
+}
 
 /// Rive's stroke caps and joins, in the order of its enumerations.
 unsigned long long rive_cap(model::Stroke::Cap cap)
@@ -77,8 +98,7 @@ RiveExporter::RiveExporter(QIODevice* device, ImportExport* format)
           if ( format )
               format->warning(text);
       })
-{
-}
+{}
 
 void RiveExporter::write_document(model::Document* doc)
 {
@@ -105,7 +125,8 @@ bool RiveExporter::write_object(TypeId type, const QVariantMap& properties)
     return true;
 }
 
-Object RiveExporter::shape_object(TypeId type, model::DocumentNode* node, unsigned long long parent_id)
+Object RiveExporter::shape_object(TypeId type, model::DocumentNode* node,
+                                  unsigned long long parent_id)
 {
     Object object(types.get_type(type));
     object.set<QString>(QStringLiteral("name"), node->name.get());
@@ -123,12 +144,13 @@ void RiveExporter::write_bitmap(model::Bitmap* bitmap)
     // The asset id comes from the counter, so the same document always writes the same bytes.
     const unsigned long long index = next_asset++;
     object_ids[bitmap] = index;
-    write_object(TypeId::ImageAsset, {
-        {QStringLiteral("name"), name},
-        {QStringLiteral("width"), bitmap->width.get()},
-        {QStringLiteral("height"), bitmap->height.get()},
-        {QStringLiteral("assetId"), QVariant::fromValue<unsigned long long>(index)},
-    });
+    write_object(TypeId::ImageAsset,
+                 {
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("width"), bitmap->width.get()},
+                     {QStringLiteral("height"), bitmap->height.get()},
+                     {QStringLiteral("assetId"), QVariant::fromValue<unsigned long long>(index)},
+                 });
     const QByteArray data = bitmap->image_data();
     if ( !data.isEmpty() )
         write_object(TypeId::FileAssetContents, {{QStringLiteral("bytes"), data}});
@@ -141,12 +163,13 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     next_id = 1;
     pending_animations.clear();
 
-    if ( !write_object(TypeId::Artboard, {
-        {QStringLiteral("name"), composition->name.get()},
-        {QStringLiteral("width"), size.width()},
-        {QStringLiteral("height"), size.height()},
-        {QStringLiteral("x"), double(index) * (size.width() + 24)},
-    }) )
+    if ( !write_object(TypeId::Artboard,
+                       {
+                           {QStringLiteral("name"), composition->name.get()},
+                           {QStringLiteral("width"), size.width()},
+                           {QStringLiteral("height"), size.height()},
+                           {QStringLiteral("x"), double(index) * (size.width() + 24)},
+                       }) )
         return;
 
     write_children(composition->shapes, 0);
@@ -154,7 +177,8 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     write_animation(composition);
     for ( const auto& [id, objects] : pending_animations )
     {
-        write_object(TypeId::KeyedObject, {{QStringLiteral("objectId"), QVariant::fromValue<unsigned long long>(id)}});
+        write_object(TypeId::KeyedObject,
+                     {{QStringLiteral("objectId"), QVariant::fromValue<unsigned long long>(id)}});
         for ( const Object& object : objects )
             serializer.write_object(object);
     }
@@ -204,14 +228,19 @@ void RiveExporter::tell_easing_left_out(const model::KeyframeBase* keyframe)
             tr("Keyframe easing is not exported to Rive; values change evenly between keyframes"));
 }
 
-void RiveExporter::write_property(Object& object, const QString& name, const model::AnimatableBase& property,
-                                  unsigned long long id, const Convert& convert)
+void RiveExporter::write_property(Object& object, const QString& name,
+                                  const model::AnimatableBase& property, unsigned long long id,
+                                  const Convert& convert)
 {
     const Property* prop = object.type ? object.type->property(name) : nullptr;
     auto describe = [&](const char* text) {
         const int key = object.type ? int(object.type->id) : 0;
         QString owner = property.object() ? property.object()->type_name_human() : QString();
-        return tr(text).arg(name).arg(key).arg(object.type ? object.type->name() : QString()).arg(owner);
+        return tr(text)
+            .arg(name)
+            .arg(key)
+            .arg(object.type ? object.type->name() : QString())
+            .arg(owner);
     };
     if ( !prop )
     {
@@ -248,13 +277,17 @@ void RiveExporter::write_property(Object& object, const QString& name, const mod
             tell_easing_left_out(kf);
         Object frame(kf_type);
         frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
-        frame.properties[kf_type->property(QStringLiteral("value"))] = convert(kf->value(), kf->time());
-        frame.set<unsigned long long>(QStringLiteral("frame"), (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
+        frame.properties[kf_type->property(QStringLiteral("value"))] =
+            convert(kf->value(), kf->time());
+        frame.set<unsigned long long>(
+            QStringLiteral("frame"),
+            (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
         list.push_back(frame);
     }
 }
 
-void RiveExporter::write_position(Object& object, const model::AnimatableBase& position, unsigned long long id)
+void RiveExporter::write_position(Object& object, const model::AnimatableBase& position,
+                                  unsigned long long id)
 {
     write_property(object, QStringLiteral("x"), position, id, component(point_x));
     write_property(object, QStringLiteral("y"), position, id, component(point_y));
@@ -272,10 +305,12 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
     const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
-    write_property(object, QStringLiteral("x"), transform->position, id,
-                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
-    write_property(object, QStringLiteral("y"), transform->position, id,
-                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
+    write_property(
+        object, QStringLiteral("x"), transform->position, id,
+        [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
+    write_property(
+        object, QStringLiteral("y"), transform->position, id,
+        [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
     write_property(object, QStringLiteral("rotation"), transform->rotation, id, radians);
     write_property(object, QStringLiteral("scaleX"), transform->scale, id, component(scale_x));
     write_property(object, QStringLiteral("scaleY"), transform->scale, id, component(scale_y));
@@ -521,12 +556,15 @@ void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent
     if ( auto gradient = qobject_cast<model::Gradient*>(use) )
     {
         tell_gradient_left_out(gradient);
-        TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient : TypeId::LinearGradient;
+        TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient
+                                                                      : TypeId::LinearGradient;
         Object paint = shape_object(kind, gradient, parent_id);
         write_property(paint, QStringLiteral("opacity"), styler->opacity, id, unchanged);
         // The points and stops go too: a gradient without them paints nothing in a player.
-        write_property(paint, QStringLiteral("startX"), gradient->start_point, id, component(point_x));
-        write_property(paint, QStringLiteral("startY"), gradient->start_point, id, component(point_y));
+        write_property(paint, QStringLiteral("startX"), gradient->start_point, id,
+                       component(point_x));
+        write_property(paint, QStringLiteral("startY"), gradient->start_point, id,
+                       component(point_y));
         write_property(paint, QStringLiteral("endX"), gradient->end_point, id, component(point_x));
         write_property(paint, QStringLiteral("endY"), gradient->end_point, id, component(point_y));
         serializer.write_object(paint);
@@ -576,16 +614,19 @@ struct VertexHandles
 
     double value(int index, const QPointF& pos) const
     {
-        const double values[] = {pos.x(), pos.y(), in_rotation, in_distance, out_rotation, out_distance};
+        const double values[] = {pos.x(),     pos.y(),      in_rotation,
+                                 in_distance, out_rotation, out_distance};
         return values[index];
     }
 };
 
-const char* const detached_properties[] = {"x", "y", "inRotation", "inDistance", "outRotation", "outDistance"};
+const char* const detached_properties[] = {"x",          "y",           "inRotation",
+                                           "inDistance", "outRotation", "outDistance"};
 
 } // namespace
 
-void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned long long parent_id)
+void RiveExporter::write_path(model::Path* path, unsigned long long id,
+                              unsigned long long parent_id)
 {
     Object object = shape_object(TypeId::PointsPath, path, parent_id);
     object.set<bool>(QStringLiteral("isClosed"), path->closed.get());
@@ -661,7 +702,9 @@ void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned
             {
                 Object frame(frame_type);
                 frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
-                frame.set<unsigned long long>(QStringLiteral("frame"), (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
+                frame.set<unsigned long long>(
+                    QStringLiteral("frame"),
+                    (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
                 frame.properties[value_prop] = handles.value(p, point.pos);
                 lists[p].push_back(frame);
             }
@@ -670,14 +713,17 @@ void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned
         for ( int p = 0; p < 6; p++ )
         {
             Object keyed(types.get_type(TypeId::KeyedProperty));
-            keyed.set<unsigned long long>(QStringLiteral("propertyKey"), detached->property(QString::fromLatin1(detached_properties[p]))->id);
+            keyed.set<unsigned long long>(
+                QStringLiteral("propertyKey"),
+                detached->property(QString::fromLatin1(detached_properties[p]))->id);
             pending.push_back(keyed);
             pending.insert(pending.end(), lists[p].begin(), lists[p].end());
         }
     }
 }
 
-void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id)
+void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id,
+                                  unsigned long long parent_id)
 {
     const bool is_star = star->type.get() == model::PolyStar::Star;
     Object object = shape_object(is_star ? TypeId::Star : TypeId::Polygon, star, parent_id);
@@ -691,10 +737,11 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, 
     if ( is_star )
     {
         // Rive keeps the inner radius as a share of the outer one.
-        write_property(object, QStringLiteral("innerRadius"), star->inner_radius, id, [star](const QVariant& v, double time) {
-            const double outer = star->outer_radius.get_at(time);
-            return QVariant(std::abs(outer) <= 0.00001 ? 0.0 : v.toDouble() / outer);
-        });
+        write_property(object, QStringLiteral("innerRadius"), star->inner_radius, id,
+                       [star](const QVariant& v, double time) {
+                           const double outer = star->outer_radius.get_at(time);
+                           return QVariant(std::abs(outer) <= 0.00001 ? 0.0 : v.toDouble() / outer);
+                       });
     }
     serializer.write_object(object);
 }
@@ -726,7 +773,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         write_position(object, rect->position, id);
         write_property(object, QStringLiteral("width"), rect->size, id, component(size_w));
         write_property(object, QStringLiteral("height"), rect->size, id, component(size_h));
-        for ( const char* corner : {"cornerRadiusTL", "cornerRadiusTR", "cornerRadiusBL", "cornerRadiusBR"} )
+        for ( const char* corner :
+              {"cornerRadiusTL", "cornerRadiusTR", "cornerRadiusBL", "cornerRadiusBR"} )
             write_property(object, QString::fromLatin1(corner), rect->rounded, id, unchanged);
         serializer.write_object(object);
     }
@@ -791,7 +839,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
             auto& comps = document->assets()->compositions()->values;
             for ( int i = 0; i < comps.size(); i++ )
                 if ( comps[i] == shown )
-                    object.set<unsigned long long>(QStringLiteral("artboardId"), (unsigned long long)i);
+                    object.set<unsigned long long>(QStringLiteral("artboardId"),
+                                                   (unsigned long long)i);
         }
         serializer.write_object(object);
     }

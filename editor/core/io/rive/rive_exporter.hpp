@@ -83,7 +83,8 @@ private:
     /// origin is the point, in the element's own coordinates, that Rive places at x and y.
     void write_transform(Object& object, model::Transform* transform, unsigned long long id,
                          const QPointF& origin = {});
-    void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);
+    void write_position(Object& object, const model::AnimatableBase& position,
+                        unsigned long long id);
 
     unsigned long long next_asset = 0;
     unsigned long long next_artboard = 0;

@@ -144,12 +144,11 @@ QByteArray keep_blanks_between_text_runs(const QByteArray& data)
     while ( !scan.atEnd() )
     {
         const QXmlStreamReader::TokenType token = scan.readNext();
-        if ( token == QXmlStreamReader::StartDocument &&
-             !scan.documentEncoding().isEmpty() &&
+        if ( token == QXmlStreamReader::StartDocument && !scan.documentEncoding().isEmpty() &&
              scan.documentEncoding().compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0 )
             return data;
-        const bool text_element = scan.name() == QLatin1String("text") ||
-                                  scan.name() == QLatin1String("tspan");
+        const bool text_element =
+            scan.name() == QLatin1String("text") || scan.name() == QLatin1String("tspan");
         if ( token == QXmlStreamReader::StartElement )
         {
             text_depth += text_element || text_depth > 0;

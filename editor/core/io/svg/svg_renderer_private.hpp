@@ -59,7 +59,8 @@ public:
     {
     public:
         AnimationData(Private* writer, const QStringList& attributes);
-        void add_keyframe(model::FrameTime time, const QStringList& values, const model::KeyframeTransition& transition);
+        void add_keyframe(model::FrameTime time, const QStringList& values,
+                          const model::KeyframeTransition& transition);
         /// Appends the animation to element; nothing when fewer than two keyframes were added.
         void add_dom(QDomElement& element, const char* tag = "animate", const QString& type = {});
 
@@ -102,7 +103,8 @@ public:
     QString pretty_id(const QString& name, model::DocumentNode* node);
     QDomElement start_group(QDomNode parent, model::DocumentNode* node);
     QDomElement start_layer(QDomNode parent, model::DocumentNode* node);
-    QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin);
+    QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer,
+                                model::Layer* origin);
     void collect_defs(model::Composition* composition);
     void write_meta(model::Composition* composition);
     /// The frame rate and range of an animated drawing, in the editor's own namespace.
@@ -117,7 +119,8 @@ public:
     bool writes_animation() const { return animated != Still; }
 
     /// Sets attribute to the text of the property's current value, animated when it has keyframes.
-    void write_property(QDomElement& element, model::AnimatableBase* property, const QString& attribute,
+    void write_property(QDomElement& element, model::AnimatableBase* property,
+                        const QString& attribute,
                         const std::function<QString(const QVariant&)>& text);
     /// Attributes computed from several properties together, animated over all their keyframe
     /// times. With a transform type, the one attribute is a transform of that type, its texts
@@ -130,7 +133,8 @@ public:
     /// "matrix(...)" of a transform attribute.
     static QString matrix_text(const QTransform& matrix);
     /// The transform as attributes of element; returns the element that receives the content.
-    QDomElement transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient);
+    QDomElement transform_to_attr(QDomElement& element, model::Transform* transform,
+                                  bool auto_orient);
 
     void write_shape(QDomElement& parent, model::ShapeElement* shape, bool force_draw);
     void write_group_shape(QDomElement& parent, model::Group* group);

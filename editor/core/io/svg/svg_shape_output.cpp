@@ -308,10 +308,9 @@ QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent,
         properties, style, false);
 }
 
-QDomElement SvgRenderer::Private::write_outline(QDomElement& parent, model::FrameTime now,
-                                                const Outline& outline,
-                                                const std::vector<model::AnimatableBase*>& properties,
-                                                const Style& style, bool every_frame)
+QDomElement SvgRenderer::Private::write_outline(
+    QDomElement& parent, model::FrameTime now, const Outline& outline,
+    const std::vector<model::AnimatableBase*>& properties, const Style& style, bool every_frame)
 {
     QDomElement path = element(parent, "path");
     write_style(path, style);

@@ -13,10 +13,7 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Stroke)
 
-Stroke::Stroke(Document* document)
-    : Styler(document)
-{
-}
+Stroke::Stroke(Document* document) : Styler(document) {}
 
 QString Stroke::type_name_human() const
 {
@@ -56,7 +53,8 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     if ( box.isNull() )
         return {};
     const float half = width.get_at(t) * 0.5f;
-    return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
+    return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half,
+                  box.height() + 2 * half);
 }
 
 bool Stroke::paints_nothing(FrameTime t) const

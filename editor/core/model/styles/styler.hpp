@@ -18,7 +18,8 @@ class Styler : public ShapeOperator
     Q_OBJECT
     KELVANE_ANIMATABLE(QColor, color, QColor())
     KELVANE_ANIMATABLE(float, opacity, 1, {}, 0, 1, false, PropertyTraits::Percent)
-    KELVANE_PROPERTY_REFERENCE(BrushStyle, use, &Styler::valid_uses, &Styler::is_valid_use, &Styler::on_use_changed)
+    KELVANE_PROPERTY_REFERENCE(BrushStyle, use, &Styler::valid_uses, &Styler::is_valid_use,
+                               &Styler::on_use_changed)
 
 public:
     explicit Styler(Document* document);
@@ -30,7 +31,8 @@ public:
     QBrush brush(FrameTime t) const;
     std::vector<DocumentNode*> valid_uses() const;
     bool is_valid_use(DocumentNode* node) const;
-    void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime t, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
     /// The geometry painted through modifier (null for none): the affected shapes, or the
     /// modifier's processing of them.
     math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;

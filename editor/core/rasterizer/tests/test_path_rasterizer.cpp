@@ -78,11 +78,13 @@ QPainterPath random_path(Kind kind, QRandomGenerator& rng, double reach)
             case Kind::Curves:
                 path.moveTo(random(-reach, reach), random(-reach, reach));
                 for ( int k = 1 + int(rng.bounded(3)); k > 0; k-- )
-                    path.cubicTo(random(-reach, reach), random(-reach, reach), random(-reach, reach),
-                                 random(-reach, reach), random(-reach, reach), random(-reach, reach));
+                    path.cubicTo(random(-reach, reach), random(-reach, reach),
+                                 random(-reach, reach), random(-reach, reach),
+                                 random(-reach, reach), random(-reach, reach));
                 break;
             case Kind::Ellipses:
-                path.addEllipse(QRectF(random(-60, 100), random(-60, 90), random(0.01, 80), random(0.01, 80)));
+                path.addEllipse(
+                    QRectF(random(-60, 100), random(-60, 90), random(0.01, 80), random(0.01, 80)));
                 break;
             case Kind::AddedRectangles:
                 // On sixty-fourths of a pixel, where the rounding ties, or anywhere.
@@ -163,9 +165,11 @@ QImage background(QImage::Format format, QSize size, QRandomGenerator& rng)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for ( int i = 0; i < 6; i++ )
-        painter.fillRect(QRectF(rng.bounded(double(size.width())), rng.bounded(double(size.height())),
-                                rng.bounded(40.0), rng.bounded(40.0)),
-                         QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+        painter.fillRect(QRectF(rng.bounded(double(size.width())),
+                                rng.bounded(double(size.height())), rng.bounded(40.0),
+                                rng.bounded(40.0)),
+                         QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                                int(rng.bounded(256))));
     return image;
 }
 
@@ -221,13 +225,19 @@ Painted paint_both(const QImage& under, const QPainterPath& path, const QTransfo
 // colours at several opacities, over a mottled background: not one pixel may differ.
 TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
 {
-    struct Case { Kind kind; double reach; const char* name; };
+    struct Case
+    {
+        Kind kind;
+        double reach;
+        const char* name;
+    };
     for ( QImage::Format format :
           {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGBA8888} )
     {
-        for ( const Case& c : {Case{Kind::Rectangles, 0, "rectangles"}, Case{Kind::Polygons, 150, "polygons"},
-                               Case{Kind::Polygons, 40000, "huge polygons"}, Case{Kind::Curves, 140, "curves"},
-                               Case{Kind::Curves, 5000, "huge curves"}, Case{Kind::Ellipses, 0, "ellipses"}} )
+        for ( const Case& c :
+              {Case{Kind::Rectangles, 0, "rectangles"}, Case{Kind::Polygons, 150, "polygons"},
+               Case{Kind::Polygons, 40000, "huge polygons"}, Case{Kind::Curves, 140, "curves"},
+               Case{Kind::Curves, 5000, "huge curves"}, Case{Kind::Ellipses, 0, "ellipses"}} )
         {
             QRandomGenerator rng(quint32(int(c.kind) * 7 + int(c.reach)));
             int painted_directly = 0;
@@ -236,14 +246,16 @@ TEST(PathRasterizer, FillsEveryPixelAsThePainterDoes)
                 const QImage under = background(format, QSize(96, 80), rng);
                 const QPainterPath path = random_path(c.kind, rng, c.reach);
                 const QTransform transform = random_transform(rng);
-                const QColor color(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                const QColor color(int(rng.bounded(256)), int(rng.bounded(256)),
+                                   int(rng.bounded(256)),
                                    rng.bounded(2) ? 255 : 1 + int(rng.bounded(255)));
                 const double opacity = rng.bounded(2) ? 1.0 : 0.05 + rng.bounded(0.95);
                 const Painted painted = paint_both(under, path, transform, color, opacity);
                 if ( !painted.filled_directly )
                     continue;
                 painted_directly++;
-                ASSERT_EQ(painted.directly, painted.by_painter) << c.name << " case " << i << " format " << format;
+                ASSERT_EQ(painted.directly, painted.by_painter)
+                    << c.name << " case " << i << " format " << format;
             }
             // Only shapes mapped past the coordinates handled may go back to the painter.
             EXPECT_GT(painted_directly, 60) << c.name;
@@ -366,7 +378,8 @@ TEST(PathRasterizer, FillsLargeCrowdedPathsAsThePainterDoes)
         grid.addRect(QRectF(i % 100 * 5 + 0.3 + i % 7 * 0.1, i / 100 * 5 + 0.3, 4, 4));
     QPainterPath crowd;
     for ( int i = 0; i < 1500; i++ )
-        crowd.addEllipse(QRectF(rng.bounded(1100.0) - 50, rng.bounded(800.0) - 50, rng.bounded(60.0), rng.bounded(60.0)));
+        crowd.addEllipse(QRectF(rng.bounded(1100.0) - 50, rng.bounded(800.0) - 50,
+                                rng.bounded(60.0), rng.bounded(60.0)));
     QTransform rotated;
     rotated.translate(500, 350);
     rotated.rotate(23);
@@ -560,7 +573,8 @@ QPainterPath banded_outlines(QRandomGenerator& rng, QSize size)
         const double y = random(-20, height), h = random(1, height / 2);
         add_polygon({{random(-30, -1), y}, {random(-30, -1), y + h}, {random(-30, -1), y + h / 2}},
                     s % 2);
-        add_polygon({{width + random(1, 30), y}, {width + random(1, 30), y + h},
+        add_polygon({{width + random(1, 30), y},
+                     {width + random(1, 30), y + h},
                      {width + random(1, 30), y + h / 3}},
                     s % 2);
         // Across the left edge, slanted, so that its cells lie either side.
@@ -759,7 +773,13 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
     reaching_far.lineTo(40, 50);
     reaching_far.closeSubpath();
 
-    struct Case { const char* name; QImage::Format format; std::function<void(QPainter&)> set_up; const QPainterPath* path; };
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        std::function<void(QPainter&)> set_up;
+        const QPainterPath* path;
+    };
     const Case cases[] = {
         {"conical gradient", QImage::Format_ARGB32_Premultiplied,
          [&](QPainter& p) { p.setBrush(conical); }, &path},
@@ -810,7 +830,6 @@ TEST(PathRasterizer, LeavesOtherStatesToThePainter)
         painter.end();
         EXPECT_EQ(image, before) << c.name;
     }
-
 }
 
 /// A feed handing over the shapes of a list one at a time.
@@ -843,10 +862,17 @@ bezier::MultiBezier random_shapes(QRandomGenerator& rng)
             QPointF pos = previous;
             switch ( rng.bounded(5) )
             {
-                case 0: break;                                  // on the point before
-                case 1: pos += QPointF(1e-13, -1e-13); break;   // a hair from it
-                case 2: pos += QPointF(random(-0.7, 0.7), random(-0.7, 0.7)); break; // within a pixel
-                default: pos = QPointF(random(-20, 110), random(-20, 95)); break;
+                case 0:
+                    break; // on the point before
+                case 1:
+                    pos += QPointF(1e-13, -1e-13);
+                    break; // a hair from it
+                case 2:
+                    pos += QPointF(random(-0.7, 0.7), random(-0.7, 0.7));
+                    break; // within a pixel
+                default:
+                    pos = QPointF(random(-20, 110), random(-20, 95));
+                    break;
             }
             const bool straight = rng.bounded(2);
             const QPointF in = straight ? pos : pos + QPointF(random(-15, 15), random(-15, 15));
@@ -927,7 +953,10 @@ TEST(PathRasterizer, FedFillDeclinesWithoutPainting)
     for ( int i = 0; i < 50; i++ )
     {
         bezier::Bezier shape;
-        shape.add_point({i * 2.0, 0}).add_point({i * 2.0 + 1.5, 0}).add_point({i * 2.0 + 1.5, 30}).close();
+        shape.add_point({i * 2.0, 0})
+            .add_point({i * 2.0 + 1.5, 0})
+            .add_point({i * 2.0 + 1.5, 30})
+            .close();
         shapes.beziers().push_back(shape);
     }
     shapes.beziers()[40].points()[1].pos = QPointF(qQNaN(), 3);
@@ -940,8 +969,12 @@ TEST(PathRasterizer, FedFillDeclinesWithoutPainting)
     painter.setBrush(Qt::blue);
     std::size_t handed = 0;
     ShapeFeed counted = feed_of(shapes);
-    counted.feed = [&, all = counted.feed](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
-        all(first, last, [&](const bezier::Bezier& shape) { handed++; return take(shape); });
+    counted.feed = [&, all = counted.feed](std::size_t first, std::size_t last,
+                                           const ShapeFeed::Take& take) {
+        all(first, last, [&](const bezier::Bezier& shape) {
+            handed++;
+            return take(shape);
+        });
     };
     EXPECT_FALSE(fill_fed_shapes_directly(&painter, counted, Qt::WindingFill));
     painter.end();
@@ -1165,8 +1198,13 @@ TEST(PathRasterizer, DeclinesManyShapesWhereOneIsNotHandled)
     const PoolWithHelpers pool;
     QRandomGenerator rng(23);
     const bezier::MultiBezier good = crowded_shapes(rng);
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    struct Case { const char* name; bezier::Point point; };
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        bezier::Point point;
+    };
     const Case cases[] = {
         {"not a number", bezier::Point({nan, 40}, {nan, 40}, {nan, 40})},
         {"infinite handle", bezier::Point({30, 40}, {inf, 40}, {30, 40})},

@@ -29,7 +29,8 @@ using kelvane::gui::font::test::TestHttpServer;
 
 namespace {
 
-const QByteArray svg_image = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)";
+const QByteArray svg_image =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)";
 
 void write_file(const QString& path, const QByteArray& data)
 {
@@ -50,7 +51,8 @@ void write_png(const QString& path, int size = 72)
 QList<QGraphicsItem*> emoji_items(EmojiDialog& dialog)
 {
     QList<QGraphicsItem*> result;
-    for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items(Qt::AscendingOrder) )
+    for ( QGraphicsItem* item :
+          dialog.findChild<QGraphicsView*>()->scene()->items(Qt::AscendingOrder) )
         if ( !item->data(1).toString().isEmpty() )
             result.push_back(item);
     return result;
@@ -75,7 +77,8 @@ bool fill(EmojiDialog& dialog, int count = -1)
     {
         QTest::qWait(10);
         int items = emoji_items(dialog).size();
-        if ( visible_headings(dialog) == 9 && (count == -1 ? (items == last && ++stable_since > 50) : items == count) )
+        if ( visible_headings(dialog) == 9 &&
+             (count == -1 ? (items == last && ++stable_since > 50) : items == count) )
             return true;
         if ( items != last )
             stable_since = 0;
@@ -141,7 +144,9 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     EXPECT_NEAR(view->transform().m11(), view->viewport()->width() / 666.0, 1e-9);
 
     // A press and release far apart is a drag, not a pick.
-    QGraphicsItem* flag = items[0]->data(1) == "1f1ea-1f1fa" ? items[0] : items[1]->data(1) == "1f1ea-1f1fa" ? items[1] : items[2];
+    QGraphicsItem* flag = items[0]->data(1) == "1f1ea-1f1fa"   ? items[0]
+                          : items[1]->data(1) == "1f1ea-1f1fa" ? items[1]
+                                                               : items[2];
     view->centerOn(flag);
     QPoint at = view->mapFromScene(flag->sceneBoundingRect().center());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
@@ -272,7 +277,8 @@ out.close()
         QString png = dir.filePath("emoji.png");
         write_png(png);
         QProcess python;
-        python.start("/usr/bin/python3", {"-c", script, dir.filePath("set.tar.gz"), QString::fromUtf8(svg_image), png});
+        python.start("/usr/bin/python3",
+                     {"-c", script, dir.filePath("set.tar.gz"), QString::fromUtf8(svg_image), png});
         if ( !python.waitForFinished(60000) || python.exitCode() != 0 )
             return {};
         QFile file(dir.filePath("set.tar.gz"));
@@ -316,13 +322,18 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
     server.set_file("/set.tar.gz", archive);
     server.set_file("/preview/1f61c.svg", svg_image);
     server.set_file("/junk.tar.gz", "this is no archive at all, not even close");
-    QJsonObject paths{{"paths", QJsonArray{QJsonObject{{"path", "set-1.0/svg"}, {"format", "svg"}},
-                                           QJsonObject{{"path", "set-1.0/png/72"}, {"format", "png"}, {"size", 72}}}}};
+    QJsonObject paths{
+        {"paths",
+         QJsonArray{QJsonObject{{"path", "set-1.0/svg"}, {"format", "svg"}},
+                    QJsonObject{{"path", "set-1.0/png/72"}, {"format", "png"}, {"size", 72}}}}};
     auto set = [&](const QString& name, const QString& archive_path) {
         QJsonObject download = paths;
         download["url"] = server.url(archive_path).toString();
-        return QJsonObject{{"name", name}, {"license", "CC0"}, {"url", "file:///etc/passwd"},
-                           {"preview", server.url("/preview/").toString() + "%1.svg"}, {"download", download}};
+        return QJsonObject{{"name", name},
+                           {"license", "CC0"},
+                           {"url", "file:///etc/passwd"},
+                           {"preview", server.url("/preview/").toString() + "%1.svg"},
+                           {"download", download}};
     };
     QJsonObject missing = set("Missing", "/missing.tar.gz");
     missing["url"] = "https://example.org/missing";

@@ -184,7 +184,8 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
         {
             gone.push_back(holder->shapes[*it]);
             kept.removeAt(*it);
-            new command::RemoveObject<model::ShapeElement>(gone.back(), &holder->shapes, step.get());
+            new command::RemoveObject<model::ShapeElement>(gone.back(), &holder->shapes,
+                                                           step.get());
         }
         const int items_before = int(scene.items().size());
         {
@@ -213,8 +214,8 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
     model::Group* holder = add_named<model::Group>(&document, l2->shapes, "Holder");
     std::vector<model::ShapeElement*> rects;
     for ( int i = 0; i < 1500; i++ )
-        rects.push_back(
-            add_rect(&document, holder->shapes, QByteArray::number(i).constData(), QRectF(0, 0, 5, 5)));
+        rects.push_back(add_rect(&document, holder->shapes, QByteArray::number(i).constData(),
+                                 QRectF(0, 0, 5, 5)));
     const int items_before = int(scene.items().size());
     auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
     for ( int i = 1498; i >= 1; i-- )

@@ -80,16 +80,20 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Models, EditSequenceTest,
                          testing::Values(Watched::Tree, Watched::CompFilter, Watched::Assets,
                                          Watched::NodeType),
-    [](const testing::TestParamInfo<Watched>& info) {
-        switch ( info.param )
-        {
-            case Watched::Tree: return std::string("Tree");
-            case Watched::CompFilter: return std::string("CompFilter");
-            case Watched::Assets: return std::string("Assets");
-            case Watched::NodeType: return std::string("NodeType");
-        }
-        return std::string("Unknown");
-    });
+                         [](const testing::TestParamInfo<Watched>& info) {
+                             switch ( info.param )
+                             {
+                                 case Watched::Tree:
+                                     return std::string("Tree");
+                                 case Watched::CompFilter:
+                                     return std::string("CompFilter");
+                                 case Watched::Assets:
+                                     return std::string("Assets");
+                                 case Watched::NodeType:
+                                     return std::string("NodeType");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_P(EditSequenceTest, ModelsStayConsistentThroughEditsUndoAndRedo)
 {

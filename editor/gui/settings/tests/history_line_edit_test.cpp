@@ -145,8 +145,8 @@ TEST(HistoryLineEdit, CompletionLimitsHideThePopup)
         bool shown;
     };
     const std::vector<Case> cases = {
-        {1, 0, "a", true},   {3, 0, "al", false}, {3, 0, "alp", true},
-        {1, 5, "a", true},   {1, 4, "a", false},  {1, 4, "alpha3", true},
+        {1, 0, "a", true}, {3, 0, "al", false}, {3, 0, "alp", true},
+        {1, 5, "a", true}, {1, 4, "a", false},  {1, 4, "alpha3", true},
     };
     for ( const Case& c : cases )
     {

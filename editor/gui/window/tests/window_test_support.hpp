@@ -67,7 +67,7 @@ inline QStringList undo_titles(model::Document* document, int first = 0)
  * every tick until the dialog closes. A dialog still open after some ten seconds is
  * rejected, so a test fails instead of hanging.
  */
-template<class D>
+template <class D>
 class ModalAnswer
 {
 public:

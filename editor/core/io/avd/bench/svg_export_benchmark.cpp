@@ -29,7 +29,8 @@ struct LargeDrawing
         comp->get_animation()->last_frame.set(60);
         for ( int i = 0; i < shape_count / 10; i++ )
         {
-            auto group = static_cast<model::Group*>(comp->shapes.insert(std::make_unique<model::Group>(&document), -1));
+            auto group = static_cast<model::Group*>(
+                comp->shapes.insert(std::make_unique<model::Group>(&document), -1));
             auto fill = std::make_unique<model::Fill>(&document);
             fill->color.set(QColor::fromHsv(i % 360, 200, 200));
             group->shapes.insert(std::move(fill), -1);
@@ -92,8 +93,14 @@ void BM_ExportDrawable(benchmark::State& state)
     }
 }
 
-void BM_ExportStill(benchmark::State& state) { export_svg(state, io::svg::Still); }
-void BM_ExportSmil(benchmark::State& state) { export_svg(state, io::svg::Smil); }
+void BM_ExportStill(benchmark::State& state)
+{
+    export_svg(state, io::svg::Still);
+}
+void BM_ExportSmil(benchmark::State& state)
+{
+    export_svg(state, io::svg::Smil);
+}
 
 } // namespace
 

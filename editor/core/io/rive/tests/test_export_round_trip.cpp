@@ -114,8 +114,7 @@ void expect_drawn_after_trip(model::Document* document, const QImage& expected, 
     const QImage shot = runtime_frame(*server, dir, riv, expected.size(), &loads);
     ASSERT_TRUE(loads);
     const ImageDifference drawn = compare_images(expected, shot);
-    std::printf("%s: runtime mean %.4f far %.4f\n", qPrintable(riv), drawn.mean,
-                drawn.far_pixels);
+    std::printf("%s: runtime mean %.4f far %.4f\n", qPrintable(riv), drawn.mean, drawn.far_pixels);
     EXPECT_LT(drawn.mean, 0.02);
     if ( ::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
     {
@@ -199,10 +198,11 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
     LocalHttpServer server(dir.path());
     const bool peer = runtime_ready(dir);
     ASSERT_FALSE(HasFatalFailure());
-    for ( const char* name : {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
-                              // White at the centre to black at the rim, as a fill and as a stroke.
-                              "paint-servers_radialGradient_invalid-gradientUnits.svg",
-                              "painting_stroke_radial-gradient.svg"} )
+    for ( const char* name :
+          {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
+           // White at the centre to black at the rim, as a fill and as a stroke.
+           "paint-servers_radialGradient_invalid-gradientUnits.svg",
+           "painting_stroke_radial-gradient.svg"} )
     {
         SCOPED_TRACE(name);
         svg::SvgFormat svg;

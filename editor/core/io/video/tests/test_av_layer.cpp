@@ -88,7 +88,9 @@ TEST(AvLayer, LogBridgeForwardsByLevelAndRestores)
     Messages messages(&format);
     QStringList app_log;
     auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-        [&app_log](const app::log::LogLine& line) { app_log.push_back(line.source + ": " + line.message); });
+                                       [&app_log](const app::log::LogLine& line) {
+                                           app_log.push_back(line.source + ": " + line.message);
+                                       });
 
     av_log_set_level(AV_LOG_ERROR);
     {
@@ -124,14 +126,16 @@ TEST(AvLayer, OddSizesAreScaledIntoAnEvenEncoder)
         bool scaled;
     };
     // Animated PNG takes RGBA as it is; H.264 or other encoders of the mp4 default convert.
-    const Case cases[] = {{"apng", 640, 480, false}, {"apng", 641, 481, true}, {"mp4", 64, 48, true}};
+    const Case cases[] = {
+        {"apng", 640, 480, false}, {"apng", 641, 481, true}, {"mp4", 64, 48, true}};
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.muxer);
         AVFormatContext* raw = nullptr;
         ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, c.muxer, nullptr), 0);
         av::FormatContextPtr context(raw);
-        av::Video video(context.get(), av::Dict(), context->oformat->video_codec, 1000000, c.width, c.height, 25);
+        av::Video video(context.get(), av::Dict(), context->oformat->video_codec, 1000000, c.width,
+                        c.height, 25);
         EXPECT_EQ(video.codec_context->width, c.width & ~1);
         EXPECT_EQ(video.codec_context->height, c.height & ~1);
         EXPECT_EQ(av_cmp_q(video.stream->time_base, AVRational{1, 25}), 0);

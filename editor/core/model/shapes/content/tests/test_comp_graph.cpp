@@ -12,7 +12,8 @@ namespace kelvane::test {
 class ShowComposition : public model::ShapeElement
 {
     Q_OBJECT
-    KELVANE_PROPERTY_REFERENCE(kelvane::model::Composition, composition, {}, &ShowComposition::accept)
+    KELVANE_PROPERTY_REFERENCE(kelvane::model::Composition, composition, {},
+                               &ShowComposition::accept)
 
 public:
     using ShapeElement::ShapeElement;
@@ -89,7 +90,8 @@ TEST(CompGraph, AncestorsAndPossibleDescendants)
     EXPECT_EQ(graph.children(q).size(), 1u);
 
     // Leaving the list forgets the composition.
-    auto taken = assets->compositions()->values.remove(assets->compositions()->values.find_index(q));
+    auto taken =
+        assets->compositions()->values.remove(assets->compositions()->values.find_index(q));
     EXPECT_FALSE(graph.is_ancestor_of(p, r));
     assets->compositions()->values.insert(std::move(taken), 1);
     EXPECT_TRUE(graph.is_ancestor_of(p, r));
