@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QMetaEnum>
 #include <QMetaType>
 #include <QVariant>
 #include <QVariantList>
@@ -14,11 +15,33 @@ namespace kelvane::model::detail {
 
 /**
  * Converts value to T by Qt's conversion rules (and the converters this program
- * registers); empty when the meta-type system cannot convert the type or the
- * conversion of this particular value fails.
+ * registers); empty when the meta-type system cannot convert the type, the
+ * conversion of this particular value fails, or it gives an enumeration's value
+ * that none of its names stands for.
  */
 template<class T>
-std::optional<T> variant_cast(const QVariant& value)
+std::optional<T> variant_cast(const QVariant& value);
+
+/// Whether a value is one an enumeration names: a number from a file or a script may be any
+/// integer. Values of other types, and combined flags, pass.
+template<class T>
+bool named_value(const T& value)
+{
+    if constexpr ( std::is_enum_v<T> && QtPrivate::IsQEnumHelper<T>::Value )
+    {
+        const QMetaEnum meta = QMetaEnum::fromType<T>();
+        return meta.isFlag() || meta.valueToKey(int(value)) != nullptr;
+    }
+    else
+    {
+        (void)value;
+        return true;
+    }
+}
+
+/// variant_cast for the types whose every value stands for itself.
+template<class T>
+std::optional<T> converted_value(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
     // A value of the type already is the value itself, which the conversion below would
@@ -42,6 +65,15 @@ std::optional<T> variant_cast(const QVariant& value)
         return {};
 
     return converted.value<T>();
+}
+
+template<class T>
+std::optional<T> variant_cast(const QVariant& value)
+{
+    std::optional<T> result = converted_value<T>(value);
+    if ( result && !named_value(*result) )
+        return {};
+    return result;
 }
 
 /**

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
@@ -239,9 +240,8 @@ namespace {
 /// say) would paint nothing, so its outline clips instead.
 bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered)
 {
-    constexpr double reach = 32768;
-    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
-                           .contains(painter->deviceTransform().mapRect(*covered));
+    constexpr double mask_reach = 32768;
+    return !covered || mapped_within_reach(painter->deviceTransform(), *covered, mask_reach);
 }
 
 } // namespace
@@ -253,6 +253,8 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
 
     painter->save();
     painter->setTransform(group_transform_matrix(time), true);
+    if ( !paints_finitely(painter) )
+        return painter->restore();
 
     ShapeElement* mask_child = shapes[0];
     const bool masking = mask_child->visible.get();
@@ -285,12 +287,20 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
               !paint_through_mask(painter, masked_area(time, covered, inverted), inverted,
                                   paint_children, paint_mask) )
     {
-        // Where the device's pixels cannot be reached, the mask's outline clips instead.
+        // Where the device's pixels cannot be reached, the mask's outline clips instead. An
+        // outline the path clipper cannot take leaves out what it masks.
         QPainterPath outline = mask_child->to_clip(time);
         outline.setFillRule(Qt::WindingFill);
-        ClipScope outline_scope(painter, inverted ? canvas_area(painter, time).subtracted(outline)
-                                                  : outline);
-        paint_children(painter);
+        const QPainterPath canvas = inverted ? canvas_area(painter, time) : QPainterPath();
+        if ( clippable(painter, outline) && clippable(painter, canvas) )
+        {
+            ClipScope outline_scope(painter, inverted ? canvas.subtracted(outline) : outline);
+            paint_children(painter);
+        }
+        else
+        {
+            warn_out_of_reach(QStringLiteral("A mask"));
+        }
     }
     canvas_scope.reset();
     painter->restore();
