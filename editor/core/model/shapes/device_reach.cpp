@@ -15,8 +15,39 @@ namespace kelvane::model {
 
 namespace {
 
-/// Elements of a far outline the path clipper still takes at once.
-constexpr int far_clip_elements = 64;
+/// The part of a closed polygon on the inner side of one edge of a box, the edge given by
+/// the axis, the side and the coordinate it runs along (Sutherland and Hodgman's cut).
+QPolygonF cut_at_edge(const QPolygonF& polygon, bool vertical, bool below, double at)
+{
+    QPolygonF cut;
+    const auto inside = [&](const QPointF& p) {
+        const double v = vertical ? p.x() : p.y();
+        return below ? v <= at : v >= at;
+    };
+    const auto crossing = [&](const QPointF& a, const QPointF& b) {
+        const double t = vertical ? (at - a.x()) / (b.x() - a.x()) : (at - a.y()) / (b.y() - a.y());
+        return vertical ? QPointF(at, a.y() + (b.y() - a.y()) * t) : QPointF(a.x() + (b.x() - a.x()) * t, at);
+    };
+    for ( qsizetype i = 0, n = polygon.size(); i < n; i++ )
+    {
+        const QPointF& from = polygon[(i + n - 1) % n];
+        const QPointF& to = polygon[i];
+        if ( inside(to) != inside(from) )
+            cut.append(crossing(from, to));
+        if ( inside(to) )
+            cut.append(to);
+    }
+    return cut;
+}
+
+/// A closed polygon in device coordinates cut to the device's reach.
+QPolygonF cut_to_reach(QPolygonF polygon)
+{
+    polygon = cut_at_edge(polygon, true, false, -device_limit);
+    polygon = cut_at_edge(polygon, true, true, device_limit);
+    polygon = cut_at_edge(polygon, false, false, -device_limit);
+    return cut_at_edge(polygon, false, true, device_limit);
+}
 
 QRectF spanned(const QPointF& a, const QPointF& b)
 {
@@ -78,14 +109,28 @@ bool mapped_within_reach(const QTransform& transform, const QRectF& rect, double
            within_reach(transform.mapRect(rect), limit);
 }
 
-bool clippable(const QPainter* painter, const QPainterPath& path)
+QPainterPath within_device_reach(const QTransform& device, const QPainterPath& path)
 {
-    const QTransform& device = painter->deviceTransform();
     const QRectF bounds = path.controlPointRect();
     if ( mapped_within_reach(device, bounds) )
-        return true;
-    return finite(device) && within_reach(device.mapRect(bounds), std::numeric_limits<double>::max()) &&
-           path.elementCount() <= far_clip_elements;
+        return path;
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    if ( !mapped_within_reach(device, bounds, std::numeric_limits<double>::max()) || !invertible ||
+         !finite(back) )
+    {
+        warn_out_of_reach(QStringLiteral("A clip"));
+        return {};
+    }
+    QPainterPath within;
+    within.setFillRule(path.fillRule());
+    for ( const QPolygonF& polygon : path.toSubpathPolygons(device) )
+    {
+        const QPolygonF cut = cut_to_reach(polygon);
+        if ( cut.size() > 2 )
+            within.addPolygon(back.map(cut));
+    }
+    return within;
 }
 
 bool brush_within_reach(const QPainter* painter, const QBrush& brush)

@@ -39,12 +39,12 @@ bool finite(const QTransform& transform);
 bool mapped_within_reach(const QTransform& transform, const QRectF& rect, double limit = device_limit);
 
 /**
- * Whether the painter's path clipper may take the path, drawn on this painter: it lies within
- * the device's reach, or it is finite and has few elements (a rectangle made to cover
- * everything, say). The clipper recurses over a far outline of many points deeply enough to
- * overflow the stack, and takes minutes over it before that.
+ * The part of a path within the device's reach, for a painter with this device transform, in
+ * the path's own coordinates: each subpath flattened on the device and cut to the reach, so
+ * that inside the reach it winds round every point as before. Empty, with a warning, where
+ * the path or the transform is not finite or the transform cannot be undone.
  */
-bool clippable(const QPainter* painter, const QPainterPath& path);
+QPainterPath within_device_reach(const QTransform& device, const QPainterPath& path);
 
 /// Whether a gradient brush (any other brush passes) lies within the device's reach on this
 /// painter: the painter's gradient fill indexes its colour table out of bounds beyond it. A

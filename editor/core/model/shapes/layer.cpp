@@ -1,5 +1,6 @@
 #include "editor/core/model/shapes/layer.hpp"
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -244,6 +245,22 @@ bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered
     return !covered || mapped_within_reach(painter->deviceTransform(), *covered, mask_reach);
 }
 
+/**
+ * Whether the path clipper may take the outline of a mask, drawn on this painter: it lies
+ * within the device's reach, or it is finite and has few elements (a rectangle made to cover
+ * everything, say). The clipper recurses over a far outline of many points deeply enough to
+ * overflow the stack, and takes minutes over it before that.
+ */
+bool subtractable(const QPainter* painter, const QPainterPath& outline)
+{
+    constexpr int far_elements = 64;
+    const QTransform& device = painter->deviceTransform();
+    const QRectF bounds = outline.controlPointRect();
+    return mapped_within_reach(device, bounds) ||
+           (mapped_within_reach(device, bounds, std::numeric_limits<double>::max()) &&
+            outline.elementCount() <= far_elements);
+}
+
 } // namespace
 
 void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) const
@@ -288,13 +305,15 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
                                   paint_children, paint_mask) )
     {
         // Where the device's pixels cannot be reached, the mask's outline clips instead. An
-        // outline the path clipper cannot take leaves out what it masks.
+        // inverted outline the path clipper cannot take leaves out what it masks.
         QPainterPath outline = mask_child->to_clip(time);
         outline.setFillRule(Qt::WindingFill);
-        const QPainterPath canvas = inverted ? canvas_area(painter, time) : QPainterPath();
-        if ( clippable(painter, outline) && clippable(painter, canvas) )
+        if ( !inverted || subtractable(painter, outline) )
         {
-            ClipScope outline_scope(painter, inverted ? canvas.subtracted(outline) : outline);
+            ClipScope outline_scope(
+                painter, inverted ? canvas_area(painter, time).subtracted(
+                                        within_device_reach(painter->deviceTransform(), outline))
+                                  : outline);
             paint_children(painter);
         }
         else

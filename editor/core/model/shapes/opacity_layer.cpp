@@ -42,7 +42,7 @@ QRect reachable_pixels(const QPainter* painter, const QImage& image,
     // to finite coordinates covers nothing.
     const auto device_pixels = [&](const QRectF& rect) {
         const QRectF mapped = device.mapRect(rect);
-        if ( !mapped_within_reach(device, rect, std::numeric_limits<double>::max()) )
+        if ( !within_reach(mapped, std::numeric_limits<double>::max()) )
         {
             warn_out_of_reach(QStringLiteral("A layer"));
             return QRect();

@@ -1117,25 +1117,10 @@ const QRectF device_reach(-device_limit, -device_limit, 2 * device_limit, 2 * de
 
 /// Where a clip reaches past the device's reach (a rectangle 1e34 wide, say), the part of it
 /// within: beyond the device it clips nothing more, and the painter's integer coordinates
-/// would overflow on it. A clip the path clipper cannot take clips everything away.
+/// would overflow on it.
 QPainterPath clip_within_reach(const QPainter* painter, const QPainterPath& path)
 {
-    const QTransform& device = painter->deviceTransform();
-    if ( mapped_within_reach(device, path.controlPointRect()) )
-        return path;
-    bool invertible = false;
-    const QTransform back = device.inverted(&invertible);
-    if ( !clippable(painter, path) || !invertible || !finite(back) )
-    {
-        warn_out_of_reach(QStringLiteral("A clip"));
-        return {};
-    }
-    QPainterPath within;
-    within.addPolygon(back.map(QPolygonF(device_reach)));
-    within.closeSubpath();
-    QPainterPath clipped = path.intersected(within);
-    clipped.setFillRule(path.fillRule());
-    return clipped;
+    return within_device_reach(painter->deviceTransform(), path);
 }
 
 /// The same for a rectangle, which stays one where the painter only scales and moves it.
