@@ -3,6 +3,7 @@
 // with a message, never crashing and writing nothing but its output.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 
@@ -45,7 +46,16 @@ struct Hostile
     QByteArray contents;
     /// What standard error says, once each, of the parts left out.
     QStringList warnings;
+    /// The colour of every pixel, where the drawing is known.
+    QColor everywhere = {};
 };
+
+/// A 200 x 200 drawing of a red square as large under one far-reaching clip or mask.
+QByteArray far_clipped(const QByteArray& definition, const QByteArray& use)
+{
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)svg" + definition +
+           R"svg(<rect width="200" height="200" fill="red" )svg" + use + "/></svg>";
+}
 
 } // namespace
 
@@ -73,6 +83,16 @@ TEST(HostileGeometry, IsDrawnWithoutWhatLiesBeyondReach)
          R"svg(<mask id="m"><rect width="200" height="200" fill="white"/></mask>)svg"
          R"svg(<rect width="100" height="100" fill="green" mask="url(#m)"/></svg>)svg",
          {"View box inf 0 200 200 is out of range"}},
+        {"far_clip.svg",
+         far_clipped(R"svg(<clipPath id="c"><rect x="-1e29" y="-1e29" width="1e30" height="1e30"/></clipPath>)svg",
+                     R"svg(clip-path="url(#c)")svg"),
+         {},
+         Qt::red},
+        {"far_mask.svg",
+         far_clipped(R"svg(<mask id="m"><rect x="-1e29" y="-1e29" width="1e30" height="1e30" fill="white"/></mask>)svg",
+                     R"svg(mask="url(#m)")svg"),
+         {},
+         Qt::red},
         {"faded_precomp.json",
          R"({"assets":[{"id":"c","layers":[{"ty":4},{"ty":4}]}],"layers":[{"ty":0,"refId":"c",)"
          R"("ks":{"o":{"k":10},"a":{"k":[540,0]},"s":{"k":[65536,1e308]}},"w":1920}]})",
@@ -112,7 +132,14 @@ TEST(HostileGeometry, IsDrawnWithoutWhatLiesBeyondReach)
         QStringList expected{file.name, "out.png"};
         expected.sort(Qt::CaseInsensitive);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden), expected);
-        EXPECT_FALSE(QImage(folder + "/out.png").isNull());
+        const QImage image(folder + "/out.png");
+        EXPECT_FALSE(image.isNull());
+        if ( file.everywhere.isValid() )
+        {
+            QImage filled(image.size(), image.format());
+            filled.fill(file.everywhere);
+            EXPECT_EQ(image, filled);
+        }
     }
 }
 
