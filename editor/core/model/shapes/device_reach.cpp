@@ -116,8 +116,10 @@ QPainterPath within_device_reach(const QTransform& device, const QPainterPath& p
         return path;
     bool invertible = false;
     const QTransform back = device.inverted(&invertible);
-    if ( !mapped_within_reach(device, bounds, std::numeric_limits<double>::max()) || !invertible ||
-         !finite(back) )
+    // Far enough within the largest double that the cut's differences of coordinates stay
+    // finite too.
+    if ( !mapped_within_reach(device, bounds, std::numeric_limits<double>::max() / 4) ||
+         !invertible || !finite(back) )
     {
         warn_out_of_reach(QStringLiteral("A clip"));
         return {};

@@ -35,7 +35,8 @@ bool within_reach(const QRectF& rect, double limit = device_limit);
 /// Every coefficient of the transform finite.
 bool finite(const QTransform& transform);
 
-/// The rectangle mapped through the transform, when that lies within reach.
+/// Whether the rectangle, mapped through the transform, lies within reach: false where either
+/// is not finite.
 bool mapped_within_reach(const QTransform& transform, const QRectF& rect, double limit = device_limit);
 
 /**
@@ -55,8 +56,8 @@ bool brush_within_reach(const QPainter* painter, const QBrush& brush);
 /// with a warning.
 bool paints_finitely(const QPainter* painter);
 
-/// Logs that what (a phrase such as "A mask") lies beyond the device's reach and
-/// is left out: once in a run, whatever is left out after.
+/// Logs that what (a phrase such as "A mask") lies beyond the device's reach and is left out:
+/// once in a run for each phrase, however often it is left out.
 void warn_out_of_reach(const QString& what);
 
 } // namespace kelvane::model
