@@ -1,8 +1,10 @@
 # Helpers shared by every part of the suite.
 #
 # kv_library(NAME [REGISTERS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-#   A static library of our own code, warning-clean with -Wall -Wextra, with the folder that
-#   holds it on the include path of its users.
+#   A static library of our own code, warning-clean with -Wall -Wextra, with the repository
+#   root on the include path of its users (INCLUDE_DIRS: those folders instead), since every
+#   include is written from there. So any library could include any header: in the editor,
+#   the test kv_editor_layers (editor/layers) is what keeps each library to the layers below.
 #   REGISTERS: the library holds classes that register themselves from static initialisers.
 #   A static archive would let the linker drop those objects, because nothing refers to
 #   them by name; such a library is built as NAME_objects and reached through the interface

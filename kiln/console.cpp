@@ -22,8 +22,9 @@ void sleep_40ms()
 
 void term_exit()
 {
-    if (mode == 1) {
-        if (isatty(STDIN_FILENO))
+    if ( mode == 1 )
+    {
+        if ( isatty(STDIN_FILENO) )
             tcsetattr(STDIN_FILENO, TCSANOW, &oldtty);
         mode = 0;
     }
@@ -31,7 +32,8 @@ void term_exit()
 
 void term_init()
 {
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &oldtty) == 0) {
+    if ( isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &oldtty) == 0 )
+    {
         struct termios tty = oldtty;
         tty.c_lflag &= ~tcflag_t(ICANON | ECHO);
         tty.c_cc[VMIN] = 1;
@@ -39,7 +41,8 @@ void term_init()
         tcsetattr(STDIN_FILENO, TCSANOW, &tty);
         mode = 1;
     }
-    if (!exit_registered) {
+    if ( !exit_registered )
+    {
         std::atexit(term_exit);
         exit_registered = true;
     }
@@ -48,9 +51,10 @@ void term_init()
 int term_read()
 {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (isatty(STDIN_FILENO) && poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
+    if ( isatty(STDIN_FILENO) && poll(&input, 1, 0) > 0 && (input.revents & POLLIN) )
+    {
         unsigned char c = 0;
-        if (read(STDIN_FILENO, &c, 1) == 1)
+        if ( read(STDIN_FILENO, &c, 1) == 1 )
             return static_cast<signed char>(c);
     }
     sleep_40ms();

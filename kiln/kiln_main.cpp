@@ -10,48 +10,61 @@
 
 namespace {
 
-const char *base_name(const char *path)
+const char* base_name(const char* path)
 {
-    const char *slash = std::strrchr(path, '/');
+    const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
-void start_framework(RunSettings &run)
+void start_framework(RunSettings& run)
 {
-    if (run.framework_started)
+    if ( run.framework_started )
         return;
     run.framework_started = true;
     run.repository = vorn_factory_init(run.repository_dir);
-    if (run.repository && run.set_locale) {
-        const char *lc_all = std::getenv("LC_ALL");
+    if ( run.repository && run.set_locale )
+    {
+        const char* lc_all = std::getenv("LC_ALL");
         std::setlocale(LC_ALL, lc_all ? lc_all : "");
     }
 }
 
 int log_level_for(char letter, int current)
 {
-    switch (letter) {
-    case 'd': return VORN_LOG_DEBUG;
-    case 'e': return VORN_LOG_ERROR;
-    case 'f': return VORN_LOG_FATAL;
-    case 'i': return VORN_LOG_INFO;
-    case 'p': return VORN_LOG_PANIC;
-    case 'q': return VORN_LOG_QUIET;
-    case 't': return VORN_LOG_TIMINGS;
-    case 'v': return VORN_LOG_VERBOSE;
-    case 'w': return VORN_LOG_WARNING;
-    default: return current;
+    switch ( letter )
+    {
+        case 'd':
+            return VORN_LOG_DEBUG;
+        case 'e':
+            return VORN_LOG_ERROR;
+        case 'f':
+            return VORN_LOG_FATAL;
+        case 'i':
+            return VORN_LOG_INFO;
+        case 'p':
+            return VORN_LOG_PANIC;
+        case 'q':
+            return VORN_LOG_QUIET;
+        case 't':
+            return VORN_LOG_TIMINGS;
+        case 'v':
+            return VORN_LOG_VERBOSE;
+        case 'w':
+            return VORN_LOG_WARNING;
+        default:
+            return current;
     }
 }
 
 bool profiles_differ(vorn_profile a, vorn_profile b)
 {
-    return a->width != b->width || a->height != b->height || a->frame_rate_num != b->frame_rate_num ||
-           a->frame_rate_den != b->frame_rate_den || a->sample_aspect_num != b->sample_aspect_num ||
+    return a->width != b->width || a->height != b->height ||
+           a->frame_rate_num != b->frame_rate_num || a->frame_rate_den != b->frame_rate_den ||
+           a->sample_aspect_num != b->sample_aspect_num ||
            a->sample_aspect_den != b->sample_aspect_den || a->colorspace != b->colorspace;
 }
 
-int finish(RunSettings &run, vorn_consumer consumer, int status)
+int finish(RunSettings& run, vorn_consumer consumer, int status)
 {
     vorn_producer_close(g_producer);
     g_producer = nullptr;
@@ -64,15 +77,17 @@ int finish(RunSettings &run, vorn_consumer consumer, int status)
 
 // Acts on the player's own options before anything else; the composition's words are left
 // to the producer. Answers -1 to go on, or the exit status of a run that ends here.
-int prescan_options(RunSettings &run, int argc, char **argv, const char *program_name)
+int prescan_options(RunSettings& run, int argc, char** argv, const char* program_name)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-setlocale") == 0)
+    for ( int i = 1; i < argc; ++i )
+        if ( std::strcmp(argv[i], "-setlocale") == 0 )
             run.set_locale = true;
-    for (int i = 1; i < argc; ++i) {
-        const char *word = argv[i];
-        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(word, "-serialise")) {
+    for ( int i = 1; i < argc; ++i )
+    {
+        const char* word = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if ( !std::strcmp(word, "-serialise") )
+        {
             if ( next && names_a_project(next) )
             {
                 run.store_name = next;
@@ -83,52 +98,86 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
                 run.serialise = true;
             }
             ++i;
-        } else if (!std::strcmp(word, "-profile")) {
+        }
+        else if ( !std::strcmp(word, "-profile") )
+        {
             start_framework(run);
-            if (next && next[0] != '-') {
+            if ( next && next[0] != '-' )
+            {
                 vorn_profile_close(run.profile);
                 run.profile = vorn_profile_init(next);
+                if ( !run.profile )
+                    return 1;
             }
             ++i;
-        } else if (!std::strcmp(word, "-progress")) {
+        }
+        else if ( !std::strcmp(word, "-progress") )
+        {
             run.progress = 1;
-        } else if (!std::strcmp(word, "-progress2")) {
+        }
+        else if ( !std::strcmp(word, "-progress2") )
+        {
             run.progress = 2;
-        } else if (!std::strcmp(word, "-query")) {
+        }
+        else if ( !std::strcmp(word, "-query") )
+        {
             start_framework(run);
             run_query(run.repository, next);
             std::fflush(stdout);
             return 0;
-        } else if (!std::strcmp(word, "-silent")) {
+        }
+        else if ( !std::strcmp(word, "-silent") )
+        {
             run.silent = true;
-        } else if (!std::strcmp(word, "-quiet")) {
+        }
+        else if ( !std::strcmp(word, "-quiet") )
+        {
             vorn_log_set_level(VORN_LOG_QUIET);
             run.silent = true;
-        } else if (!std::strcmp(word, "-verbose")) {
+        }
+        else if ( !std::strcmp(word, "-verbose") )
+        {
             vorn_log_set_level(VORN_LOG_VERBOSE);
-        } else if (!std::strcmp(word, "-timings")) {
+        }
+        else if ( !std::strcmp(word, "-timings") )
+        {
             vorn_log_set_level(VORN_LOG_TIMINGS);
-        } else if (!std::strcmp(word, "-version") || !std::strcmp(word, "--version")) {
+        }
+        else if ( !std::strcmp(word, "-version") || !std::strcmp(word, "--version") )
+        {
             show_version(program_name);
             return 0;
-        } else if (!std::strcmp(word, "-debug")) {
+        }
+        else if ( !std::strcmp(word, "-debug") )
+        {
             vorn_log_set_level(VORN_LOG_DEBUG);
-        } else if (!std::strcmp(word, "-loglevel")) {
-            if (next)
+        }
+        else if ( !std::strcmp(word, "-loglevel") )
+        {
+            if ( next )
                 vorn_log_set_level(log_level_for(next[0], vorn_log_get_level()));
             ++i;
-        } else if (!std::strcmp(word, "-abort")) {
+        }
+        else if ( !std::strcmp(word, "-abort") )
+        {
             run.abort_at_end = true;
-        } else if (!std::strcmp(word, "-getc")) {
+        }
+        else if ( !std::strcmp(word, "-getc") )
+        {
             run.is_getc = true;
-        } else if (!std::strcmp(word, "-repository") && !run.framework_started) {
-            if (!next)
+        }
+        else if ( !std::strcmp(word, "-repository") && !run.framework_started )
+        {
+            if ( !next )
                 break;
-            if (next[0] != '-') {
+            if ( next[0] != '-' )
+            {
                 run.repository_dir = next;
                 ++i;
             }
-        } else if (!std::strcmp(word, "-consumer")) {
+        }
+        else if ( !std::strcmp(word, "-consumer") )
+        {
             run.consumer_named = true;
         }
     }
@@ -136,42 +185,50 @@ int prescan_options(RunSettings &run, int argc, char **argv, const char *program
 }
 
 // The working profile: the one named by -profile or VORN_PROFILE is explicit; without one
-// the default is, until a producer suggests better.
-void choose_profile(RunSettings &run, int argc)
+// the default is, until a producer suggests better. False when VORN_PROFILE names a profile file
+// that cannot be used (the framework said why).
+bool choose_profile(RunSettings& run, int argc)
 {
-    if (argc > 1) {
-        if (!run.silent && !isatty(STDIN_FILENO) && !run.progress)
+    if ( argc > 1 )
+    {
+        if ( !run.silent && !isatty(STDIN_FILENO) && !run.progress )
             run.progress = 1;
         start_framework(run);
-        if (std::getenv("VORN_PROFILE")) {
+        if ( std::getenv("VORN_PROFILE") )
+        {
             vorn_profile_close(run.profile);
             run.profile = vorn_profile_init(nullptr);
         }
-        if (run.profile)
+        if ( run.profile )
             run.profile->is_explicit = 1;
         else
             run.profile = vorn_profile_init(nullptr);
-    } else {
-        if (!isatty(STDIN_FILENO))
+    }
+    else
+    {
+        if ( !isatty(STDIN_FILENO) )
             run.progress = 1;
         start_framework(run);
         run.profile = vorn_profile_init(nullptr);
-        if (std::getenv("VORN_PROFILE"))
+        if ( run.profile && std::getenv("VORN_PROFILE") )
             run.profile->is_explicit = 1;
     }
+    return run.profile != nullptr;
 }
 
 // The composition from the words after the program name; built a second time on a profile
 // fitted to its first producer when no profile was chosen.
-void build_producer(RunSettings &run, vorn_consumer consumer, char **argv)
+void build_producer(RunSettings& run, vorn_consumer consumer, char** argv)
 {
     g_producer = vorn_factory_producer(run.profile, "kiln", &argv[1]);
-    if (!g_producer)
+    if ( !g_producer )
         return;
-    bool is_explicit = consumer ? (run.backup ? run.backup->is_explicit : true) : run.profile->is_explicit;
-    if (is_explicit)
+    bool is_explicit =
+        consumer ? (run.backup ? run.backup->is_explicit : true) : run.profile->is_explicit;
+    if ( is_explicit )
         return;
-    auto first = static_cast<vorn_producer>(vorn_properties_get_data(g_producer, "first_producer", nullptr));
+    auto first =
+        static_cast<vorn_producer>(vorn_properties_get_data(g_producer, "first_producer", nullptr));
     vorn_profile_from_producer(run.profile, first);
     vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
     vorn_producer_close(g_producer);
@@ -179,13 +236,13 @@ void build_producer(RunSettings &run, vorn_consumer consumer, char **argv)
 }
 
 // A consumer's "scale" makes a smaller working profile; the old one becomes the backup.
-void apply_consumer_scale(RunSettings &run, vorn_consumer consumer)
+void apply_consumer_scale(RunSettings& run, vorn_consumer consumer)
 {
     double scale = vorn_properties_get_double(consumer, "scale");
-    if (scale <= 0)
+    if ( scale <= 0 )
         return;
     vorn_profile copy = vorn_profile_clone(run.profile);
-    if (!copy)
+    if ( !copy )
         return;
     vorn_profile_close(run.backup);
     run.backup = run.profile;
@@ -198,53 +255,61 @@ void apply_consumer_scale(RunSettings &run, vorn_consumer consumer)
 
 // Without a named consumer, the composition's own or the default one; then the run settings
 // go onto it.
-vorn_consumer settle_consumer(RunSettings &run, vorn_consumer consumer)
+vorn_consumer settle_consumer(RunSettings& run, vorn_consumer consumer)
 {
-    if (!run.serialise && !consumer) {
+    if ( !run.serialise && !consumer )
+    {
         vorn_consumer own = vorn_service_consumer(g_producer);
-        if (own) {
+        if ( own )
+        {
             vorn_properties_inc_ref(own);
             consumer = own;
-        } else {
+        }
+        else
+        {
             consumer = vorn_factory_consumer(run.profile, nullptr, nullptr);
         }
         set_transport_callback(consumer);
     }
-    if (!consumer)
+    if ( !consumer )
         return nullptr;
-    if (g_producer) {
+    if ( g_producer )
+    {
         vorn_properties_set_data(consumer, "transport_producer", g_producer, 0, nullptr, nullptr);
         vorn_properties_set_data(g_producer, "transport_consumer", consumer, 0, nullptr, nullptr);
     }
-    if (run.progress)
+    if ( run.progress )
         vorn_properties_set_int(consumer, "progress", run.progress);
-    if (run.silent)
+    if ( run.silent )
         vorn_properties_set_int(consumer, "silent", 1);
-    if (run.is_getc)
+    if ( run.is_getc )
         vorn_properties_set_int(consumer, "kiln_getc", 1);
     run.jack_allowed = true;
     return consumer;
 }
 
 // Connects, starts and plays; answers the consumer's error status.
-int play(RunSettings &run, vorn_consumer consumer, int argc, char **argv)
+int play(RunSettings& run, vorn_consumer consumer, int argc, char** argv)
 {
     attach_jack_for_playback(run, consumer, argc, argv);
-    if (run.consumer_named) {
-        auto group = static_cast<vorn_properties>(vorn_properties_get_data(g_producer, "group", nullptr));
+    if ( run.consumer_named )
+    {
+        auto group =
+            static_cast<vorn_properties>(vorn_properties_get_data(g_producer, "group", nullptr));
         vorn_properties_inherit(consumer, group);
     }
     int in = vorn_properties_get_int(consumer, "in");
     int out = vorn_properties_get_int(consumer, "out");
-    if (in > 0 || out > 0) {
-        if (out == 0)
+    if ( in > 0 || out > 0 )
+    {
+        if ( out == 0 )
             out = vorn_producer_get_length(g_producer) - 1;
         vorn_producer_set_in_and_out(g_producer, in, out);
         vorn_producer_seek(g_producer, 0);
     }
     vorn_consumer_connect(consumer, g_producer);
     vorn_events_listen(consumer, consumer, "consumer-fatal-error", on_fatal_error);
-    if (vorn_consumer_start(consumer) == 0)
+    if ( vorn_consumer_start(consumer) == 0 )
         run_playback(consumer, g_producer);
     int status = vorn_properties_get_int(consumer, "kiln_error");
     vorn_consumer_connect(consumer, nullptr);
@@ -255,62 +320,68 @@ int play(RunSettings &run, vorn_consumer consumer, int argc, char **argv)
 
 } // namespace
 
-extern "C" int SDL_main(int argc, char **argv)
+extern "C" int SDL_main(int argc, char** argv)
 {
     RunSettings run;
-    const char *program_name = base_name(argv[0]);
+    const char* program_name = base_name(argv[0]);
     install_abnormal_exit_handlers();
 
-    if (argc > 1) {
+    if ( argc > 1 )
+    {
         int status = prescan_options(run, argc, argv, program_name);
-        if (status >= 0)
+        if ( status >= 0 )
             return finish(run, nullptr, status);
     }
-    choose_profile(run, argc);
+    if ( !choose_profile(run, argc) )
+        return finish(run, nullptr, 1);
     run.backup = vorn_profile_clone(run.profile);
     vorn_filter_close(vorn_factory_filter(run.profile, "qtcrop", nullptr));
 
     vorn_consumer consumer = nullptr;
-    if (load_consumer(&consumer, run.profile, argc, argv))
+    if ( load_consumer(&consumer, run.profile, argc, argv) )
         return finish(run, consumer, 0);
-    if (run.backup && !run.profile->is_explicit && profiles_differ(run.profile, run.backup))
+    if ( run.backup && !run.profile->is_explicit && profiles_differ(run.profile, run.backup) )
         run.profile->is_explicit = 1;
-    if (argc > 1)
+    if ( argc > 1 )
         build_producer(run, consumer, argv);
-    if (g_producer && consumer)
+    if ( g_producer && consumer )
         apply_consumer_scale(run, consumer);
     load_consumer(&consumer, run.profile, argc, argv);
     consumer = settle_consumer(run, consumer);
 
     // A composition that was refused has said why; the usage text would only bury the reason.
-    if (argc > 1 && !g_producer) {
+    if ( argc > 1 && !g_producer )
+    {
         vorn_consumer_connect(consumer, nullptr);
         return finish(run, consumer, 1);
     }
-    if (argc < 2 || vorn_producer_get_length(g_producer) <= 0) {
-        if (argc > 1)
-            std::fprintf(stderr, "Error: the composition is empty: its words name nothing to play.\n");
+    if ( argc < 2 || vorn_producer_get_length(g_producer) <= 0 )
+    {
+        if ( argc > 1 )
+            std::fprintf(stderr,
+                         "Error: the composition is empty: its words name nothing to play.\n");
         show_usage(program_name);
         vorn_consumer_connect(consumer, nullptr);
         vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
         return finish(run, consumer, 1);
     }
-    if (run.serialise) {
+    if ( run.serialise )
+    {
         int status = write_project(run, consumer, argv);
         vorn_consumer_connect(vorn_service_consumer(g_producer), nullptr);
         return finish(run, consumer, status);
     }
-    if (!consumer)
+    if ( !consumer )
         return finish(run, consumer, 0);
 
     int status = play(run, consumer, argc, argv);
-    if (run.abort_at_end)
+    if ( run.abort_at_end )
         std::_Exit(status);
     vorn_events_fire(consumer, "consumer-cleanup", vorn_event_data_none());
     return finish(run, consumer, status);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     return SDL_main(argc, argv);
 }

@@ -20,28 +20,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_property(const std::string &word)
+bool is_property(const std::string& word)
 {
     auto eq = word.find('=');
     return eq != std::string::npos && eq > 0 && word.find('/') > eq;
 }
 
 // Options whose next word is a number, a service or a setting rather than a file.
-bool takes_a_value(const std::string &option)
+bool takes_a_value(const std::string& option)
 {
-    static const std::set<std::string> options = {"-blank",      "-repeat",       "-join",        "-split",
-                                                  "-mix",        "-mixer",        "-filter",      "-attach",
-                                                  "-attach-cut", "-attach-track", "-attach-clip", "-transition",
-                                                  "-link",       "-profile",      "-loglevel"};
+    static const std::set<std::string> options = {
+        "-blank",       "-repeat",     "-join",   "-split",      "-mix",
+        "-mixer",       "-filter",     "-attach", "-attach-cut", "-attach-track",
+        "-attach-clip", "-transition", "-link",   "-profile",    "-loglevel"};
     return options.count(option) > 0;
 }
 
 // Producer words that name no file.
-bool names_a_service(const std::string &word)
+bool names_a_service(const std::string& word)
 {
-    for (const char *service : {"colour", "color", "blank"}) {
+    for ( const char* service : {"colour", "color", "blank"} )
+    {
         size_t n = std::strlen(service);
-        if (word.compare(0, n, service) == 0 && (word.size() == n || word[n] == ':'))
+        if ( word.compare(0, n, service) == 0 && (word.size() == n || word[n] == ':') )
             return true;
     }
     return false;
@@ -57,7 +58,8 @@ fs::path folder_of(const std::string& file)
 // from the folder they were given in (the working folder for the command line's words, a
 // project file's own folder for the words read from it) and written as seen from the folder
 // of the project being saved.
-class ProjectWords {
+class ProjectWords
+{
 public:
     explicit ProjectWords(const char* project) : project(project), folder(folder_of(project))
     {
@@ -74,7 +76,7 @@ public:
     // The word of a producer as the project must hold it; a refusal goes to `why`.
     std::string media(const std::string& word, const fs::path& from, std::string& why) const
     {
-        if (names_a_service(word))
+        if ( names_a_service(word) )
             return word;
         const std::string prefix = word.compare(0, 9, "avformat:") == 0 ? "avformat:" : "";
         std::string name = rebased(word.substr(prefix.size()), from);
@@ -122,33 +124,43 @@ bool project_words(const char* project, const std::vector<vorn::Word>& read,
     {
         std::string& word = words[i];
         const fs::path from = names.start_of(read[i].project);
-        if (word.size() > 1 && word[0] == '-') {
+        if ( word.size() > 1 && word[0] == '-' )
+        {
             in_consumer = word == "-consumer";
             if ( i + 1 >= count )
                 break;
             std::string& value = words[i + 1];
             const fs::path value_from = names.start_of(read[i + 1].project);
-            if (word == "-consumer") {
+            if ( word == "-consumer" )
+            {
                 auto colon = value.find(':');
-                if (colon != std::string::npos && value.compare(0, colon, "avformat") == 0)
+                if ( colon != std::string::npos && value.compare(0, colon, "avformat") == 0 )
                     value = value.substr(0, colon + 1) +
                             names.output(value.substr(colon + 1), value_from, why);
                 ++i;
-            } else if (word == "-chain") {
+            }
+            else if ( word == "-chain" )
+            {
                 value = names.media(value, value_from, why);
                 ++i;
-            } else if (takes_a_value(word) || word == "-serialise" || word == "-repository") {
+            }
+            else if ( takes_a_value(word) || word == "-serialise" || word == "-repository" )
+            {
                 ++i;
             }
-        } else if (is_property(word)) {
-            if (in_consumer && word.compare(0, 7, "target=") == 0)
+        }
+        else if ( is_property(word) )
+        {
+            if ( in_consumer && word.compare(0, 7, "target=") == 0 )
                 word = "target=" + names.output(word.substr(7), from, why);
-        } else {
+        }
+        else
+        {
             in_consumer = false;
             word = names.media(word, from, why);
         }
     }
-    if (!why.empty())
+    if ( !why.empty() )
         std::fprintf(stderr, "Error: %s; the project was not saved.\n", why.c_str());
     return why.empty();
 }
@@ -179,7 +191,7 @@ bool write_all(int fd, const std::string& text)
 // The file is written once its words are known, into a new file beside it that then takes
 // its name: a refused project, or one that does not fit on the disk, leaves an older one as
 // it was.
-bool save_text(const char *name, const std::string &text)
+bool save_text(const char* name, const std::string& text)
 {
     const fs::path place = written_place(name);
     const std::string temporary = place.string() + ".saving-" + std::to_string(getpid());
@@ -208,10 +220,10 @@ bool save_text(const char *name, const std::string &text)
 
 // A project file is replaced only when it is one: an existing name must be a regular file
 // that may be written.
-bool project_file_writable(const char *name)
+bool project_file_writable(const char* name)
 {
     std::error_code error;
-    if (fs::exists(name, error))
+    if ( fs::exists(name, error) )
         return fs::is_regular_file(name, error) && access(name, W_OK) == 0;
     fs::path folder = fs::absolute(name, error).parent_path();
     return !error && access(folder.c_str(), W_OK) == 0;
@@ -248,7 +260,13 @@ bool names_a_project(const char* name)
 // the command line stand in its place, so that saving a project keeps what it plays.
 int write_project(RunSettings& run, vorn_consumer consumer, char** argv)
 {
-    const std::vector<vorn::Word> read = vorn::expand_project_files(argv + 1);
+    std::string refusal;
+    const std::vector<vorn::Word> read = vorn::expand_project_files(argv + 1, refusal);
+    if ( !refusal.empty() )
+    {
+        std::fprintf(stderr, "Error: %s\n", refusal.c_str());
+        return 1;
+    }
     std::vector<std::string> words;
     for ( const vorn::Word& word : read )
         words.push_back(word.text);
@@ -261,7 +279,7 @@ int write_project(RunSettings& run, vorn_consumer consumer, char** argv)
         const std::string& word = read[i].text;
         if ( word == "-jack" && consumer )
         {
-            if (run.jack_allowed)
+            if ( run.jack_allowed )
                 attach_jack(run, consumer);
             continue;
         }
@@ -276,12 +294,13 @@ int write_project(RunSettings& run, vorn_consumer consumer, char** argv)
         while ( i + 1 < words.size() && read[i + 1].text[0] != '-' )
             text += words[++i] + "\n";
     }
-    if (!run.store_name) {
+    if ( !run.store_name )
+    {
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         return 0;
     }
-    if (!save_text(run.store_name, text))
+    if ( !save_text(run.store_name, text) )
         return 1;
     std::fprintf(stderr, "Project saved as %s.\n", run.store_name);
     return 0;

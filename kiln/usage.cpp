@@ -6,11 +6,12 @@
 
 namespace {
 
-const char *const kVersion = "7.33.0";
+const char* const kVersion = "7.33.0";
 
-struct UsageRow {
-    const char *syntax;
-    const char *description;
+struct UsageRow
+{
+    const char* syntax;
+    const char* description;
 };
 
 const UsageRow usage_rows[] = {
@@ -66,19 +67,21 @@ const UsageRow usage_rows[] = {
 
 } // namespace
 
-void show_usage(const char *program_name)
+void show_usage(const char* program_name)
 {
     std::printf("Usage: %s [options] [producer [name=value]* ]+\n", program_name);
     std::printf("Options:\n");
-    for (auto &row : usage_rows) {
+    for ( auto& row : usage_rows )
+    {
         std::printf("  %-41s%s\n", row.syntax, row.description);
-        if (std::strncmp(row.syntax, "-loglevel", 9) == 0)
-            std::printf("            \"error\" | \"warning\" | \"info\" | \"verbose\" | \"debug\" | \"timings\"\n");
+        if ( std::strncmp(row.syntax, "-loglevel", 9) == 0 )
+            std::printf("            \"error\" | \"warning\" | \"info\" | \"verbose\" | \"debug\" "
+                        "| \"timings\"\n");
     }
     std::printf("The services, profiles and their settings: %s -query\n", program_name);
 }
 
-void show_version(const char *program_name)
+void show_version(const char* program_name)
 {
     std::printf("%s %s\n"
                 "Copyright (C) the Kelvane suite developers\n"
@@ -86,4 +89,3 @@ void show_version(const char *program_name)
                 "warranty; not even for MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.\n",
                 program_name, kVersion);
 }
-

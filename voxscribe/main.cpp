@@ -49,31 +49,6 @@ bool drop_missing_inputs(whisper_params& params)
     return dropped;
 }
 
-// Values the speech library cannot work with: it would divide by zero, never finish or read
-// before the audio.
-bool counts_are_usable(const whisper_params& params)
-{
-    if ( params.n_threads < 1 )
-    {
-        std::fprintf(stderr, "error: the number of threads must be at least 1 (got %d)\n",
-                     params.n_threads);
-        return false;
-    }
-    if ( params.offset_t_ms < 0 )
-    {
-        std::fprintf(stderr, "error: the time offset must not be negative (got %d)\n",
-                     params.offset_t_ms);
-        return false;
-    }
-    if ( params.n_processors < 1 )
-    {
-        std::fprintf(stderr, "error: the number of processors must be at least 1 (got %d)\n",
-                     params.n_processors);
-        return false;
-    }
-    return true;
-}
-
 // The speech library compiles the suppression expression itself and does not expect it to fail.
 bool suppress_regex_is_valid(const whisper_params& params)
 {
@@ -132,7 +107,7 @@ int main(int argc, char** argv)
         whisper_print_usage(n_args, arg_values, params);
         return usage_error_status;
     }
-    if ( !counts_are_usable(params) || !suppress_regex_is_valid(params) )
+    if ( !suppress_regex_is_valid(params) )
         return usage_error_status;
     // Checked before the transcription, which may take long: without the font the karaoke
     // script cannot be written, and the run is not a success.

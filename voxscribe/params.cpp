@@ -81,14 +81,32 @@ int parse_int(const std::string& arg, const std::string& value)
     }
 }
 
-#define INT_ROW(s, l, help, field)                                                                 \
+// A value outside [least, most] is refused where it is read, before it sizes a thread pool,
+// an allocation or a stretch of audio.
+int parse_int_within(const std::string& arg, const std::string& value, int least, int most)
+{
+    const int n = parse_int(arg, value);
+    if ( n >= least && n <= most )
+        return n;
+    if ( most == INT_MAX )
+        std::fprintf(stderr, "error: argument %s must be at least %d (got %d)\n", arg.c_str(),
+                     least, n);
+    else
+        std::fprintf(stderr, "error: argument %s must be between %d and %d (got %d)\n", arg.c_str(),
+                     least, most, n);
+    std::exit(usage_error_status);
+}
+
+// An integer option whose value must lie within [least, most].
+#define BOUNDED_INT_ROW(s, l, help, field, least, most)                                            \
     {                                                                                              \
         s, l, help, value_kind::integer,                                                           \
             [](const whisper_params& p) { return show_int(p.field); },                             \
             [](whisper_params& p, const std::string& v, const std::string& arg) {                  \
-                p.field = parse_int(arg, v);                                                       \
+                p.field = parse_int_within(arg, v, least, most);                                   \
             }                                                                                      \
     }
+#define INT_ROW(s, l, help, field) BOUNDED_INT_ROW(s, l, help, field, INT_MIN, INT_MAX)
 #define REAL_ROW(s, l, help, field)                                                                \
     {                                                                                              \
         s, l, help, value_kind::real,                                                              \
@@ -114,20 +132,23 @@ const std::vector<option_row>& option_table()
     static const std::vector<option_row> rows = {
         {"-h,", "--help", "show this help message and exit", value_kind::help,
          [](const whisper_params&) { return std::string("default"); }, nullptr},
-        INT_ROW("-t N,", "--threads N", "number of threads to use during computation", n_threads),
-        INT_ROW("-p N,", "--processors N", "number of processors to use during computation",
-                n_processors),
-        INT_ROW("-ot N,", "--offset-t N", "time offset in milliseconds", offset_t_ms),
+        BOUNDED_INT_ROW("-t N,", "--threads N", "number of threads to use during computation",
+                        n_threads, 1, max_threads),
+        BOUNDED_INT_ROW("-p N,", "--processors N", "number of processors to use during computation",
+                        n_processors, 1, max_processors),
+        BOUNDED_INT_ROW("-ot N,", "--offset-t N", "time offset in milliseconds", offset_t_ms, 0,
+                        INT_MAX),
         INT_ROW("-on N,", "--offset-n N", "segment index offset", offset_n),
-        INT_ROW("-d  N,", "--duration N", "duration of audio to process in milliseconds",
-                duration_ms),
+        BOUNDED_INT_ROW("-d  N,", "--duration N", "duration of audio to process in milliseconds",
+                        duration_ms, 0, INT_MAX),
         INT_ROW("-mc N,", "--max-context N", "maximum number of text context tokens to store",
                 max_context),
         INT_ROW("-ml N,", "--max-len N", "maximum segment length in characters", max_len),
         FLAG_ROW("-sow,", "--split-on-word", "split on word rather than on token", split_on_word),
         INT_ROW("-bo N,", "--best-of N", "number of best candidates to keep", best_of),
         INT_ROW("-bs N,", "--beam-size N", "beam size for beam search", beam_size),
-        INT_ROW("-ac N,", "--audio-ctx N", "audio context size (0 - all)", audio_ctx),
+        BOUNDED_INT_ROW("-ac N,", "--audio-ctx N", "audio context size (0 - all)", audio_ctx, 0,
+                        max_audio_ctx),
         REAL_ROW("-wt N,", "--word-thold N", "word timestamp probability threshold", word_thold),
         REAL_ROW("-et N,", "--entropy-thold N", "entropy threshold for decoder fail",
                  entropy_thold),
@@ -207,6 +228,7 @@ const std::vector<option_row>& option_table()
 }
 
 #undef INT_ROW
+#undef BOUNDED_INT_ROW
 #undef REAL_ROW
 #undef FLAG_ROW
 #undef TEXT_ROW

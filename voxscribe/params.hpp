@@ -79,9 +79,13 @@ struct whisper_params
     whisper_params();
 };
 
-// Fills params from every argument after the program name. Ends the process with status 0
-// on -h, and with usage_error_status on an unrecognised option, a missing value or a value
-// that is not a number.
+// Largest counts the options accept. Each thread joins every step of the speech library's
+// graphs, so far more threads than a machine has cores only wait on each other (the library
+// itself stops at 512); each processor holds a whole decoding state of the model.
+constexpr int max_threads = 256;
+constexpr int max_processors = 16;
+// The audio context of every model the library reads: one 30-second window.
+constexpr int max_audio_ctx = 1500;
 // Exit status of a command line that cannot be used: an unknown option, a missing or bad
 // value, no input, a combination the program refuses. Help alone ends with status 0.
 constexpr int usage_error_status = 2;
@@ -94,6 +98,9 @@ constexpr int input_not_read_status = 1;
 // Exit status when a transcript's name is refused before anything is written.
 constexpr int output_refused_status = 1;
 
+// Fills params from every argument after the program name. Ends the process with status 0
+// on -h, and with usage_error_status on an unrecognised option, a missing value, a value
+// that is not a number or one outside its option's range.
 void whisper_params_parse(int argc, char** argv, whisper_params& params);
 
 // Writes the usage text, with the current values of params, to the standard error stream.

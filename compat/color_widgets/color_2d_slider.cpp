@@ -12,7 +12,10 @@ namespace color_widgets {
 class Color2DSlider::Private
 {
 public:
-    QColor color() const { return QColor::fromHsvF(hsv[Hue], hsv[Saturation], hsv[Value], alpha).toRgb(); }
+    QColor color() const
+    {
+        return QColor::fromHsvF(hsv[Hue], hsv[Saturation], hsv[Value], alpha).toRgb();
+    }
 
     QImage render(QSize size) const
     {
@@ -45,21 +48,43 @@ Color2DSlider::Color2DSlider(QWidget* parent) : QWidget(parent), d(std::make_uni
 
 Color2DSlider::~Color2DSlider() = default;
 
-QColor Color2DSlider::color() const { return d->color(); }
-qreal Color2DSlider::hue() const { return d->hsv[Hue]; }
-qreal Color2DSlider::saturation() const { return d->hsv[Saturation]; }
-qreal Color2DSlider::value() const { return d->hsv[Value]; }
-Color2DSlider::Component Color2DSlider::componentX() const { return d->x_component; }
-Color2DSlider::Component Color2DSlider::componentY() const { return d->y_component; }
+QColor Color2DSlider::color() const
+{
+    return d->color();
+}
+qreal Color2DSlider::hue() const
+{
+    return d->hsv[Hue];
+}
+qreal Color2DSlider::saturation() const
+{
+    return d->hsv[Saturation];
+}
+qreal Color2DSlider::value() const
+{
+    return d->hsv[Value];
+}
+Color2DSlider::Component Color2DSlider::componentX() const
+{
+    return d->x_component;
+}
+Color2DSlider::Component Color2DSlider::componentY() const
+{
+    return d->y_component;
+}
 
-QSize Color2DSlider::sizeHint() const { return {128, 128}; }
+QSize Color2DSlider::sizeHint() const
+{
+    return {128, 128};
+}
 
 void Color2DSlider::setColor(const QColor& color)
 {
     if ( !color.isValid() )
         return;
     utils::change_color(this, [&] {
-        d->hsv = {utils::hue_or(color, d->hsv[Hue]), qMax(0.0, color.hsvSaturationF()), color.valueF()};
+        d->hsv = {utils::hue_or(color, d->hsv[Hue]), qMax(0.0, color.hsvSaturationF()),
+                  color.valueF()};
         d->alpha = color.alphaF();
     });
 }

@@ -8,8 +8,8 @@ namespace {
 
 bool holds_color(const QModelIndex& index)
 {
-    return index.data(Qt::EditRole).metaType().id() == QMetaType::QColor
-        || index.data(Qt::DisplayRole).metaType().id() == QMetaType::QColor;
+    return index.data(Qt::EditRole).metaType().id() == QMetaType::QColor ||
+           index.data(Qt::DisplayRole).metaType().id() == QMetaType::QColor;
 }
 
 QColor color_of(const QModelIndex& index)
@@ -54,7 +54,8 @@ void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         ReadOnlyColorDelegate::setEditorData(editor, index);
 }
 
-void ColorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void ColorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                 const QModelIndex& index) const
 {
     if ( auto dialog = qobject_cast<ColorDialog*>(editor) )
     {

@@ -63,27 +63,43 @@ public:
         auto hsv = [](const QColor& c, int hue, int s, int v) {
             return QColor::fromHsv(hue, s, v, c.alpha()).toRgb();
         };
-        add_component("hue", new HueSlider(dialog), 359,
-            [](const QColor&, int hue) { return hue; },
+        add_component(
+            "hue", new HueSlider(dialog), 359, [](const QColor&, int hue) { return hue; },
             [hsv](const QColor& c, int, int v) { return hsv(c, v, c.hsvSaturation(), c.value()); });
-        add_component("saturation", new GradientSlider(dialog), 255,
+        add_component(
+            "saturation", new GradientSlider(dialog), 255,
             [](const QColor& c, int) { return c.hsvSaturation(); },
             [hsv](const QColor& c, int hue, int v) { return hsv(c, hue, v, c.value()); });
-        add_component("value", new GradientSlider(dialog), 255,
+        add_component(
+            "value", new GradientSlider(dialog), 255,
             [](const QColor& c, int) { return c.value(); },
             [hsv](const QColor& c, int hue, int v) { return hsv(c, hue, c.hsvSaturation(), v); });
-        add_component("red", new GradientSlider(dialog), 255,
-            [](const QColor& c, int) { return c.red(); },
-            [](QColor c, int, int v) { c.setRed(v); return c; });
-        add_component("green", new GradientSlider(dialog), 255,
+        add_component(
+            "red", new GradientSlider(dialog), 255, [](const QColor& c, int) { return c.red(); },
+            [](QColor c, int, int v) {
+                c.setRed(v);
+                return c;
+            });
+        add_component(
+            "green", new GradientSlider(dialog), 255,
             [](const QColor& c, int) { return c.green(); },
-            [](QColor c, int, int v) { c.setGreen(v); return c; });
-        add_component("blue", new GradientSlider(dialog), 255,
-            [](const QColor& c, int) { return c.blue(); },
-            [](QColor c, int, int v) { c.setBlue(v); return c; });
-        add_component("alpha", new GradientSlider(dialog), 255,
+            [](QColor c, int, int v) {
+                c.setGreen(v);
+                return c;
+            });
+        add_component(
+            "blue", new GradientSlider(dialog), 255, [](const QColor& c, int) { return c.blue(); },
+            [](QColor c, int, int v) {
+                c.setBlue(v);
+                return c;
+            });
+        add_component(
+            "alpha", new GradientSlider(dialog), 255,
             [](const QColor& c, int) { return c.alpha(); },
-            [](QColor c, int, int v) { c.setAlpha(v); return c; });
+            [](QColor c, int, int v) {
+                c.setAlpha(v);
+                return c;
+            });
 
         auto grid = new QGridLayout;
         for ( int row = 0; row < int(components.size()); row++ )
@@ -113,15 +129,17 @@ public:
             set_color(c, wheel);
         });
         QObject::connect(line_edit, &ColorLineEdit::colorEdited, dialog,
-            [this](const QColor& c) { set_color(c, line_edit); });
+                         [this](const QColor& c) { set_color(c, line_edit); });
         QObject::connect(button_pick, &QPushButton::clicked, dialog, &ColorDialog::pickScreenColor);
         QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::clicked, dialog, [this](QAbstractButton* button) {
-            if ( buttons->buttonRole(button) == QDialogButtonBox::ResetRole )
-                set_color(preview->comparisonColor(), nullptr);
-        });
-        QObject::connect(dialog, &QDialog::accepted, dialog, [this] { Q_EMIT dialog->colorSelected(color); });
+        QObject::connect(buttons, &QDialogButtonBox::clicked, dialog,
+                         [this](QAbstractButton* button) {
+                             if ( buttons->buttonRole(button) == QDialogButtonBox::ResetRole )
+                                 set_color(preview->comparisonColor(), nullptr);
+                         });
+        QObject::connect(dialog, &QDialog::accepted, dialog,
+                         [this] { Q_EMIT dialog->colorSelected(color); });
         retranslate();
     }
 
@@ -176,7 +194,8 @@ public:
             return;
         updating = true;
         QColor old = color;
-        color = alpha_enabled ? new_color : QColor(new_color.red(), new_color.green(), new_color.blue());
+        color = alpha_enabled ? new_color
+                              : QColor(new_color.red(), new_color.green(), new_color.blue());
         if ( source != components[0].slider && color.hsvHue() >= 0 )
             hue = color.hsvHue();
 
@@ -258,10 +277,19 @@ ColorDialog::ColorDialog(QWidget* parent, Qt::WindowFlags flags)
 
 ColorDialog::~ColorDialog() = default;
 
-QColor ColorDialog::color() const { return d->color; }
-bool ColorDialog::alphaEnabled() const { return d->alpha_enabled; }
+QColor ColorDialog::color() const
+{
+    return d->color;
+}
+bool ColorDialog::alphaEnabled() const
+{
+    return d->alpha_enabled;
+}
 
-QSize ColorDialog::sizeHint() const { return {480, 300}; }
+QSize ColorDialog::sizeHint() const
+{
+    return {480, 300};
+}
 
 void ColorDialog::setColor(const QColor& color)
 {

@@ -21,9 +21,18 @@ ColorLineEdit::ColorLineEdit(QWidget* parent) : QLineEdit(parent), d(std::make_u
 
 ColorLineEdit::~ColorLineEdit() = default;
 
-QColor ColorLineEdit::color() const { return d->color; }
-bool ColorLineEdit::showAlpha() const { return d->show_alpha; }
-bool ColorLineEdit::previewColor() const { return d->preview; }
+QColor ColorLineEdit::color() const
+{
+    return d->color;
+}
+bool ColorLineEdit::showAlpha() const
+{
+    return d->show_alpha;
+}
+bool ColorLineEdit::previewColor() const
+{
+    return d->preview;
+}
 
 QString ColorLineEdit::colorText(const QColor& color, bool show_alpha)
 {
@@ -39,7 +48,8 @@ QColor ColorLineEdit::parseColor(const QString& input)
         return {};
 
     static const QRegularExpression css(
-        QStringLiteral(R"(^rgba?\s*\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([0-9.]+%?)\s*)?\)$)"),
+        QStringLiteral(
+            R"(^rgba?\s*\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(?:,\s*([0-9.]+%?)\s*)?\)$)"),
         QRegularExpression::CaseInsensitiveOption);
     auto match = css.match(text);
     if ( match.hasMatch() )
@@ -60,7 +70,8 @@ QColor ColorLineEdit::parseColor(const QString& input)
         return QColor(channel(1), channel(2), channel(3), alpha);
     }
 
-    static const QRegularExpression bare_hex(QStringLiteral("^([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+    static const QRegularExpression bare_hex(
+        QStringLiteral("^([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
     if ( bare_hex.match(text).hasMatch() )
         text.prepend('#');
     return QColor::fromString(text);

@@ -36,7 +36,8 @@ public:
         while ( int(selectors.size()) > colors.size() )
         {
             // The row's own remove button may be the one being clicked: let it finish first.
-            for ( QWidget* gone : {static_cast<QWidget*>(selectors.back()), static_cast<QWidget*>(removers.back())} )
+            for ( QWidget* gone : {static_cast<QWidget*>(selectors.back()),
+                                   static_cast<QWidget*>(removers.back())} )
             {
                 rows->removeWidget(gone);
                 gone->hide();
@@ -56,10 +57,11 @@ public:
             remove->setText(ColorListWidget::tr("Remove"));
             rows->addWidget(selector, row, 0);
             rows->addWidget(remove, row, 1);
-            QObject::connect(selector, &ColorSelector::colorSelected, widget, [this, row](const QColor& color) {
-                colors[row] = color;
-                Q_EMIT widget->colorsChanged(colors);
-            });
+            QObject::connect(selector, &ColorSelector::colorSelected, widget,
+                             [this, row](const QColor& color) {
+                                 colors[row] = color;
+                                 Q_EMIT widget->colorsChanged(colors);
+                             });
             QObject::connect(remove, &QToolButton::clicked, widget, [this, row] {
                 colors.removeAt(row);
                 sync_rows();
@@ -88,14 +90,18 @@ public:
     std::vector<QToolButton*> removers;
 };
 
-ColorListWidget::ColorListWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
+ColorListWidget::ColorListWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>(this))
 {
     d->build();
 }
 
 ColorListWidget::~ColorListWidget() = default;
 
-QList<QColor> ColorListWidget::colors() const { return d->colors; }
+QList<QColor> ColorListWidget::colors() const
+{
+    return d->colors;
+}
 
 void ColorListWidget::setColors(const QList<QColor>& colors)
 {

@@ -28,7 +28,8 @@ QString entry_line(const Entry& entry)
 {
     if ( !entry.source_line.isEmpty() )
         return entry.source_line;
-    QString line = QString::asprintf("%3d %3d %3d", entry.color.red(), entry.color.green(), entry.color.blue());
+    QString line = QString::asprintf("%3d %3d %3d", entry.color.red(), entry.color.green(),
+                                     entry.color.blue());
     // GIMP palettes have no alpha; a translucent colour gets a fourth number so it survives.
     if ( entry.color.alpha() != 255 )
         line += QString::asprintf(" %3d", entry.color.alpha());
@@ -55,7 +56,8 @@ public:
 
 ColorPalette::ColorPalette(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
-ColorPalette::ColorPalette(const ColorList& colors, const QString& name, int columns) : ColorPalette()
+ColorPalette::ColorPalette(const ColorList& colors, const QString& name, int columns)
+    : ColorPalette()
 {
     for ( const auto& [color, color_name] : colors )
         d->entries.push_back({color, color_name, {}});
@@ -65,8 +67,7 @@ ColorPalette::ColorPalette(const ColorList& colors, const QString& name, int col
 
 ColorPalette::ColorPalette(const ColorPalette& other)
     : QObject(), d(std::make_unique<Private>(*other.d))
-{
-}
+{}
 
 ColorPalette& ColorPalette::operator=(const ColorPalette& other)
 {
@@ -146,7 +147,8 @@ bool ColorPalette::load(const QString& file_name)
                 break;
             channels[i] = match.captured(i + 1).toInt();
             if ( channels[i] > 255 )
-                return fail(tr("%1, line %2: colour value above 255").arg(file_name).arg(line_number));
+                return fail(
+                    tr("%1, line %2: colour value above 255").arg(file_name).arg(line_number));
         }
         loaded.d->entries.push_back({QColor(channels[0], channels[1], channels[2], channels[3]),
                                      match.captured(5).trimmed(), line});
@@ -201,13 +203,34 @@ ColorPalette ColorPalette::fromFile(const QString& file_name)
     return palette;
 }
 
-QString ColorPalette::errorString() const { return d->error; }
-QString ColorPalette::name() const { return d->name; }
-int ColorPalette::columns() const { return d->columns; }
-QString ColorPalette::comment() const { return d->comment_lines.join('\n'); }
-QString ColorPalette::fileName() const { return d->file_name; }
-bool ColorPalette::dirty() const { return d->dirty; }
-int ColorPalette::count() const { return int(d->entries.size()); }
+QString ColorPalette::errorString() const
+{
+    return d->error;
+}
+QString ColorPalette::name() const
+{
+    return d->name;
+}
+int ColorPalette::columns() const
+{
+    return d->columns;
+}
+QString ColorPalette::comment() const
+{
+    return d->comment_lines.join('\n');
+}
+QString ColorPalette::fileName() const
+{
+    return d->file_name;
+}
+bool ColorPalette::dirty() const
+{
+    return d->dirty;
+}
+int ColorPalette::count() const
+{
+    return int(d->entries.size());
+}
 
 QColor ColorPalette::colorAt(int index) const
 {
@@ -242,7 +265,9 @@ QPixmap ColorPalette::preview(const QSize& size, const QColor& background) const
     int n = count();
     if ( n == 0 || size.isEmpty() )
         return pixmap;
-    int columns = d->columns > 0 ? qMin(d->columns, n) : qMax(1, int(std::ceil(std::sqrt(n * qreal(size.width()) / size.height()))));
+    int columns = d->columns > 0
+                      ? qMin(d->columns, n)
+                      : qMax(1, int(std::ceil(std::sqrt(n * qreal(size.width()) / size.height()))));
     int rows = (n + columns - 1) / columns;
     QPainter painter(&pixmap);
     qreal w = qreal(size.width()) / columns, h = qreal(size.height()) / rows;

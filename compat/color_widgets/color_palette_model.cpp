@@ -23,7 +23,8 @@ public:
         if ( QFileInfo::exists(file) )
             return true;
         for ( const auto& palette : palettes )
-            if ( QFileInfo(palette->fileName()).absoluteFilePath() == QFileInfo(file).absoluteFilePath() )
+            if ( QFileInfo(palette->fileName()).absoluteFilePath() ==
+                 QFileInfo(file).absoluteFilePath() )
                 return true;
         return false;
     }
@@ -43,7 +44,8 @@ public:
     {
         if ( save_path.isEmpty() || !QDir().mkpath(save_path) )
             return false;
-        QString file = keep_file && in_save_folder(palette.fileName()) ? palette.fileName() : new_file(palette.name());
+        QString file = keep_file && in_save_folder(palette.fileName()) ? palette.fileName()
+                                                                       : new_file(palette.name());
         return palette.save(file);
     }
 
@@ -53,17 +55,40 @@ public:
     QSize icon_size{32, 32};
 };
 
-ColorPaletteModel::ColorPaletteModel(QObject* parent) : QAbstractListModel(parent), d(std::make_unique<Private>()) {}
+ColorPaletteModel::ColorPaletteModel(QObject* parent)
+    : QAbstractListModel(parent), d(std::make_unique<Private>())
+{}
 
 ColorPaletteModel::~ColorPaletteModel() = default;
 
-QString ColorPaletteModel::savePath() const { return d->save_path; }
-void ColorPaletteModel::setSavePath(const QString& path) { d->save_path = path; }
-QStringList ColorPaletteModel::searchPaths() const { return d->search_paths; }
-void ColorPaletteModel::setSearchPaths(const QStringList& paths) { d->search_paths = paths; }
-void ColorPaletteModel::addSearchPath(const QString& path) { d->search_paths.push_back(path); }
-QSize ColorPaletteModel::iconSize() const { return d->icon_size; }
-void ColorPaletteModel::setIconSize(const QSize& size) { d->icon_size = size; }
+QString ColorPaletteModel::savePath() const
+{
+    return d->save_path;
+}
+void ColorPaletteModel::setSavePath(const QString& path)
+{
+    d->save_path = path;
+}
+QStringList ColorPaletteModel::searchPaths() const
+{
+    return d->search_paths;
+}
+void ColorPaletteModel::setSearchPaths(const QStringList& paths)
+{
+    d->search_paths = paths;
+}
+void ColorPaletteModel::addSearchPath(const QString& path)
+{
+    d->search_paths.push_back(path);
+}
+QSize ColorPaletteModel::iconSize() const
+{
+    return d->icon_size;
+}
+void ColorPaletteModel::setIconSize(const QSize& size)
+{
+    d->icon_size = size;
+}
 
 void ColorPaletteModel::load()
 {
@@ -76,7 +101,8 @@ void ColorPaletteModel::load()
     for ( const QString& folder : folders )
     {
         QDir dir(folder);
-        for ( const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.gpl")}, QDir::Files | QDir::Readable, QDir::Name) )
+        for ( const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.gpl")},
+                                                        QDir::Files | QDir::Readable, QDir::Name) )
         {
             if ( !seen.insert(info.canonicalFilePath()).second )
                 continue;
@@ -124,10 +150,14 @@ bool ColorPaletteModel::setData(const QModelIndex& index, const QVariant& value,
 
 Qt::ItemFlags ColorPaletteModel::flags(const QModelIndex& index) const
 {
-    return QAbstractListModel::flags(index) | (index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    return QAbstractListModel::flags(index) |
+           (index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
-int ColorPaletteModel::count() const { return int(d->palettes.size()); }
+int ColorPaletteModel::count() const
+{
+    return int(d->palettes.size());
+}
 
 const ColorPalette& ColorPaletteModel::palette(int index) const
 {

@@ -50,12 +50,15 @@ public:
         layout->addWidget(scroll, 1);
         layout->addLayout(buttons);
 
-        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), widget, [this](int row) { show_row(row); });
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), widget,
+                [this](int row) { show_row(row); });
         connect(swatch, &Swatch::colorSelected, widget, &ColorPaletteWidget::currentColorChanged);
-        connect(button_add, &QToolButton::clicked, widget, [this] { swatch->palette().appendColor(default_color); });
+        connect(button_add, &QToolButton::clicked, widget,
+                [this] { swatch->palette().appendColor(default_color); });
         connect(button_remove, &QToolButton::clicked, swatch, &Swatch::removeSelected);
         connect(button_save, &QToolButton::clicked, widget, &ColorPaletteWidget::saveCurrent);
-        connect(&swatch->palette(), &ColorPalette::dirtyChanged, widget, [this] { update_buttons(); });
+        connect(&swatch->palette(), &ColorPalette::dirtyChanged, widget,
+                [this] { update_buttons(); });
         retranslate();
         update_buttons();
     }
@@ -98,14 +101,18 @@ public:
     bool read_only = false;
 };
 
-ColorPaletteWidget::ColorPaletteWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
+ColorPaletteWidget::ColorPaletteWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>(this))
 {
     d->build();
 }
 
 ColorPaletteWidget::~ColorPaletteWidget() = default;
 
-ColorPaletteModel* ColorPaletteWidget::model() const { return d->model; }
+ColorPaletteModel* ColorPaletteWidget::model() const
+{
+    return d->model;
+}
 
 void ColorPaletteWidget::setModel(ColorPaletteModel* model)
 {
@@ -116,21 +123,38 @@ void ColorPaletteWidget::setModel(ColorPaletteModel* model)
     if ( model )
     {
         // A reset (the model reloaded its folders) shows the palette of the same row afresh.
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { d->show_row(d->combo->currentIndex()); });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-            int row = d->combo->currentIndex();
-            if ( row >= from.row() && row <= to.row() )
-                d->show_row(row);
-        });
+        connect(model, &QAbstractItemModel::modelReset, this,
+                [this] { d->show_row(d->combo->currentIndex()); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    int row = d->combo->currentIndex();
+                    if ( row >= from.row() && row <= to.row() )
+                        d->show_row(row);
+                });
     }
     d->show_row(d->combo->currentIndex());
 }
 
-QColor ColorPaletteWidget::currentColor() const { return d->swatch->selectedColor(); }
-QColor ColorPaletteWidget::defaultColor() const { return d->default_color; }
-int ColorPaletteWidget::currentRow() const { return d->combo->currentIndex(); }
-bool ColorPaletteWidget::readOnly() const { return d->read_only; }
-Swatch* ColorPaletteWidget::swatch() const { return d->swatch; }
+QColor ColorPaletteWidget::currentColor() const
+{
+    return d->swatch->selectedColor();
+}
+QColor ColorPaletteWidget::defaultColor() const
+{
+    return d->default_color;
+}
+int ColorPaletteWidget::currentRow() const
+{
+    return d->combo->currentIndex();
+}
+bool ColorPaletteWidget::readOnly() const
+{
+    return d->read_only;
+}
+Swatch* ColorPaletteWidget::swatch() const
+{
+    return d->swatch;
+}
 
 void ColorPaletteWidget::setCurrentColor(const QColor& color)
 {
@@ -146,9 +170,15 @@ void ColorPaletteWidget::setCurrentColor(const QColor& color)
     d->swatch->clearSelection();
 }
 
-void ColorPaletteWidget::setDefaultColor(const QColor& color) { d->default_color = color; }
+void ColorPaletteWidget::setDefaultColor(const QColor& color)
+{
+    d->default_color = color;
+}
 
-void ColorPaletteWidget::setCurrentRow(int row) { d->combo->setCurrentIndex(row); }
+void ColorPaletteWidget::setCurrentRow(int row)
+{
+    d->combo->setCurrentIndex(row);
+}
 
 void ColorPaletteWidget::setReadOnly(bool read_only)
 {

@@ -15,7 +15,8 @@ class Swatch;
 class ColorPaletteWidget : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(QColor currentColor READ currentColor WRITE setCurrentColor NOTIFY currentColorChanged)
+    Q_PROPERTY(
+        QColor currentColor READ currentColor WRITE setCurrentColor NOTIFY currentColorChanged)
     Q_PROPERTY(QColor defaultColor READ defaultColor WRITE setDefaultColor)
     Q_PROPERTY(int currentRow READ currentRow WRITE setCurrentRow NOTIFY currentRowChanged)
     Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly)

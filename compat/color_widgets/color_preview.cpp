@@ -25,12 +25,27 @@ ColorPreview::ColorPreview(QWidget* parent) : QWidget(parent), d(std::make_uniqu
 
 ColorPreview::~ColorPreview() = default;
 
-QColor ColorPreview::color() const { return d->color; }
-QColor ColorPreview::comparisonColor() const { return d->comparison; }
-ColorPreview::DisplayMode ColorPreview::displayMode() const { return d->mode; }
-bool ColorPreview::drawFrame() const { return d->draw_frame; }
+QColor ColorPreview::color() const
+{
+    return d->color;
+}
+QColor ColorPreview::comparisonColor() const
+{
+    return d->comparison;
+}
+ColorPreview::DisplayMode ColorPreview::displayMode() const
+{
+    return d->mode;
+}
+bool ColorPreview::drawFrame() const
+{
+    return d->draw_frame;
+}
 
-QSize ColorPreview::sizeHint() const { return {24, 24}; }
+QSize ColorPreview::sizeHint() const
+{
+    return {24, 24};
+}
 
 void ColorPreview::setColor(const QColor& color)
 {

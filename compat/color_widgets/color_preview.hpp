@@ -12,17 +12,18 @@ class ColorPreview : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged DESIGNABLE true)
-    Q_PROPERTY(QColor comparison_color READ comparisonColor WRITE setComparisonColor DESIGNABLE true)
+    Q_PROPERTY(
+        QColor comparison_color READ comparisonColor WRITE setComparisonColor DESIGNABLE true)
     Q_PROPERTY(DisplayMode display_mode READ displayMode WRITE setDisplayMode DESIGNABLE true)
     Q_PROPERTY(bool draw_frame READ drawFrame WRITE setDrawFrame DESIGNABLE true)
 
 public:
     enum DisplayMode
     {
-        NoAlpha = 0,     // the colour as if opaque
-        AllAlpha = 1,    // the colour over the transparency checkerboard
-        SplitAlpha = 2,  // left half opaque, right half over the checkerboard
-        SplitColor = 3,  // left half the comparison colour, right half the colour
+        NoAlpha = 0,    // the colour as if opaque
+        AllAlpha = 1,   // the colour over the transparency checkerboard
+        SplitAlpha = 2, // left half opaque, right half over the checkerboard
+        SplitColor = 3, // left half the comparison colour, right half the colour
     };
     Q_ENUM(DisplayMode)
 

@@ -2,7 +2,6 @@
 
 #include "compat/color_widgets/color_dialog.hpp"
 
-
 namespace color_widgets {
 
 class ColorSelector::Private

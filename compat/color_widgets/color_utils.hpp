@@ -33,7 +33,7 @@ QColor contrast_color(const QColor& background);
 
 // Runs a change on a colour widget, repaints it, and emits its colorChanged when the change
 // altered the colour.
-template<class Widget, class Change>
+template <class Widget, class Change>
 void change_color(Widget* widget, Change&& change)
 {
     QColor old = widget->color();

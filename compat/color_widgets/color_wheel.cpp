@@ -16,7 +16,10 @@ namespace color_widgets {
 
 namespace {
 
-qreal cross(const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); }
+qreal cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
 
 QPointF closest_on_segment(const QPointF& p, const QPointF& a, const QPointF& b)
 {
@@ -36,7 +39,12 @@ struct Barycentric
 class ColorWheel::Private
 {
 public:
-    enum class Drag { None, Ring, Inner };
+    enum class Drag
+    {
+        None,
+        Ring,
+        Inner
+    };
 
     explicit Private(ColorWheel* wheel) : wheel(wheel) {}
 
@@ -165,7 +173,8 @@ public:
     {
         qreal bound = shape == ShapeSquare ? square_half() : inner_extent();
         int size = qMax(1, qCeil(2 * bound));
-        if ( image.width() == size && image_hue == hue && image_shape == shape && image_space == space )
+        if ( image.width() == size && image_hue == hue && image_shape == shape &&
+             image_space == space )
             return image;
         image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -216,16 +225,43 @@ ColorWheel::ColorWheel(QWidget* parent) : QWidget(parent), d(std::make_unique<Pr
 
 ColorWheel::~ColorWheel() = default;
 
-QColor ColorWheel::color() const { return d->color(); }
-qreal ColorWheel::hue() const { return d->hue; }
-qreal ColorWheel::saturation() const { return d->sat; }
-qreal ColorWheel::value() const { return d->val; }
-unsigned ColorWheel::wheelWidth() const { return d->wheel_width; }
-ColorWheel::ShapeEnum ColorWheel::selectorShape() const { return d->shape; }
-bool ColorWheel::rotatingSelector() const { return d->rotating; }
-ColorWheel::ColorSpaceEnum ColorWheel::colorSpace() const { return d->space; }
+QColor ColorWheel::color() const
+{
+    return d->color();
+}
+qreal ColorWheel::hue() const
+{
+    return d->hue;
+}
+qreal ColorWheel::saturation() const
+{
+    return d->sat;
+}
+qreal ColorWheel::value() const
+{
+    return d->val;
+}
+unsigned ColorWheel::wheelWidth() const
+{
+    return d->wheel_width;
+}
+ColorWheel::ShapeEnum ColorWheel::selectorShape() const
+{
+    return d->shape;
+}
+bool ColorWheel::rotatingSelector() const
+{
+    return d->rotating;
+}
+ColorWheel::ColorSpaceEnum ColorWheel::colorSpace() const
+{
+    return d->space;
+}
 
-QSize ColorWheel::sizeHint() const { return {192, 192}; }
+QSize ColorWheel::sizeHint() const
+{
+    return {192, 192};
+}
 
 void ColorWheel::setColor(const QColor& color)
 {
@@ -281,9 +317,15 @@ void ColorWheel::setColorSpace(ColorSpaceEnum space)
     Q_EMIT colorSpaceChanged(space);
 }
 
-QPointF ColorWheel::wheelCenter() const { return QRectF(rect()).center(); }
+QPointF ColorWheel::wheelCenter() const
+{
+    return QRectF(rect()).center();
+}
 
-qreal ColorWheel::outerRadius() const { return qMax(1, qMin(width(), height())) / 2.0 - 1; }
+qreal ColorWheel::outerRadius() const
+{
+    return qMax(1, qMin(width(), height())) / 2.0 - 1;
+}
 
 qreal ColorWheel::innerRadius() const
 {
@@ -406,10 +448,18 @@ void ColorWheel::keyPressEvent(QKeyEvent* event)
     qreal hue_step = 0, value_step = 0;
     switch ( event->key() )
     {
-        case Qt::Key_Left: hue_step = -1.0 / 360; break;
-        case Qt::Key_Right: hue_step = 1.0 / 360; break;
-        case Qt::Key_Up: value_step = 0.01; break;
-        case Qt::Key_Down: value_step = -0.01; break;
+        case Qt::Key_Left:
+            hue_step = -1.0 / 360;
+            break;
+        case Qt::Key_Right:
+            hue_step = 1.0 / 360;
+            break;
+        case Qt::Key_Up:
+            value_step = 0.01;
+            break;
+        case Qt::Key_Down:
+            value_step = -0.01;
+            break;
         default:
             QWidget::keyPressEvent(event);
             return;

@@ -11,14 +11,19 @@ namespace color_widgets {
 class ColorWheel : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged DESIGNABLE true STORED false)
+    Q_PROPERTY(
+        QColor color READ color WRITE setColor NOTIFY colorChanged DESIGNABLE true STORED false)
     Q_PROPERTY(qreal hue READ hue WRITE setHue DESIGNABLE false)
     Q_PROPERTY(qreal saturation READ saturation WRITE setSaturation DESIGNABLE false)
     Q_PROPERTY(qreal value READ value WRITE setValue DESIGNABLE false)
-    Q_PROPERTY(unsigned wheelWidth READ wheelWidth WRITE setWheelWidth NOTIFY wheelWidthChanged DESIGNABLE true)
-    Q_PROPERTY(ShapeEnum selector_shape READ selectorShape WRITE setSelectorShape NOTIFY selectorShapeChanged DESIGNABLE true)
-    Q_PROPERTY(bool rotating_selector READ rotatingSelector WRITE setRotatingSelector NOTIFY rotatingSelectorChanged DESIGNABLE true)
-    Q_PROPERTY(ColorSpaceEnum color_space READ colorSpace WRITE setColorSpace NOTIFY colorSpaceChanged DESIGNABLE true)
+    Q_PROPERTY(unsigned wheelWidth READ wheelWidth WRITE setWheelWidth NOTIFY wheelWidthChanged
+                   DESIGNABLE true)
+    Q_PROPERTY(ShapeEnum selector_shape READ selectorShape WRITE setSelectorShape NOTIFY
+                   selectorShapeChanged DESIGNABLE true)
+    Q_PROPERTY(bool rotating_selector READ rotatingSelector WRITE setRotatingSelector NOTIFY
+                   rotatingSelectorChanged DESIGNABLE true)
+    Q_PROPERTY(ColorSpaceEnum color_space READ colorSpace WRITE setColorSpace NOTIFY
+                   colorSpaceChanged DESIGNABLE true)
 
 public:
     enum ShapeEnum
@@ -30,8 +35,8 @@ public:
 
     enum ColorSpaceEnum
     {
-        ColorHSV = 0,  // the inner shape picks saturation and value
-        ColorHSL = 1,  // the inner shape picks saturation and lightness
+        ColorHSV = 0, // the inner shape picks saturation and value
+        ColorHSL = 1, // the inner shape picks saturation and lightness
     };
     Q_ENUM(ColorSpaceEnum)
 

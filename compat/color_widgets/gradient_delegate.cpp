@@ -11,7 +11,10 @@ namespace color_widgets {
 
 namespace {
 
-bool is_stop_list(const QVariant& value) { return value.metaType() == QMetaType::fromType<QGradientStops>(); }
+bool is_stop_list(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QGradientStops>();
+}
 
 std::optional<QGradientStops> stops_of(const QVariant& value)
 {
@@ -29,7 +32,8 @@ GradientDelegate::GradientDelegate(QObject* parent) : ReadOnlyColorDelegate(pare
 
 GradientDelegate::~GradientDelegate() = default;
 
-void GradientDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void GradientDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     auto stops = stops_of(index.data(Qt::DisplayRole));
     if ( !stops )
@@ -52,7 +56,8 @@ QWidget* GradientDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto editor = new GradientEditor(Qt::Horizontal, parent);
     auto self = const_cast<GradientDelegate*>(this);
     // Each finished edit (a dragged stop released, a stop added or recoloured) is written back.
-    connect(editor, &GradientEditor::editingFinished, self, [self, editor] { Q_EMIT self->commitData(editor); });
+    connect(editor, &GradientEditor::editingFinished, self,
+            [self, editor] { Q_EMIT self->commitData(editor); });
     return editor;
 }
 
@@ -66,7 +71,8 @@ void GradientDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         ReadOnlyColorDelegate::setEditorData(editor, index);
 }
 
-void GradientDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void GradientDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
 {
     auto gradient_editor = qobject_cast<GradientEditor*>(editor);
     if ( !gradient_editor )
@@ -82,7 +88,8 @@ void GradientDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     }
     // Write back the brush the model gave, with the edited stops on its own gradient.
     QLinearGradient gradient(0, 0, 1, 0);
-    if ( const QGradient* old = current.value<QBrush>().gradient(); old && old->type() == QGradient::LinearGradient )
+    if ( const QGradient* old = current.value<QBrush>().gradient();
+         old && old->type() == QGradient::LinearGradient )
         gradient = *static_cast<const QLinearGradient*>(old);
     gradient.setStops(gradient_editor->stops());
     model->setData(index, QBrush(gradient), Qt::EditRole);

@@ -14,9 +14,9 @@
 namespace color_widgets {
 
 namespace {
-constexpr int margin = 5;     // room for the stop markers at both ends
+constexpr int margin = 5; // room for the stop markers at both ends
 constexpr int grab_distance = 5;
-}
+} // namespace
 
 class GradientEditor::Private
 {
@@ -113,15 +113,25 @@ GradientEditor::GradientEditor(Qt::Orientation orientation, QWidget* parent)
 {
     d->orientation = orientation;
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(orientation == Qt::Horizontal ? QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed)
-                                                : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding));
+    setSizePolicy(orientation == Qt::Horizontal
+                      ? QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed)
+                      : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding));
 }
 
 GradientEditor::~GradientEditor() = default;
 
-QGradientStops GradientEditor::stops() const { return d->stops; }
-Qt::Orientation GradientEditor::orientation() const { return d->orientation; }
-int GradientEditor::selectedStop() const { return d->selected; }
+QGradientStops GradientEditor::stops() const
+{
+    return d->stops;
+}
+Qt::Orientation GradientEditor::orientation() const
+{
+    return d->orientation;
+}
+int GradientEditor::selectedStop() const
+{
+    return d->selected;
+}
 
 QColor GradientEditor::colorAt(qreal offset) const
 {
@@ -137,8 +147,10 @@ QColor GradientEditor::colorAt(qreal offset) const
             qreal span = stops[i].first - stops[i - 1].first;
             qreal t = span > 0 ? (offset - stops[i - 1].first) / span : 0;
             QColor a = stops[i - 1].second, b = stops[i].second;
-            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                                    a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                                    a.greenF() + (b.greenF() - a.greenF()) * t,
+                                    a.blueF() + (b.blueF() - a.blueF()) * t,
+                                    a.alphaF() + (b.alphaF() - a.alphaF()) * t);
         }
     }
     return stops.back().second;
@@ -152,7 +164,8 @@ QSize GradientEditor::sizeHint() const
 void GradientEditor::setStops(const QGradientStops& stops)
 {
     QGradientStops sorted = stops;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if ( sorted == d->stops )
         return;
     d->stops = sorted;
@@ -230,8 +243,9 @@ void GradientEditor::paintEvent(QPaintEvent*)
         QColor opaque = d->stops[i].second;
         opaque.setAlpha(255);
         painter.setBrush(opaque);
-        painter.setPen(QPen(i == d->selected ? palette().highlight().color() : palette().windowText().color(),
-                            i == d->selected ? 2 : 1));
+        painter.setPen(
+            QPen(i == d->selected ? palette().highlight().color() : palette().windowText().color(),
+                 i == d->selected ? 2 : 1));
         painter.drawPath(marker);
         painter.setPen(QPen(utils::contrast_color(opaque), 1));
         if ( horizontal )

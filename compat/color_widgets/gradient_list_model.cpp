@@ -50,11 +50,16 @@ public:
     bool valid(int row) const { return row >= 0 && row < int(items.size()); }
 };
 
-GradientListModel::GradientListModel(QObject* parent) : QAbstractListModel(parent), d(std::make_unique<Private>()) {}
+GradientListModel::GradientListModel(QObject* parent)
+    : QAbstractListModel(parent), d(std::make_unique<Private>())
+{}
 
 GradientListModel::~GradientListModel() = default;
 
-QSize GradientListModel::iconSize() const { return d->icon_size; }
+QSize GradientListModel::iconSize() const
+{
+    return d->icon_size;
+}
 
 void GradientListModel::setIconSize(const QSize& size)
 {
@@ -63,7 +68,10 @@ void GradientListModel::setIconSize(const QSize& size)
         Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DecorationRole});
 }
 
-GradientListModel::ItemEditMode GradientListModel::editMode() const { return d->mode; }
+GradientListModel::ItemEditMode GradientListModel::editMode() const
+{
+    return d->mode;
+}
 
 void GradientListModel::setEditMode(ItemEditMode mode)
 {
@@ -72,7 +80,10 @@ void GradientListModel::setEditMode(ItemEditMode mode)
         Q_EMIT dataChanged(index(0), index(count() - 1));
 }
 
-int GradientListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int GradientListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
 
 QVariant GradientListModel::data(const QModelIndex& index, int role) const
 {
@@ -129,7 +140,10 @@ Qt::ItemFlags GradientListModel::flags(const QModelIndex& index) const
     return flags;
 }
 
-int GradientListModel::count() const { return int(d->items.size()); }
+int GradientListModel::count() const
+{
+    return int(d->items.size());
+}
 
 int GradientListModel::setGradient(const QString& name, const QGradientStops& stops)
 {
@@ -152,7 +166,10 @@ int GradientListModel::setGradient(const QString& name, const QGradient& gradien
     return setGradient(name, gradient.stops());
 }
 
-bool GradientListModel::hasGradient(const QString& name) const { return indexFromName(name) >= 0; }
+bool GradientListModel::hasGradient(const QString& name) const
+{
+    return indexFromName(name) >= 0;
+}
 
 bool GradientListModel::removeGradient(const QString& name)
 {
@@ -168,7 +185,8 @@ bool GradientListModel::removeGradient(const QString& name)
 bool GradientListModel::renameGradient(int row, const QString& new_name)
 {
     // Names are the keys of the list: they stay unique and non-empty.
-    if ( !d->valid(row) || new_name.isEmpty() || (hasGradient(new_name) && indexFromName(new_name) != row) )
+    if ( !d->valid(row) || new_name.isEmpty() ||
+         (hasGradient(new_name) && indexFromName(new_name) != row) )
         return false;
     d->items[row].name = new_name;
     Q_EMIT dataChanged(index(row), index(row));
@@ -205,6 +223,9 @@ int GradientListModel::indexFromName(const QString& name) const
     return -1;
 }
 
-QLinearGradient GradientListModel::gradientBrush(int row) const { return unit_gradient(gradientStops(row)); }
+QLinearGradient GradientListModel::gradientBrush(int row) const
+{
+    return unit_gradient(gradientStops(row));
+}
 
 } // namespace color_widgets

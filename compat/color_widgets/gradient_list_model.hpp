@@ -20,9 +20,9 @@ class GradientListModel : public QAbstractListModel
 public:
     enum ItemEditMode
     {
-        EditNone = 0,      // rows are read-only
-        EditName = 1,      // the edit data is the name, and renaming is allowed
-        EditGradient = 2,  // the edit data is a gradient brush, and setting one changes the stops
+        EditNone = 0,     // rows are read-only
+        EditName = 1,     // the edit data is the name, and renaming is allowed
+        EditGradient = 2, // the edit data is a gradient brush, and setting one changes the stops
     };
     Q_ENUM(ItemEditMode)
 

@@ -44,7 +44,10 @@ void GradientSlider::setColors(const QList<QColor>& colors)
     setStops(stops);
 }
 
-QGradientStops GradientSlider::stops() const { return d->stops; }
+QGradientStops GradientSlider::stops() const
+{
+    return d->stops;
+}
 
 void GradientSlider::setStops(const QGradientStops& stops)
 {

@@ -9,8 +9,11 @@
 namespace color_widgets {
 
 namespace {
-qreal wrap(qreal turns) { return turns - std::floor(turns); }
+qreal wrap(qreal turns)
+{
+    return turns - std::floor(turns);
 }
+} // namespace
 
 class HarmonyColorWheel::Private
 {
@@ -25,7 +28,8 @@ public:
     int dragging = -1;
 };
 
-HarmonyColorWheel::HarmonyColorWheel(QWidget* parent) : ColorWheel(parent), d(std::make_unique<Private>())
+HarmonyColorWheel::HarmonyColorWheel(QWidget* parent)
+    : ColorWheel(parent), d(std::make_unique<Private>())
 {
     connect(this, &ColorWheel::colorChanged, this, &HarmonyColorWheel::harmonyChanged);
 }
@@ -48,7 +52,10 @@ void HarmonyColorWheel::clearHarmonies()
     Q_EMIT harmonyChanged();
 }
 
-int HarmonyColorWheel::harmonyCount() const { return int(d->harmonies.size()); }
+int HarmonyColorWheel::harmonyCount() const
+{
+    return int(d->harmonies.size());
+}
 
 qreal HarmonyColorWheel::harmonyHueDiff(int index) const
 {
@@ -61,7 +68,8 @@ QList<QColor> HarmonyColorWheel::harmonyColors() const
     for ( const auto& harmony : d->harmonies )
     {
         QColor shifted = color().toHsv();
-        shifted.setHsvF(wrap(hue() + harmony.hue_diff), shifted.hsvSaturationF(), shifted.valueF(), shifted.alphaF());
+        shifted.setHsvF(wrap(hue() + harmony.hue_diff), shifted.hsvSaturationF(), shifted.valueF(),
+                        shifted.alphaF());
         colors.push_back(shifted.toRgb());
     }
     return colors;

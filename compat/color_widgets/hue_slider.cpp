@@ -27,9 +27,18 @@ HueSlider::HueSlider(Qt::Orientation orientation, QWidget* parent)
 
 HueSlider::~HueSlider() = default;
 
-qreal HueSlider::colorSaturation() const { return d->saturation; }
-qreal HueSlider::colorValue() const { return d->value; }
-qreal HueSlider::colorAlpha() const { return d->alpha; }
+qreal HueSlider::colorSaturation() const
+{
+    return d->saturation;
+}
+qreal HueSlider::colorValue() const
+{
+    return d->value;
+}
+qreal HueSlider::colorAlpha() const
+{
+    return d->alpha;
+}
 
 qreal HueSlider::colorHue() const
 {
@@ -80,7 +89,8 @@ void HueSlider::update_gradient()
     // One stop a sixth of the way round, plus the closing red: the strip a hue circle unrolled.
     QGradientStops stops;
     for ( int i = 0; i <= 6; i++ )
-        stops.push_back({i / 6.0, QColor::fromHsvF(i == 6 ? 0.0 : i / 6.0, d->saturation, d->value, d->alpha)});
+        stops.push_back(
+            {i / 6.0, QColor::fromHsvF(i == 6 ? 0.0 : i / 6.0, d->saturation, d->value, d->alpha)});
     setStops(stops);
 }
 

@@ -11,7 +11,8 @@ class HueSlider : public GradientSlider
     Q_PROPERTY(qreal colorSaturation READ colorSaturation WRITE setColorSaturation DESIGNABLE true)
     Q_PROPERTY(qreal colorValue READ colorValue WRITE setColorValue DESIGNABLE true)
     Q_PROPERTY(qreal colorAlpha READ colorAlpha WRITE setColorAlpha DESIGNABLE true)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged DESIGNABLE false STORED false)
+    Q_PROPERTY(
+        QColor color READ color WRITE setColor NOTIFY colorChanged DESIGNABLE false STORED false)
     Q_PROPERTY(qreal colorHue READ colorHue WRITE setColorHue DESIGNABLE false STORED false)
 
 public:

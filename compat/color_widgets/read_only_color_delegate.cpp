@@ -21,16 +21,23 @@ void ReadOnlyColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         QStyledItemDelegate::paint(painter, option, index);
 }
 
-QSize ReadOnlyColorDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize ReadOnlyColorDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
 {
     if ( index.data(Qt::DisplayRole).metaType().id() == QMetaType::QColor )
         return size_hint;
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
-QSize ReadOnlyColorDelegate::sizeHintForColor() const { return size_hint; }
+QSize ReadOnlyColorDelegate::sizeHintForColor() const
+{
+    return size_hint;
+}
 
-void ReadOnlyColorDelegate::setSizeHintForColor(const QSize& size) { size_hint = size; }
+void ReadOnlyColorDelegate::setSizeHintForColor(const QSize& size)
+{
+    size_hint = size;
+}
 
 void ReadOnlyColorDelegate::paintItem(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index, const QBrush& brush) const

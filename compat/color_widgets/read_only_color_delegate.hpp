@@ -14,7 +14,8 @@ public:
     explicit ReadOnlyColorDelegate(QObject* parent = nullptr);
     ~ReadOnlyColorDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     QSize sizeHintForColor() const;

@@ -32,7 +32,9 @@ public:
     QRect cell_rect(int cell) const
     {
         int cols = columns();
-        return QRect(QPoint((cell % cols) * color_size.width(), (cell / cols) * color_size.height()), color_size);
+        return QRect(
+            QPoint((cell % cols) * color_size.width(), (cell / cols) * color_size.height()),
+            color_size);
     }
 
     // Palette index to cell and back; the clear cell is index -1.
@@ -67,7 +69,10 @@ Swatch::Swatch(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(t
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
-    auto repaint = [this] { update(); updateGeometry(); };
+    auto repaint = [this] {
+        update();
+        updateGeometry();
+    };
     connect(&d->palette, &ColorPalette::colorsChanged, this, [this, repaint] {
         d->select(-1, false);
         repaint();
@@ -90,16 +95,43 @@ Swatch::Swatch(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(t
 
 Swatch::~Swatch() = default;
 
-ColorPalette& Swatch::palette() { return d->palette; }
-const ColorPalette& Swatch::palette() const { return d->palette; }
-void Swatch::setPalette(const ColorPalette& palette) { d->palette = palette; }
+ColorPalette& Swatch::palette()
+{
+    return d->palette;
+}
+const ColorPalette& Swatch::palette() const
+{
+    return d->palette;
+}
+void Swatch::setPalette(const ColorPalette& palette)
+{
+    d->palette = palette;
+}
 
-int Swatch::selected() const { return d->selected; }
-QColor Swatch::selectedColor() const { return d->palette.colorAt(d->selected); }
-QSize Swatch::colorSize() const { return d->color_size; }
-int Swatch::forcedColumns() const { return d->forced_columns; }
-bool Swatch::readOnly() const { return d->read_only; }
-bool Swatch::showClearColor() const { return d->show_clear; }
+int Swatch::selected() const
+{
+    return d->selected;
+}
+QColor Swatch::selectedColor() const
+{
+    return d->palette.colorAt(d->selected);
+}
+QSize Swatch::colorSize() const
+{
+    return d->color_size;
+}
+int Swatch::forcedColumns() const
+{
+    return d->forced_columns;
+}
+bool Swatch::readOnly() const
+{
+    return d->read_only;
+}
+bool Swatch::showClearColor() const
+{
+    return d->show_clear;
+}
 
 int Swatch::indexAt(const QPoint& pos) const
 {
@@ -114,13 +146,21 @@ int Swatch::indexAt(const QPoint& pos) const
 
 QSize Swatch::sizeHint() const
 {
-    int cols = d->forced_columns > 0 ? d->forced_columns : d->palette.columns() > 0 ? d->palette.columns() : 8;
+    int cols = d->forced_columns > 0      ? d->forced_columns
+               : d->palette.columns() > 0 ? d->palette.columns()
+                                          : 8;
     int rows = qMax(1, (d->cell_count() + cols - 1) / cols);
     return {cols * d->color_size.width(), rows * d->color_size.height()};
 }
 
-void Swatch::setSelected(int index) { d->select(index, false); }
-void Swatch::clearSelection() { d->select(-1, false); }
+void Swatch::setSelected(int index)
+{
+    d->select(index, false);
+}
+void Swatch::clearSelection()
+{
+    d->select(-1, false);
+}
 
 void Swatch::setColorSize(const QSize& size)
 {
@@ -139,7 +179,10 @@ void Swatch::setForcedColumns(int columns)
     updateGeometry();
 }
 
-void Swatch::setReadOnly(bool read_only) { d->read_only = read_only; }
+void Swatch::setReadOnly(bool read_only)
+{
+    d->read_only = read_only;
+}
 
 void Swatch::setShowClearColor(bool show)
 {
@@ -222,10 +265,18 @@ void Swatch::keyPressEvent(QKeyEvent* event)
     int step = 0;
     switch ( event->key() )
     {
-        case Qt::Key_Left: step = -1; break;
-        case Qt::Key_Right: step = 1; break;
-        case Qt::Key_Up: step = -d->columns(); break;
-        case Qt::Key_Down: step = d->columns(); break;
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        case Qt::Key_Up:
+            step = -d->columns();
+            break;
+        case Qt::Key_Down:
+            step = d->columns();
+            break;
         case Qt::Key_Delete:
         case Qt::Key_Backspace:
             removeSelected();

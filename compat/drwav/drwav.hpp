@@ -33,23 +33,24 @@ constexpr drwav_uint16 DR_WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 using drwav_chunk_proc = void*;
 struct drwav_allocation_callbacks;
 
-struct drwav {
+struct drwav
+{
     // Where the bytes come from: a file this reader opened, or caller-owned memory that must
     // outlive the reader.
     std::FILE* file = nullptr;
     const drwav_uint8* memory = nullptr;
     std::size_t memory_size = 0;
-    drwav_uint64 position = 0;  // read position in the source, in bytes
+    drwav_uint64 position = 0; // read position in the source, in bytes
 
     drwav_uint16 channels = 0;
     drwav_uint32 sampleRate = 0;
     drwav_uint16 bitsPerSample = 0;
     // The format tag, with WAVE_FORMAT_EXTENSIBLE replaced by its sub-format.
     drwav_uint16 translatedFormatTag = 0;
-    drwav_uint16 blockAlign = 0;  // bytes per frame
+    drwav_uint16 blockAlign = 0; // bytes per frame
     drwav_uint64 totalPCMFrameCount = 0;
 
-    drwav_uint64 data_offset = 0;       // first byte of the sample data in the source
+    drwav_uint64 data_offset = 0; // first byte of the sample data in the source
     drwav_uint64 readCursorInPCMFrames = 0;
 };
 

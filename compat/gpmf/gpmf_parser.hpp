@@ -15,61 +15,66 @@
 #include <cstdint>
 #include <string>
 
-enum GPMF_ERR : uint32_t {
-  GPMF_OK = 0,
-  GPMF_ERROR_BAD_STRUCTURE = 1,  // sizes or nesting do not fit the payload
-  GPMF_ERROR_FIND = 2,           // no such item after the current one
-  GPMF_ERROR_BUFFER_SIZE = 3,    // output buffer or sample range too small
-  GPMF_ERROR_TYPE = 4,           // the item's values are not numbers
-  GPMF_ERROR_SCALE = 5,          // unusable "SCAL" (zero, non-numeric or wrong count)
-  GPMF_ERROR_STATE = 6,          // no payload, or no current item
+enum GPMF_ERR : uint32_t
+{
+    GPMF_OK = 0,
+    GPMF_ERROR_BAD_STRUCTURE = 1, // sizes or nesting do not fit the payload
+    GPMF_ERROR_FIND = 2,          // no such item after the current one
+    GPMF_ERROR_BUFFER_SIZE = 3,   // output buffer or sample range too small
+    GPMF_ERROR_TYPE = 4,          // the item's values are not numbers
+    GPMF_ERROR_SCALE = 5,         // unusable "SCAL" (zero, non-numeric or wrong count)
+    GPMF_ERROR_STATE = 6,         // no payload, or no current item
 };
 
-enum GPMF_LEVELS : uint32_t {
-  GPMF_CURRENT_LEVEL = 0,  // siblings of the current item only
-  GPMF_RECURSE_LEVELS = 1, // the rest of the payload, entering nested items
+enum GPMF_LEVELS : uint32_t
+{
+    GPMF_CURRENT_LEVEL = 0,  // siblings of the current item only
+    GPMF_RECURSE_LEVELS = 1, // the rest of the payload, entering nested items
 };
 
 // Type characters of items, and the output types of GPMF_ScaledData.
-enum GPMF_SampleType : uint8_t {
-  GPMF_TYPE_NEST = 0,
-  GPMF_TYPE_SIGNED_BYTE = 'b',
-  GPMF_TYPE_UNSIGNED_BYTE = 'B',
-  GPMF_TYPE_STRING_ASCII = 'c',
-  GPMF_TYPE_DOUBLE = 'd',
-  GPMF_TYPE_FLOAT = 'f',
-  GPMF_TYPE_FOURCC = 'F',
-  GPMF_TYPE_GUID = 'G',
-  GPMF_TYPE_SIGNED_64BIT_INT = 'j',
-  GPMF_TYPE_UNSIGNED_64BIT_INT = 'J',
-  GPMF_TYPE_SIGNED_LONG = 'l',
-  GPMF_TYPE_UNSIGNED_LONG = 'L',
-  GPMF_TYPE_Q15_16_FIXED_POINT = 'q',
-  GPMF_TYPE_Q31_32_FIXED_POINT = 'Q',
-  GPMF_TYPE_SIGNED_SHORT = 's',
-  GPMF_TYPE_UNSIGNED_SHORT = 'S',
-  GPMF_TYPE_UTC_DATE_TIME = 'U',
-  GPMF_TYPE_COMPLEX = '?',
+enum GPMF_SampleType : uint8_t
+{
+    GPMF_TYPE_NEST = 0,
+    GPMF_TYPE_SIGNED_BYTE = 'b',
+    GPMF_TYPE_UNSIGNED_BYTE = 'B',
+    GPMF_TYPE_STRING_ASCII = 'c',
+    GPMF_TYPE_DOUBLE = 'd',
+    GPMF_TYPE_FLOAT = 'f',
+    GPMF_TYPE_FOURCC = 'F',
+    GPMF_TYPE_GUID = 'G',
+    GPMF_TYPE_SIGNED_64BIT_INT = 'j',
+    GPMF_TYPE_UNSIGNED_64BIT_INT = 'J',
+    GPMF_TYPE_SIGNED_LONG = 'l',
+    GPMF_TYPE_UNSIGNED_LONG = 'L',
+    GPMF_TYPE_Q15_16_FIXED_POINT = 'q',
+    GPMF_TYPE_Q31_32_FIXED_POINT = 'Q',
+    GPMF_TYPE_SIGNED_SHORT = 's',
+    GPMF_TYPE_UNSIGNED_SHORT = 'S',
+    GPMF_TYPE_UTC_DATE_TIME = 'U',
+    GPMF_TYPE_COMPLEX = '?',
 };
 
 // Deepest nesting accepted, counting the payload itself as level 0.
 inline constexpr uint32_t GPMF_NEST_LIMIT = 16;
 
 // Parser state for one payload. Plain data: copying it saves a position.
-struct GPMF_stream {
-  const uint8_t* buffer = nullptr;
-  uint32_t buffer_size = 0;
-  uint32_t pos = 0;    // offset of the current item's header
-  uint32_t depth = 0;  // level of the current item (0 = top)
-  uint32_t level_start[GPMF_NEST_LIMIT] = {};  // first item of each open level
-  uint32_t level_end[GPMF_NEST_LIMIT] = {};    // end of each open level's items
-  uint32_t level_next[GPMF_NEST_LIMIT] = {};   // offset after the item that opened the level
+struct GPMF_stream
+{
+    const uint8_t* buffer = nullptr;
+    uint32_t buffer_size = 0;
+    uint32_t pos = 0;                           // offset of the current item's header
+    uint32_t depth = 0;                         // level of the current item (0 = top)
+    uint32_t level_start[GPMF_NEST_LIMIT] = {}; // first item of each open level
+    uint32_t level_end[GPMF_NEST_LIMIT] = {};   // end of each open level's items
+    uint32_t level_next[GPMF_NEST_LIMIT] = {};  // offset after the item that opened the level
 };
 
 // The key value of a four-character code, as GPMF_FindNext expects it.
-constexpr uint32_t GPMF_Key(const char* code) {
-  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+constexpr uint32_t GPMF_Key(const char* code)
+{
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
 
 // Checks the whole payload and stands on its first item. size is in bytes.

@@ -8,11 +8,11 @@
 
 namespace libav_compat {
 
-using avio_write_const_fn = int (*)(void *opaque, const uint8_t *buffer, int size);
+using avio_write_const_fn = int (*)(void* opaque, const uint8_t* buffer, int size);
 
 // This release's callback type, forwarding to a const-taking function.
 template <avio_write_const_fn Write>
-int avio_write_adapter(void *opaque, uint8_t *buffer, int size)
+int avio_write_adapter(void* opaque, uint8_t* buffer, int size)
 {
     return Write(opaque, buffer, size);
 }

@@ -72,33 +72,38 @@ inline constexpr bool has_container_cropping = false; // AV_PKT_DATA_FRAME_CROPP
 inline constexpr bool has_views = false;              // multi-view decoding: absent
 
 // Walks a dictionary: nullptr starts, the result is the entry after prev (nullptr at the end).
-const AVDictionaryEntry *dict_iterate(const AVDictionary *dict, const AVDictionaryEntry *prev);
+const AVDictionaryEntry* dict_iterate(const AVDictionary* dict, const AVDictionaryEntry* prev);
 
 // Number of stream groups of a file; this release has none.
-inline unsigned stream_group_count(const AVFormatContext *) { return 0; }
+inline unsigned stream_group_count(const AVFormatContext*)
+{
+    return 0;
+}
 
 // Where the packet that produced a decoded frame lay in the file. The newer libraries carry
 // this through the packet's opaque reference and the "+copy_opaque" decoder flag; this
 // release fills the frame's own packet position and size, so no decoder flag is needed.
-struct PacketOrigin {
+struct PacketOrigin
+{
     int64_t position = -1;
     int size = -1;
 };
-PacketOrigin frame_packet_origin(const AVFrame *frame);
+PacketOrigin frame_packet_origin(const AVFrame* frame);
 
 // Adds to a decoder's option set what makes frames carry their packet origin. Nothing is
 // needed here; the function exists so callers stay the same on every release. Returns 0.
-int request_frame_packet_origin(AVDictionary **decoder_options);
+int request_frame_packet_origin(AVDictionary** decoder_options);
 
 // Frame flags and duration.
-bool frame_is_key(const AVFrame *frame);
-bool frame_is_interlaced(const AVFrame *frame);
-bool frame_top_field_first(const AVFrame *frame);
-int64_t frame_duration(const AVFrame *frame);
-int64_t codec_frame_number(const AVCodecContext *ctx);
+bool frame_is_key(const AVFrame* frame);
+bool frame_is_interlaced(const AVFrame* frame);
+bool frame_top_field_first(const AVFrame* frame);
+int64_t frame_duration(const AVFrame* frame);
+int64_t codec_frame_number(const AVCodecContext* ctx);
 
 // The lists of configurations a codec declares (newer avcodec_get_supported_config).
-enum class CodecConfig {
+enum class CodecConfig
+{
     pixel_format,   // const AVPixelFormat *
     frame_rate,     // const AVRational *
     sample_rate,    // const int *
@@ -109,40 +114,40 @@ enum class CodecConfig {
 };
 // Stores the list and its length; a codec that declares no list gives nullptr and 0.
 // Returns 0, or AVERROR(EINVAL) without a codec.
-int codec_supported_config(const AVCodec *codec, CodecConfig kind, const void **values,
-                           int *count);
+int codec_supported_config(const AVCodec* codec, CodecConfig kind, const void** values, int* count);
 
 // Side data that describes a stream as a whole (newer AVCodecParameters.coded_side_data).
-const AVPacketSideData *stream_coded_side_data(const AVStream *stream, int *count);
+const AVPacketSideData* stream_coded_side_data(const AVStream* stream, int* count);
 // The first entry of the given type in an array of side data, or nullptr.
-const AVPacketSideData *packet_side_data_get(const AVPacketSideData *side_data, int count,
+const AVPacketSideData* packet_side_data_get(const AVPacketSideData* side_data, int count,
                                              AVPacketSideDataType type);
 
 // Time of a timestamp in seconds as fixed-point text without trailing zeros ("NOPTS" for a
 // missing one); buf must hold AV_TS_MAX_STRING_SIZE bytes.
-char *time_string(char *buf, int64_t ts, AVRational time_base);
+char* time_string(char* buf, int64_t ts, AVRational time_base);
 
 // Names of a stereo 3D view ("packed", "left", "right", "unspecified") and of the primary eye,
 // which this release does not record ("none").
-const char *stereo3d_view_name(unsigned view);
-const char *stereo3d_primary_eye_name(unsigned eye);
+const char* stereo3d_view_name(unsigned view);
+const char* stereo3d_primary_eye_name(unsigned eye);
 
 // The eight libraries: name, version compiled against, running version, configure string.
-struct LibraryInfo {
-    const char *name;
+struct LibraryInfo
+{
+    const char* name;
     unsigned compiled_version;
     unsigned (*running_version)();
-    const char *(*configuration)();
+    const char* (*configuration)();
 };
 inline constexpr int library_count = 8;
 // In the order avutil, avcodec, avformat, avdevice, avfilter, swscale, swresample, postproc.
-const LibraryInfo *library_table();
+const LibraryInfo* library_table();
 
 // Release text of the libraries the program runs on, as they report it.
-const char *library_release();
+const char* library_release();
 
 // A stream's discard level by name (none, default, noref, bidir, nointra, nokey, all), the
 // newer stream-class option "discard". Returns 0, or AVERROR(EINVAL) for another name.
-int stream_discard_from_name(const char *name, AVDiscard *discard);
+int stream_discard_from_name(const char* name, AVDiscard* discard);
 
 } // namespace libav_compat

@@ -13,19 +13,20 @@ namespace vorn {
 
 namespace {
 
-struct OutputCloser {
-    void operator()(AVFormatContext *c) const
+struct OutputCloser
+{
+    void operator()(AVFormatContext* c) const
     {
-        if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+        if ( c->pb && !(c->oformat->flags & AVFMT_NOFILE) )
             avio_closep(&c->pb);
         avformat_free_context(c);
     }
 };
 
-void print_list(const char *title, const std::set<std::string> &names)
+void print_list(const char* title, const std::set<std::string>& names)
 {
     std::printf("---\n%s:\n", title);
-    for (auto &name : names)
+    for ( auto& name : names )
         std::printf("  - %s\n", name.c_str());
     std::printf("...\n");
     std::fflush(stdout);
@@ -34,18 +35,18 @@ void print_list(const char *title, const std::set<std::string> &names)
 void list_formats()
 {
     std::set<std::string> names;
-    void *state = nullptr;
-    while (const AVOutputFormat *f = av_muxer_iterate(&state))
+    void* state = nullptr;
+    while ( const AVOutputFormat* f = av_muxer_iterate(&state) )
         names.insert(f->name);
     print_list("formats", names);
 }
 
-void list_codecs(AVMediaType type, const char *title)
+void list_codecs(AVMediaType type, const char* title)
 {
     std::set<std::string> names;
-    void *state = nullptr;
-    while (const AVCodec *c = av_codec_iterate(&state))
-        if (av_codec_is_encoder(c) && c->type == type)
+    void* state = nullptr;
+    while ( const AVCodec* c = av_codec_iterate(&state) )
+        if ( av_codec_is_encoder(c) && c->type == type )
             names.insert(c->name);
     print_list(title, names);
 }
@@ -57,11 +58,12 @@ std::string error_text(int code)
     return text;
 }
 
-class AvformatConsumer : public Consumer {
+class AvformatConsumer : public Consumer
+{
 public:
-    AvformatConsumer(const Format &format, const std::string &target) : Consumer(format)
+    AvformatConsumer(const Format& format, const std::string& target) : Consumer(format)
     {
-        if (!target.empty())
+        if ( !target.empty() )
             set("target", target);
     }
     ~AvformatConsumer() override { stop(); }
@@ -70,23 +72,26 @@ public:
     {
         listing = false;
         failed = false;
-        if (get("f") == "list" || get("acodec") == "list" || get("vcodec") == "list") {
+        if ( get("f") == "list" || get("acodec") == "list" || get("vcodec") == "list" )
+        {
             listing = true;
-            if (get("f") == "list")
+            if ( get("f") == "list" )
                 list_formats();
-            if (get("acodec") == "list")
+            if ( get("acodec") == "list" )
                 list_codecs(AVMEDIA_TYPE_AUDIO, "audio_codecs");
-            if (get("vcodec") == "list")
+            if ( get("vcodec") == "list" )
                 list_codecs(AVMEDIA_TYPE_VIDEO, "video_codecs");
             return true;
         }
         std::string target = get("target");
-        if (target.empty()) {
+        if ( target.empty() )
+        {
             fatal("avformat: no target file given (use avformat:file or target=file)");
             return false;
         }
         std::string error = open_output(target);
-        if (!error.empty()) {
+        if ( !error.empty() )
+        {
             output.reset();
             fatal("avformat: " + error);
             return false;
@@ -96,32 +101,33 @@ public:
 
     bool needs_thread() override { return !listing; }
 
-    void deliver(const FramePtr &frame, bool) override
+    void deliver(const FramePtr& frame, bool) override
     {
         // A write failed: the rest would fail too, and the file is not what was asked for.
-        if (failed)
+        if ( failed )
             return;
-        if (video)
+        if ( video )
             encode_video(*frame);
-        if (audio)
+        if ( audio )
             encode_audio(*frame, false);
     }
 
     void finish() override
     {
-        if (!output)
+        if ( !output )
             return;
-        if (!failed && audio) {
+        if ( !failed && audio )
+        {
             Frame empty;
             encode_audio(empty, true);
             send(audio.get(), audio_stream, nullptr);
         }
-        if (!failed && video)
+        if ( !failed && video )
             send(video.get(), video_stream, nullptr);
-        if (!failed)
+        if ( !failed )
             check_write(av_write_trailer(output.get()));
         // Closing writes what is still buffered: a full disk often shows only here.
-        if (output->pb && !(output->oformat->flags & AVFMT_NOFILE))
+        if ( output->pb && !(output->oformat->flags & AVFMT_NOFILE) )
             check_write(avio_closep(&output->pb));
         output.reset();
         video.reset();
@@ -129,64 +135,71 @@ public:
     }
 
 private:
-    std::string open_output(const std::string &target)
+    std::string open_output(const std::string& target)
     {
         std::string path = target;
-        if (!output_project.empty()) {
+        if ( !output_project.empty() )
+        {
             std::string refusal = project_output_refusal(output_project, target, path);
-            if (!refusal.empty())
+            if ( !refusal.empty() )
                 return refusal;
         }
         // Nothing the composition reads is written over, whatever name reaches it.
         if ( std::string refusal = output_guard::refusal("Output", path, files_to_spare());
              !refusal.empty() )
             return refusal;
-        AVFormatContext *raw = nullptr;
+        AVFormatContext* raw = nullptr;
         std::string f = get("f");
-        int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(), path.c_str());
-        if (code < 0 || !raw)
-            return "no output format for \"" + target + "\"" + (f.empty() ? "" : " (format " + f + ")");
+        int code = avformat_alloc_output_context2(&raw, nullptr, f.empty() ? nullptr : f.c_str(),
+                                                  path.c_str());
+        if ( code < 0 || !raw )
+            return "no output format for \"" + target + "\"" +
+                   (f.empty() ? "" : " (format " + f + ")");
         output.reset(raw);
-        if (!output_project.empty()) {
-            if (writes_other_files(raw->oformat))
+        if ( !output_project.empty() )
+        {
+            if ( writes_other_files(raw->oformat) )
                 return project_format_refusal(output_project, target, raw->oformat->name);
-            if (!confine_to_target(raw, path))
+            if ( !confine_to_target(raw, path) )
                 return "out of memory";
         }
-        const AVOutputFormat *of = raw->oformat;
-        if (!get_int("vn") && of->video_codec != AV_CODEC_ID_NONE) {
+        const AVOutputFormat* of = raw->oformat;
+        if ( !get_int("vn") && of->video_codec != AV_CODEC_ID_NONE )
+        {
             std::string error = open_video(of);
-            if (!error.empty())
+            if ( !error.empty() )
                 return error;
         }
-        if (!get_int("an") && of->audio_codec != AV_CODEC_ID_NONE) {
+        if ( !get_int("an") && of->audio_codec != AV_CODEC_ID_NONE )
+        {
             std::string error = open_audio(of);
-            if (!error.empty())
+            if ( !error.empty() )
                 return error;
         }
-        if (!(of->flags & AVFMT_NOFILE) &&
-            (code = output_project.empty() ? avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE)
-                                           : raw->io_open(raw, &raw->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr)) < 0)
+        if ( !(of->flags & AVFMT_NOFILE) &&
+             (code = output_project.empty() ? avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE)
+                                            : raw->io_open(raw, &raw->pb, path.c_str(),
+                                                           AVIO_FLAG_WRITE, nullptr)) < 0 )
             return "cannot write \"" + target + "\": " + error_text(code);
-        if ((code = avformat_write_header(raw, nullptr)) < 0)
+        if ( (code = avformat_write_header(raw, nullptr)) < 0 )
             return "cannot start \"" + target + "\": " + error_text(code);
         return {};
     }
 
     // Muxers that open their files themselves write segments, parts or other outputs beside
     // the target; of them only a single picture and no output at all stay one file.
-    static bool writes_other_files(const AVOutputFormat *format)
+    static bool writes_other_files(const AVOutputFormat* format)
     {
         return (format->flags & AVFMT_NOFILE) && std::strcmp(format->name, "image2") != 0 &&
                std::strcmp(format->name, "null") != 0;
     }
 
     // The muxer may open the target and nothing else, and only as a plain file.
-    bool confine_to_target(AVFormatContext *context, const std::string &target)
+    bool confine_to_target(AVFormatContext* context, const std::string& target)
     {
         confined_target = target;
         av_freep(&context->protocol_whitelist);
-        if (!(context->protocol_whitelist = av_strdup("file")))
+        if ( !(context->protocol_whitelist = av_strdup("file")) )
             return false;
         context->opaque = &confined_target;
         default_io_open() = context->io_open;
@@ -194,67 +207,72 @@ private:
         return true;
     }
 
-    using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
-    static IoOpen &default_io_open()
+    using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+    static IoOpen& default_io_open()
     {
         static IoOpen open = nullptr;
         return open;
     }
 
     // Inner outputs of a muxer copy its opener but not its opaque value: they are refused.
-    static int confined_io_open(AVFormatContext *s, AVIOContext **pb, const char *url, int flags,
-                                AVDictionary **options)
+    static int confined_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                                AVDictionary** options)
     {
-        auto *allowed = static_cast<const std::string *>(s->opaque);
-        if (!allowed || *allowed != url) {
-            vorn_log(VORN_LOG_ERROR, "avformat: refusing to write \"%s\" beside the target \"%s\"\n", url,
+        auto* allowed = static_cast<const std::string*>(s->opaque);
+        if ( !allowed || *allowed != url )
+        {
+            vorn_log(VORN_LOG_ERROR,
+                     "avformat: refusing to write \"%s\" beside the target \"%s\"\n", url,
                      allowed ? allowed->c_str() : "");
             return AVERROR(EPERM);
         }
         return default_io_open()(s, pb, url, flags, options);
     }
 
-    const AVCodec *find_encoder(const std::string &key, AVCodecID fallback)
+    const AVCodec* find_encoder(const std::string& key, AVCodecID fallback)
     {
         std::string name = get(key);
-        if (!name.empty())
+        if ( !name.empty() )
             return avcodec_find_encoder_by_name(name.c_str());
         return avcodec_find_encoder(fallback);
     }
 
-    std::string open_video(const AVOutputFormat *of)
+    std::string open_video(const AVOutputFormat* of)
     {
-        const AVCodec *codec = find_encoder("vcodec", of->video_codec);
-        if (!codec)
+        const AVCodec* codec = find_encoder("vcodec", of->video_codec);
+        if ( !codec )
             return "no video encoder \"" + get("vcodec") + "\"";
         video.reset(avcodec_alloc_context3(codec));
-        AVCodecContext *c = video.get();
+        AVCodecContext* c = video.get();
         c->width = format.width;
         c->height = format.height;
         c->time_base = AVRational{format.fps_den, format.fps_num};
         c->framerate = AVRational{format.fps_num, format.fps_den};
         c->sample_aspect_ratio = AVRational{format.sar_num, format.sar_den};
         c->pix_fmt = AV_PIX_FMT_YUV420P;
-        if (codec->pix_fmts) {
+        if ( codec->pix_fmts )
+        {
             bool found = false;
-            for (auto *p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+            for ( auto* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p )
                 found = found || *p == AV_PIX_FMT_YUV420P;
-            if (!found)
+            if ( !found )
                 c->pix_fmt = codec->pix_fmts[0];
         }
         c->gop_size = std::max(1, get_int("g", 2 * int(format.fps() + 0.5)));
-        if (has("vb"))
+        if ( has("vb") )
             c->bit_rate = int64_t(get_double("vb"));
         c->thread_count = 0;
-        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+        if ( output->oformat->flags & AVFMT_GLOBALHEADER )
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        AVDictionary *options = nullptr;
-        if (codec->id == AV_CODEC_ID_H264 && !has("vb"))
-            av_dict_set(&options, "preset", get("preset").empty() ? "veryfast" : get("preset").c_str(), 0);
+        AVDictionary* options = nullptr;
+        if ( codec->id == AV_CODEC_ID_H264 && !has("vb") )
+            av_dict_set(&options, "preset",
+                        get("preset").empty() ? "veryfast" : get("preset").c_str(), 0);
         int code = avcodec_open2(c, codec, &options);
         av_dict_free(&options);
-        if (code < 0)
-            return std::string("cannot open the video encoder ") + codec->name + ": " + error_text(code);
+        if ( code < 0 )
+            return std::string("cannot open the video encoder ") + codec->name + ": " +
+                   error_text(code);
         video_stream = avformat_new_stream(output.get(), nullptr);
         video_stream->time_base = c->time_base;
         video_stream->sample_aspect_ratio = c->sample_aspect_ratio;
@@ -264,52 +282,57 @@ private:
         picture->format = c->pix_fmt;
         picture->width = c->width;
         picture->height = c->height;
-        if (av_frame_get_buffer(picture.get(), 0) < 0)
+        if ( av_frame_get_buffer(picture.get(), 0) < 0 )
             return "out of memory";
         return {};
     }
 
-    std::string open_audio(const AVOutputFormat *of)
+    std::string open_audio(const AVOutputFormat* of)
     {
-        const AVCodec *codec = find_encoder("acodec", of->audio_codec);
-        if (!codec)
+        const AVCodec* codec = find_encoder("acodec", of->audio_codec);
+        if ( !codec )
             return "no audio encoder \"" + get("acodec") + "\"";
         audio.reset(avcodec_alloc_context3(codec));
-        AVCodecContext *c = audio.get();
+        AVCodecContext* c = audio.get();
         c->sample_rate = kSampleRate;
         av_channel_layout_default(&c->ch_layout, kChannels);
         c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         c->time_base = AVRational{1, kSampleRate};
         c->bit_rate = has("ab") ? int64_t(get_double("ab")) : 128000;
-        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+        if ( output->oformat->flags & AVFMT_GLOBALHEADER )
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int code = avcodec_open2(c, codec, nullptr);
-        if (code < 0)
-            return std::string("cannot open the audio encoder ") + codec->name + ": " + error_text(code);
+        if ( code < 0 )
+            return std::string("cannot open the audio encoder ") + codec->name + ": " +
+                   error_text(code);
         audio_stream = avformat_new_stream(output.get(), nullptr);
         audio_stream->time_base = c->time_base;
         avcodec_parameters_from_context(audio_stream->codecpar, c);
-        SwrContext *s = nullptr;
+        SwrContext* s = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        swr_alloc_set_opts2(&s, &c->ch_layout, c->sample_fmt, kSampleRate, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, 0,
-                            nullptr);
-        if (!s || swr_init(s) < 0) {
+        swr_alloc_set_opts2(&s, &c->ch_layout, c->sample_fmt, kSampleRate, &stereo,
+                            AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
+        if ( !s || swr_init(s) < 0 )
+        {
             swr_free(&s);
             return "cannot convert sound for the audio encoder";
         }
         swr.reset(s);
-        chunk = c->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? c->frame_size : 1024;
+        chunk = c->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                    ? c->frame_size
+                    : 1024;
         return {};
     }
 
-    void send(AVCodecContext *codec, AVStream *stream, AVFrame *frame)
+    void send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
     {
-        if (avcodec_send_frame(codec, frame) < 0)
+        if ( avcodec_send_frame(codec, frame) < 0 )
             return;
-        while (avcodec_receive_packet(codec, packet.get()) >= 0) {
+        while ( avcodec_receive_packet(codec, packet.get()) >= 0 )
+        {
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (!check_write(av_interleaved_write_frame(output.get(), packet.get())))
+            if ( !check_write(av_interleaved_write_frame(output.get(), packet.get())) )
                 return;
         }
     }
@@ -318,26 +341,32 @@ private:
     // rather than leaving a cut or empty file behind a success.
     bool check_write(int code)
     {
-        if (code >= 0)
+        if ( code >= 0 )
             return true;
-        if (!failed) {
+        if ( !failed )
+        {
             failed = true;
             fatal("avformat: cannot write \"" + get("target") + "\": " + error_text(code));
         }
         return false;
     }
 
-    void encode_video(const Frame &frame)
+    void encode_video(const Frame& frame)
     {
-        if (av_frame_make_writable(picture.get()) < 0)
+        if ( av_frame_make_writable(picture.get()) < 0 )
             return;
-        if (picture->format == AV_PIX_FMT_YUV420P) {
+        if ( picture->format == AV_PIX_FMT_YUV420P )
+        {
             copy_planes(frame, picture.get());
-        } else {
-            sws.reset(sws_getCachedContext(sws.release(), frame.width, frame.height, AV_PIX_FMT_YUV420P, picture->width,
-                                           picture->height, AVPixelFormat(picture->format), SWS_BICUBIC, nullptr,
+        }
+        else
+        {
+            sws.reset(sws_getCachedContext(sws.release(), frame.width, frame.height,
+                                           AV_PIX_FMT_YUV420P, picture->width, picture->height,
+                                           AVPixelFormat(picture->format), SWS_BICUBIC, nullptr,
                                            nullptr, nullptr));
-            const uint8_t *src[4] = {frame.plane[0].data(), frame.plane[1].data(), frame.plane[2].data(), nullptr};
+            const uint8_t* src[4] = {frame.plane[0].data(), frame.plane[1].data(),
+                                     frame.plane[2].data(), nullptr};
             int lines[4] = {frame.linesize(0), frame.linesize(1), frame.linesize(2), 0};
             sws_scale(sws.get(), src, lines, 0, frame.height, picture->data, picture->linesize);
         }
@@ -345,20 +374,22 @@ private:
         send(video.get(), video_stream, picture.get());
     }
 
-    void encode_audio(const Frame &frame, bool flush)
+    void encode_audio(const Frame& frame, bool flush)
     {
         pending.insert(pending.end(), frame.audio.begin(), frame.audio.end());
-        if (flush && !pending.empty())
-            pending.resize(((pending.size() / kChannels + chunk - 1) / chunk) * chunk * kChannels, 0.0f);
-        while (pending.size() >= size_t(chunk) * kChannels) {
+        if ( flush && !pending.empty() )
+            pending.resize(((pending.size() / kChannels + chunk - 1) / chunk) * chunk * kChannels,
+                           0.0f);
+        while ( pending.size() >= size_t(chunk) * kChannels )
+        {
             AvFramePtr out(av_frame_alloc());
             out->nb_samples = chunk;
             out->format = audio->sample_fmt;
             out->sample_rate = kSampleRate;
             av_channel_layout_copy(&out->ch_layout, &audio->ch_layout);
-            if (av_frame_get_buffer(out.get(), 0) < 0)
+            if ( av_frame_get_buffer(out.get(), 0) < 0 )
                 return;
-            const uint8_t *src = reinterpret_cast<const uint8_t *>(pending.data());
+            const uint8_t* src = reinterpret_cast<const uint8_t*>(pending.data());
             swr_convert(swr.get(), out->data, chunk, &src, chunk);
             out->pts = samples_written;
             samples_written += chunk;
@@ -376,8 +407,8 @@ private:
     PacketPtr packet{av_packet_alloc()};
     SwsPtr sws;
     SwrPtr swr;
-    AVStream *video_stream = nullptr;
-    AVStream *audio_stream = nullptr;
+    AVStream* video_stream = nullptr;
+    AVStream* audio_stream = nullptr;
     std::vector<float> pending;
     int chunk = 1024;
     int64_t frames_written = 0;
@@ -386,7 +417,7 @@ private:
 
 } // namespace
 
-vorn_consumer make_avformat_consumer(const Format &format, const std::string &arg)
+vorn_consumer make_avformat_consumer(const Format& format, const std::string& arg)
 {
     return new AvformatConsumer(format, arg);
 }

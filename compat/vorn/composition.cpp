@@ -9,31 +9,33 @@
 
 namespace vorn {
 
-bool ColourProducer::parse_colour(const std::string &text, uint8_t rgb[3])
+bool ColourProducer::parse_colour(const std::string& text, uint8_t rgb[3])
 {
     static const std::map<std::string, uint32_t> names = {
-        {"black", 0x000000}, {"white", 0xffffff}, {"red", 0xff0000},    {"green", 0x00ff00},
-        {"blue", 0x0000ff},  {"yellow", 0xffff00}, {"cyan", 0x00ffff},  {"magenta", 0xff00ff},
+        {"black", 0x000000}, {"white", 0xffffff},  {"red", 0xff0000},    {"green", 0x00ff00},
+        {"blue", 0x0000ff},  {"yellow", 0xffff00}, {"cyan", 0x00ffff},   {"magenta", 0xff00ff},
         {"grey", 0x808080},  {"gray", 0x808080},   {"orange", 0xffa500}, {"purple", 0x800080}};
     std::string lower;
-    for (char c : text)
+    for ( char c : text )
         lower += char(std::tolower(static_cast<unsigned char>(c)));
     uint32_t value = 0;
-    if (auto it = names.find(lower); it != names.end())
+    if ( auto it = names.find(lower); it != names.end() )
         value = it->second;
-    else {
+    else
+    {
         std::string hex;
-        if (!lower.empty() && lower[0] == '#')
+        if ( !lower.empty() && lower[0] == '#' )
             hex = lower.substr(1);
-        else if (lower.rfind("0x", 0) == 0)
+        else if ( lower.rfind("0x", 0) == 0 )
             hex = lower.substr(2);
         else
             return false;
-        if ((hex.size() != 6 && hex.size() != 8) || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+        if ( (hex.size() != 6 && hex.size() != 8) ||
+             hex.find_first_not_of("0123456789abcdef") != std::string::npos )
             return false;
         uint32_t raw = uint32_t(std::stoul(hex, nullptr, 16));
         // "#aarrggbb" keeps alpha in front, "0xrrggbbaa" at the back.
-        if (hex.size() == 8)
+        if ( hex.size() == 8 )
             raw = lower[0] == '#' ? (raw & 0xffffff) : (raw >> 8);
         value = raw;
     }
@@ -43,7 +45,7 @@ bool ColourProducer::parse_colour(const std::string &text, uint8_t rgb[3])
     return true;
 }
 
-ColourProducer::ColourProducer(const Format &format, const std::string &colour) : Producer(format)
+ColourProducer::ColourProducer(const Format& format, const std::string& colour) : Producer(format)
 {
     set("resource", colour.empty() ? "black" : colour);
     set_int("length", kUnboundedLength);
@@ -58,7 +60,7 @@ FramePtr ColourProducer::render(int position)
     return frame;
 }
 
-BlankProducer::BlankProducer(const Format &format, int frames) : Producer(format)
+BlankProducer::BlankProducer(const Format& format, int frames) : Producer(format)
 {
     set_int("length", std::max(1, frames));
 }
@@ -70,7 +72,8 @@ FramePtr BlankProducer::render(int position)
     return frame;
 }
 
-struct Playlist::Cut {
+struct Playlist::Cut
+{
     vorn_producer producer = nullptr; // none for a blank or a mix
     int in = 0;
     int out = -1;
@@ -83,41 +86,46 @@ struct Playlist::Cut {
     ~Cut()
     {
         vorn_producer_close(producer);
-        for (auto *f : filters)
+        for ( auto* f : filters )
             vorn_filter_close(f);
     }
     int single_length() const
     {
-        if (mix_a)
+        if ( mix_a )
             return blank_length;
-        if (!producer)
+        if ( !producer )
             return blank_length;
         return std::max(0, out - in + 1);
     }
     // In 64 bits: a repeat count times a cut's length may not fit a frame number.
     int64_t length() const { return int64_t(single_length()) * std::max(1, repeat); }
-    FramePtr frame(const Format &format, int index) const
+    FramePtr frame(const Format& format, int index) const
     {
         FramePtr result;
         int single = std::max(1, single_length());
-        if (mix_a) {
+        if ( mix_a )
+        {
             result = copy_frame(*mix_a->frame(format, index));
             FramePtr b = mix_b->frame(format, index);
             mix_frames(*result, *b, double(index + 1) / (single + 1), kind.video, kind.audio);
-        } else if (!producer) {
+        }
+        else if ( !producer )
+        {
             result = make_frame(format, index);
             result->blank = true;
-        } else {
+        }
+        else
+        {
             result = as_producer(producer)->native_frame(in + index % single);
         }
-        for (auto *f : filters)
-            if (Filter *filter = as_filter(f))
+        for ( auto* f : filters )
+            if ( Filter* filter = as_filter(f) )
                 result = filter->process(copy_frame(*result), index);
         return result;
     }
 };
 
-Playlist::Playlist(const Format &format) : Producer(format) {}
+Playlist::Playlist(const Format& format) : Producer(format) {}
 Playlist::~Playlist() = default;
 
 void Playlist::changed()
@@ -130,7 +138,7 @@ void Playlist::changed()
 int64_t Playlist::total_length() const
 {
     int64_t total = 0;
-    for (auto &cut : cuts)
+    for ( auto& cut : cuts )
         total += cut->length();
     return total;
 }
@@ -143,11 +151,13 @@ int Playlist::native_length()
 FramePtr Playlist::render(int position)
 {
     int64_t start = 0;
-    for (auto &cut : cuts) {
+    for ( auto& cut : cuts )
+    {
         int64_t length = cut->length();
-        if (position < start + length) {
+        if ( position < start + length )
+        {
             FramePtr frame = cut->frame(format, int(position - start));
-            if (frame->width != format.width || frame->height != format.height)
+            if ( frame->width != format.width || frame->height != format.height )
                 frame = scale_frame(*frame, format.width, format.height);
             return frame;
         }
@@ -163,7 +173,7 @@ void Playlist::append(vorn_producer producer, int cut_in, int cut_out)
     auto cut = std::make_shared<Cut>();
     vorn_properties_inc_ref(producer);
     cut->producer = producer;
-    Producer *p = as_producer(producer);
+    Producer* p = as_producer(producer);
     int length = p->native_length();
     cut->in = std::clamp(cut_in, 0, std::max(0, length - 1));
     cut->out = cut_out < 0 || cut_out >= length ? length - 1 : cut_out;
@@ -186,7 +196,7 @@ int Playlist::count() const
 
 bool Playlist::remove_last()
 {
-    if (cuts.empty())
+    if ( cuts.empty() )
         return false;
     cuts.pop_back();
     changed();
@@ -195,7 +205,7 @@ bool Playlist::remove_last()
 
 bool Playlist::swap_last()
 {
-    if (cuts.size() < 2)
+    if ( cuts.size() < 2 )
         return false;
     std::swap(cuts[cuts.size() - 1], cuts[cuts.size() - 2]);
     changed();
@@ -204,7 +214,7 @@ bool Playlist::swap_last()
 
 bool Playlist::repeat_last(int times)
 {
-    if (cuts.empty())
+    if ( cuts.empty() )
         return false;
     cuts.back()->repeat = std::max(1, times);
     changed();
@@ -213,13 +223,13 @@ bool Playlist::repeat_last(int times)
 
 bool Playlist::split_last(int relative)
 {
-    if (cuts.empty() || !cuts.back()->producer || cuts.back()->repeat > 1)
+    if ( cuts.empty() || !cuts.back()->producer || cuts.back()->repeat > 1 )
         return false;
-    auto &last = cuts.back();
+    auto& last = cuts.back();
     int length = last->single_length();
-    if (relative < 0)
+    if ( relative < 0 )
         relative += length;
-    if (relative <= 0 || relative >= length)
+    if ( relative <= 0 || relative >= length )
         return false;
     auto second = std::make_shared<Cut>();
     vorn_properties_inc_ref(last->producer);
@@ -234,9 +244,9 @@ bool Playlist::split_last(int relative)
 
 bool Playlist::join_last(int clips)
 {
-    if (clips < 1 || int(cuts.size()) < clips + 1)
+    if ( clips < 1 || int(cuts.size()) < clips + 1 )
         return false;
-    auto *joined = new Playlist(format);
+    auto* joined = new Playlist(format);
     joined->cuts.assign(cuts.end() - (clips + 1), cuts.end());
     joined->changed();
     cuts.resize(cuts.size() - size_t(clips + 1));
@@ -247,14 +257,14 @@ bool Playlist::join_last(int clips)
 
 bool Playlist::mix_last(int length)
 {
-    if (cuts.size() < 2 || length < 1)
+    if ( cuts.size() < 2 || length < 1 )
         return false;
     auto a = cuts[cuts.size() - 2];
     auto b = cuts[cuts.size() - 1];
-    if (a->repeat > 1 || b->repeat > 1 || !a->producer || !b->producer)
+    if ( a->repeat > 1 || b->repeat > 1 || !a->producer || !b->producer )
         return false;
     length = std::min({length, a->single_length(), b->single_length()});
-    if (length < 1)
+    if ( length < 1 )
         return false;
     auto tail = std::make_shared<Cut>();
     vorn_properties_inc_ref(a->producer);
@@ -273,23 +283,24 @@ bool Playlist::mix_last(int length)
     a->out -= length;
     b->in += length;
     cuts.pop_back();
-    if (a->single_length() == 0)
+    if ( a->single_length() == 0 )
         cuts.pop_back();
     cuts.push_back(mix);
-    if (b->single_length() > 0)
+    if ( b->single_length() > 0 )
         cuts.push_back(b);
     changed();
     return true;
 }
 
-bool Playlist::set_last_mix_kind(const std::string &transition)
+bool Playlist::set_last_mix_kind(const std::string& transition)
 {
-    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-        if (!(*it)->mix_a)
+    for ( auto it = cuts.rbegin(); it != cuts.rend(); ++it )
+    {
+        if ( !(*it)->mix_a )
             continue;
-        if (transition == "mix")
+        if ( transition == "mix" )
             (*it)->kind.audio = true;
-        else if (transition == "luma" || transition == "dissolve")
+        else if ( transition == "luma" || transition == "dissolve" )
             (*it)->kind.video = true;
         else
             return false;
@@ -300,7 +311,7 @@ bool Playlist::set_last_mix_kind(const std::string &transition)
 
 bool Playlist::attach_to_last(vorn_filter filter)
 {
-    if (cuts.empty() || !filter)
+    if ( cuts.empty() || !filter )
         return false;
     vorn_properties_inc_ref(filter);
     cuts.back()->filters.push_back(filter);
@@ -315,7 +326,7 @@ vorn_producer Playlist::last_producer() const
 int Playlist::clip_start(int index)
 {
     int64_t start = 0;
-    for (int i = 0; i < int(cuts.size()) && i < index; ++i)
+    for ( int i = 0; i < int(cuts.size()) && i < index; ++i )
         start += cuts[size_t(i)]->length();
     return int(std::min<int64_t>(start, kMaxTrackLength));
 }
@@ -323,40 +334,41 @@ int Playlist::clip_start(int index)
 int Playlist::clip_at(int position)
 {
     int64_t start = 0;
-    for (int i = 0; i < int(cuts.size()); ++i) {
+    for ( int i = 0; i < int(cuts.size()); ++i )
+    {
         start += cuts[size_t(i)]->length();
-        if (position < start)
+        if ( position < start )
             return i;
     }
     return std::max(0, int(cuts.size()) - 1);
 }
 
-Multitrack::Multitrack(const Format &format) : Producer(format) {}
+Multitrack::Multitrack(const Format& format) : Producer(format) {}
 
 Multitrack::~Multitrack()
 {
-    for (auto &track : tracks)
+    for ( auto& track : tracks )
         vorn_producer_close(track.playlist);
 }
 
-Playlist *Multitrack::add_track(bool hide_video, bool hide_audio)
+Playlist* Multitrack::add_track(bool hide_video, bool hide_audio)
 {
-    auto *playlist = new Playlist(format);
+    auto* playlist = new Playlist(format);
     tracks.push_back({playlist, hide_video, hide_audio});
     return playlist;
 }
 
-Playlist *Multitrack::track(int index) const
+Playlist* Multitrack::track(int index) const
 {
-    if (index < 0 || index >= int(tracks.size()))
+    if ( index < 0 || index >= int(tracks.size()) )
         return nullptr;
-    return static_cast<Playlist *>(tracks[size_t(index)].playlist);
+    return static_cast<Playlist*>(tracks[size_t(index)].playlist);
 }
 
 int Multitrack::native_length()
 {
     int length = 0;
-    for (auto &track : tracks)
+    for ( auto& track : tracks )
         length = std::max(length, as_producer(track.playlist)->native_length());
     return length;
 }
@@ -371,30 +383,34 @@ FramePtr Multitrack::render(int position)
     FramePtr result = make_frame(format, position);
     result->blank = true;
     bool have_audio = false;
-    for (int t = 0; t < int(tracks.size()); ++t) {
-        auto &track = tracks[size_t(t)];
-        auto *playlist = static_cast<Playlist *>(track.playlist);
-        if (position >= playlist->native_length())
+    for ( int t = 0; t < int(tracks.size()); ++t )
+    {
+        auto& track = tracks[size_t(t)];
+        auto* playlist = static_cast<Playlist*>(track.playlist);
+        if ( position >= playlist->native_length() )
             continue;
         FramePtr frame = playlist->native_frame(position);
-        const Transition *active = nullptr;
-        for (auto &transition : transitions)
-            if (transition.b == t && position >= transition.in && position <= transition.out)
+        const Transition* active = nullptr;
+        for ( auto& transition : transitions )
+            if ( transition.b == t && position >= transition.in && position <= transition.out )
                 active = &transition;
-        if (active) {
+        if ( active )
+        {
             double weight = double(position - active->in + 1) / (active->out - active->in + 2);
             mix_frames(*result, *frame, weight, active->kind.video && !track.hide_video,
                        active->kind.audio && !track.hide_audio);
             continue;
         }
         // Frames are made afresh for each render, so their planes can be taken over.
-        if (!track.hide_video && !frame->blank) {
-            for (int i = 0; i < 3; ++i)
+        if ( !track.hide_video && !frame->blank )
+        {
+            for ( int i = 0; i < 3; ++i )
                 result->plane[i] = std::move(frame->plane[i]);
             result->blank = false;
         }
-        if (!track.hide_audio && !frame->blank) {
-            if (have_audio)
+        if ( !track.hide_audio && !frame->blank )
+        {
+            if ( have_audio )
                 add_audio(*result, *frame);
             else
                 result->audio = std::move(frame->audio);
@@ -404,7 +420,7 @@ FramePtr Multitrack::render(int position)
     return result;
 }
 
-Chain::Chain(const Format &format, vorn_producer s) : Producer(format), source(s)
+Chain::Chain(const Format& format, vorn_producer s) : Producer(format), source(s)
 {
     vorn_properties_inc_ref(source);
     set("resource", source->get("resource"));
@@ -413,7 +429,7 @@ Chain::Chain(const Format &format, vorn_producer s) : Producer(format), source(s
 Chain::~Chain()
 {
     vorn_producer_close(source);
-    for (auto *link : links)
+    for ( auto* link : links )
         vorn_filter_close(link);
 }
 
@@ -426,8 +442,8 @@ void Chain::add_link(vorn_filter link)
 double Chain::total_speed()
 {
     double speed = 1;
-    for (auto *link : links)
-        if (link->get("vorn_service") == "speed")
+    for ( auto* link : links )
+        if ( link->get("vorn_service") == "speed" )
             speed *= std::max(0.01, link->get_double("speed", 1));
     return speed;
 }
@@ -437,18 +453,18 @@ int Chain::native_length()
     return std::max(1, int(as_producer(source)->native_length() / total_speed()));
 }
 
-bool Chain::media_format(Format &out)
+bool Chain::media_format(Format& out)
 {
     return as_producer(source)->media_format(out);
 }
 
 FramePtr Chain::render(int position)
 {
-    Producer *p = as_producer(source);
+    Producer* p = as_producer(source);
     int source_position = int(std::floor(position * total_speed()));
     FramePtr frame = copy_frame(*p->frame_at(source_position));
-    for (auto *link : links)
-        if (Filter *filter = as_filter(link))
+    for ( auto* link : links )
+        if ( Filter* filter = as_filter(link) )
             frame = filter->process(std::move(frame), position);
     frame->samples = samples_for_frame(position, format);
     frame->audio.resize(size_t(frame->samples) * kChannels, 0.0f);

@@ -10,25 +10,28 @@
 
 namespace vorn {
 
-class ColourProducer : public Producer {
+class ColourProducer : public Producer
+{
 public:
-    ColourProducer(const Format &format, const std::string &colour);
+    ColourProducer(const Format& format, const std::string& colour);
     int native_length() override { return get_int("length", kUnboundedLength); }
     FramePtr render(int position) override;
     // Parses "red", "#rrggbb", "#aarrggbb" or "0xrrggbbaa"; false when unknown.
-    static bool parse_colour(const std::string &text, uint8_t rgb[3]);
+    static bool parse_colour(const std::string& text, uint8_t rgb[3]);
 };
 
-class BlankProducer : public Producer {
+class BlankProducer : public Producer
+{
 public:
-    BlankProducer(const Format &format, int frames);
+    BlankProducer(const Format& format, int frames);
     int native_length() override { return get_int("length", 1); }
     FramePtr render(int position) override;
 };
 
 // Mixes two frames over a mix's length: the "mix" audio cross-fade and the "dissolve" or
 // "luma" picture dissolve.
-struct MixKind {
+struct MixKind
+{
     bool video = true;
     bool audio = true;
 };
@@ -36,9 +39,10 @@ struct MixKind {
 // The most frames a track may last: positions are frame numbers of type int.
 constexpr int64_t kMaxTrackLength = std::numeric_limits<int>::max();
 
-class Playlist : public Producer {
+class Playlist : public Producer
+{
 public:
-    explicit Playlist(const Format &format);
+    explicit Playlist(const Format& format);
     ~Playlist() override;
     int native_length() override;
     // The sum of the cuts' lengths, which may exceed what a frame number holds.
@@ -56,7 +60,7 @@ public:
     bool join_last(int clips);
     // Mixes the last two cuts over `length` frames; false when there are fewer than two.
     bool mix_last(int length);
-    bool set_last_mix_kind(const std::string &transition);
+    bool set_last_mix_kind(const std::string& transition);
     // A filter on the last cut.
     bool attach_to_last(vorn_filter filter);
     vorn_producer last_producer() const;
@@ -70,25 +74,28 @@ private:
     void changed();
 };
 
-class Multitrack : public Producer {
+class Multitrack : public Producer
+{
 public:
-    explicit Multitrack(const Format &format);
+    explicit Multitrack(const Format& format);
     ~Multitrack() override;
     int native_length() override;
     FramePtr render(int position) override;
-    Playlist *add_track(bool hide_video, bool hide_audio);
-    Playlist *track(int index) const;
+    Playlist* add_track(bool hide_video, bool hide_audio);
+    Playlist* track(int index) const;
     int track_count() const { return int(tracks.size()); }
     // A cross-fade from track a to track b between two frames (inclusive).
     void add_transition(int a_track, int b_track, int in, int out, MixKind kind);
 
 private:
-    struct Track {
+    struct Track
+    {
         vorn_producer playlist;
         bool hide_video;
         bool hide_audio;
     };
-    struct Transition {
+    struct Transition
+    {
         int a, b, in, out;
         MixKind kind;
     };
@@ -97,13 +104,14 @@ private:
 };
 
 // A producer seen through links; the "speed" link plays it faster (forward speeds only).
-class Chain : public Producer {
+class Chain : public Producer
+{
 public:
-    Chain(const Format &format, vorn_producer source);
+    Chain(const Format& format, vorn_producer source);
     ~Chain() override;
     int native_length() override;
     FramePtr render(int position) override;
-    bool media_format(Format &out) override;
+    bool media_format(Format& out) override;
     void add_link(vorn_filter link);
 
 private:

@@ -7,6 +7,6 @@
 
 namespace vorn {
 
-vorn_consumer make_consumer(const Format &format, const std::string &id, const std::string &arg);
+vorn_consumer make_consumer(const Format& format, const std::string& id, const std::string& arg);
 
 } // namespace vorn

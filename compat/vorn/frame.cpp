@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-int samples_for_frame(int position, const Format &format)
+int samples_for_frame(int position, const Format& format)
 {
     auto start = [&](int64_t p) {
         return p * kSampleRate * format.fps_den / std::max(1, format.fps_num);
@@ -15,20 +15,20 @@ int samples_for_frame(int position, const Format &format)
     return int(start(int64_t(position) + 1) - start(position));
 }
 
-FramePtr make_frame(const Format &format, int position)
+FramePtr make_frame(const Format& format, int position)
 {
     auto frame = std::make_shared<Frame>();
     frame->width = format.width & ~1;
     frame->height = format.height & ~1;
     frame->position = position;
-    for (int i = 0; i < 3; ++i)
+    for ( int i = 0; i < 3; ++i )
         frame->plane[i].assign(size_t(frame->linesize(i)) * frame->plane_height(i), i ? 128 : 16);
     frame->samples = samples_for_frame(position, format);
     frame->audio.assign(size_t(frame->samples) * kChannels, 0.0f);
     return frame;
 }
 
-void fill_colour(Frame &frame, uint8_t r, uint8_t g, uint8_t b)
+void fill_colour(Frame& frame, uint8_t r, uint8_t g, uint8_t b)
 {
     // Limited-range BT.601, the colour space of the default profiles.
     double y = 16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0;
@@ -39,12 +39,12 @@ void fill_colour(Frame &frame, uint8_t r, uint8_t g, uint8_t b)
     std::fill(frame.plane[2].begin(), frame.plane[2].end(), uint8_t(std::lround(v)));
 }
 
-FramePtr copy_frame(const Frame &frame)
+FramePtr copy_frame(const Frame& frame)
 {
     return std::make_shared<Frame>(frame);
 }
 
-FramePtr scale_frame(const Frame &frame, int width, int height)
+FramePtr scale_frame(const Frame& frame, int width, int height)
 {
     width &= ~1;
     height &= ~1;
@@ -55,45 +55,49 @@ FramePtr scale_frame(const Frame &frame, int width, int height)
     out->samples = frame.samples;
     out->position = frame.position;
     out->blank = frame.blank;
-    for (int i = 0; i < 3; ++i)
+    for ( int i = 0; i < 3; ++i )
         out->plane[i].resize(size_t(out->linesize(i)) * out->plane_height(i));
-    SwsContext *sws = sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, width, height,
+    SwsContext* sws = sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, width, height,
                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws)
+    if ( !sws )
         return out;
-    const uint8_t *src[4] = {frame.plane[0].data(), frame.plane[1].data(), frame.plane[2].data(), nullptr};
+    const uint8_t* src[4] = {frame.plane[0].data(), frame.plane[1].data(), frame.plane[2].data(),
+                             nullptr};
     int src_lines[4] = {frame.linesize(0), frame.linesize(1), frame.linesize(2), 0};
-    uint8_t *dst[4] = {out->plane[0].data(), out->plane[1].data(), out->plane[2].data(), nullptr};
+    uint8_t* dst[4] = {out->plane[0].data(), out->plane[1].data(), out->plane[2].data(), nullptr};
     int dst_lines[4] = {out->linesize(0), out->linesize(1), out->linesize(2), 0};
     sws_scale(sws, src, src_lines, 0, frame.height, dst, dst_lines);
     sws_freeContext(sws);
     return out;
 }
 
-void mix_frames(Frame &a, const Frame &b, double weight, bool video, bool audio)
+void mix_frames(Frame& a, const Frame& b, double weight, bool video, bool audio)
 {
     weight = std::clamp(weight, 0.0, 1.0);
-    if (video && a.width == b.width && a.height == b.height) {
+    if ( video && a.width == b.width && a.height == b.height )
+    {
         int w = int(std::lround(weight * 256));
-        for (int i = 0; i < 3; ++i) {
-            auto &pa = a.plane[i];
-            const auto &pb = b.plane[i];
-            for (size_t k = 0; k < pa.size() && k < pb.size(); ++k)
+        for ( int i = 0; i < 3; ++i )
+        {
+            auto& pa = a.plane[i];
+            const auto& pb = b.plane[i];
+            for ( size_t k = 0; k < pa.size() && k < pb.size(); ++k )
                 pa[k] = uint8_t((pa[k] * (256 - w) + pb[k] * w + 128) >> 8);
         }
         a.blank = a.blank && b.blank;
     }
-    if (audio) {
+    if ( audio )
+    {
         size_t n = std::min(a.audio.size(), b.audio.size());
-        for (size_t k = 0; k < n; ++k)
+        for ( size_t k = 0; k < n; ++k )
             a.audio[k] = float(a.audio[k] * (1 - weight) + b.audio[k] * weight);
     }
 }
 
-void add_audio(Frame &a, const Frame &b)
+void add_audio(Frame& a, const Frame& b)
 {
     size_t n = std::min(a.audio.size(), b.audio.size());
-    for (size_t k = 0; k < n; ++k)
+    for ( size_t k = 0; k < n; ++k )
         a.audio[k] = std::clamp(a.audio[k] + b.audio[k], -1.0f, 1.0f);
 }
 

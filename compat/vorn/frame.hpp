@@ -11,7 +11,8 @@ namespace vorn {
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 
-struct Format {
+struct Format
+{
     int width = 720;
     int height = 576;
     int fps_num = 25;
@@ -22,7 +23,8 @@ struct Format {
     double fps() const { return fps_den ? double(fps_num) / fps_den : 25.0; }
 };
 
-struct Frame {
+struct Frame
+{
     int width = 0;
     int height = 0;
     std::vector<uint8_t> plane[3];
@@ -38,14 +40,14 @@ struct Frame {
 using FramePtr = std::shared_ptr<Frame>;
 
 // Audio samples that belong to frame `position`, so that frame spans add up exactly.
-int samples_for_frame(int position, const Format &format);
-FramePtr make_frame(const Format &format, int position);
-void fill_colour(Frame &frame, uint8_t r, uint8_t g, uint8_t b);
+int samples_for_frame(int position, const Format& format);
+FramePtr make_frame(const Format& format, int position);
+void fill_colour(Frame& frame, uint8_t r, uint8_t g, uint8_t b);
 // A copy of the frame's pictures at another size (audio copied unchanged).
-FramePtr scale_frame(const Frame &frame, int width, int height);
-FramePtr copy_frame(const Frame &frame);
+FramePtr scale_frame(const Frame& frame, int width, int height);
+FramePtr copy_frame(const Frame& frame);
 // Mixes `b` into `a`: weight 0 keeps a, 1 gives b, for video and audio alike.
-void mix_frames(Frame &a, const Frame &b, double weight, bool video, bool audio);
-void add_audio(Frame &a, const Frame &b);
+void mix_frames(Frame& a, const Frame& b, double weight, bool video, bool audio);
+void add_audio(Frame& a, const Frame& b);
 
 } // namespace vorn

@@ -7,7 +7,7 @@
 namespace vorn {
 
 // Makes the filter or link with that id, or none when it is not built in.
-vorn_filter make_graph_filter(const Format &format, const std::string &id, const std::string &arg);
-vorn_filter make_link(const Format &format, const std::string &id, const std::string &arg);
+vorn_filter make_graph_filter(const Format& format, const std::string& id, const std::string& arg);
+vorn_filter make_link(const Format& format, const std::string& id, const std::string& arg);
 
 } // namespace vorn

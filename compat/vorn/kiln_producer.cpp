@@ -5,6 +5,7 @@
 #include "consumers.hpp"
 #include "files_read.hpp"
 #include "graph_filter.hpp"
+#include "numbers.hpp"
 #include "project_files.hpp"
 #include "repository.hpp"
 
@@ -20,26 +21,48 @@ namespace {
 
 // A group's properties also go onto the command line's consumer, so a project file's group may
 // not name where and in what form it writes.
-bool chooses_output(const std::string &word)
+bool chooses_output(const std::string& word)
 {
     return word.compare(0, 7, "target=") == 0 || word.compare(0, 2, "f=") == 0;
 }
 
-std::string refusal_of_group_output(const std::string &project, const std::string &word)
+std::string refusal_of_group_output(const std::string& project, const std::string& word)
 {
-    return "project file \"" + project + "\" may not choose where the output goes: \"-group " + word + "\"";
+    return "project file \"" + project + "\" may not choose where the output goes: \"-group " +
+           word + "\"";
 }
 
-void split_id(const std::string &word, std::string &id, std::string &arg)
+// Why an in point, out point or length given as name=value cannot be used, or empty. Each is a
+// frame number: a negative out point would read as "unset" and play the whole length, and one
+// beyond an int (or not a number at all) would wrap or play whatever the conversion makes of it.
+std::string frame_number_refusal(const std::string& word, size_t eq)
+{
+    const std::string name = word.substr(0, eq);
+    const char* what = name == "in"       ? "an in point"
+                       : name == "out"    ? "an out point"
+                       : name == "length" ? "a length"
+                                          : nullptr;
+    if ( !what )
+        return {};
+    const int64_t least = name == "length" ? 1 : 0;
+    int64_t frames = 0;
+    if ( whole_number_within(word.substr(eq + 1), least, kMaxTrackLength, frames) )
+        return {};
+    return word + ": " + what + " must be a whole number of frames from " + std::to_string(least) +
+           " to " + std::to_string(kMaxTrackLength);
+}
+
+void split_id(const std::string& word, std::string& id, std::string& arg)
 {
     auto colon = word.find(':');
     id = word.substr(0, colon);
     arg = colon == std::string::npos ? std::string() : word.substr(colon + 1);
 }
 
-class Builder {
+class Builder
+{
 public:
-    explicit Builder(const Format &f) : format(f), multitrack(new Multitrack(f))
+    explicit Builder(const Format& f) : format(f), multitrack(new Multitrack(f))
     {
         track = multitrack->add_track(false, false);
     }
@@ -50,33 +73,30 @@ public:
         vorn_properties_close(group);
         vorn_producer_close(multitrack);
         vorn_properties_close(last_chain);
-        for (auto *t : transitions)
+        for ( auto* t : transitions )
             vorn_properties_close(t);
         vorn_consumer_close(consumer);
     }
 
-    vorn_producer build(const std::vector<Word> &input);
+    vorn_producer build(const std::vector<Word>& input);
 
 private:
-    bool fail(const std::string &message)
+    bool fail(const std::string& message)
     {
         vorn_log(VORN_LOG_ERROR, "%s\n", message.c_str());
         return false;
     }
     void flush();
-    bool producer_word(const std::string &word, const std::string &project);
-    bool option(const std::vector<std::string> &words, size_t &i);
-    bool filter_option(const std::string &name, const std::string &word);
-    int number_after(const std::vector<std::string> &words, size_t &i);
-    bool length_fits(const std::vector<std::string> &words, size_t first, size_t last);
-    void set_target(vorn_properties object)
-    {
-        target = object;
-    }
+    bool producer_word(const std::string& word, const std::string& project);
+    bool option(const std::vector<std::string>& words, size_t& i);
+    bool filter_option(const std::string& name, const std::string& word);
+    int number_after(const std::vector<std::string>& words, size_t& i);
+    bool length_fits(const std::vector<std::string>& words, size_t first, size_t last);
+    void set_target(vorn_properties object) { target = object; }
 
     Format format;
-    Multitrack *multitrack;
-    Playlist *track;
+    Multitrack* multitrack;
+    Playlist* track;
     vorn_producer pending = nullptr;
     vorn_producer first = nullptr;
     vorn_properties group = nullptr;
@@ -96,15 +116,16 @@ private:
 
 void Builder::flush()
 {
-    if (!pending)
+    if ( !pending )
         return;
-    Producer *p = as_producer(pending);
+    Producer* p = as_producer(pending);
     int out = p->get_int("out", -1);
     // A cut that ends before it starts would be left out without a word. (An in point past
     // the end of the producer is held at its last frame, as before.)
-    if (out >= 0 && p->in_point() > out && p->in_point() < p->native_length()) {
-        broken = !fail("in=" + std::to_string(p->in_point()) + " out=" + std::to_string(out) + " of \"" +
-                       p->get("resource") + "\": the in point lies after the out point");
+    if ( out >= 0 && p->in_point() > out && p->in_point() < p->native_length() )
+    {
+        broken = !fail("in=" + std::to_string(p->in_point()) + " out=" + std::to_string(out) +
+                       " of \"" + p->get("resource") + "\": the in point lies after the out point");
         vorn_producer_close(pending);
         pending = nullptr;
         return;
@@ -114,7 +135,7 @@ void Builder::flush()
     pending = nullptr;
 }
 
-bool Builder::producer_word(const std::string &word, const std::string &project)
+bool Builder::producer_word(const std::string& word, const std::string& project)
 {
     flush();
     std::string id, arg;
@@ -126,21 +147,23 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
     // A project file's media go through the input guard too: nothing a file names inside
     // itself is followed.
     bool from_project = !project.empty() && service == "avformat";
-    if (from_project) {
+    if ( from_project )
+    {
         std::string path;
         std::string refusal = project_input_refusal(project, resource, path);
-        if (!refusal.empty())
+        if ( !refusal.empty() )
             return fail(refusal);
         resource = path;
     }
     if ( service == "avformat" )
         files_read.push_back(resource);
     vorn_producer made = make_producer(format, service, resource, from_project);
-    if (!made)
+    if ( !made )
         return fail("cannot make a producer of \"" + word + "\"");
-    if (group)
+    if ( group )
         vorn_properties_inherit(made, group);
-    if (!first) {
+    if ( !first )
+    {
         vorn_properties_inc_ref(made);
         first = made;
     }
@@ -151,49 +174,57 @@ bool Builder::producer_word(const std::string &word, const std::string &project)
 
 // Whether the current track still fits the frame numbers after the words from `first` to `last`
 // (an option and its value; none at the end).
-bool Builder::length_fits(const std::vector<std::string> &words, size_t first, size_t last)
+bool Builder::length_fits(const std::vector<std::string>& words, size_t first, size_t last)
 {
     bool fits = true;
-    for (int t = 0; t < multitrack->track_count(); ++t)
+    for ( int t = 0; t < multitrack->track_count(); ++t )
         fits = fits && multitrack->track(t)->total_length() <= kMaxTrackLength;
-    if (fits)
+    if ( fits )
         return true;
     std::string limit = "more than " + std::to_string(kMaxTrackLength) + " frames";
-    if (first >= words.size())
+    if ( first >= words.size() )
         return fail("a track of the composition would last " + limit);
     std::string what = words[first];
-    if (last != first && last < words.size())
+    if ( last != first && last < words.size() )
         what += " " + words[last];
     return fail(what + ": the track would last " + limit);
 }
 
-int Builder::number_after(const std::vector<std::string> &words, size_t &i)
+int Builder::number_after(const std::vector<std::string>& words, size_t& i)
 {
-    if (i + 1 >= words.size())
+    if ( i + 1 >= words.size() )
         return 0;
     // Numbers beyond an int are held at its ends rather than wrapped.
     long long n = std::strtoll(words[++i].c_str(), nullptr, 10);
-    return int(std::clamp<long long>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<long long>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool Builder::filter_option(const std::string &name, const std::string &word)
+bool Builder::filter_option(const std::string& name, const std::string& word)
 {
     std::string id, arg;
     split_id(word, id, arg);
     vorn_filter filter = make_graph_filter(format, id, arg);
-    if (!filter)
+    if ( !filter )
         return fail("no filter service \"" + id + "\"");
     bool ok = true;
-    if (name == "-attach") {
+    if ( name == "-attach" )
+    {
         multitrack->attach(filter);
-    } else if (name == "-filter" || name == "-attach-track") {
+    }
+    else if ( name == "-filter" || name == "-attach-track" )
+    {
         track->attach(filter);
-    } else if (name == "-attach-cut") {
+    }
+    else if ( name == "-attach-cut" )
+    {
         flush();
         ok = track->attach_to_last(filter) || fail("-attach-cut: the track has no cut");
-    } else if (name == "-attach-clip") {
+    }
+    else if ( name == "-attach-clip" )
+    {
         vorn_producer clip = pending ? pending : track->last_producer();
-        if (auto *service = dynamic_cast<Service *>(clip))
+        if ( auto* service = dynamic_cast<Service*>(clip) )
             service->attach(filter);
         else
             ok = fail("-attach-clip: there is no producer");
@@ -203,61 +234,73 @@ bool Builder::filter_option(const std::string &name, const std::string &word)
     return ok;
 }
 
-bool Builder::option(const std::vector<std::string> &words, size_t &i)
+bool Builder::option(const std::vector<std::string>& words, size_t& i)
 {
-    const std::string &name = words[i];
+    const std::string& name = words[i];
     auto next = [&]() -> std::string { return i + 1 < words.size() ? words[++i] : std::string(); };
     in_group = false;
-    if (name == "-track" || name == "-audio-track" || name == "-hide-video" || name == "-video-track" ||
-        name == "-hide-audio" || name == "-null-track" || name == "-hide-track") {
+    if ( name == "-track" || name == "-audio-track" || name == "-hide-video" ||
+         name == "-video-track" || name == "-hide-audio" || name == "-null-track" ||
+         name == "-hide-track" )
+    {
         flush();
-        bool hide_video = name == "-audio-track" || name == "-hide-video" || name == "-null-track" || name == "-hide-track";
-        bool hide_audio = name == "-video-track" || name == "-hide-audio" || name == "-null-track" || name == "-hide-track";
+        bool hide_video = name == "-audio-track" || name == "-hide-video" ||
+                          name == "-null-track" || name == "-hide-track";
+        bool hide_audio = name == "-video-track" || name == "-hide-audio" ||
+                          name == "-null-track" || name == "-hide-track";
         track = multitrack->add_track(hide_video, hide_audio);
         set_target(nullptr);
         return true;
     }
-    if (name == "-blank") {
+    if ( name == "-blank" )
+    {
         flush();
         track->append_blank(number_after(words, i));
         set_target(nullptr);
         return true;
     }
-    if (name == "-join" || name == "-repeat" || name == "-split" || name == "-mix") {
+    if ( name == "-join" || name == "-repeat" || name == "-split" || name == "-mix" )
+    {
         flush();
         int n = number_after(words, i);
-        bool ok = name == "-join"    ? track->join_last(n)
+        bool ok = name == "-join"     ? track->join_last(n)
                   : name == "-repeat" ? track->repeat_last(n)
                   : name == "-split"  ? track->split_last(n)
                                       : track->mix_last(n);
         set_target(nullptr);
-        return ok || fail(name + " " + std::to_string(n) + ": not possible on the cuts of this track");
+        return ok ||
+               fail(name + " " + std::to_string(n) + ": not possible on the cuts of this track");
     }
-    if (name == "-remove" || name == "-swap") {
+    if ( name == "-remove" || name == "-swap" )
+    {
         flush();
         set_target(nullptr);
         return (name == "-remove" ? track->remove_last() : track->swap_last()) ||
                fail(name + ": not enough cuts on this track");
     }
-    if (name == "-mixer") {
+    if ( name == "-mixer" )
+    {
         std::string id = next();
-        return track->set_last_mix_kind(id) || fail("-mixer: no transition service \"" + id + "\" for a mix");
+        return track->set_last_mix_kind(id) ||
+               fail("-mixer: no transition service \"" + id + "\" for a mix");
     }
-    if (name == "-group") {
+    if ( name == "-group" )
+    {
         vorn_properties_close(group);
         group = vorn_properties_new();
         set_target(group);
         in_group = true;
         return true;
     }
-    if (name == "-filter" || name == "-attach" || name == "-attach-cut" || name == "-attach-track" ||
-        name == "-attach-clip")
+    if ( name == "-filter" || name == "-attach" || name == "-attach-cut" ||
+         name == "-attach-track" || name == "-attach-clip" )
         return filter_option(name, next());
-    if (name == "-transition") {
+    if ( name == "-transition" )
+    {
         flush();
         std::string id, arg;
         split_id(next(), id, arg);
-        if (id != "luma" && id != "dissolve" && id != "mix")
+        if ( id != "luma" && id != "dissolve" && id != "mix" )
             return fail("no transition service \"" + id + "\"");
         vorn_properties t = vorn_properties_new();
         t->set("vorn_service", id);
@@ -265,12 +308,14 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
         set_target(t);
         return true;
     }
-    if (name == "-chain") {
+    if ( name == "-chain" )
+    {
         std::string word = next();
-        if (!producer_word(word, projects[i]))
+        if ( !producer_word(word, projects[i]) )
             return false;
-        auto *chain = new Chain(format, pending);
-        if (first == pending) {
+        auto* chain = new Chain(format, pending);
+        if ( first == pending )
+        {
             vorn_producer_close(first);
             vorn_properties_inc_ref(chain);
             first = chain;
@@ -283,132 +328,152 @@ bool Builder::option(const std::vector<std::string> &words, size_t &i)
         set_target(chain);
         return true;
     }
-    if (name == "-link") {
+    if ( name == "-link" )
+    {
         std::string id, arg;
         split_id(next(), id, arg);
-        auto *chain = dynamic_cast<Chain *>(last_chain);
-        if (!chain)
+        auto* chain = dynamic_cast<Chain*>(last_chain);
+        if ( !chain )
             return fail("-link " + id + ": there is no chain to add it to");
         vorn_filter link = make_link(format, id, arg);
-        if (!link)
+        if ( !link )
             return fail("no link service \"" + id + "\"");
         chain->add_link(link);
         set_target(link);
         vorn_filter_close(link);
         return true;
     }
-    if (name == "-consumer") {
+    if ( name == "-consumer" )
+    {
         std::string project = projects[i];
         std::string id, arg;
         split_id(next(), id, arg);
-        if (project.empty())
+        if ( project.empty() )
             project = projects[i];
         vorn_consumer_close(consumer);
         consumer = id.empty() ? nullptr : make_consumer(format, id, arg);
-        if (consumer && !project.empty())
+        if ( consumer && !project.empty() )
             as_consumer(consumer)->confine_output(project);
         set_target(consumer);
         return true;
     }
     // The player's own options: skip them and the words they take.
     static const std::set<std::string> with_value = {"-profile", "-loglevel"};
-    if (with_value.count(name)) {
+    if ( with_value.count(name) )
+    {
         std::string value = next();
         if ( name == "-profile" )
             files_read.push_back(value);
         return true;
     }
-    if (name == "-repository" || name == "-serialise") {
-        if (i + 1 < words.size() && words[i + 1][0] != '-')
+    if ( name == "-repository" || name == "-serialise" )
+    {
+        if ( i + 1 < words.size() && words[i + 1][0] != '-' )
             ++i;
         return true;
     }
     static const std::set<std::string> player_options = {
-        "-progress", "-progress2", "-silent", "-quiet", "-verbose", "-timings", "-debug", "-abort",
-        "-getc", "-setlocale", "-jack", "-help", "-version", "--version", "-query"};
-    if (!player_options.count(name))
+        "-progress", "-progress2", "-silent", "-quiet", "-verbose", "-timings",  "-debug", "-abort",
+        "-getc",     "-setlocale", "-jack",   "-help",  "-version", "--version", "-query"};
+    if ( !player_options.count(name) )
         vorn_log(VORN_LOG_WARNING, "unknown option %s (ignored)\n", name.c_str());
     set_target(nullptr);
     return true;
 }
 
-vorn_producer Builder::build(const std::vector<Word> &input)
+vorn_producer Builder::build(const std::vector<Word>& input)
 {
     std::vector<std::string> words;
-    for (const Word &word : input) {
+    for ( const Word& word : input )
+    {
         words.push_back(word.text);
         projects.push_back(word.project);
         if ( !word.project.empty() && (files_read.empty() || files_read.back() != word.project) )
             files_read.push_back(word.project);
     }
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string &word = words[i];
-        if (word.empty())
+    for ( size_t i = 0; i < words.size(); ++i )
+    {
+        const std::string& word = words[i];
+        if ( word.empty() )
             continue;
-        if (word[0] == '-' && word.size() > 1) {
+        if ( word[0] == '-' && word.size() > 1 )
+        {
             size_t at = i;
-            if (!option(words, i) || broken || !length_fits(words, at, i))
+            if ( !option(words, i) || broken || !length_fits(words, at, i) )
                 return nullptr;
             continue;
         }
         auto eq = word.find('=');
-        if (eq != std::string::npos && eq > 0 && word.find('/') > eq) {
-            // A negative out point would read as "unset" and play the whole length.
-            if (word.compare(0, eq + 1, "out=") == 0 && std::atoi(word.c_str() + eq + 1) < 0) {
-                fail(word + ": an out point cannot be negative");
+        if ( eq != std::string::npos && eq > 0 && word.find('/') > eq )
+        {
+            if ( std::string refused = frame_number_refusal(word, eq); !refused.empty() )
+            {
+                fail(refused);
                 return nullptr;
             }
-            if (target && target == group && !projects[i].empty() && chooses_output(word)) {
+            if ( target && target == group && !projects[i].empty() && chooses_output(word) )
+            {
                 fail(refusal_of_group_output(projects[i], word));
                 return nullptr;
             }
-            if (target)
+            if ( target )
                 vorn_properties_parse(target, word.c_str());
             continue;
         }
-        if (!producer_word(word, projects[i]) || broken)
+        if ( !producer_word(word, projects[i]) || broken )
             return nullptr;
     }
     flush();
-    if (broken || !length_fits(words, words.size(), words.size()))
+    if ( broken || !length_fits(words, words.size(), words.size()) )
         return nullptr;
-    for (auto *t : transitions) {
+    for ( auto* t : transitions )
+    {
         MixKind kind;
         kind.video = t->get("vorn_service") != "mix";
         kind.audio = t->get("vorn_service") == "mix";
         int length = multitrack->native_length();
-        multitrack->add_transition(t->get_int("a_track", 0), t->get_int("b_track", 1), t->get_int("in", 0),
-                                   t->get_int("out", length - 1), kind);
+        multitrack->add_transition(t->get_int("a_track", 0), t->get_int("b_track", 1),
+                                   t->get_int("in", 0), t->get_int("out", length - 1), kind);
     }
     multitrack->set("vorn_service", "kiln");
     multitrack->set_int("length", multitrack->native_length());
     multitrack->set_int("out", multitrack->native_length() - 1);
     multitrack->set_data("multitrack", multitrack, nullptr);
     multitrack->set_data(kFilesRead, make_list(files_read), vorn_properties_close_data);
-    if (first) {
+    if ( first )
+    {
         multitrack->set_data("first_producer", first, vorn_properties_close_data);
         first = nullptr;
     }
-    if (group) {
+    if ( group )
+    {
         multitrack->set_data("group", group, vorn_properties_close_data);
         group = nullptr;
     }
-    if (consumer) {
+    if ( consumer )
+    {
         multitrack->own_consumer = consumer;
         as_consumer(consumer)->connect(multitrack);
         consumer = nullptr;
     }
-    Multitrack *result = multitrack;
+    Multitrack* result = multitrack;
     multitrack = nullptr;
     return result;
 }
 
 } // namespace
 
-vorn_producer make_kiln_producer(const Format &format, const char *const *argv)
+vorn_producer make_kiln_producer(const Format& format, const char* const* argv)
 {
+    std::string refusal;
+    std::vector<Word> words = expand_project_files(argv, refusal);
+    if ( !refusal.empty() )
+    {
+        vorn_log(VORN_LOG_ERROR, "%s\n", refusal.c_str());
+        return nullptr;
+    }
     Builder builder(format);
-    return builder.build(expand_project_files(argv));
+    return builder.build(words);
 }
 
 } // namespace vorn

@@ -8,15 +8,16 @@
 
 namespace vorn {
 
-class MediaProducer : public Producer {
+class MediaProducer : public Producer
+{
 public:
-    MediaProducer(const Format &format, const std::string &path, bool guarded = false);
+    MediaProducer(const Format& format, const std::string& path, bool guarded = false);
     ~MediaProducer() override;
     bool is_open() const;
     std::string error() const;
     int native_length() override;
     FramePtr render(int native_position) override;
-    bool media_format(Format &out) override;
+    bool media_format(Format& out) override;
 
 private:
     class Private;

@@ -9,51 +9,51 @@ vorn_object_s::vorn_object_s() = default;
 
 vorn_object_s::~vorn_object_s()
 {
-    for (auto &entry : entries)
-        if (entry.data && entry.destroy)
+    for ( auto& entry : entries )
+        if ( entry.data && entry.destroy )
             entry.destroy(entry.data);
 }
 
-vorn_object_s::Entry *vorn_object_s::find(const std::string &name)
+vorn_object_s::Entry* vorn_object_s::find(const std::string& name)
 {
-    for (auto &entry : entries)
-        if (entry.name == name)
+    for ( auto& entry : entries )
+        if ( entry.name == name )
             return &entry;
     return nullptr;
 }
 
-const vorn_object_s::Entry *vorn_object_s::find(const std::string &name) const
+const vorn_object_s::Entry* vorn_object_s::find(const std::string& name) const
 {
-    return const_cast<vorn_object_s *>(this)->find(name);
+    return const_cast<vorn_object_s*>(this)->find(name);
 }
 
-std::string vorn_object_s::get(const std::string &name) const
+std::string vorn_object_s::get(const std::string& name) const
 {
     std::lock_guard lock(mutex);
-    const Entry *entry = find(name);
+    const Entry* entry = find(name);
     return entry && entry->has_value ? entry->value : std::string();
 }
 
-bool vorn_object_s::has(const std::string &name) const
+bool vorn_object_s::has(const std::string& name) const
 {
     std::lock_guard lock(mutex);
-    const Entry *entry = find(name);
+    const Entry* entry = find(name);
     return entry && entry->has_value;
 }
 
-int vorn_object_s::get_int(const std::string &name, int fallback) const
+int vorn_object_s::get_int(const std::string& name, int fallback) const
 {
-    if (!has(name))
+    if ( !has(name) )
         return fallback;
     std::string text = get(name);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    if ( text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') )
         return int(std::strtol(text.c_str() + 2, nullptr, 16));
     return int(std::strtod(text.c_str(), nullptr));
 }
 
-double vorn_object_s::get_double(const std::string &name, double fallback) const
+double vorn_object_s::get_double(const std::string& name, double fallback) const
 {
-    if (!has(name))
+    if ( !has(name) )
         return fallback;
     std::string text = get(name);
     // Numbers in property texts always use a full stop, whatever the locale says.
@@ -64,19 +64,20 @@ double vorn_object_s::get_double(const std::string &name, double fallback) const
     return value;
 }
 
-void *vorn_object_s::get_data(const std::string &name) const
+void* vorn_object_s::get_data(const std::string& name) const
 {
     std::lock_guard lock(mutex);
-    const Entry *entry = find(name);
+    const Entry* entry = find(name);
     return entry ? entry->data : nullptr;
 }
 
-void vorn_object_s::set(const std::string &name, const std::string &value)
+void vorn_object_s::set(const std::string& name, const std::string& value)
 {
     {
         std::lock_guard lock(mutex);
-        Entry *entry = find(name);
-        if (!entry) {
+        Entry* entry = find(name);
+        if ( !entry )
+        {
             entries.push_back({name, {}, false, nullptr, nullptr});
             entry = &entries.back();
         }
@@ -86,7 +87,7 @@ void vorn_object_s::set(const std::string &name, const std::string &value)
     property_changed(name);
 }
 
-void vorn_object_s::set_double(const std::string &name, double value)
+void vorn_object_s::set_double(const std::string& name, double value)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -95,18 +96,20 @@ void vorn_object_s::set_double(const std::string &name, double value)
     set(name, out.str());
 }
 
-void vorn_object_s::set_data(const std::string &name, void *data, vorn_destructor destroy)
+void vorn_object_s::set_data(const std::string& name, void* data, vorn_destructor destroy)
 {
-    void *old = nullptr;
+    void* old = nullptr;
     vorn_destructor old_destroy = nullptr;
     {
         std::lock_guard lock(mutex);
-        Entry *entry = find(name);
-        if (!entry) {
+        Entry* entry = find(name);
+        if ( !entry )
+        {
             entries.push_back({name, {}, false, nullptr, nullptr});
             entry = &entries.back();
         }
-        if (entry->data != data) {
+        if ( entry->data != data )
+        {
             old = entry->data;
             old_destroy = entry->destroy;
         }
@@ -114,7 +117,7 @@ void vorn_object_s::set_data(const std::string &name, void *data, vorn_destructo
         entry->destroy = destroy;
         entry->has_value = false;
     }
-    if (old && old_destroy)
+    if ( old && old_destroy )
         old_destroy(old);
     property_changed(name);
 }
@@ -131,15 +134,15 @@ int vorn_object_s::count() const
     return int(entries.size());
 }
 
-void vorn_properties_close_data(void *object)
+void vorn_properties_close_data(void* object)
 {
     vorn_properties_close(static_cast<vorn_properties>(object));
 }
 
-vorn_properties make_list(const std::vector<std::string> &values)
+vorn_properties make_list(const std::vector<std::string>& values)
 {
     vorn_properties list = vorn_properties_new();
-    for (size_t i = 0; i < values.size(); ++i)
+    for ( size_t i = 0; i < values.size(); ++i )
         list->set(std::to_string(i), values[i]);
     return list;
 }

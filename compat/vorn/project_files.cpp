@@ -70,8 +70,9 @@ std::string refusal(const std::string& project, const std::string& what, const s
 
 } // namespace
 
-std::vector<Word> expand_project_files(const char* const* argv)
+std::vector<Word> expand_project_files(const char* const* argv, std::string& refusal)
 {
+    refusal.clear();
     std::vector<Word> words;
     for ( int i = 0; argv && argv[i]; ++i )
     {
@@ -81,6 +82,14 @@ std::vector<Word> expand_project_files(const char* const* argv)
         if ( !option_value && ends_with(word, ".kiln") &&
              fs::status(word, error).type() == fs::file_type::regular )
         {
+            const std::uintmax_t size = fs::file_size(word, error);
+            if ( !error && size > kMaxProjectBytes )
+            {
+                refusal = "project file \"" + word + "\" is " + std::to_string(size) +
+                          " bytes; a project file may hold at most " +
+                          std::to_string(kMaxProjectBytes) + " bytes";
+                return {};
+            }
             std::ifstream in(word);
             if ( in )
             {

@@ -4,6 +4,7 @@
 // names writes nothing but a new file there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,14 @@ struct Word
     std::string project;
 };
 
-// The words with every project file named among them replaced by the words it holds.
-std::vector<Word> expand_project_files(const char* const* argv);
+// The largest project file read: a project holds command words, a line each, and one far
+// larger is not a project (a file of gigabytes would be read whole before any word is used).
+constexpr std::uintmax_t kMaxProjectBytes = 16 * 1024 * 1024;
+
+// The words with every project file named among them replaced by the words it holds. A project
+// file larger than kMaxProjectBytes is not read: `refusal` then says so (one line), and the
+// words are of no use.
+std::vector<Word> expand_project_files(const char* const* argv, std::string& refusal);
 
 // Why a project file may not read the resource (one line), or empty when it may; then `path`
 // is the file it names, a relative name taken from the project file's folder.

@@ -11,9 +11,14 @@ namespace vorn {
 Format format_of(vorn_profile profile)
 {
     Format f;
-    if (!profile)
-        profile = vorn_profile_init(nullptr), f = format_of(profile), vorn_profile_close(profile);
-    else {
+    if ( !profile )
+    {
+        // A refused VORN_PROFILE leaves the default numbers.
+        if ( vorn_profile fallback = vorn_profile_init(nullptr) )
+            f = format_of(fallback), vorn_profile_close(fallback);
+    }
+    else
+    {
         f.width = std::max(2, profile->width) & ~1;
         f.height = std::max(2, profile->height) & ~1;
         f.fps_num = profile->frame_rate_num > 0 ? profile->frame_rate_num : 25;
@@ -25,26 +30,29 @@ Format format_of(vorn_profile profile)
     return f;
 }
 
-Producer *as_producer(vorn_object *object)
+Producer* as_producer(vorn_object* object)
 {
-    return object && object->kind() == vorn_service_producer_type ? static_cast<Producer *>(object) : nullptr;
+    return object && object->kind() == vorn_service_producer_type ? static_cast<Producer*>(object)
+                                                                  : nullptr;
 }
 
-Consumer *as_consumer(vorn_object *object)
+Consumer* as_consumer(vorn_object* object)
 {
-    return object && object->kind() == vorn_service_consumer_type ? static_cast<Consumer *>(object) : nullptr;
+    return object && object->kind() == vorn_service_consumer_type ? static_cast<Consumer*>(object)
+                                                                  : nullptr;
 }
 
-Filter *as_filter(vorn_object *object)
+Filter* as_filter(vorn_object* object)
 {
-    return object && (object->kind() == vorn_service_filter_type || object->kind() == vorn_service_link_type)
-               ? static_cast<Filter *>(object)
+    return object && (object->kind() == vorn_service_filter_type ||
+                      object->kind() == vorn_service_link_type)
+               ? static_cast<Filter*>(object)
                : nullptr;
 }
 
 Service::~Service()
 {
-    for (auto *filter : filters)
+    for ( auto* filter : filters )
         vorn_properties_close(filter);
 }
 
@@ -62,8 +70,8 @@ FramePtr Service::apply_filters(FramePtr frame, int position)
         std::lock_guard lock(mutex);
         list = filters;
     }
-    for (auto *f : list)
-        if (Filter *filter = as_filter(f); filter && !filter->get_int("disable"))
+    for ( auto* f : list )
+        if ( Filter* filter = as_filter(f); filter && !filter->get_int("disable") )
             frame = filter->process(std::move(frame), position);
     return frame;
 }
@@ -73,12 +81,12 @@ Producer::~Producer()
     vorn_consumer_close(own_consumer);
 }
 
-void Producer::property_changed(const std::string &name)
+void Producer::property_changed(const std::string& name)
 {
-    if (updating || (name != "in" && name != "out"))
+    if ( updating || (name != "in" && name != "out") )
         return;
     std::lock_guard lock(transport);
-    if (name == "in")
+    if ( name == "in" )
         in = std::max(0, get_int("in"));
     else
         out = get_int("out", -1);
@@ -87,7 +95,7 @@ void Producer::property_changed(const std::string &name)
 int Producer::out_point()
 {
     int length = native_length();
-    if (out < 0 || out >= length)
+    if ( out < 0 || out >= length )
         return length - 1;
     return out;
 }
@@ -106,10 +114,10 @@ void Producer::set_in_and_out(int new_in, int new_out)
 FramePtr Producer::native_frame(int native_position)
 {
     int length = native_length();
-    if (length > 0)
+    if ( length > 0 )
         native_position = std::clamp(native_position, 0, length - 1);
     FramePtr frame = render(native_position);
-    if (!frame)
+    if ( !frame )
         frame = make_frame(format, native_position);
     return apply_filters(std::move(frame), native_position);
 }
@@ -147,7 +155,7 @@ void Producer::set_speed(double speed)
     set_double("_speed", speed);
 }
 
-bool Producer::next_frame(FramePtr &frame, bool &repeated)
+bool Producer::next_frame(FramePtr& frame, bool& repeated)
 {
     int index;
     double speed_now;
@@ -156,10 +164,11 @@ bool Producer::next_frame(FramePtr &frame, bool &repeated)
         index = int(std::floor(play_position));
         speed_now = play_speed;
         int total = playtime();
-        if ((speed_now > 0 && index >= total) || total <= 0)
+        if ( (speed_now > 0 && index >= total) || total <= 0 )
             return false;
         // Playing backwards stops at the first frame and waits there.
-        if (speed_now < 0 && index <= 0) {
+        if ( speed_now < 0 && index <= 0 )
+        {
             index = 0;
             play_position = 0;
             play_speed = speed_now = 0;
@@ -169,7 +178,7 @@ bool Producer::next_frame(FramePtr &frame, bool &repeated)
         repeated = index == last_index;
         last_index = index;
     }
-    if (!repeated || !frame)
+    if ( !repeated || !frame )
         frame = frame_at(index);
     return true;
 }
@@ -183,7 +192,7 @@ Consumer::~Consumer()
 void Consumer::connect(vorn_producer producer)
 {
     std::lock_guard lock(producer_mutex);
-    if (producer)
+    if ( producer )
         vorn_properties_inc_ref(producer);
     vorn_producer_close(source);
     source = producer;
@@ -198,7 +207,7 @@ std::vector<std::string> Consumer::files_to_spare()
     return files;
 }
 
-void Consumer::fatal(const std::string &message)
+void Consumer::fatal(const std::string& message)
 {
     vorn_log(VORN_LOG_ERROR, "%s\n", message.c_str());
     vorn_events_fire(this, "consumer-fatal-error", vorn_event_data_none());
@@ -206,12 +215,13 @@ void Consumer::fatal(const std::string &message)
 
 int Consumer::start()
 {
-    if (running)
+    if ( running )
         return 0;
-    if (!open())
+    if ( !open() )
         return 1;
     opened = true;
-    if (!needs_thread()) {
+    if ( !needs_thread() )
+    {
         finish();
         opened = false;
         return 0;
@@ -228,9 +238,9 @@ void Consumer::stop()
         running = false;
         queue_changed.notify_all();
     }
-    if (worker.joinable())
+    if ( worker.joinable() )
         worker.join();
-    if (opened.exchange(false))
+    if ( opened.exchange(false) )
         finish();
 }
 
@@ -245,16 +255,18 @@ void Consumer::purge()
 void Consumer::read_ahead()
 {
     FramePtr frame;
-    while (running) {
+    while ( running )
+    {
         vorn_producer producer_handle;
         {
             std::lock_guard lock(producer_mutex);
             producer_handle = source;
-            if (producer_handle)
+            if ( producer_handle )
                 vorn_properties_inc_ref(producer_handle);
         }
-        Producer *producer = as_producer(producer_handle);
-        if (!producer) {
+        Producer* producer = as_producer(producer_handle);
+        if ( !producer )
+        {
             vorn_properties_close(producer_handle);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
@@ -264,13 +276,14 @@ void Consumer::read_ahead()
         bool more = producer->next_frame(frame, repeated);
         vorn_properties_close(producer_handle);
         std::unique_lock lock(queue_mutex);
-        queue_changed.wait(lock, [&] { return !running || queue.size() < 3 || generation != rendered_for; });
+        queue_changed.wait(
+            lock, [&] { return !running || queue.size() < 3 || generation != rendered_for; });
         // A purge while this frame was made: it belongs to the old position.
-        if (!running || generation != rendered_for)
+        if ( !running || generation != rendered_for )
             continue;
         queue.push_back({frame, repeated, !more, rendered_for});
         queue_changed.notify_all();
-        if (!more)
+        if ( !more )
             break;
     }
 }
@@ -282,43 +295,47 @@ void Consumer::run()
     const auto frame_time = std::chrono::duration<double>(1.0 / format.fps());
     thread_open();
     reader = std::thread([this] { read_ahead(); });
-    while (running) {
+    while ( running )
+    {
         Queued item;
         {
             std::unique_lock lock(queue_mutex);
-            if (!queue_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return !queue.empty(); }))
+            if ( !queue_changed.wait_for(lock, std::chrono::milliseconds(20),
+                                         [&] { return !queue.empty(); }) )
                 continue;
             item = queue.front();
             queue.pop_front();
             queue_changed.notify_all();
         }
-        if (item.end)
+        if ( item.end )
             break;
-        if (item.generation != generation)
+        if ( item.generation != generation )
             continue;
-        if (get_int("refresh")) {
+        if ( get_int("refresh") )
+        {
             set_int("refresh", 0);
             item.repeated = false;
         }
         FramePtr out = item.frame;
-        if (out->width != format.width || out->height != format.height)
+        if ( out->width != format.width || out->height != format.height )
             out = scale_frame(*out, format.width, format.height);
-        if (!filters.empty())
+        if ( !filters.empty() )
             out = apply_filters(copy_frame(*out), out->position);
         deliver(out, item.repeated);
         shown = item.frame->position;
-        if (real_time()) {
+        if ( real_time() )
+        {
             next += std::chrono::duration_cast<clock::duration>(frame_time);
             auto now = clock::now();
-            if (next > now)
+            if ( next > now )
                 std::this_thread::sleep_until(next);
-            else if (now - next > std::chrono::milliseconds(200))
+            else if ( now - next > std::chrono::milliseconds(200) )
                 next = now;
         }
     }
     running = false;
     queue_changed.notify_all();
-    if (reader.joinable())
+    if ( reader.joinable() )
         reader.join();
     {
         std::lock_guard lock(queue_mutex);

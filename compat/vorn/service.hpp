@@ -20,8 +20,9 @@ constexpr int kUnboundedLength = 15000;
 
 Format format_of(vorn_profile profile);
 
-struct Service : vorn_object_s {
-    explicit Service(const Format &f) : format(f) {}
+struct Service : vorn_object_s
+{
+    explicit Service(const Format& f) : format(f) {}
     ~Service() override;
     // Runs the attached filters over a frame.
     FramePtr apply_filters(FramePtr frame, int position);
@@ -31,24 +32,26 @@ struct Service : vorn_object_s {
     std::vector<vorn_filter> filters;
 };
 
-struct Filter : Service {
+struct Filter : Service
+{
     using Service::Service;
     vorn_service_type kind() const override { return vorn_service_filter_type; }
     virtual FramePtr process(FramePtr frame, int position) = 0;
 };
 
-struct Producer : Service {
+struct Producer : Service
+{
     using Service::Service;
     ~Producer() override;
     vorn_service_type kind() const override { return vorn_service_producer_type; }
-    void property_changed(const std::string &name) override;
+    void property_changed(const std::string& name) override;
 
     // Frames of the whole media, ignoring in and out points.
     virtual int native_length() = 0;
     // The frame at a native position, at the format's size.
     virtual FramePtr render(int native_position) = 0;
     // Media properties for profile adaptation; false when the producer has no picture.
-    virtual bool media_format(Format &) { return false; }
+    virtual bool media_format(Format&) { return false; }
 
     FramePtr native_frame(int native_position);
     // Frame `index` counted from the in point, filters applied.
@@ -64,7 +67,7 @@ struct Producer : Service {
     void seek(int position);
     void set_speed(double speed);
     // The frame at the current position; moves on by the speed. False at the end.
-    bool next_frame(FramePtr &frame, bool &repeated);
+    bool next_frame(FramePtr& frame, bool& repeated);
 
     vorn_consumer own_consumer = nullptr;
 
@@ -78,7 +81,8 @@ protected:
     bool updating = false;
 };
 
-struct Consumer : Service {
+struct Consumer : Service
+{
     using Service::Service;
     ~Consumer() override;
     vorn_service_type kind() const override { return vorn_service_consumer_type; }
@@ -94,17 +98,17 @@ struct Consumer : Service {
     virtual bool open() = 0;
     // Output that just prints or does nothing needs no thread: false from needs_thread.
     virtual bool needs_thread() { return true; }
-    virtual void deliver(const FramePtr &frame, bool repeated) = 0;
+    virtual void deliver(const FramePtr& frame, bool repeated) = 0;
     virtual void finish() {}
     virtual bool real_time() { return false; }
     // Set-up and tear-down on the consumer's own thread (window systems want that).
     virtual void thread_open() {}
     virtual void thread_close() {}
-    void fatal(const std::string &message);
+    void fatal(const std::string& message);
 
     // A consumer named inside a project file writes nothing but a new file in the project's
     // folder: the name of that project file, or empty.
-    void confine_output(const std::string &project) { output_project = project; }
+    void confine_output(const std::string& project) { output_project = project; }
     // Files written by nothing this consumer writes, beside those its producer reads: a
     // consumer fed by another keeps clear of what the other's producer reads.
     void keep_clear_of(std::vector<std::string> files) { files_kept = std::move(files); }
@@ -114,7 +118,8 @@ protected:
     void run();
     // Renders frames ahead of the output on a thread of its own, a few at most.
     void read_ahead();
-    struct Queued {
+    struct Queued
+    {
         FramePtr frame;
         bool repeated;
         bool end;
@@ -135,8 +140,8 @@ protected:
     std::vector<std::string> files_kept;
 };
 
-Producer *as_producer(vorn_object *object);
-Consumer *as_consumer(vorn_object *object);
-Filter *as_filter(vorn_object *object);
+Producer* as_producer(vorn_object* object);
+Consumer* as_consumer(vorn_object* object);
+Filter* as_filter(vorn_object* object);
 
 } // namespace vorn

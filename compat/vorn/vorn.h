@@ -11,19 +11,20 @@ extern "C" {
 #endif
 
 typedef struct vorn_object_s vorn_object;
-typedef vorn_object *vorn_properties;
-typedef vorn_object *vorn_producer;
-typedef vorn_object *vorn_consumer;
-typedef vorn_object *vorn_filter;
-typedef vorn_object *vorn_service;
-typedef vorn_object *vorn_multitrack;
-typedef vorn_object *vorn_repository;
+typedef vorn_object* vorn_properties;
+typedef vorn_object* vorn_producer;
+typedef vorn_object* vorn_consumer;
+typedef vorn_object* vorn_filter;
+typedef vorn_object* vorn_service;
+typedef vorn_object* vorn_multitrack;
+typedef vorn_object* vorn_repository;
 typedef double vorn_position_fps;
-typedef void (*vorn_destructor)(void *);
-typedef char *(*vorn_serialiser)(void *, int length);
+typedef void (*vorn_destructor)(void*);
+typedef char* (*vorn_serialiser)(void*, int length);
 
-typedef struct {
-    char *description;
+typedef struct
+{
+    char* description;
     int frame_rate_num;
     int frame_rate_den;
     int width;
@@ -36,9 +37,10 @@ typedef struct {
     int colorspace;
     int is_explicit;
 } vorn_profile_s;
-typedef vorn_profile_s *vorn_profile;
+typedef vorn_profile_s* vorn_profile;
 
-typedef enum {
+typedef enum
+{
     vorn_service_invalid_type = 0,
     vorn_service_producer_type = 2,
     vorn_service_filter_type = 6,
@@ -47,13 +49,18 @@ typedef enum {
     vorn_service_link_type = 10
 } vorn_service_type;
 
-typedef enum { vorn_whence_relative_start = 0, vorn_whence_relative_current = 1 } vorn_whence;
+typedef enum
+{
+    vorn_whence_relative_start = 0,
+    vorn_whence_relative_current = 1
+} vorn_whence;
 
-typedef struct {
+typedef struct
+{
     int has_value;
     int value;
 } vorn_event_data;
-typedef void (*vorn_listener)(vorn_properties source, void *owner, vorn_event_data data);
+typedef void (*vorn_listener)(vorn_properties source, void* owner, vorn_event_data data);
 
 /* Log levels, least to most. */
 #define VORN_LOG_QUIET (-8)
@@ -67,24 +74,28 @@ typedef void (*vorn_listener)(vorn_properties source, void *owner, vorn_event_da
 #define VORN_LOG_DEBUG 48
 
 /* Factory and repository. The directory is only recorded: every module is built in. */
-vorn_repository vorn_factory_init(const char *directory);
+vorn_repository vorn_factory_init(const char* directory);
 void vorn_factory_close(void);
-vorn_producer vorn_factory_producer(vorn_profile profile, const char *service, const void *resource);
-vorn_consumer vorn_factory_consumer(vorn_profile profile, const char *service, const void *input);
-vorn_filter vorn_factory_filter(vorn_profile profile, const char *service, const void *input);
+vorn_producer vorn_factory_producer(vorn_profile profile, const char* service,
+                                    const void* resource);
+vorn_consumer vorn_factory_consumer(vorn_profile profile, const char* service, const void* input);
+vorn_filter vorn_factory_filter(vorn_profile profile, const char* service, const void* input);
 vorn_properties vorn_repository_producers(vorn_repository repository);
 vorn_properties vorn_repository_filters(vorn_repository repository);
 vorn_properties vorn_repository_transitions(vorn_repository repository);
 vorn_properties vorn_repository_consumers(vorn_repository repository);
 vorn_properties vorn_repository_links(vorn_repository repository);
-vorn_properties vorn_repository_metadata(vorn_repository repository, vorn_service_type type, const char *service);
+vorn_properties vorn_repository_metadata(vorn_repository repository, vorn_service_type type,
+                                         const char* service);
 vorn_properties vorn_repository_presets(void);
 void vorn_log_set_level(int level);
 int vorn_log_get_level(void);
-void vorn_log(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void vorn_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 /* Profiles. */
-vorn_profile vorn_profile_init(const char *name);
+/* A built-in profile or a profile file by name (none: VORN_PROFILE or the default); an unknown name
+   gives the default. None only for a profile file whose numbers cannot be used (the log says why). */
+vorn_profile vorn_profile_init(const char* name);
 vorn_profile vorn_profile_clone(vorn_profile profile);
 void vorn_profile_from_producer(vorn_profile profile, vorn_producer producer);
 void vorn_profile_close(vorn_profile profile);
@@ -98,27 +109,28 @@ int vorn_properties_ref_count(vorn_properties self);
 void vorn_properties_close(vorn_properties self);
 /* vorn_properties_close in the shape of a vorn_destructor, for a property set handed over as
    data: calling vorn_properties_close through a vorn_destructor pointer is undefined. */
-void vorn_properties_close_data(void *self);
+void vorn_properties_close_data(void* self);
 int vorn_properties_count(vorn_properties self);
-char *vorn_properties_get_name(vorn_properties self, int index);
-char *vorn_properties_get_value(vorn_properties self, int index);
-void *vorn_properties_get_data_at(vorn_properties self, int index, int *size);
-char *vorn_properties_get(vorn_properties self, const char *name);
-int vorn_properties_get_int(vorn_properties self, const char *name);
-double vorn_properties_get_double(vorn_properties self, const char *name);
-void *vorn_properties_get_data(vorn_properties self, const char *name, int *size);
-int vorn_properties_set(vorn_properties self, const char *name, const char *value);
-int vorn_properties_set_int(vorn_properties self, const char *name, int value);
-int vorn_properties_set_double(vorn_properties self, const char *name, double value);
-int vorn_properties_set_data(vorn_properties self, const char *name, void *value, int length,
+char* vorn_properties_get_name(vorn_properties self, int index);
+char* vorn_properties_get_value(vorn_properties self, int index);
+void* vorn_properties_get_data_at(vorn_properties self, int index, int* size);
+char* vorn_properties_get(vorn_properties self, const char* name);
+int vorn_properties_get_int(vorn_properties self, const char* name);
+double vorn_properties_get_double(vorn_properties self, const char* name);
+void* vorn_properties_get_data(vorn_properties self, const char* name, int* size);
+int vorn_properties_set(vorn_properties self, const char* name, const char* value);
+int vorn_properties_set_int(vorn_properties self, const char* name, int value);
+int vorn_properties_set_double(vorn_properties self, const char* name, double value);
+int vorn_properties_set_data(vorn_properties self, const char* name, void* value, int length,
                              vorn_destructor destroy, vorn_serialiser serialise);
-int vorn_properties_parse(vorn_properties self, const char *namevalue);
+int vorn_properties_parse(vorn_properties self, const char* namevalue);
 int vorn_properties_inherit(vorn_properties self, vorn_properties that);
-char *vorn_properties_serialise_yaml(vorn_properties self);
+char* vorn_properties_serialise_yaml(vorn_properties self);
 
 /* Events. */
-void vorn_events_listen(vorn_properties source, void *owner, const char *name, vorn_listener listener);
-void vorn_events_fire(vorn_properties source, const char *name, vorn_event_data data);
+void vorn_events_listen(vorn_properties source, void* owner, const char* name,
+                        vorn_listener listener);
+void vorn_events_fire(vorn_properties source, const char* name, vorn_event_data data);
 vorn_event_data vorn_event_data_none(void);
 vorn_event_data vorn_event_data_from_int(int value);
 int vorn_event_data_to_int(vorn_event_data data);

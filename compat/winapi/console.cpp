@@ -20,15 +20,21 @@ std::atomic<int> console_prepared{0};
 void (*signal_handler)(int) = nullptr;
 int (*event_handler)(unsigned long) = nullptr;
 
-void restore_at_exit() { console_restore(); }
+void restore_at_exit()
+{
+    console_restore();
+}
 
 void dispatch_signal(int sig)
 {
     // The terminal is restored first: a handler may end the process with _exit.
-    if (sig == SIGINT || sig == SIGTERM) {
-        if (signal_handler)
+    if ( sig == SIGINT || sig == SIGTERM )
+    {
+        if ( signal_handler )
             signal_handler(sig);
-    } else if (event_handler) {
+    }
+    else if ( event_handler )
+    {
         event_handler(sig == SIGQUIT ? CTRL_BREAK_EVENT : CTRL_CLOSE_EVENT);
     }
 }
@@ -46,21 +52,22 @@ void set_handler(int sig, void (*handler)(int))
 
 void console_restore()
 {
-    if (raw_mode_active.exchange(0))
+    if ( raw_mode_active.exchange(0) )
         tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
 }
 
 void console_open_raw()
 {
-    if (console_prepared.exchange(1))
+    if ( console_prepared.exchange(1) )
         return;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0)
+    if ( !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0 )
         return;
     struct termios raw = saved_mode;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    if ( tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0 )
+    {
         raw_mode_active.store(1);
         std::atexit(restore_at_exit);
     }
@@ -76,23 +83,27 @@ int console_read_key(bool* at_end)
     bool ended = false;
     int key = -1;
     struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&pfd, 1, 0) > 0) {
+    if ( poll(&pfd, 1, 0) > 0 )
+    {
         int available = 1;
         // A pipe at its end reports readable (or hung up) with nothing in it.
-        if (!isatty(STDIN_FILENO) && ioctl(STDIN_FILENO, FIONREAD, &available) != 0)
+        if ( !isatty(STDIN_FILENO) && ioctl(STDIN_FILENO, FIONREAD, &available) != 0 )
             available = 1;
-        if (!(pfd.revents & POLLIN) || available <= 0) {
+        if ( !(pfd.revents & POLLIN) || available <= 0 )
+        {
             ended = pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL);
-        } else {
+        }
+        else
+        {
             unsigned char c;
             ssize_t n = read(STDIN_FILENO, &c, 1);
-            if (n == 1)
+            if ( n == 1 )
                 key = c;
             else
                 ended = true;
         }
     }
-    if (at_end)
+    if ( at_end )
         *at_end = ended;
     return key;
 }

@@ -22,10 +22,11 @@ bool console_is_terminal();
 int console_read_key(bool* at_end = nullptr);
 
 // Console-control events of the Windows console, as the POSIX signals deliver them.
-enum ConsoleEvent {
-    CTRL_C_EVENT = 0,        // SIGINT
-    CTRL_BREAK_EVENT = 1,    // SIGQUIT
-    CTRL_CLOSE_EVENT = 2,    // SIGHUP: the terminal went away
+enum ConsoleEvent
+{
+    CTRL_C_EVENT = 0,     // SIGINT
+    CTRL_BREAK_EVENT = 1, // SIGQUIT
+    CTRL_CLOSE_EVENT = 2, // SIGHUP: the terminal went away
     CTRL_LOGOFF_EVENT = 5,
     CTRL_SHUTDOWN_EVENT = 6,
 };
@@ -37,7 +38,8 @@ void install_console_signals(void (*on_signal)(int), int (*on_event)(unsigned lo
 // Puts SIGINT back to its default action (while a question is asked on the terminal).
 void reset_interrupt_signal();
 
-struct ProcessTimes {
+struct ProcessTimes
+{
     int64_t user_us;
     int64_t sys_us;
 };

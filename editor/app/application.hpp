@@ -23,6 +23,8 @@ public:
     }
 
 Q_SIGNALS:
+    /// Declared on the framework's meta-object for whoever builds on it; nothing here emits
+    /// or follows it: the editor's icons change through its icon theme setting and the palette.
     void icon_theme_changed(const QString& theme_name);
 };
 

@@ -110,8 +110,9 @@ QVariant Argument::args_to_value(const QStringList& args, int& index) const
 
     int remaining = int(args.size()) - index;
     if ( remaining < value_count )
-        throw ArgumentError(tr("Not enough arguments for %1: needs %2, has %3")
-                                .arg(names.value(0), QString::number(value_count), QString::number(remaining)));
+        throw ArgumentError(
+            tr("Not enough arguments for %1: needs %2, has %3")
+                .arg(names.value(0), QString::number(value_count), QString::number(remaining)));
 
     if ( value_count == 1 )
         return arg_to_value(args[index++]);

@@ -25,7 +25,7 @@ struct Argument
 {
     enum Type
     {
-        Flag = 0,       ///< A switch; its value is true.
+        Flag = 0, ///< A switch; its value is true.
         Text = 1,
         Integer = 2,    ///< Decimal, within 32 bits.
         Dimensions = 3, ///< WIDTHxHEIGHT, a QSize.
@@ -35,8 +35,9 @@ struct Argument
 
     /// A flag, or a positional text when the only name has no leading '-'.
     Argument(const QStringList& names, const QString& description);
-    Argument(const QStringList& names, const QString& description, Type type, const QVariant& default_value,
-             const QString& value_name = {}, const QString& slug = {}, int value_count = 1);
+    Argument(const QStringList& names, const QString& description, Type type,
+             const QVariant& default_value, const QString& value_name = {},
+             const QString& slug = {}, int value_count = 1);
 
     /// The longest name (the first of equal length) without its leading dashes.
     static QString get_slug(const QStringList& names);

@@ -35,10 +35,7 @@ void ParsedArguments::handle_finish(const QString& message)
     exit_requested = true;
 }
 
-Parser::Parser(const QString& description)
-    : description(description)
-{
-}
+Parser::Parser(const QString& description) : description(description) {}
 
 Parser& Parser::add_group(const QString& name)
 {
@@ -101,7 +98,8 @@ QString Parser::help_text() const
 
 QString Parser::version_text() const
 {
-    return QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() + "\n";
+    return QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() +
+           "\n";
 }
 
 QString Parser::wrap_text(const QString& names, int width, const QString& description)
@@ -120,7 +118,8 @@ QString Parser::wrap_text(const QString& names, int width, const QString& descri
     int brk = -1;
     int x = 0;
     auto emit_line = [&](int end) {
-        text += "  " + next_names().leftJustified(width, ' ') + " " + description.mid(start, end - start) + "\n";
+        text += "  " + next_names().leftJustified(width, ' ') + " " +
+                description.mid(start, end - start) + "\n";
     };
 
     for ( int i = 0; i < length; ++i )

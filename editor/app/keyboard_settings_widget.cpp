@@ -34,8 +34,10 @@ KeyboardSettingsWidget::KeyboardSettingsWidget(ShortcutSettings* settings, QWidg
     d->ui.tree_view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     d->ui.tree_view->setItemDelegateForColumn(1, &d->delegate);
 
-    connect(settings, &ShortcutSettings::begin_actions_change, &d->model, &KeyboardShortcutsModel::begin_change_data);
-    connect(settings, &ShortcutSettings::end_actions_change, &d->model, &KeyboardShortcutsModel::end_change_data);
+    connect(settings, &ShortcutSettings::begin_actions_change, &d->model,
+            &KeyboardShortcutsModel::begin_change_data);
+    connect(settings, &ShortcutSettings::end_actions_change, &d->model,
+            &KeyboardShortcutsModel::end_change_data);
 }
 
 KeyboardSettingsWidget::~KeyboardSettingsWidget()

@@ -15,7 +15,8 @@ bool holds_sequence(const QModelIndex& index, int role)
 
 } // namespace
 
-QWidget* KeyboardShortcutsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+QWidget* KeyboardShortcutsDelegate::createEditor(QWidget* parent,
+                                                 const QStyleOptionViewItem& option,
                                                  const QModelIndex& index) const
 {
     if ( holds_sequence(index, Qt::EditRole) )

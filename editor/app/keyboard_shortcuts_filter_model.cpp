@@ -4,7 +4,8 @@
 
 namespace kelvane::app::settings {
 
-bool KeyboardShortcutsFilterModel::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
+bool KeyboardShortcutsFilterModel::filterAcceptsRow(int source_row,
+                                                    const QModelIndex& source_parent) const
 {
     if ( !source_parent.isValid() )
         return true;

@@ -14,8 +14,7 @@ constexpr quintptr group_id_base = 1000;
 
 KeyboardShortcutsModel::KeyboardShortcutsModel(ShortcutSettings* settings, QObject* parent)
     : QAbstractItemModel(parent), settings(settings)
-{
-}
+{}
 
 QModelIndex KeyboardShortcutsModel::index(int row, int column, const QModelIndex& parent) const
 {
@@ -58,7 +57,8 @@ ShortcutAction* KeyboardShortcutsModel::action(const QModelIndex& index) const
         return nullptr;
     const auto& groups = settings->get_groups();
     int group = int(index.internalId());
-    if ( group >= groups.size() || index.row() < 0 || index.row() >= int(groups[group].actions.size()) )
+    if ( group >= groups.size() || index.row() < 0 ||
+         index.row() >= int(groups[group].actions.size()) )
         return nullptr;
     return groups[group].actions[index.row()];
 }
@@ -71,7 +71,8 @@ QVariant KeyboardShortcutsModel::data(const QModelIndex& index, int role) const
     if ( index.internalId() >= group_id_base )
     {
         int group = int(index.internalId() - group_id_base);
-        if ( index.column() == 0 && role == Qt::DisplayRole && group < settings->get_groups().size() )
+        if ( index.column() == 0 && role == Qt::DisplayRole &&
+             group < settings->get_groups().size() )
             return settings->get_groups()[group].label;
         return {};
     }
@@ -96,12 +97,14 @@ QVariant KeyboardShortcutsModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant KeyboardShortcutsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant KeyboardShortcutsModel::headerData(int section, Qt::Orientation orientation,
+                                            int role) const
 {
     if ( orientation != Qt::Horizontal || role != Qt::DisplayRole )
         return {};
     const char* context = "app::settings::KeyboardShortcutsModel";
-    return section == 0 ? QCoreApplication::translate(context, "Name") : QCoreApplication::translate(context, "Shortcut");
+    return section == 0 ? QCoreApplication::translate(context, "Name")
+                        : QCoreApplication::translate(context, "Shortcut");
 }
 
 Qt::ItemFlags KeyboardShortcutsModel::flags(const QModelIndex& index) const

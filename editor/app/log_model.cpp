@@ -32,18 +32,24 @@ QVariant LogModel::data(const QModelIndex& index, int role) const
     {
         switch ( index.column() )
         {
-            case 0: return line.time.toString(Qt::ISODate);
-            case 1: return line.source;
-            case 2: return line.source_detail;
-            case 3: return line.message;
+            case 0:
+                return line.time.toString(Qt::ISODate);
+            case 1:
+                return line.source;
+            case 2:
+                return line.source_detail;
+            case 3:
+                return line.message;
         }
     }
     else if ( role == Qt::ToolTipRole )
     {
         switch ( index.column() )
         {
-            case 0: return line.time.toString(Qt::TextDate);
-            case 2: return line.source_detail;
+            case 0:
+                return line.time.toString(Qt::TextDate);
+            case 2:
+                return line.source_detail;
         }
     }
     return {};
@@ -55,9 +61,12 @@ const char* severity_icon(Severity severity)
 {
     switch ( severity )
     {
-        case Info: return "emblem-information";
-        case Warning: return "emblem-warning";
-        case Error: return "emblem-error";
+        case Info:
+            return "emblem-information";
+        case Warning:
+            return "emblem-warning";
+        case Error:
+            return "emblem-error";
     }
     return nullptr;
 }

@@ -29,8 +29,8 @@ void DebugSlot::operator()(const QModelIndex& parent, int first, int last) const
     start_line(*this) << parent << first << last;
 }
 
-void DebugSlot::operator()(const QModelIndex& source, int first, int last, const QModelIndex& destination,
-                           int position) const
+void DebugSlot::operator()(const QModelIndex& source, int first, int last,
+                           const QModelIndex& destination, int position) const
 {
     start_line(*this) << source << first << last << destination << position;
 }
@@ -54,8 +54,8 @@ void DebugSlot::operator()(const QList<QPersistentModelIndex>& parents,
 
 } // namespace detail
 
-void print_model(const QAbstractItemModel* model, const QList<int>& columns, const QList<int>& roles,
-                 const QModelIndex& parent, int indent)
+void print_model(const QAbstractItemModel* model, const QList<int>& columns,
+                 const QList<int>& roles, const QModelIndex& parent, int indent)
 {
     QString padding(4 * indent, ' ');
     qDebug().noquote() << padding << parent << "rows" << model->rowCount(parent) << "cols"
@@ -86,10 +86,14 @@ void print_model(const QAbstractItemModel* model, const QList<int>& columns, con
 void connect_debug(QAbstractItemModel* model, const QString& name)
 {
     using Model = QAbstractItemModel;
-    auto slot = [&name](const char* signal) { return detail::DebugSlot{name, QString::fromLatin1(signal)}; };
-    QObject::connect(model, &Model::columnsAboutToBeInserted, model, slot("columnsAboutToBeInserted"));
+    auto slot = [&name](const char* signal) {
+        return detail::DebugSlot{name, QString::fromLatin1(signal)};
+    };
+    QObject::connect(model, &Model::columnsAboutToBeInserted, model,
+                     slot("columnsAboutToBeInserted"));
     QObject::connect(model, &Model::columnsAboutToBeMoved, model, slot("columnsAboutToBeMoved"));
-    QObject::connect(model, &Model::columnsAboutToBeRemoved, model, slot("columnsAboutToBeRemoved"));
+    QObject::connect(model, &Model::columnsAboutToBeRemoved, model,
+                     slot("columnsAboutToBeRemoved"));
     QObject::connect(model, &Model::columnsInserted, model, slot("columnsInserted"));
     QObject::connect(model, &Model::columnsMoved, model, slot("columnsMoved"));
     QObject::connect(model, &Model::columnsRemoved, model, slot("columnsRemoved"));

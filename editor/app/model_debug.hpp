@@ -30,8 +30,8 @@ struct DebugSlot
 
 /// Dumps the tree under `parent` to the debug output, `columns` (all when empty) and `roles`
 /// of each row, indented by depth.
-void print_model(const QAbstractItemModel* model, const QList<int>& columns, const QList<int>& roles,
-                 const QModelIndex& parent = {}, int indent = 0);
+void print_model(const QAbstractItemModel* model, const QList<int>& columns,
+                 const QList<int>& roles, const QModelIndex& parent = {}, int indent = 0);
 
 /// Makes the model report each structural and data-change signal on the debug output,
 /// every line prefixed with `name`.

@@ -23,10 +23,7 @@ const Group color_groups[] = {
 
 } // namespace
 
-PaletteSettings::PaletteSettings()
-    : default_palette(QGuiApplication::palette(), true)
-{
-}
+PaletteSettings::PaletteSettings() : default_palette(QGuiApplication::palette(), true) {}
 
 PaletteSettings::~PaletteSettings() = default;
 
@@ -112,12 +109,14 @@ void PaletteSettings::apply_palette(const QPalette& palette)
         apply_palette_to_widgets(palette);
 }
 
-void PaletteSettings::write_palette(QSettings& settings, const QString& name, const QPalette& palette)
+void PaletteSettings::write_palette(QSettings& settings, const QString& name,
+                                    const QPalette& palette)
 {
     settings.setValue("name", name);
     for ( const auto& [role_name, role] : roles() )
         for ( const Group& group : color_groups )
-            settings.setValue(role_name + group.suffix, color_to_string(palette.brush(group.group, role).color()));
+            settings.setValue(role_name + group.suffix,
+                              color_to_string(palette.brush(group.group, role).color()));
 }
 
 void PaletteSettings::load_palette(const QSettings& settings, bool built_in)
@@ -132,8 +131,10 @@ void PaletteSettings::load_palette(const QSettings& settings, bool built_in)
     Palette palette(QPalette(), built_in);
     for ( const auto& [role_name, role] : roles() )
         for ( const Group& group : color_groups )
-            palette.setBrush(group.group, role,
-                             QBrush(string_to_color(settings.value(role_name + group.suffix).toString()), Qt::SolidPattern));
+            palette.setBrush(
+                group.group, role,
+                QBrush(string_to_color(settings.value(role_name + group.suffix).toString()),
+                       Qt::SolidPattern));
     palettes[name] = palette;
 }
 

@@ -24,7 +24,9 @@ public:
     {
     public:
         Palette() = default;
-        Palette(const QPalette& palette, bool built_in = false) : QPalette(palette), built_in(built_in) {}
+        Palette(const QPalette& palette, bool built_in = false)
+            : QPalette(palette), built_in(built_in)
+        {}
 
         /// From a theme file, or the application's own palette; never written to the settings.
         bool built_in = false;

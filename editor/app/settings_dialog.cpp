@@ -29,8 +29,7 @@ QIcon list_icon(const QIcon& icon, const QSize& size)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent)
-    : QDialog(parent), d(std::make_unique<Private>())
+SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     installEventFilter(&d->enter_filter);

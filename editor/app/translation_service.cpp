@@ -84,14 +84,16 @@ void TranslationService::initialize(const QString& default_code)
     change_lang_code(system);
 }
 
-void TranslationService::register_translation(const QString& name, const QString& code, const QString& file)
+void TranslationService::register_translation(const QString& name, const QString& code,
+                                              const QString& file)
 {
     codes_by_name[name] = code;
     if ( file.isEmpty() )
         return;
     auto* translator = new QTranslator();
     if ( !translator->load(file) )
-        warn(QString("Error on loading translation file %1 for language %2 (%3)").arg(file, name, code));
+        warn(QString("Error on loading translation file %1 for language %2 (%3)")
+                 .arg(file, name, code));
     // A catalogue listed again replaces the one before it, in use or not.
     QTranslator* replaced = translators_by_code.value(code);
     translators_by_code[code] = translator;
@@ -122,7 +124,8 @@ void TranslationService::change_lang_code(QString code)
         }
         if ( replacement.isNull() )
         {
-            warn(QString("There is no translation for language %1 (%2)").arg(language_name(code), code));
+            warn(QString("There is no translation for language %1 (%2)")
+                     .arg(language_name(code), code));
             return;
         }
         code = replacement;

@@ -148,9 +148,10 @@ void WidgetPaletteEditor::add_palette()
     if ( d->ui.combo_saved->currentIndex() == 0 || suggested.isEmpty() )
         suggested = "Custom";
     bool ok = false;
-    QString name = QInputDialog::getText(this, QCoreApplication::translate("WidgetPaletteEditor", "Add Theme"),
-                                         QCoreApplication::translate("WidgetPaletteEditor", "Name"),
-                                         QLineEdit::Normal, suggested, &ok);
+    QString name =
+        QInputDialog::getText(this, QCoreApplication::translate("WidgetPaletteEditor", "Add Theme"),
+                              QCoreApplication::translate("WidgetPaletteEditor", "Name"),
+                              QLineEdit::Normal, suggested, &ok);
     if ( ok )
         d->add_palette(name);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "editor/core/io/native/kelvane_mime.hpp"
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 #include "editor/core/io/svg/svg_mime.hpp"
 #include "editor/fuzz/fuzz_app.hpp"
 

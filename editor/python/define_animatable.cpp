@@ -27,7 +27,7 @@ namespace kelvane::python {
 namespace {
 
 /// Named "AnimatedProperty<" + Qt's name of the value type + ">".
-template<class T, class Base>
+template <class T, class Base>
 void register_animatable(py::module_& detail)
 {
     std::string name = std::string("AnimatedProperty<") + QMetaType::fromType<T>().name() + ">";
@@ -94,12 +94,16 @@ void bind_transition(py::module_& model)
         .value("Overshoot", KeyframeTransition::Overshoot)
         .value("Custom", KeyframeTransition::Custom);
     transition.def(py::init<>())
-        .def(py::init([](const QPointF& before, const QPointF& after) { return KeyframeTransition(before, after); }))
+        .def(py::init([](const QPointF& before, const QPointF& after) {
+            return KeyframeTransition(before, after);
+        }))
         .def_property("hold", &KeyframeTransition::hold, &KeyframeTransition::set_hold)
         .def_property("before", &KeyframeTransition::before, &KeyframeTransition::set_before)
         .def_property("after", &KeyframeTransition::after, &KeyframeTransition::set_after)
-        .def_property("before_descriptive", &KeyframeTransition::before_descriptive, &KeyframeTransition::set_before_descriptive)
-        .def_property("after_descriptive", &KeyframeTransition::after_descriptive, &KeyframeTransition::set_after_descriptive)
+        .def_property("before_descriptive", &KeyframeTransition::before_descriptive,
+                      &KeyframeTransition::set_before_descriptive)
+        .def_property("after_descriptive", &KeyframeTransition::after_descriptive,
+                      &KeyframeTransition::set_after_descriptive)
         .def("lerp_factor", &KeyframeTransition::lerp_factor)
         .def("bezier_parameter", &KeyframeTransition::bezier_parameter);
 
@@ -118,7 +122,8 @@ void bind_transition(py::module_& model)
 
 void add_keyframe_members(py::module_& model)
 {
-    auto animatable = py::reinterpret_borrow<py::class_<AnimatableBase>>(model.attr("AnimatableBase"));
+    auto animatable =
+        py::reinterpret_borrow<py::class_<AnimatableBase>>(model.attr("AnimatableBase"));
     // Selects by index: with keyframe_count, the way to walk every keyframe in time order.
     animatable.def(
         "keyframe", [](AnimatableBase& p, double time) { return handle(p.keyframe(int(time))); },

@@ -6,7 +6,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/mime/mime_serializer.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/core/plugin/io_service.hpp"
@@ -59,12 +59,17 @@ void bind_serializers(py::module_& io)
         });
 
     py::class_<RasterMime, MimeSerializer>(io, "RasterMime")
-        .def_static("render_frame", [](const Nodes& nodes) { return RasterMime::to_image(without_none(nodes)); },
-                    "Renders the current frame to an image")
+        .def_static(
+            "render_frame",
+            [](const Nodes& nodes) { return RasterMime::to_image(without_none(nodes)); },
+            "Renders the current frame to an image")
         .def_static("render_frame", &doc_to_image, "Renders the current frame to an image")
-        .def_static("render_frame", [](const model::VisualNode* node, double frame) {
-            return node ? RasterMime::frame_to_image(node, frame) : QImage();
-        }, py::arg("node"), py::arg("frame"), "Renders the given frame to image");
+        .def_static(
+            "render_frame",
+            [](const model::VisualNode* node, double frame) {
+                return node ? RasterMime::frame_to_image(node, frame) : QImage();
+            },
+            py::arg("node"), py::arg("frame"), "Renders the given frame to image");
 }
 
 void bind_registry(py::module_& io)
@@ -72,12 +77,18 @@ void bind_registry(py::module_& io)
     py::class_<IoRegistry, std::unique_ptr<IoRegistry, py::nodelete>>(io, "IoRegistry")
         .def("importers", &IoRegistry::importers, no_own)
         .def("exporters", &IoRegistry::exporters, no_own)
-        .def("from_extension", [](const IoRegistry& r, const QString& extension, ImportExport::Direction direction) {
-            return valid(direction) ? r.from_extension(extension, direction) : nullptr;
-        }, no_own)
-        .def("from_filename", [](const IoRegistry& r, const QString& filename, ImportExport::Direction direction) {
-            return valid(direction) ? r.from_filename(filename, direction) : nullptr;
-        }, no_own)
+        .def(
+            "from_extension",
+            [](const IoRegistry& r, const QString& extension, ImportExport::Direction direction) {
+                return valid(direction) ? r.from_extension(extension, direction) : nullptr;
+            },
+            no_own)
+        .def(
+            "from_filename",
+            [](const IoRegistry& r, const QString& filename, ImportExport::Direction direction) {
+                return valid(direction) ? r.from_filename(filename, direction) : nullptr;
+            },
+            no_own)
         .def("from_slug", &IoRegistry::from_slug, no_own)
         .def("__getitem__", &IoRegistry::from_slug, no_own)
         .def("serializers", &IoRegistry::serializers, no_own)
@@ -95,12 +106,13 @@ void define_io(py::module_& io)
 
     auto import_export = py::reinterpret_borrow<py::class_<ImportExport>>(io.attr("ImportExport"));
     import_export
-        .def("progress_max_changed", [](ImportExport& f, int max) { emit f.progress_max_changed(max); })
+        .def("progress_max_changed",
+             [](ImportExport& f, int max) { emit f.progress_max_changed(max); })
         .def("progress", [](ImportExport& f, int value) { emit f.progress(value); });
     io.attr("Direction") = import_export.attr("Direction");
 
-    io.attr("KelvaneFormat").attr("instance") =
-        py::cast(io::kelvane::KelvaneFormat::autoreg.registered, py::return_value_policy::reference);
+    io.attr("KelvaneFormat").attr("instance") = py::cast(
+        io::kelvane::KelvaneFormat::autoreg.registered, py::return_value_policy::reference);
     auto formats = app::scripting::python::declare_from_meta<plugin::IoFormat, ImportExport>(io);
     app::scripting::python::register_from_meta(formats);
 }

@@ -74,27 +74,32 @@ py::bytes bytes(const QByteArray& data)
 void bind_devices(py::module_& detail)
 {
     py::class_<QIODevice, QObject>(detail, "QIODevice")
-        .def("write", [](QIODevice& d, const py::bytes& data) {
-            std::string_view view = data;
-            return d.write(view.data(), qint64(view.size()));
-        })
+        .def("write",
+             [](QIODevice& d, const py::bytes& data) {
+                 std::string_view view = data;
+                 return d.write(view.data(), qint64(view.size()));
+             })
         .def("close", &QIODevice::close)
         .def_property_readonly("closed", [](const QIODevice& d) { return !d.isOpen(); })
-        .def("readable", [](const QIODevice& d) { return bool(d.openMode() & QIODevice::ReadOnly); })
+        .def("readable",
+             [](const QIODevice& d) { return bool(d.openMode() & QIODevice::ReadOnly); })
         .def("seek", &seek, py::arg("offset"), py::arg("whence") = 0)
         .def("seekable", [](const QIODevice& d) { return !d.isSequential(); })
         .def("tell", &QIODevice::pos)
-        .def("writable", [](const QIODevice& d) { return bool(d.openMode() & QIODevice::WriteOnly); })
-        .def("read", [](QIODevice& d, qint64 size) {
-            if ( size == -1 )
-                return bytes(d.readAll());
-            return size < 0 ? bytes({}) : bytes(d.read(size));
-        }, py::arg("size") = -1)
+        .def("writable",
+             [](const QIODevice& d) { return bool(d.openMode() & QIODevice::WriteOnly); })
+        .def(
+            "read",
+            [](QIODevice& d, qint64 size) {
+                if ( size == -1 )
+                    return bytes(d.readAll());
+                return size < 0 ? bytes({}) : bytes(d.read(size));
+            },
+            py::arg("size") = -1)
         .def("readall", [](QIODevice& d) { return bytes(d.readAll()); })
         .def("readline", [](QIODevice& d) { return bytes(d.readLine()); })
         .def("open", [](QIODevice& d, const QString& mode) { d.open(open_mode(mode)); });
-    py::class_<QFile, QIODevice>(detail, "QFile")
-        .def("flush", &QFile::flush);
+    py::class_<QFile, QIODevice>(detail, "QFile").def("flush", &QFile::flush);
     py::class_<QGuiApplication>(detail, "QGuiApplication");
 }
 
@@ -124,7 +129,8 @@ py::module_ define_detail(py::module_& m)
 void define_environment(py::module_& m)
 {
     py::module_ environment = m.def_submodule("environment", "");
-    py::class_<HeadlessManager>(environment, "Headless", "Context manager that initializes a headless environment")
+    py::class_<HeadlessManager>(environment, "Headless",
+                                "Context manager that initializes a headless environment")
         .def(py::init<>())
         .def("__enter__", &HeadlessManager::enter)
         .def("__exit__", [](HeadlessManager& manager, const py::args&) { manager.exit(); });

@@ -42,7 +42,7 @@ using namespace kelvane::model;
 
 namespace {
 
-template<class T>
+template <class T>
 py::class_<T> bound_class(const py::module_& scope, const char* name)
 {
     return py::reinterpret_borrow<py::class_<T>>(scope.attr(name));
@@ -107,7 +107,7 @@ private:
     bool started = false;
 };
 
-template<class Target>
+template <class Target>
 void stretch(Target* target, double multiplier, auto push)
 {
     if ( !target )
@@ -119,14 +119,16 @@ void stretch(Target* target, double multiplier, auto push)
     push(new command::StretchTimeCommand<Target>(target, multiplier));
 }
 
-void push_add(ShapeListProperty* list, std::unique_ptr<ShapeElement> shape, int index, Object* owner)
+void push_add(ShapeListProperty* list, std::unique_ptr<ShapeElement> shape, int index,
+              Object* owner)
 {
     require_gui_thread();
     int position = index < 0 || index > list->size() ? list->size() : index;
     owner->push_command(new command::AddObject<ShapeElement>(list, std::move(shape), position));
 }
 
-ShapeElement* add_by_name(Object* owner, ShapeListProperty* list, const QString& type_name, int index)
+ShapeElement* add_by_name(Object* owner, ShapeListProperty* list, const QString& type_name,
+                          int index)
 {
     Document* document = owner->document();
     std::unique_ptr<Object> built(Factory::static_build(type_name, document));
@@ -154,7 +156,7 @@ ShapeElement* add_clone(Object* owner, ShapeListProperty* list, ShapeElement* sh
     return clone;
 }
 
-template<class Owner>
+template <class Owner>
 void define_add_shape(py::class_<Owner> cls)
 {
     auto list = [](Owner* owner) {
@@ -162,26 +164,36 @@ void define_add_shape(py::class_<Owner> cls)
             throw py::type_error("add_shape needs an object");
         return &owner->shapes;
     };
-    cls.def("add_shape", [list](Owner* owner, const QString& type_name, int index) {
+    cls.def(
+        "add_shape",
+        [list](Owner* owner, const QString& type_name, int index) {
             return add_by_name(owner, list(owner), type_name, index);
-        }, py::arg("type_name"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
+        },
+        py::arg("type_name"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
         "Adds a shape from its class name");
-    cls.def("add_shape", [list](Owner* owner, ShapeElement* object, int index) {
+    cls.def(
+        "add_shape",
+        [list](Owner* owner, ShapeElement* object, int index) {
             return add_clone(owner, list(owner), object, index);
-        }, py::arg("object"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
+        },
+        py::arg("object"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
         "Adds a shape, note that the input object is cloned, and the clone is returned. "
         "The document will have ownership over the clone.");
-    cls.def("add_shape", [list](Owner* owner, const py::object& cls, int index) {
+    cls.def(
+        "add_shape",
+        [list](Owner* owner, const py::object& cls, int index) {
             py::object name = cls.attr("__name__");
             QString type_name;
-            if ( py::isinstance<py::str>(name) || py::isinstance<py::bytes>(name) || py::isinstance<py::bytearray>(name) )
+            if ( py::isinstance<py::str>(name) || py::isinstance<py::bytes>(name) ||
+                 py::isinstance<py::bytearray>(name) )
                 type_name = name.cast<QString>();
             return add_by_name(owner, list(owner), type_name, index);
-        }, py::arg("cls"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
+        },
+        py::arg("cls"), py::arg("index") = -1, py::return_value_policy::automatic_reference,
         "Adds a shape from its class");
 }
 
-template<class T>
+template <class T>
 void constructible(const py::module_& scope, const char* name)
 {
     bound_class<T>(scope, name).def(py::init([](Document* document) -> T* {
@@ -194,12 +206,17 @@ void define_document(py::module_& model)
     auto document = bound_class<Document>(model, "Document");
     document.def(py::init<QString>())
         .def(py::init<>())
-        .def("macro", [](Document* doc, const QString& name) {
+        .def(
+            "macro",
+            [](Document* doc, const QString& name) {
                 if ( !doc )
                     throw py::type_error("macro needs a document");
                 return std::make_unique<ScriptMacroGuard>(name, doc);
-            }, py::keep_alive<0, 1>(), "Context manager to group changes into a single undo command")
-        .def("stretch_time", [](Document* doc, double multiplier) {
+            },
+            py::keep_alive<0, 1>(), "Context manager to group changes into a single undo command")
+        .def(
+            "stretch_time",
+            [](Document* doc, double multiplier) {
                 stretch(doc, multiplier, [doc](QUndoCommand* c) { doc->push_command(c); });
             },
             py::arg("multiplier"), "Stretches animation timings by the given factor")
@@ -226,16 +243,22 @@ void define_visitor(py::module_& model)
 {
     py::class_<PyVisitorPublic, PyVisitorTrampoline>(model, "Visitor")
         .def(py::init<>())
-        .def("visit", [](PyVisitorPublic& v, Document* document, Composition* composition, bool skip_locked) {
+        .def(
+            "visit",
+            [](PyVisitorPublic& v, Document* document, Composition* composition, bool skip_locked) {
                 if ( !document )
                     throw py::type_error("visit needs a document");
                 v.visit(document, composition, skip_locked);
-            }, py::arg("document"), py::arg("composition"), py::arg("skip_locked"))
-        .def("visit", [](PyVisitorPublic& v, DocumentNode* node, bool skip_locked) {
+            },
+            py::arg("document"), py::arg("composition"), py::arg("skip_locked"))
+        .def(
+            "visit",
+            [](PyVisitorPublic& v, DocumentNode* node, bool skip_locked) {
                 if ( !node )
                     throw py::type_error("visit needs a node");
                 v.visit(node, skip_locked);
-            }, py::arg("node"), py::arg("skip_locked"))
+            },
+            py::arg("node"), py::arg("skip_locked"))
         .def("on_visit_document", &PyVisitorPublic::on_visit_document)
         .def("on_visit_node", &PyVisitorPublic::on_visit_node);
 }
@@ -244,29 +267,41 @@ void define_visitor(py::module_& model)
 
 void define_model(py::module_& model, py::module_& shapes, py::module_& assets)
 {
-    bound_class<Object>(model, "Object").def("stretch_time", [](Object* object, double multiplier) {
-        stretch(object, multiplier, [object](QUndoCommand* c) { object->push_command(c); });
-    }, py::arg("multiplier"), "Stretches animation timings by the given factor");
+    bound_class<Object>(model, "Object")
+        .def(
+            "stretch_time",
+            [](Object* object, double multiplier) {
+                stretch(object, multiplier, [object](QUndoCommand* c) { object->push_command(c); });
+            },
+            py::arg("multiplier"), "Stretches animation timings by the given factor");
 
-    py::class_<ScriptMacroGuard>(model, "UndoMacroGuard", "Context manager that creates undo macros")
+    py::class_<ScriptMacroGuard>(model, "UndoMacroGuard",
+                                 "Context manager that creates undo macros")
         .def("__enter__", &ScriptMacroGuard::start)
-        .def("__exit__", [](ScriptMacroGuard& guard, const py::object&, const py::object&, const py::object&) {
-            require_gui_thread();
-            guard.finish();
-        })
+        .def("__exit__",
+             [](ScriptMacroGuard& guard, const py::object&, const py::object&, const py::object&) {
+                 require_gui_thread();
+                 guard.finish();
+             })
         .def("start", &ScriptMacroGuard::start)
         .def("finish", [](ScriptMacroGuard& guard) {
             require_gui_thread();
             guard.finish();
         });
 
-    bound_class<DocumentNode>(model, "DocumentNode").def_property_readonly("users", [](const DocumentNode& node) {
-        // Each reference property as the object that holds it and the property's name.
-        py::set users;
-        for ( ReferencePropertyBase* property : node.users() )
-            users.add(py::make_tuple(py::cast(property->object(), py::return_value_policy::reference), property->name()));
-        return users;
-    }, "List of properties pointing to this object");
+    bound_class<DocumentNode>(model, "DocumentNode")
+        .def_property_readonly(
+            "users",
+            [](const DocumentNode& node) {
+                // Each reference property as the object that holds it and the property's name.
+                py::set users;
+                for ( ReferencePropertyBase* property : node.users() )
+                    users.add(py::make_tuple(
+                        py::cast(property->object(), py::return_value_policy::reference),
+                        property->name()));
+                return users;
+            },
+            "List of properties pointing to this object");
 
     define_document(model);
     bound_class<ShapeElement>(shapes, "ShapeElement").def("to_path", &ShapeElement::to_path);

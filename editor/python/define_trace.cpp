@@ -22,7 +22,11 @@ struct ScriptTracer
     QImage image;
     double smoothness = 0;
     int min_area = 0;
-    enum { Alpha, Color } target = Alpha;
+    enum
+    {
+        Alpha,
+        Color
+    } target = Alpha;
     int threshold = 128;
     bool invert = false;
     QColor color;
@@ -54,7 +58,8 @@ std::vector<Bezier> trace_selected(const ScriptTracer& script)
     return beziers(tracer);
 }
 
-std::vector<std::vector<Bezier>> quantize_and_trace(const QImage& image, const TraceOptions& options,
+std::vector<std::vector<Bezier>> quantize_and_trace(const QImage& image,
+                                                    const TraceOptions& options,
                                                     const std::vector<QColor>& colors)
 {
     // Palette indices are 8-bit: more colours would alias each other.
@@ -98,19 +103,25 @@ void bind_trace(py::module_& utils)
             tracer.min_area = options.min_area();
             return tracer;
         }))
-        .def_property_readonly_static("potrace_version", [](const py::object&) {
-            return utils::trace::Tracer::potrace_version();
-        })
-        .def("set_target_alpha", [](ScriptTracer& t, int threshold, bool invert) {
-            t.target = ScriptTracer::Alpha;
-            t.threshold = threshold;
-            t.invert = invert;
-        }, py::arg("threshold"), py::arg("invert"))
-        .def("set_target_color", [](ScriptTracer& t, const QColor& color, int tolerance) {
-            t.target = ScriptTracer::Color;
-            t.color = color;
-            t.tolerance = tolerance;
-        }, py::arg("color"), py::arg("tolerance"))
+        .def_property_readonly_static(
+            "potrace_version",
+            [](const py::object&) { return utils::trace::Tracer::potrace_version(); })
+        .def(
+            "set_target_alpha",
+            [](ScriptTracer& t, int threshold, bool invert) {
+                t.target = ScriptTracer::Alpha;
+                t.threshold = threshold;
+                t.invert = invert;
+            },
+            py::arg("threshold"), py::arg("invert"))
+        .def(
+            "set_target_color",
+            [](ScriptTracer& t, const QColor& color, int tolerance) {
+                t.target = ScriptTracer::Color;
+                t.color = color;
+                t.tolerance = tolerance;
+            },
+            py::arg("color"), py::arg("tolerance"))
         .def("trace", &trace_selected);
     trace.def("quantize_and_trace", &quantize_and_trace);
 }
@@ -122,19 +133,31 @@ void bind_quantize(py::module_& utils)
         .value("Centroid", quantize::Centroid)
         .value("Closest", quantize::Closest)
         .value("MostFrequent", quantize::MostFrequent);
-    q.def("color_frequencies", &quantize::color_frequencies, py::arg("image"), py::arg("alpha_threshold") = 128,
+    q.def("color_frequencies", &quantize::color_frequencies, py::arg("image"),
+          py::arg("alpha_threshold") = 128,
           "Counts pixel values and returns a list of (rgba, count) pairs.");
-    q.def("k_modes", [](const QImage& image, int k) { return to_colors(quantize::k_modes(image, k)); },
-          py::arg("image"), py::arg("k"), "Returns the k colors that appear most frequently in image.");
-    q.def("k_means", [](const QImage& image, int k, int max_iterations, quantize::KMeansMatch match) {
+    q.def(
+        "k_modes",
+        [](const QImage& image, int k) { return to_colors(quantize::k_modes(image, k)); },
+        py::arg("image"), py::arg("k"),
+        "Returns the k colors that appear most frequently in image.");
+    q.def(
+        "k_means",
+        [](const QImage& image, int k, int max_iterations, quantize::KMeansMatch match) {
             return to_colors(quantize::k_means(image, k, max_iterations, match));
-        }, py::arg("image"), py::arg("k"), py::arg("max_iterations") = 100, py::arg("match") = quantize::MostFrequent,
+        },
+        py::arg("image"), py::arg("k"), py::arg("max_iterations") = 100,
+        py::arg("match") = quantize::MostFrequent,
         "Returns the k colors that are at the center of clusters.");
-    q.def("octree", [](const QImage& image, int k) { return to_colors(quantize::octree(image, k)); },
-          py::arg("image"), py::arg("k"), "Returns the k best colors.");
-    q.def("edge_exclusion_modes", [](const QImage& image, int max_colors, double min_frequency) {
+    q.def(
+        "octree", [](const QImage& image, int k) { return to_colors(quantize::octree(image, k)); },
+        py::arg("image"), py::arg("k"), "Returns the k best colors.");
+    q.def(
+        "edge_exclusion_modes",
+        [](const QImage& image, int max_colors, double min_frequency) {
             return to_colors(quantize::edge_exclusion_modes(image, max_colors, min_frequency));
-        }, py::arg("image"), py::arg("max_colors"), py::arg("min_frequency") = 0.0005,
+        },
+        py::arg("image"), py::arg("max_colors"), py::arg("min_frequency") = 0.0005,
         "Returns up to max_colors, has the best results for flat-colored images.");
 }
 

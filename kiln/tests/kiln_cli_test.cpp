@@ -8,14 +8,16 @@ using kiln_test::Result;
 
 namespace {
 
-class Cli : public Folder {
+class Cli : public Folder
+{
 protected:
     // Parses YAML documents with an outside reader and prints them back as JSON.
-    std::string yaml_as_json(const std::string &text)
+    std::string yaml_as_json(const std::string& text)
     {
         std::ofstream(path("answer.yaml")) << text;
         Result r = shell("/usr/bin/python3 -c 'import json,sys,yaml; "
-                         "print(json.dumps(list(yaml.safe_load_all(open(sys.argv[1]))), sort_keys=True))' answer.yaml");
+                         "print(json.dumps(list(yaml.safe_load_all(open(sys.argv[1]))), "
+                         "sort_keys=True))' answer.yaml");
         EXPECT_EQ(r.status, 0) << r.err << text;
         return r.out;
     }
@@ -26,8 +28,11 @@ TEST_F(Cli, UsageVersionAndSdl1Words)
     Result r = kiln("");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Usage: kiln [options] [producer [name=value]* ]+\nOptions:\n", 0), 0u);
-    EXPECT_NE(r.out.find("  -attach filter[:arg] [name=value]*       Attach a filter to the output\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\n            \"error\" | \"warning\" | \"info\" | \"verbose\" | \"debug\" | \"timings\"\n"),
+    EXPECT_NE(
+        r.out.find("  -attach filter[:arg] [name=value]*       Attach a filter to the output\n"),
+        std::string::npos);
+    EXPECT_NE(r.out.find("\n            \"error\" | \"warning\" | \"info\" | \"verbose\" | "
+                         "\"debug\" | \"timings\"\n"),
               std::string::npos);
     r = kiln("-version");
     EXPECT_EQ(r.status, 0);
@@ -38,22 +43,32 @@ TEST_F(Cli, UsageVersionAndSdl1Words)
     EXPECT_EQ(r.out.rfind("Usage: kiln", 0), 0u);
     r = kiln("colour:red -consumer sdl");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Error: This program was linked against SDL2, which is incompatible with\nSDL1 consumers. Aborting.\n");
+    EXPECT_EQ(r.err, "Error: This program was linked against SDL2, which is incompatible "
+                     "with\nSDL1 consumers. Aborting.\n");
 }
 
 TEST_F(Cli, LogLevels)
 {
-    struct Case {
+    struct Case
+    {
         std::string options;
         bool framework_error_shown;
     } cases[] = {
-        {"", true}, {"-loglevel quiet", false}, {"-quiet", false}, {"-loglevel error", true},
-        {"-loglevel panic", false}, {"-loglevel quiet -loglevel 32", false}, {"-loglevel fatal", false},
+        {"", true},
+        {"-loglevel quiet", false},
+        {"-quiet", false},
+        {"-loglevel error", true},
+        {"-loglevel panic", false},
+        {"-loglevel quiet -loglevel 32", false},
+        {"-loglevel fatal", false},
     };
-    for (auto &c : cases) {
+    for ( auto& c : cases )
+    {
         Result r = kiln(c.options + " missing.mp4 -consumer null");
         EXPECT_EQ(r.status, 1) << c.options;
-        EXPECT_EQ(r.err.find("vorn: ") != std::string::npos, c.framework_error_shown) << c.options << "\n" << r.err;
+        EXPECT_EQ(r.err.find("vorn: ") != std::string::npos, c.framework_error_shown)
+            << c.options << "\n"
+            << r.err;
     }
     // The media libraries' own messages show from the verbose level on.
     EXPECT_EQ(kiln("colour:red out=2 -consumer avformat:x.mkv -silent").err, "");
@@ -74,29 +89,33 @@ TEST_F(Cli, QueryAnswersAreYaml)
     EXPECT_EQ(kiln("-query -verbose").out, all);
     std::string json = yaml_as_json(all);
     // A plain list item "null" reads as YAML's null.
-    for (const char *part : {"{\"consumers\": [\"sdl2\", \"avformat\", null, \"multi\"]}",
-                             "{\"filters\": [\"volume\", \"brightness\", \"crop\"]}", "{\"links\": [\"speed\"]}",
-                             "{\"transitions\": [\"luma\", \"mix\"]}"})
+    for ( const char* part :
+          {"{\"consumers\": [\"sdl2\", \"avformat\", null, \"multi\"]}",
+           "{\"filters\": [\"volume\", \"brightness\", \"crop\"]}", "{\"links\": [\"speed\"]}",
+           "{\"transitions\": [\"luma\", \"mix\"]}"} )
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     EXPECT_NE(all.find("# -query <type>=<identifier>\n"), std::string::npos);
     // Hidden services stay out of the lists.
     EXPECT_EQ(all.find("qtcrop"), std::string::npos);
     EXPECT_EQ(kiln("-query filters").out, kiln("-query filter").out);
 
-    EXPECT_NE(yaml_as_json(kiln("-query filter=volume").out).find("\"identifier\": \"volume\""), std::string::npos);
+    EXPECT_NE(yaml_as_json(kiln("-query filter=volume").out).find("\"identifier\": \"volume\""),
+              std::string::npos);
     EXPECT_EQ(kiln("-query filter=nosuch").out, "# No metadata for filter \"nosuch\"\n");
     std::string profile = yaml_as_json(kiln("-query profile=hd_720p_25").out);
     EXPECT_NE(profile.find("\"width\": 1280"), std::string::npos) << profile;
     EXPECT_NE(profile.find("\"frame_rate_num\": 25"), std::string::npos) << profile;
     EXPECT_EQ(kiln("-query profile=nosuch").out, "# No metadata for profile \"nosuch\"\n");
     EXPECT_NE(yaml_as_json(kiln("-query profiles").out).find("\"dv_pal\""), std::string::npos);
-    EXPECT_NE(yaml_as_json(kiln("-query presets").out).find("consumer/avformat/mp4"), std::string::npos);
-    EXPECT_NE(yaml_as_json(kiln("-query preset=consumer/avformat/mp4").out).find("\"f\": \"mp4\""), std::string::npos);
+    EXPECT_NE(yaml_as_json(kiln("-query presets").out).find("consumer/avformat/mp4"),
+              std::string::npos);
+    EXPECT_NE(yaml_as_json(kiln("-query preset=consumer/avformat/mp4").out).find("\"f\": \"mp4\""),
+              std::string::npos);
     std::string formats = yaml_as_json(kiln("-query formatsX").out);
     EXPECT_NE(formats.find("\"mp4\""), std::string::npos);
     EXPECT_NE(yaml_as_json(kiln("-query audio_codecs").out).find("\"aac\""), std::string::npos);
     EXPECT_NE(yaml_as_json(kiln("-query vcodec").out).find("\"mpeg4\""), std::string::npos);
-    for (const char *word : {"-query", "-query filter", "-query formats"})
+    for ( const char* word : {"-query", "-query filter", "-query formats"} )
         EXPECT_EQ(kiln(word).status, 0) << word;
 }
 
@@ -128,7 +147,8 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
     EXPECT_EQ(r.status, 0) << r.err;
     // Keys from standard input: d lists where the clips start, q quits.
     std::ofstream(path("keys")) << "dq";
-    r = kiln("colour:red out=9 colour:blue out=19 -blank 4 colour:red out=100000 -consumer null real_time=1 -getc",
+    r = kiln("colour:red out=9 colour:blue out=19 -blank 4 colour:red out=100000 -consumer null "
+             "real_time=1 -getc",
              path("keys"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\n0: 0\n1: 10\n2: 30\n3: 34\n"), std::string::npos) << r.err;
@@ -138,24 +158,27 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
 // "proj/" (the working folder) with a clip of its own, beside a private clip in "secret/" and
 // an empty "outside/"; the run is refused with one line naming what was asked, leaves every
 // file as it was and contacts no host (a listener on 127.0.0.1 counts the connections).
-struct HostileProject {
-    const char *name;
-    const char *setup;     // shell words run in proj/ first, or empty
-    const char *project;   // the words of proj/p.kiln
+struct HostileProject
+{
+    const char* name;
+    const char* setup;   // shell words run in proj/ first, or empty
+    const char* project; // the words of proj/p.kiln
     // In all of them "@DIR@" is the test folder, "@URL@" and "@HTTP@" the listener.
-    const char *arguments; // after p.kiln on the command line
-    const char *message;
+    const char* arguments; // after p.kiln on the command line
+    const char* message;
     // A run still going after this has hung (a FIFO opened for reading waits for a writer).
     int seconds = kiln_test::kRunSeconds;
 };
 
-class KilnHostileProject : public Folder, public ::testing::WithParamInterface<HostileProject> {
+class KilnHostileProject : public Folder, public ::testing::WithParamInterface<HostileProject>
+{
 protected:
-    std::string with_fixture(std::string text, const kv_test::LoopbackListener &listener) const
+    std::string with_fixture(std::string text, const kv_test::LoopbackListener& listener) const
     {
-        for (auto [mark, value] : {std::pair<std::string, std::string>{"@DIR@", dir.string()},
-                                   {"@URL@", listener.url("tcp", "")}, {"@HTTP@", listener.url("http", "")}})
-            for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        for ( auto [mark, value] : {std::pair<std::string, std::string>{"@DIR@", dir.string()},
+                                    {"@URL@", listener.url("tcp", "")},
+                                    {"@HTTP@", listener.url("http", "")}} )
+            for ( size_t at; (at = text.find(mark)) != std::string::npos; )
                 text.replace(at, mark.size(), value);
         return text;
     }
@@ -163,7 +186,7 @@ protected:
 
 TEST_P(KilnHostileProject, IsRefusedWithoutWritingOrConnecting)
 {
-    const HostileProject &c = GetParam();
+    const HostileProject& c = GetParam();
     std::filesystem::create_directories(path("proj"));
     std::filesystem::create_directories(path("outside"));
     std::filesystem::create_directories(path("secret"));
@@ -242,7 +265,9 @@ const HostileProject hostile_projects[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Probes, KilnHostileProject, ::testing::ValuesIn(hostile_projects),
-                         [](const ::testing::TestParamInfo<HostileProject> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileProject>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // What the user's own project files rely on: a project that names the clips of its folder and
 // a new file there plays, from its folder or from anywhere else, and the command line's own
@@ -253,8 +278,9 @@ TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
     std::filesystem::create_directories(path("elsewhere"));
     make_clip("proj/clip.mp4", 5, "ball");
     const std::string program = kiln_test::quote(kiln_path());
-    Result r = shell("cd proj && " + program + " clip.mp4 out=3 -consumer avformat:made.nut -serialise p.kiln && " +
-                     program + " p.kiln -silent");
+    Result r = shell("cd proj && " + program +
+                     " clip.mp4 out=3 -consumer avformat:made.nut -serialise p.kiln && " + program +
+                     " p.kiln -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(std::filesystem::file_size(path("proj/made.nut")), 0u);
     r = shell("cd proj && " + program + " p.kiln -consumer avformat:../elsewhere/own.nut -silent");
@@ -262,29 +288,34 @@ TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
     EXPECT_GT(std::filesystem::file_size(path("elsewhere/own.nut")), 0u);
 
     // Run from another folder, the project's names are still taken from its own folder.
-    r = shell("cd elsewhere && " + program + " ../proj/p.kiln -consumer avformat:from_elsewhere.nut -silent");
+    r = shell("cd elsewhere && " + program +
+              " ../proj/p.kiln -consumer avformat:from_elsewhere.nut -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(std::filesystem::file_size(path("elsewhere/from_elsewhere.nut")), 0u);
 
     // Saved from another folder, with names through "../" and absolute ones, a project holds
     // its names as seen from its own folder and plays back wherever it is started.
     const std::string at = dir.string();
-    struct Saved {
-        const char *folder;  // where kiln runs
+    struct Saved
+    {
+        const char* folder;  // where kiln runs
         std::string words;   // the composition
-        const char *project; // where it is saved
+        const char* project; // where it is saved
         std::string text;    // what the project holds
-        const char *output;  // what its playback writes
+        const char* output;  // what its playback writes
     } saved[] = {
         {".", "proj/clip.mp4 out=3 -consumer avformat:proj/a.nut", "proj/a.kiln",
          "clip.mp4\nout=3\n-consumer\navformat:a.nut\n", "proj/a.nut"},
         {"proj/sub", "../clip.mp4 out=3 -consumer avformat:../b.nut", "../b.kiln",
          "clip.mp4\nout=3\n-consumer\navformat:b.nut\n", "proj/b.nut"},
-        {"elsewhere", at + "/proj/clip.mp4 out=3 -consumer avformat:" + at + "/proj/c.nut", "../proj/c.kiln",
+        {"elsewhere", at + "/proj/clip.mp4 out=3 -consumer avformat:" + at + "/proj/c.nut",
+         "../proj/c.kiln",
          at + "/proj/clip.mp4\nout=3\n-consumer\navformat:" + at + "/proj/c.nut\n", "proj/c.nut"},
     };
-    for (const Saved &c : saved) {
-        r = shell(std::string("cd ") + c.folder + " && " + program + " " + c.words + " -serialise " + c.project);
+    for ( const Saved& c : saved )
+    {
+        r = shell(std::string("cd ") + c.folder + " && " + program + " " + c.words +
+                  " -serialise " + c.project);
         ASSERT_EQ(r.status, 0) << c.words << "\n" << r.err;
         std::string project = (dir / c.folder / c.project).lexically_normal().string();
         EXPECT_EQ(kiln_test::read_file(project), c.text) << c.words;
@@ -295,11 +326,13 @@ TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
     // A name the project could not reach from its folder is refused before anything is
     // written, rather than saved into a project that would not play.
     std::ofstream(path("proj/old.kiln")) << "clip.mp4\n";
-    r = shell("cd proj && " + program + " clip.mp4 ../elsewhere/from_elsewhere.nut -serialise old.kiln");
+    r = shell("cd proj && " + program +
+              " clip.mp4 ../elsewhere/from_elsewhere.nut -serialise old.kiln");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("Error: project file \"old.kiln\" may read only files in its own folder, not "
-                         "\"../elsewhere/from_elsewhere.nut\"; the project was not saved.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("Error: project file \"old.kiln\" may read only files in its own folder, not "
+                   "\"../elsewhere/from_elsewhere.nut\"; the project was not saved.\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(kiln_test::read_file(path("proj/old.kiln")), "clip.mp4\n");
 }
@@ -310,12 +343,14 @@ TEST_F(Cli, ProjectFilesPlayTheirOwnFolder)
 TEST_F(Cli, CallsThroughFunctionPointersMatchTheirTypes)
 {
     const std::string checked = std::string(KV_BINARY_DIR) + "/bin/kiln_function_check";
-    if (!std::filesystem::exists(checked))
+    if ( !std::filesystem::exists(checked) )
         GTEST_SKIP() << "no clang build of kiln";
-    for (const char *arguments :
-         {"colour:red out=2 -consumer avformat:a.mp4 -consumer avformat:b.mp4 -serialise p.kiln",
-          "p.kiln -consumer null", "-query consumer=avformat"}) {
-        Result r = shell("SDL_VIDEODRIVER=dummy " + kiln_test::quote(checked) + " " + arguments + " -silent");
+    for ( const char* arguments :
+          {"colour:red out=2 -consumer avformat:a.mp4 -consumer avformat:b.mp4 -serialise p.kiln",
+           "p.kiln -consumer null", "-query consumer=avformat"} )
+    {
+        Result r = shell("SDL_VIDEODRIVER=dummy " + kiln_test::quote(checked) + " " + arguments +
+                         " -silent");
         EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << arguments << "\n" << r.err;
     }

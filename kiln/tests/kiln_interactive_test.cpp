@@ -13,13 +13,14 @@ using kiln_test::Result;
 
 namespace {
 
-class Interactive : public Folder {
+class Interactive : public Folder
+{
 protected:
     void pause_for(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 // Share of sampled screen pixels close to pure green, from an X window dump.
-const char *const kGreenShare = R"PY(
+const char* const kGreenShare = R"PY(
 import struct, sys
 d = open(sys.argv[1], 'rb').read()
 f = struct.unpack('>25I', d[:100])
@@ -38,10 +39,11 @@ print(green / total)
 
 TEST_F(Interactive, ClipPlaysInAWindow)
 {
-    if (!kiln_test::have_tool("xvfb-run") || !kiln_test::have_tool("xwd"))
+    if ( !kiln_test::have_tool("xvfb-run") || !kiln_test::have_tool("xwd") )
         GTEST_SKIP() << "xvfb-run or xwd missing";
     Result made = shell("gst-launch-1.0 -q videotestsrc num-buffers=500 pattern=green ! "
-                        "video/x-raw,width=320,height=240,framerate=25/1 ! x264enc ! mp4mux ! filesink location=clip.mp4");
+                        "video/x-raw,width=320,height=240,framerate=25/1 ! x264enc ! mp4mux ! "
+                        "filesink location=clip.mp4");
     ASSERT_EQ(made.status, 0) << made.err;
     std::ofstream(path("green.py")) << kGreenShare;
     // The window shows the clip within a few seconds; then an interrupt ends the run.
@@ -62,7 +64,7 @@ TEST_F(Interactive, ClipPlaysInAWindow)
 
 TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
 {
-    if (!kiln_test::have_tool("xvfb-run"))
+    if ( !kiln_test::have_tool("xvfb-run") )
         GTEST_SKIP() << "xvfb-run missing";
     make_clip("clip.mp4", 50, "smpte");
     // SDL's disk driver writes what would reach the speakers: 48 kHz stereo float.
@@ -71,7 +73,8 @@ TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
                      "SDL_DISKAUDIOFILE=sound.raw " +
                      kelvane::test::windowed_child_shell_assignment() +
                      kiln_test::quote(kiln_path()) + " clip.mp4 -silent");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(seconds, 1.8) << "two seconds of clip take two seconds to play";
     std::string sound = kiln_test::read_file(path("sound.raw"));
@@ -79,7 +82,8 @@ TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
     ASSERT_GT(count, 48000u) << "at least half a second of sound";
     size_t loud = 0;
     float peak = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for ( size_t i = 0; i < count; ++i )
+    {
         float v;
         std::memcpy(&v, sound.data() + i * sizeof(float), sizeof v);
         loud += std::fabs(v) > 0.01f;
@@ -91,31 +95,34 @@ TEST_F(Interactive, ClipPlaysWithSoundInRealTime)
 
 TEST_F(Interactive, TransportKeysInATerminal)
 {
-    if (!kiln_test::have_tool("tmux"))
+    if ( !kiln_test::have_tool("tmux") )
         GTEST_SKIP() << "tmux missing";
     std::string socket = "kiln_test_" + std::to_string(getpid());
     std::string tmux = "tmux -L " + socket + " ";
     std::string command = kiln_test::quote(kiln_path()) +
-                          " colour:red out=100000 -consumer null real_time=1; echo $? > status.txt; stty -a > stty.part && mv stty.part stty.txt";
-    Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " + kiln_test::quote(dir.string()) + " " +
-                           kiln_test::quote(command));
+                          " colour:red out=100000 -consumer null real_time=1; echo $? > "
+                          "status.txt; stty -a > stty.part && mv stty.part stty.txt";
+    Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " +
+                           kiln_test::quote(dir.string()) + " " + kiln_test::quote(command));
     ASSERT_EQ(started.status, 0) << started.err;
     auto position = [&]() {
         std::string pane = shell(tmux + "capture-pane -p").out;
         std::smatch m;
         std::regex line("Current Position: +(\\d+)");
         int value = -1;
-        for (auto it = std::sregex_iterator(pane.begin(), pane.end(), line); it != std::sregex_iterator(); ++it)
+        for ( auto it = std::sregex_iterator(pane.begin(), pane.end(), line);
+              it != std::sregex_iterator(); ++it )
             value = std::stoi((*it)[1]);
         return value;
     };
-    auto send = [&](const char *key) { shell(tmux + "send-keys -t 0 " + kiln_test::quote(key)); };
+    auto send = [&](const char* key) { shell(tmux + "send-keys -t 0 " + kiln_test::quote(key)); };
     int first = -1;
-    for (int i = 0; i < 200 && first < 50; ++i, pause_for(100))
+    for ( int i = 0; i < 200 && first < 50; ++i, pause_for(100) )
         first = position();
     ASSERT_GE(first, 50) << shell(tmux + "capture-pane -p").out;
     std::string pane = shell(tmux + "capture-pane -p").out;
-    EXPECT_NE(pane.find("|               H = back 1 minute,  L = forward 1 minute              |"), std::string::npos);
+    EXPECT_NE(pane.find("|               H = back 1 minute,  L = forward 1 minute              |"),
+              std::string::npos);
 
     send("5");
     pause_for(600);
@@ -124,12 +131,12 @@ TEST_F(Interactive, TransportKeysInATerminal)
     EXPECT_EQ(position(), paused);
     send("l");
     int stepped = paused;
-    for (int i = 0; i < 50 && stepped == paused; ++i, pause_for(100))
+    for ( int i = 0; i < 50 && stepped == paused; ++i, pause_for(100) )
         stepped = position();
     EXPECT_EQ(stepped, paused + 1);
     auto wait_for = [&](int wanted) {
         int now = -1;
-        for (int i = 0; i < 50 && now != wanted; ++i, pause_for(100))
+        for ( int i = 0; i < 50 && now != wanted; ++i, pause_for(100) )
             now = position();
         return now;
     };
@@ -140,20 +147,20 @@ TEST_F(Interactive, TransportKeysInATerminal)
     EXPECT_EQ(wait_for(stepped), stepped);
     send("4");
     int backwards = stepped;
-    for (int i = 0; i < 50 && backwards >= stepped; ++i, pause_for(100))
+    for ( int i = 0; i < 50 && backwards >= stepped; ++i, pause_for(100) )
         backwards = position();
     EXPECT_LT(backwards, stepped) << "speed -1 plays backwards";
     send("0");
     int restarted = stepped;
-    for (int i = 0; i < 50 && restarted >= 40; ++i, pause_for(100))
+    for ( int i = 0; i < 50 && restarted >= 40; ++i, pause_for(100) )
         restarted = position();
     EXPECT_LT(restarted, 40) << "0 restarts from the beginning";
     int later = restarted;
-    for (int i = 0; i < 50 && later <= restarted; ++i, pause_for(100))
+    for ( int i = 0; i < 50 && later <= restarted; ++i, pause_for(100) )
         later = position();
     EXPECT_GT(later, restarted) << "and plays on";
     send("q");
-    for (int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i)
+    for ( int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i )
         pause_for(100);
     shell(tmux + "kill-server");
     EXPECT_EQ(kiln_test::read_file(path("status.txt")), "0\n");
@@ -169,24 +176,26 @@ namespace {
 
 TEST_F(Interactive, CrashSignalRestoresTheTerminal)
 {
-    if (!kiln_test::have_tool("tmux"))
+    if ( !kiln_test::have_tool("tmux") )
         GTEST_SKIP() << "tmux missing";
     std::string socket = "kiln_crash_" + std::to_string(getpid());
     std::string tmux = "tmux -L " + socket + " ";
-    std::string command = "sh -c " + kiln_test::quote("echo $$ > pid.txt; exec " + kiln_test::quote(kiln_path()) +
-                                                      " colour:red out=100000 -consumer null real_time=1") +
-                          "; stty -a > stty.part && mv stty.part stty.txt";
-    Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " + kiln_test::quote(dir.string()) + " " +
-                           kiln_test::quote(command));
+    std::string command =
+        "sh -c " +
+        kiln_test::quote("echo $$ > pid.txt; exec " + kiln_test::quote(kiln_path()) +
+                         " colour:red out=100000 -consumer null real_time=1") +
+        "; stty -a > stty.part && mv stty.part stty.txt";
+    Result started = shell(tmux + "new-session -d -x 100 -y 30 -c " +
+                           kiln_test::quote(dir.string()) + " " + kiln_test::quote(command));
     ASSERT_EQ(started.status, 0) << started.err;
     bool box = false;
-    for (int i = 0; i < 100 && !box; ++i, pause_for(100))
+    for ( int i = 0; i < 100 && !box; ++i, pause_for(100) )
         box = shell(tmux + "capture-pane -p").out.find("Current Position:") != std::string::npos;
     ASSERT_TRUE(box);
     std::string pid = kiln_test::read_file(path("pid.txt"));
     ASSERT_FALSE(pid.empty());
     shell("kill -SEGV " + pid);
-    for (int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i)
+    for ( int i = 0; i < 100 && !std::filesystem::exists(path("stty.txt")); ++i )
         pause_for(100);
     pause_for(200);
     shell(tmux + "kill-server");

@@ -10,27 +10,30 @@ using kiln_test::Result;
 
 namespace {
 
-class Render : public Folder {
+class Render : public Folder
+{
 protected:
-    std::map<std::string, std::string> read_with_peers(const std::string &file)
+    std::map<std::string, std::string> read_with_peers(const std::string& file)
     {
-        Result r = shell("/usr/bin/python3 " + kiln_test::quote(std::string(KV_SOURCE_DIR) + "/kiln/tests/peers.py") +
+        Result r = shell("/usr/bin/python3 " +
+                         kiln_test::quote(std::string(KV_SOURCE_DIR) + "/kiln/tests/peers.py") +
                          " " + kiln_test::quote(sondar_path()) + " " + file);
         EXPECT_EQ(r.status, 0) << r.err;
         std::map<std::string, std::string> found;
         std::istringstream lines(r.out);
         std::string line;
-        while (std::getline(lines, line))
-            if (auto eq = line.find('='); eq != std::string::npos)
+        while ( std::getline(lines, line) )
+            if ( auto eq = line.find('='); eq != std::string::npos )
                 found[line.substr(0, eq)] = line.substr(eq + 1);
         return found;
     }
 
-    void expect_peers(const std::string &file, int width, int height, int frames)
+    void expect_peers(const std::string& file, int width, int height, int frames)
     {
         auto found = read_with_peers(file);
         double seconds = frames / 25.0;
-        for (const char *peer : {"sondar", "mediainfo", "gst"}) {
+        for ( const char* peer : {"sondar", "mediainfo", "gst"} )
+        {
             std::string p = peer;
             EXPECT_EQ(found[p + ".width"], std::to_string(width)) << peer;
             EXPECT_EQ(found[p + ".height"], std::to_string(height)) << peer;
@@ -42,9 +45,10 @@ protected:
         EXPECT_EQ(found["mediainfo.frames"], std::to_string(frames));
     }
 
-    std::vector<int> raw_frames(const std::string &composition, int width, int height)
+    std::vector<int> raw_frames(const std::string& composition, int width, int height)
     {
-        Result r = kiln(composition + " -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
+        Result r = kiln(composition +
+                        " -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
         EXPECT_EQ(r.status, 0) << r.err;
         return centre_luma("out.yuv", width, height);
     }
@@ -62,7 +66,8 @@ TEST_F(Render, PlaylistOfTwoFilesWithInOutPointsAndMix)
     make_clip("a.mp4", 75, "smpte");
     make_clip("b.mp4", 100, "ball");
     // 50 + 50 frames, of which 10 overlap in the mix; the first file sets the profile.
-    Result r = kiln("a.mp4 in=10 out=59 b.mp4 in=20 out=69 -mix 10 -consumer avformat:out.mp4 -silent");
+    Result r =
+        kiln("a.mp4 in=10 out=59 b.mp4 in=20 out=69 -mix 10 -consumer avformat:out.mp4 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     expect_peers("out.mp4", 320, 240, 90);
 }
@@ -74,41 +79,50 @@ TEST_F(Render, FramesComeFromTheAskedPositions)
     EXPECT_EQ(raw_frames("ramp.mp4 in=37 out=40", 64, 64), (std::vector<int>{84, 86, 88, 90}));
     EXPECT_EQ(raw_frames("ramp.mp4 in=60 out=62 -repeat 2 ramp.mp4 in=95 out=96", 64, 64),
               (std::vector<int>{130, 132, 134, 130, 132, 134, 200, 202}));
-    EXPECT_EQ(raw_frames("-chain ramp.mp4 in=0 out=4 -link speed:2", 64, 64), (std::vector<int>{10, 14, 18, 22, 26}));
-    std::vector<int> edited = raw_frames("ramp.mp4 in=0 out=5 -split 2 -swap ramp.mp4 in=50 out=51 -remove", 64, 64);
+    EXPECT_EQ(raw_frames("-chain ramp.mp4 in=0 out=4 -link speed:2", 64, 64),
+              (std::vector<int>{10, 14, 18, 22, 26}));
+    std::vector<int> edited =
+        raw_frames("ramp.mp4 in=0 out=5 -split 2 -swap ramp.mp4 in=50 out=51 -remove", 64, 64);
     EXPECT_EQ(edited, (std::vector<int>{14, 16, 18, 20, 10, 12}));
 }
 
 TEST_F(Render, OptionsOfTheCompositionWords)
 {
     make_ramp("ramp.mp4", 40);
-    struct Case {
+    struct Case
+    {
         std::string words;
         std::vector<int> luma;
     } cases[] = {
         // Group properties reach every producer, and with a named consumer the consumer too,
         // whose in and out then trim the whole composition.
         {"-group in=2 out=3 ramp.mp4 ramp.mp4", {14, 16}},
-        {"ramp.mp4 in=0 out=1 ramp.mp4 in=10 out=11 -join 1 -repeat 2", {10, 12, 30, 32, 10, 12, 30, 32}},
-        {"ramp.mp4 out=1 -track ramp.mp4 in=20 out=21 -audio-track ramp.mp4 in=30 out=31", {50, 52}},
+        {"ramp.mp4 in=0 out=1 ramp.mp4 in=10 out=11 -join 1 -repeat 2",
+         {10, 12, 30, 32, 10, 12, 30, 32}},
+        {"ramp.mp4 out=1 -track ramp.mp4 in=20 out=21 -audio-track ramp.mp4 in=30 out=31",
+         {50, 52}},
         {"ramp.mp4 out=1 -video-track ramp.mp4 in=30 out=31", {70, 72}},
         {"ramp.mp4 in=3 out=4 -blank 2 ramp.mp4 in=5 out=5", {16, 18, 16, 16, 20}},
     };
-    for (auto &c : cases)
+    for ( auto& c : cases )
         EXPECT_EQ(raw_frames(c.words, 64, 64), c.luma) << c.words;
     // The consumer's in and out points select part of the composition.
-    Result r = kiln("ramp.mp4 in=0 out=9 -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 in=5 out=7 -silent");
+    Result r = kiln("ramp.mp4 in=0 out=9 -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo "
+                    "an=1 in=5 out=7 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(centre_luma("out.yuv", 64, 64), (std::vector<int>{20, 22, 24}));
 }
 
 TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
 {
-    auto frames = [&](const std::string &words) { return raw_frames("-profile qvga_25 " + words, 320, 240); };
+    auto frames = [&](const std::string& words) {
+        return raw_frames("-profile qvga_25 " + words, 320, 240);
+    };
     std::vector<int> plain = frames("colour:grey out=0");
     ASSERT_EQ(plain.size(), 1u);
     auto bright = [&](int luma) { return luma > plain[0] + 20; };
-    std::vector<int> cut = frames("colour:grey out=1 -attach-cut brightness level=1.3 colour:grey out=1");
+    std::vector<int> cut =
+        frames("colour:grey out=1 -attach-cut brightness level=1.3 colour:grey out=1");
     ASSERT_EQ(cut.size(), 4u);
     EXPECT_TRUE(bright(cut[0]) && bright(cut[1]));
     EXPECT_EQ(cut[2], plain[0]);
@@ -116,16 +130,19 @@ TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
     std::vector<int> clip = frames("colour:grey out=1 -attach-clip brightness level=1.3 -repeat 2");
     ASSERT_EQ(clip.size(), 4u);
     EXPECT_TRUE(bright(clip[0]) && bright(clip[3]));
-    std::vector<int> track = frames("colour:white out=1 -track colour:grey out=1 -filter brightness level=1.3");
+    std::vector<int> track =
+        frames("colour:white out=1 -track colour:grey out=1 -filter brightness level=1.3");
     ASSERT_EQ(track.size(), 2u);
     EXPECT_TRUE(bright(track[0]));
     // Black track 0 to white track 1 over three frames.
-    std::vector<int> faded = frames("colour:black out=2 -track colour:white out=2 -transition luma in=0 out=2");
+    std::vector<int> faded =
+        frames("colour:black out=2 -track colour:white out=2 -transition luma in=0 out=2");
     ASSERT_EQ(faded.size(), 3u);
     EXPECT_NEAR(faded[0], 16 + (235 - 16) / 4.0, 2);
     EXPECT_NEAR(faded[1], 16 + (235 - 16) / 2.0, 2);
     EXPECT_NEAR(faded[2], 16 + 3 * (235 - 16) / 4.0, 2);
-    std::vector<int> cropped = frames("colour:white out=0 -track colour:black out=0 -attach crop left=100 right=100");
+    std::vector<int> cropped =
+        frames("colour:white out=0 -track colour:black out=0 -attach crop left=100 right=100");
     ASSERT_EQ(cropped.size(), 1u);
     EXPECT_EQ(cropped[0], 16);
     std::vector<int> mixed = frames("colour:black out=4 colour:white out=4 -mix 3 -mixer luma");
@@ -143,7 +160,8 @@ TEST_F(Render, JackIsMissingAndPlaybackGoesOn)
 TEST_F(Render, MixDissolvesFromOneCutToTheNext)
 {
     // Black (16) to white (235) over 3 frames: weights 1/4, 2/4, 3/4.
-    std::vector<int> luma = raw_frames("-profile qvga_25 colour:black out=4 colour:white out=4 -mix 3", 320, 240);
+    std::vector<int> luma =
+        raw_frames("-profile qvga_25 colour:black out=4 colour:white out=4 -mix 3", 320, 240);
     ASSERT_EQ(luma.size(), 7u);
     EXPECT_EQ(luma[0], 16);
     EXPECT_NEAR(luma[2], 16 + (235 - 16) / 4.0, 2);
@@ -155,11 +173,14 @@ TEST_F(Render, MixDissolvesFromOneCutToTheNext)
 TEST_F(Render, TracksAndFiltersShapeThePicture)
 {
     // The upper track shows where it has cuts; blank lets the lower one through.
-    std::vector<int> luma = raw_frames("-profile qvga_25 colour:white out=3 -track -blank 2 colour:black out=1", 320, 240);
+    std::vector<int> luma = raw_frames(
+        "-profile qvga_25 colour:white out=3 -track -blank 2 colour:black out=1", 320, 240);
     EXPECT_EQ(luma, (std::vector<int>{235, 235, 16, 16}));
-    std::vector<int> hidden = raw_frames("-profile qvga_25 colour:white out=1 -null-track colour:black out=1", 320, 240);
+    std::vector<int> hidden =
+        raw_frames("-profile qvga_25 colour:white out=1 -null-track colour:black out=1", 320, 240);
     EXPECT_EQ(hidden, (std::vector<int>{235, 235}));
-    std::vector<int> brighter = raw_frames("-profile qvga_25 colour:grey out=0 -attach brightness level=1.3", 320, 240);
+    std::vector<int> brighter =
+        raw_frames("-profile qvga_25 colour:grey out=0 -attach brightness level=1.3", 320, 240);
     std::vector<int> plain = raw_frames("-profile qvga_25 colour:grey out=0", 320, 240);
     ASSERT_EQ(brighter.size(), 1u);
     ASSERT_EQ(plain.size(), 1u);
@@ -168,13 +189,14 @@ TEST_F(Render, TracksAndFiltersShapeThePicture)
 
 // Loudness of 16-bit PCM after the 44-byte header that the wav muxer writes, over a share of
 // the samples from `from` to `to` (0 to 1).
-double rms_of_wav(const std::string &data, double from = 0, double to = 1)
+double rms_of_wav(const std::string& data, double from = 0, double to = 1)
 {
     double sum = 0;
     size_t n = 0;
     size_t samples = (data.size() - 44) / 2;
     size_t first = 44 + 2 * size_t(samples * from), last = 44 + 2 * size_t(samples * to);
-    for (size_t at = first; at + 1 < data.size() && at < last; at += 2, ++n) {
+    for ( size_t at = first; at + 1 < data.size() && at < last; at += 2, ++n )
+    {
         int16_t v = int16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
         sum += double(v) * v;
     }
@@ -208,7 +230,8 @@ TEST_F(Render, ProjectFilePlaysBackTheSameComposition)
     Result r = kiln(composition + " -serialise project.kiln");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Project saved as project.kiln."), std::string::npos);
-    EXPECT_EQ(kiln_test::read_file(path("project.kiln")), "ramp.mp4\nin=20\nout=29\nramp.mp4\nin=70\nout=79\n-mix\n4\n");
+    EXPECT_EQ(kiln_test::read_file(path("project.kiln")),
+              "ramp.mp4\nin=20\nout=29\nramp.mp4\nin=70\nout=79\n-mix\n4\n");
     std::vector<int> direct = raw_frames(composition, 64, 64);
     std::vector<int> replayed = raw_frames("project.kiln", 64, 64);
     EXPECT_EQ(direct.size(), 16u);
@@ -217,20 +240,23 @@ TEST_F(Render, ProjectFilePlaysBackTheSameComposition)
 
 TEST_F(Render, TwoConsumersGetTheSameFrames)
 {
-    Result r = kiln("colour:blue out=24 -profile qvga_25 -consumer avformat:one.mp4 -consumer avformat:two.mkv");
+    Result r = kiln("colour:blue out=24 -profile qvga_25 -consumer avformat:one.mp4 -consumer "
+                    "avformat:two.mkv");
     ASSERT_EQ(r.status, 0) << r.err;
     auto one = read_with_peers("one.mp4");
     EXPECT_EQ(one["sondar.frames"], "25");
     Result two = shell(kiln_test::quote(sondar_path()) +
-                       " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv two.mkv");
+                       " -v error -count_frames -show_entries stream=nb_read_frames "
+                       "-select_streams v -of csv two.mkv");
     EXPECT_EQ(two.out, "stream,25\n");
 }
 
 TEST_F(Render, ConsumerScaleAndProfileChoice)
 {
     // A 1000x750 profile from a file, halved: 375 is odd and becomes 374.
-    std::ofstream(path("big.profile")) << "width=1000\nheight=750\nframe_rate_num=25\nframe_rate_den=1\n"
-                                          "sample_aspect_num=1\nsample_aspect_den=1\n";
+    std::ofstream(path("big.profile"))
+        << "width=1000\nheight=750\nframe_rate_num=25\nframe_rate_den=1\n"
+           "sample_aspect_num=1\nsample_aspect_den=1\n";
     Result r = shell("VORN_PROFILE=big.profile " + kiln_test::quote(kiln_path()) +
                      " colour:red out=4 -consumer avformat:half.mp4 scale=0.5 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -248,11 +274,12 @@ TEST_F(Render, ConsumerScaleAndProfileChoice)
 // where black bars go, left and right or above and below.
 TEST_F(Render, PicturesKeepTheirShapeInAnyProfile)
 {
-    struct Case {
-        const char *caps;   // of the white source picture
-        const char *profile;
-        int width, height;  // of the profile
-        int x, y, w, h;     // where the picture must land
+    struct Case
+    {
+        const char* caps; // of the white source picture
+        const char* profile;
+        int width, height; // of the profile
+        int x, y, w, h;    // where the picture must land
     } cases[] = {
         {"width=320,height=240", "hd_720p_25", 1280, 720, 160, 0, 960, 720},
         {"width=320,height=180", "vga_25", 640, 480, 0, 60, 640, 360},
@@ -262,26 +289,33 @@ TEST_F(Render, PicturesKeepTheirShapeInAnyProfile)
         {"width=320,height=240", "dv_pal_wide", 720, 576, 90, 0, 540, 576},
         {"width=320,height=240", "dv_pal", 720, 576, 0, 0, 720, 576},
     };
-    for (const Case &c : cases) {
+    for ( const Case& c : cases )
+    {
         SCOPED_TRACE(std::string(c.caps) + " in " + c.profile);
-        Result r = shell(std::string("gst-launch-1.0 -q videotestsrc pattern=white num-buffers=5 ! video/x-raw,") +
-                         c.caps + ",framerate=25/1 ! x264enc ! mp4mux ! filesink location=white.mp4");
+        Result r =
+            shell(std::string(
+                      "gst-launch-1.0 -q videotestsrc pattern=white num-buffers=5 ! video/x-raw,") +
+                  c.caps + ",framerate=25/1 ! x264enc ! mp4mux ! filesink location=white.mp4");
         ASSERT_EQ(r.status, 0) << r.err;
         r = kiln(std::string("white.mp4 -profile ") + c.profile +
                  " -consumer avformat:out.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
         ASSERT_EQ(r.status, 0) << r.err;
         std::string data = kiln_test::read_file(path("out.yuv"));
         ASSERT_GE(data.size(), size_t(c.width) * c.height) << "no frame";
-        auto luma = [&](int x, int y) { return int(static_cast<unsigned char>(data[size_t(y) * c.width + x])); };
+        auto luma = [&](int x, int y) {
+            return int(static_cast<unsigned char>(data[size_t(y) * c.width + x]));
+        };
         // Inside the area (two pixels in from its edges) white, outside it black.
-        for (int x : {c.x + 2, c.x + c.w / 2, c.x + c.w - 3})
-            for (int y : {c.y + 2, c.y + c.h / 2, c.y + c.h - 3})
+        for ( int x : {c.x + 2, c.x + c.w / 2, c.x + c.w - 3} )
+            for ( int y : {c.y + 2, c.y + c.h / 2, c.y + c.h - 3} )
                 EXPECT_GT(luma(x, y), 200) << x << "," << y;
-        if (c.x > 0) {
+        if ( c.x > 0 )
+        {
             EXPECT_LT(luma(c.x - 3, c.height / 2), 24);
             EXPECT_LT(luma(c.x + c.w + 2, c.height / 2), 24);
         }
-        if (c.y > 0) {
+        if ( c.y > 0 )
+        {
             EXPECT_LT(luma(c.width / 2, c.y - 3), 24);
             EXPECT_LT(luma(c.width / 2, c.y + c.h + 2), 24);
         }
@@ -291,12 +325,13 @@ TEST_F(Render, PicturesKeepTheirShapeInAnyProfile)
 // A still picture lasts to its out point, like a colour.
 TEST_F(Render, StillPictureLastsToItsOutPoint)
 {
-    Result r = shell("gst-launch-1.0 -q videotestsrc pattern=smpte num-buffers=1 ! video/x-raw,width=64,height=64 "
+    Result r = shell("gst-launch-1.0 -q videotestsrc pattern=smpte num-buffers=1 ! "
+                     "video/x-raw,width=64,height=64 "
                      "! pngenc ! filesink location=bars.png");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> frames = raw_frames("bars.png out=24", 64, 64);
     ASSERT_EQ(frames.size(), 25u);
-    for (int value : frames)
+    for ( int value : frames )
         EXPECT_EQ(value, frames[0]);
     EXPECT_GT(frames[0], 24) << "the picture is missing";
 }
@@ -314,27 +349,84 @@ TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
         "kill -INT $pid; wait $pid");
     EXPECT_EQ(r.status, 0) << r.err;
     Result probe = shell(kiln_test::quote(sondar_path()) +
-                         " -v error -count_frames -show_entries stream=nb_read_frames -select_streams v -of csv=p=0 cut.mp4");
+                         " -v error -count_frames -show_entries stream=nb_read_frames "
+                         "-select_streams v -of csv=p=0 cut.mp4");
     EXPECT_EQ(probe.status, 0) << probe.err;
     EXPECT_GT(std::atoi(probe.out.c_str()), 0) << probe.out;
 }
 
+// The ends of the ranges that are refused beyond them still render.
+TEST_F(Render, FrameRatesAndFrameNumbersAtTheEndsOfTheirRanges)
+{
+    struct Case
+    {
+        std::string rate;
+        std::string words;
+        int frames;
+    } cases[] = {
+        {"frame_rate_num=1\nframe_rate_den=1", "colour:red out=1.0", 2},
+        {"frame_rate_num=65535000\nframe_rate_den=65535", "colour:red in=0 out=2", 3},
+        {"frame_rate_num=25\nframe_rate_den=1", "blank length=1 colour:red length=2147483647 out=2",
+         4},
+    };
+    for ( auto& c : cases )
+    {
+        std::ofstream(path("edge.txt")) << "width=64\nheight=48\n" << c.rate << "\n";
+        std::filesystem::remove(path("edge.yuv"));
+        Result r = kiln("-profile edge.txt " + c.words +
+                        " -consumer avformat:edge.yuv f=rawvideo vcodec=rawvideo an=1 -silent");
+        EXPECT_EQ(r.status, 0) << c.words << "\n" << r.err;
+        EXPECT_EQ(centre_luma("edge.yuv", 64, 48).size(), size_t(c.frames)) << c.words;
+    }
+}
+
 TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
 {
-    struct Case {
+    struct Case
+    {
         std::string arguments;
         std::string message;
     } cases[] = {
         {"missing.mp4 -consumer avformat:x.mp4", "missing.mp4"},
         {"garbage.mp4 -consumer avformat:x.mp4", "cannot open \"garbage.mp4\""},
-        {"colour:red out=4 -attach nosuchfilter -consumer avformat:x.mp4", "no filter service \"nosuchfilter\""},
-        {"colour:red out=4 -transition wipe -consumer avformat:x.mp4", "no transition service \"wipe\""},
+        {"colour:red out=4 -attach nosuchfilter -consumer avformat:x.mp4",
+         "no filter service \"nosuchfilter\""},
+        {"colour:red out=4 -transition wipe -consumer avformat:x.mp4",
+         "no transition service \"wipe\""},
         {"colour:red out=4 -link speed", "no chain"},
         {"colour:nosuchcolour", "unknown colour \"nosuchcolour\""},
         {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
-        {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4", "\"wipe\""},
+        {"colour:red out=4 colour:blue out=4 -mix 2 -mixer wipe -consumer avformat:x.mp4",
+         "\"wipe\""},
         {"colour:red out=4 -consumer avformat:/nonexistent/dir/x.mp4", "/nonexistent/dir/x.mp4"},
-        {"colour:red out=-5 -consumer avformat:x.mp4", "out=-5: an out point cannot be negative"},
+        // Frame numbers are whole and fit an int; a length is at least one frame.
+        {"colour:red out=-5 -consumer avformat:x.mp4",
+         "out=-5: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red out=nan -consumer avformat:x.mp4",
+         "out=nan: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red out=99999999999 -consumer avformat:x.mp4",
+         "out=99999999999: an out point must be a whole number of frames from 0 to 2147483647"},
+        {"colour:red in=2.5 -consumer avformat:x.mp4",
+         "in=2.5: an in point must be a whole number of frames from 0 to 2147483647"},
+        {"blank length=4294967296 -consumer avformat:x.mp4",
+         "length=4294967296: a length must be a whole number of frames from 1 to 2147483647"},
+        {"blank:0 -consumer avformat:x.mp4",
+         "blank: the length \"0\" must be a whole number of frames from 1 to 2147483647"},
+        // Profiles whose sums overflow, whose frames last for ever or would not fit in memory.
+        {"-profile fast.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"fast.txt\": frame_rate_num=2147483647 frame_rate_den=1: the frame rate must be "
+         "from 1 to "
+         "1000 frames a second, with frame_rate_den from 1 to 65535"},
+        {"-profile slow.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"slow.txt\": frame_rate_num=25 frame_rate_den=2147483647: the frame rate must "
+         "be"},
+        {"-profile huge.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"huge.txt\": width=100000 height=240: the frame size must be from 1 to 16384 on "
+         "each side"},
+        {"-profile junk.txt colour:red out=4 -consumer avformat:x.mp4",
+         "profile \"junk.txt\": frame_rate_num=99999999999 is not a whole number that fits an int"},
+        {"big.kiln -consumer avformat:x.mp4", "project file \"big.kiln\" is 3221225472 bytes; a "
+                                              "project file may hold at most 16777216 bytes"},
         // The header fits the muxer's buffer: the full disk shows only as frames are written.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska",
          "cannot write \"/dev/full\": No space left on device"},
@@ -352,15 +444,32 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"junk.bmp -consumer avformat:x.mp4", "cannot decode a picture of \"junk.bmp\""},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
-    std::ofstream(path("junk.bmp"), std::ios::binary)
-        << std::string("\x8f\x1d\xc4\x5a\x03\xe9\x77\x21\xb0\x6c\x4e\xf2\x95\x38\x0a\xd7\x61\xcb\x14\xae", 20);
-    for (auto &c : cases) {
+    auto profile = [&](const std::string& name, const std::string& size, const std::string& rate) {
+        std::ofstream(path(name)) << size << "\n" << rate << "\n";
+    };
+    profile("fast.txt", "width=320\nheight=240", "frame_rate_num=2147483647\nframe_rate_den=1");
+    profile("slow.txt", "width=320\nheight=240", "frame_rate_num=25\nframe_rate_den=2147483647");
+    profile("huge.txt", "width=100000\nheight=240", "frame_rate_num=25\nframe_rate_den=1");
+    profile("junk.txt", "width=320\nheight=240", "frame_rate_num=99999999999\nframe_rate_den=1");
+    // Sparse: it takes no room, but would be read whole.
+    std::filesystem::resize_file((std::ofstream(path("big.kiln")), path("big.kiln")), 3221225472u);
+    std::ofstream(path("junk.bmp"), std::ios::binary) << std::string(
+        "\x8f\x1d\xc4\x5a\x03\xe9\x77\x21\xb0\x6c\x4e\xf2\x95\x38\x0a\xd7\x61\xcb\x14\xae", 20);
+    for ( auto& c : cases )
+    {
         Result r = kiln(c.arguments + " -silent");
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
         // The reason stands alone: the usage text is for a command line that names nothing.
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << c.arguments;
     }
+    EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
+    // A profile named by the environment is checked the same way.
+    Result env = shell("VORN_PROFILE=slow.txt " + kiln_test::quote(kiln_path()) +
+                       " colour:red out=4 -consumer avformat:x.mp4 -silent");
+    EXPECT_EQ(env.status, 1);
+    EXPECT_NE(env.err.find("profile \"slow.txt\": frame_rate_num=25"), std::string::npos)
+        << env.err;
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
     // An unknown consumer leaves the default window, which needs a display.
     Result r = shell("env -u DISPLAY -u WAYLAND_DISPLAY " + kiln_test::quote(kiln_path()) +

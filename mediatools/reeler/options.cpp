@@ -263,6 +263,25 @@ const std::vector<OptionEntry>& player_option_table()
     return table;
 }
 
+bool option_values_playable()
+{
+    if ( g_options.duration != AV_NOPTS_VALUE && g_options.duration <= 0 )
+    {
+        av_log(nullptr, AV_LOG_FATAL,
+               "Invalid duration for option t: %g (it must be more than 0 seconds)\n",
+               static_cast<double>(g_options.duration) / 1000000);
+        return false;
+    }
+    if ( g_options.loop < 0 )
+    {
+        av_log(nullptr, AV_LOG_FATAL,
+               "Invalid loop count for option loop: %d (it must be 0, for ever, or more)\n",
+               g_options.loop);
+        return false;
+    }
+    return true;
+}
+
 int opt_input_file(void*, const char* word)
 {
     if ( g_options.input_filename )

@@ -555,6 +555,8 @@ int player_main(int argc, char** argv)
     int ret = cli_common::parse_flat_options(nullptr, argc, argv, table.data(), opt_input_file);
     if ( ret < 0 )
         return ret == AVERROR_EXIT ? 0 : 1;
+    if ( !option_values_playable() )
+        return 1;
     if ( !g_options.input_filename )
     {
         av_log(nullptr, AV_LOG_INFO, "Simple media player\n");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -30,6 +32,38 @@ protected:
 
 private:
     qint64 room_;
+};
+
+/// Keeps what it is given until `room` bytes are taken, as a disk or a pipe that fills up
+/// does: a write past the room takes what fits, and the next one fails. Opened for writing.
+class FillingDevice : public QIODevice
+{
+public:
+    explicit FillingDevice(qint64 room, bool sequential = false)
+        : room_(room), sequential_(sequential)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+    bool isSequential() const override { return sequential_; }
+
+    /// The bytes taken.
+    QByteArray kept;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 fits = std::min(size, room_ - kept.size());
+        if ( fits <= 0 )
+            return -1;
+        kept.append(data, fits);
+        return fits;
+    }
+
+private:
+    qint64 room_;
+    bool sequential_;
 };
 
 /// Writes through `write(device, error)` into devices with room for each of `rooms` bytes:

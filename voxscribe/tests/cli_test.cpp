@@ -106,17 +106,50 @@ TEST_F(VoxscribeCli, ChecksAfterParsingRefuseBadCombinations)
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(contains(r.err, c.message + "\nusage: ")) << r.err;
     }
-    // Counts the speech library cannot work with are refused before any model is loaded.
-    run_result r = run_voxscribe(dir.path(), {"-t", "0", wav});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "error: the number of threads must be at least 1 (got 0)\n");
-    r = run_voxscribe(dir.path(), {"-p", "-2", wav});
-    EXPECT_EQ(r.err, "error: the number of processors must be at least 1 (got -2)\n");
-    r = run_voxscribe(dir.path(), {"-ot", "-50", wav});
-    EXPECT_EQ(r.err, "error: the time offset must not be negative (got -50)\n");
-    r = run_voxscribe(dir.path(), {"--suppress-regex", "(", wav});
+    run_result r = run_voxscribe(dir.path(), {"--suppress-regex", "(", wav});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.rfind("error: invalid regular expression '(': ", 0) == 0) << r.err;
+}
+
+// Counts and times the speech library cannot work with (a thread pool past its limit, a state
+// per processor, negative stretches of audio) are refused as they are read, before any model
+// is loaded and before anything is written.
+TEST_F(VoxscribeCli, NumbersOutsideTheirRangeAreRefusedAsTheyAreRead)
+{
+    const std::string wav = mono_speech();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-t", "0"}, "error: argument -t must be between 1 and 256 (got 0)\n"},
+        {{"--threads", "100000"},
+         "error: argument --threads must be between 1 and 256 (got 100000)\n"},
+        {{"-p", "-2"}, "error: argument -p must be between 1 and 16 (got -2)\n"},
+        {{"-p", "100000"}, "error: argument -p must be between 1 and 16 (got 100000)\n"},
+        {{"-ot", "-50"}, "error: argument -ot must be at least 0 (got -50)\n"},
+        {{"-d", "-5"}, "error: argument -d must be at least 0 (got -5)\n"},
+        {{"-ac", "100000"}, "error: argument -ac must be between 0 and 1500 (got 100000)\n"},
+    };
+    for ( const auto& [option, message] : cases )
+    {
+        std::vector<std::string> args = base_args();
+        args.insert(args.end(), option.begin(), option.end());
+        args.insert(args.end(), {"-otxt", "-of", "out", wav});
+        // A refusal comes at once; the values it stops would abort, hang or run for hours.
+        run_result r = run_voxscribe(dir.path(), args, "", 30);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.err, message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.txt")) << message;
+    }
+    // The smallest counts transcribe; the largest are taken.
+    std::vector<std::string> args = base_args();
+    args.insert(args.end(), {"-t", "1", "-p", "1", "-ot", "0", "-d", "0", "-ac", "1500", "-otxt",
+                             "-of", "out", wav});
+    run_result r = run_voxscribe(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
+    r = run_voxscribe(dir.path(), {"-t", "256", "-p", "16", "-ac", "1500", "-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "  -t N,      --threads N         [256    ] ")) << r.err;
+    EXPECT_TRUE(contains(r.err, "  -p N,      --processors N      [16     ] ")) << r.err;
+    EXPECT_TRUE(contains(r.err, "  -ac N,     --audio-ctx N       [1500   ] ")) << r.err;
 }
 
 TEST_F(VoxscribeCli, ModelAndPresetFailuresEndWithStatusThree)

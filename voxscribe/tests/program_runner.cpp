@@ -27,23 +27,22 @@ scratch_folder::~scratch_folder()
 
 namespace {
 
-// A run still going after ten minutes has hung.
 run_result run_process(const fs::path& folder, const std::vector<std::string>& argv,
-                       const std::string& stdin_file)
+                       const std::string& stdin_file, int seconds = hung_run_seconds)
 {
     const kelvane::test::RunResult r = kelvane::test::run_program(
-        argv, {folder.string(), stdin_file.empty() ? "/dev/null" : stdin_file, 600});
+        argv, {folder.string(), stdin_file.empty() ? "/dev/null" : stdin_file, seconds});
     return {r.status, r.out, r.err};
 }
 
 } // namespace
 
 run_result run_voxscribe(const fs::path& folder, const std::vector<std::string>& args,
-                         const std::string& stdin_file)
+                         const std::string& stdin_file, int seconds)
 {
     std::vector<std::string> argv{VOXSCRIBE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(folder, argv, stdin_file);
+    return run_process(folder, argv, stdin_file, seconds);
 }
 
 run_result run_bash(const fs::path& folder, const std::string& script)

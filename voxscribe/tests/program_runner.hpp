@@ -25,9 +25,12 @@ private:
     std::filesystem::path path_;
 };
 
+// A run still going after this many seconds has hung.
+constexpr int hung_run_seconds = 600;
+
 // Runs the program with the arguments in folder; stdin_file, when given, is its standard input.
 run_result run_voxscribe(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                         const std::string& stdin_file = "");
+                         const std::string& stdin_file = "", int seconds = hung_run_seconds);
 
 // Runs a bash script text in folder.
 run_result run_bash(const std::filesystem::path& folder, const std::string& script);

@@ -74,7 +74,8 @@ TEST(ColorDelegate, EditsTheCellInADialog)
         auto edit = dialog->findChild<ColorLineEdit*>("edit_hex");
         edit->selectAll();
         QTest::keyClicks(edit, "#112233");
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(c.button), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(c.button),
+                          Qt::LeftButton);
 
         EXPECT_EQ(changed.size(), c.changes);
         EXPECT_EQ(table->item(0, 0)->data(Qt::EditRole).value<QColor>(), c.expected);

@@ -100,8 +100,9 @@ TEST(ColorPalette, EditedEntriesAreWrittenAfreshAndTranslucentColorsSurvive)
     EXPECT_EQ(added.size(), 1);
     ASSERT_TRUE(palette.save());
     EXPECT_FALSE(palette.dirty());
-    EXPECT_EQ(read_file(file), "GIMP Palette\nName: Mine\nColumns: 4\n#\n#kept\n  1   2   3\t\t first\n"
-                               "200 100   0\tsecond\n255   0   0 128\tglass\n");
+    EXPECT_EQ(read_file(file),
+              "GIMP Palette\nName: Mine\nColumns: 4\n#\n#kept\n  1   2   3\t\t first\n"
+              "200 100   0\tsecond\n255   0   0 128\tglass\n");
 
     ColorPalette again = ColorPalette::fromFile(file);
     EXPECT_EQ(again.colors(), palette.colors());
@@ -197,7 +198,8 @@ TEST(ColorPaletteModel, LoadsFoldersAndSavesIntoTheSaveFolderOnly)
     EXPECT_FALSE(QFile::exists(save_dir.path() + "/palettes/Gamma.gpl"));
     int alpha = model.indexFromFile(system_dir.filePath("a.gpl"));
     ASSERT_TRUE(model.removePalette(alpha));
-    EXPECT_TRUE(QFile::exists(system_dir.filePath("a.gpl"))) << "files outside the save folder stay";
+    EXPECT_TRUE(QFile::exists(system_dir.filePath("a.gpl")))
+        << "files outside the save folder stay";
 }
 
 TEST(ColorPaletteModel, PaletteNamesBecomeSafeFileNames)
@@ -220,8 +222,10 @@ TEST(ColorPaletteModel, PaletteNamesBecomeSafeFileNames)
     model.setSavePath(dir.path());
     for ( const auto& c : cases )
     {
-        ASSERT_TRUE(model.addPalette(ColorPalette({{Qt::red, {}}}, c.name), true)) << c.name.toStdString();
-        EXPECT_EQ(model.palette(model.count() - 1).fileName(), dir.filePath(c.file)) << c.name.toStdString();
+        ASSERT_TRUE(model.addPalette(ColorPalette({{Qt::red, {}}}, c.name), true))
+            << c.name.toStdString();
+        EXPECT_EQ(model.palette(model.count() - 1).fileName(), dir.filePath(c.file))
+            << c.name.toStdString();
         EXPECT_EQ(ColorPalette::fromFile(dir.filePath(c.file)).count(), 1);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), int(cases.size()));

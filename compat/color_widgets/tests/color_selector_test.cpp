@@ -43,7 +43,7 @@ TEST(ColorPreview, RendersEachDisplayMode)
     struct Case
     {
         ColorPreview::DisplayMode mode;
-        QColor left, right;  // expected pixels in the left and right halves
+        QColor left, right; // expected pixels in the left and right halves
     };
     const QColor half_red(255, 0, 0, 128);
     const std::vector<Case> cases = {
@@ -189,8 +189,8 @@ TEST(ColorDialog, ResetAndEscapeGoBackToTheStartingColor)
 
     // While picking, the colour follows the pointer; Escape puts the earlier one back.
     QTest::mouseClick(dialog.findChild<QPushButton*>("button_pick"), Qt::LeftButton);
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), dialog.mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), dialog.mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &move);
     EXPECT_EQ(dialog.color(), under);
     QTest::keyClick(&dialog, Qt::Key_Escape);

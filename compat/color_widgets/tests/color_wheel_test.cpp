@@ -54,7 +54,7 @@ TEST(ColorWheel, InnerShapePicksByColorSpace)
     {
         ColorWheel::ShapeEnum shape;
         ColorWheel::ColorSpaceEnum space;
-        qreal saturation, value;  // at the centre of the wheel
+        qreal saturation, value; // at the centre of the wheel
     };
     const std::vector<Case> cases = {
         {ColorWheel::ShapeSquare, ColorWheel::ColorHSV, 0.5, 0.5},
@@ -88,7 +88,8 @@ TEST(ColorWheel, InnerShapePicksByColorSpace)
         EXPECT_TRUE(near_color(image.pixelColor(ring_point(0.0)), Qt::red, 30));
         EXPECT_TRUE(near_color(image.pixelColor(ring_point(0.5)), Qt::cyan, 30));
         EXPECT_TRUE(near_color(image.pixelColor(110, 100), expected, 30))
-            << image.pixelColor(110, 100).name().toStdString() << " " << expected.name().toStdString();
+            << image.pixelColor(110, 100).name().toStdString() << " "
+            << expected.name().toStdString();
     }
 }
 

@@ -17,7 +17,10 @@ using namespace color_widgets;
 namespace {
 
 // A 210-pixel editor: offset t sits at x = 5 + 200 t.
-QPoint at_offset(qreal t) { return {5 + qRound(200 * t), 10}; }
+QPoint at_offset(qreal t)
+{
+    return {5 + qRound(200 * t), 10};
+}
 
 const QGradientStops red_to_blue{{0.0, QColor(255, 0, 0)}, {1.0, QColor(0, 0, 255)}};
 
@@ -71,7 +74,8 @@ TEST(GradientEditor, AddsRemovesAndRecoloursStops)
     auto edit = dialog->findChild<ColorLineEdit*>("edit_hex");
     edit->selectAll();
     QTest::keyClicks(edit, "#00ff00");
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
     EXPECT_EQ(editor.stops().back().second, QColor(0, 255, 0));
     EXPECT_EQ(finished.size(), 3);
 
@@ -157,8 +161,10 @@ TEST(GradientDelegate, PaintsAndEditsGradientBrushes)
 
     QRect cell = table.visualItemRect(item);
     QImage image = table.viewport()->grab().toImage();
-    EXPECT_TRUE(near_color(image.pixelColor(cell.left() + 3, cell.center().y()), QColor(255, 0, 0), 10));
-    EXPECT_TRUE(near_color(image.pixelColor(cell.right() - 3, cell.center().y()), QColor(0, 0, 255), 10));
+    EXPECT_TRUE(
+        near_color(image.pixelColor(cell.left() + 3, cell.center().y()), QColor(255, 0, 0), 10));
+    EXPECT_TRUE(
+        near_color(image.pixelColor(cell.right() - 3, cell.center().y()), QColor(0, 0, 255), 10));
 
     double_click(table.viewport(), cell.center());
     auto editor = table.viewport()->findChild<GradientEditor*>();

@@ -18,11 +18,14 @@ void fill(Swatch& swatch)
     swatch.setColorSize({20, 20});
     swatch.setForcedColumns(4);
     swatch.setShowClearColor(true);
-    swatch.palette().setColors({{Qt::red, "red"}, {Qt::green, "green"}, {Qt::blue, "blue"},
-                                {Qt::white, "white"}, {Qt::black, "black"}});
+    swatch.palette().setColors({{Qt::red, "red"},
+                                {Qt::green, "green"},
+                                {Qt::blue, "blue"},
+                                {Qt::white, "white"},
+                                {Qt::black, "black"}});
 }
 
-QPoint cell(int index)  // palette index, -1 for the clear cell
+QPoint cell(int index) // palette index, -1 for the clear cell
 {
     int c = index + 1;
     return {(c % 4) * 20 + 10, (c / 4) * 20 + 10};
@@ -103,7 +106,8 @@ TEST(Swatch, RendersTheClearCellAndTheColors)
     EXPECT_EQ(image.pixelColor(cell(0)), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(cell(2)), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(cell(-1) + QPoint(-6, -6)), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(cell(-1) + QPoint(-1, 0)), QColor(Qt::red)) << "the clear cell is struck through";
+    EXPECT_EQ(image.pixelColor(cell(-1) + QPoint(-1, 0)), QColor(Qt::red))
+        << "the clear cell is struck through";
     // A transparent colour shows the checkerboard.
     QColor through = image.pixelColor(cell(1));
     EXPECT_TRUE(through == QColor(255, 255, 255) || through == QColor(192, 192, 192));
@@ -114,7 +118,8 @@ TEST(ColorPaletteWidget, PicksEditsAndSavesThroughTheModel)
     QTemporaryDir dir;
     ColorPaletteModel model;
     model.setSavePath(dir.path());
-    ASSERT_TRUE(model.addPalette(ColorPalette({{Qt::red, "red"}, {Qt::green, "green"}}, "First"), true));
+    ASSERT_TRUE(
+        model.addPalette(ColorPalette({{Qt::red, "red"}, {Qt::green, "green"}}, "First"), true));
     ASSERT_TRUE(model.addPalette(ColorPalette({{Qt::blue, "blue"}}, "Second"), true));
 
     ColorPaletteWidget widget;

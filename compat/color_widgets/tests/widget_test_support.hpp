@@ -35,8 +35,10 @@ inline void drag(QWidget* widget, const std::vector<QPoint>& path)
 
 inline bool near_color(const QColor& a, const QColor& b, int tolerance = 6)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance &&
+           std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 // Records which of the watched signals fired, in order.
@@ -44,7 +46,7 @@ struct SignalLog
 {
     QStringList names;
 
-    template<class Sender, class Signal>
+    template <class Sender, class Signal>
     void watch(Sender* sender, Signal signal, const QString& name)
     {
         QObject::connect(sender, signal, sender, [this, name] { names.push_back(name); });

@@ -26,7 +26,7 @@ TEST(ColorWidgets, FormsFindEveryClassByItsQualifiedName)
     {
         const char* name;
         std::function<QWidget*()> make;
-        const char* property;  // a property forms and scripts set and read back
+        const char* property; // a property forms and scripts set and read back
         QVariant value;
     };
     const QColor teal(0, 128, 128);
@@ -38,7 +38,8 @@ TEST(ColorWidgets, FormsFindEveryClassByItsQualifiedName)
          QVariant::fromValue(QList<QColor>{teal, Qt::red})},
         {"color_widgets::ColorPreview", [] { return new ColorPreview; }, "color", teal},
         {"color_widgets::ColorWheel", [] { return new ColorWheel; }, "color", teal},
-        {"color_widgets::ColorPaletteWidget", [] { return new ColorPaletteWidget; }, "defaultColor", teal},
+        {"color_widgets::ColorPaletteWidget", [] { return new ColorPaletteWidget; }, "defaultColor",
+         teal},
         {"color_widgets::GradientEditor", [] { return new GradientEditor; }, "stops",
          QVariant::fromValue(QGradientStops{{0.0, teal}, {1.0, Qt::red}})},
         {"color_widgets::GradientSlider", [] { return new GradientSlider; }, "value", 42},
@@ -60,7 +61,7 @@ TEST(ColorLineEdit, TypingEditsAndSetColorOnlyShows)
     struct Case
     {
         QString typed;
-        QColor expected;  // invalid: the text means no colour
+        QColor expected; // invalid: the text means no colour
     };
     const std::vector<Case> cases = {
         {"#ff8000", QColor(255, 128, 0)},
@@ -167,7 +168,8 @@ TEST(Color2DSlider, PicksTwoComponentsAndRendersThem)
     EXPECT_NEAR(slider.value(), 1, 0.01);
 
     QImage image = slider.grab().toImage();
-    EXPECT_TRUE(near_color(image.pixelColor(0, 100), Qt::white, 3)) << "no saturation at the bottom";
+    EXPECT_TRUE(near_color(image.pixelColor(0, 100), Qt::white, 3))
+        << "no saturation at the bottom";
     EXPECT_TRUE(near_color(image.pixelColor(33, 0), QColor::fromHsvF(0.33, 1, 1), 8));
 }
 
@@ -189,7 +191,8 @@ TEST(HarmonyColorWheel, HarmoniesFollowTheColorAndDragAlone)
     QSignalSpy selected(&wheel, &ColorWheel::colorSelected);
     QSignalSpy harmony(&wheel, &HarmonyColorWheel::harmonyChanged);
     auto ring = [](qreal hue) {
-        return QPointF(100 + 89 * std::cos(hue * 2 * M_PI), 100 - 89 * std::sin(hue * 2 * M_PI)).toPoint();
+        return QPointF(100 + 89 * std::cos(hue * 2 * M_PI), 100 - 89 * std::sin(hue * 2 * M_PI))
+            .toPoint();
     };
     drag(&wheel, {ring(0.35), ring(0.3), ring(0.25)});
     EXPECT_TRUE(selected.isEmpty()) << "moving a harmony leaves the chosen colour";
@@ -217,7 +220,8 @@ TEST(ColorListWidget, UserAddsEditsAndRemovesColors)
     auto edit = dialog->findChild<ColorLineEdit*>("edit_hex");
     edit->selectAll();
     QTest::keyClicks(edit, "#0000ff");
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
     EXPECT_EQ(list.colors(), (QList<QColor>{Qt::red, Qt::blue}));
 
     QTest::mouseClick(list.findChild<QToolButton*>("remove_1"), Qt::LeftButton);

@@ -12,7 +12,10 @@
 namespace {
 
 int destroyed = 0;
-void count_destroy(void *) { ++destroyed; }
+void count_destroy(void*)
+{
+    ++destroyed;
+}
 
 TEST(VornProperties, ValuesDataAndReferences)
 {
@@ -65,33 +68,37 @@ TEST(VornProperties, YamlReadsBackWithAnOutsideReader)
     vorn_properties_set(tags, "0", "Audio");
     vorn_properties_set(tags, "1", "Hidden");
     vorn_properties_set_data(p, "tags", tags, 0, vorn_properties_close_data, nullptr);
-    char *yaml = vorn_properties_serialise_yaml(p);
-    std::string path = std::filesystem::temp_directory_path() / ("vorn_yaml_" + std::to_string(getpid()));
+    char* yaml = vorn_properties_serialise_yaml(p);
+    std::string path =
+        std::filesystem::temp_directory_path() / ("vorn_yaml_" + std::to_string(getpid()));
     std::ofstream(path) << yaml;
     std::free(yaml);
-    std::string command = "/usr/bin/python3 -c 'import json,sys,yaml; print(json.dumps(yaml.safe_load(open(sys.argv[1])), "
-                          "sort_keys=True))' " + path;
-    FILE *pipe = popen(command.c_str(), "r");
+    std::string command = "/usr/bin/python3 -c 'import json,sys,yaml; "
+                          "print(json.dumps(yaml.safe_load(open(sys.argv[1])), "
+                          "sort_keys=True))' " +
+                          path;
+    FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[1024] = {};
     size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
     pclose(pipe);
     std::filesystem::remove(path);
-    EXPECT_EQ(std::string(buffer, n),
-              "{\"empty\": \"\", \"tags\": [\"Audio\", \"Hidden\"], \"title\": \"a: colon, \\\"quotes\\\" and # hash\", "
-              "\"width\": 1920}\n");
+    EXPECT_EQ(std::string(buffer, n), "{\"empty\": \"\", \"tags\": [\"Audio\", \"Hidden\"], "
+                                      "\"title\": \"a: colon, \\\"quotes\\\" and # hash\", "
+                                      "\"width\": 1920}\n");
     vorn_properties_close(p);
 }
 
-struct Heard {
+struct Heard
+{
     int calls = 0;
     int value = -1;
     vorn_properties source = nullptr;
 };
 
-void listener(vorn_properties source, void *owner, vorn_event_data data)
+void listener(vorn_properties source, void* owner, vorn_event_data data)
 {
-    auto *heard = static_cast<Heard *>(owner);
+    auto* heard = static_cast<Heard*>(owner);
     ++heard->calls;
     heard->value = vorn_event_data_to_int(data);
     heard->source = source;
@@ -133,7 +140,8 @@ TEST(VornProfiles, NamesEnvironmentFilesAndCopies)
     vorn_profile_close(p);
     unsetenv("VORN_PROFILE");
 
-    std::string path = std::filesystem::temp_directory_path() / ("vorn_profile_" + std::to_string(getpid()));
+    std::string path =
+        std::filesystem::temp_directory_path() / ("vorn_profile_" + std::to_string(getpid()));
     std::ofstream(path) << "width=400\nheight=300\nframe_rate_num=50\nframe_rate_den=1\n";
     p = vorn_profile_init(path.c_str());
     std::filesystem::remove(path);
@@ -142,7 +150,7 @@ TEST(VornProfiles, NamesEnvironmentFilesAndCopies)
     vorn_profile_close(p);
 
     vorn_properties list = vorn_profile_list();
-    auto *hd = static_cast<vorn_properties>(vorn_properties_get_data(list, "hd_720p_25", nullptr));
+    auto* hd = static_cast<vorn_properties>(vorn_properties_get_data(list, "hd_720p_25", nullptr));
     EXPECT_EQ(vorn_properties_get_int(hd, "width"), 1280);
     vorn_properties_close(list);
 }
@@ -157,7 +165,7 @@ TEST(VornFactory, MissingServicesAnswerNone)
     EXPECT_EQ(vorn_factory_producer(profile, "nosuch", "x"), nullptr);
     EXPECT_EQ(vorn_repository_metadata(repository, vorn_service_filter_type, "nosuch"), nullptr);
     vorn_properties meta = vorn_repository_metadata(repository, vorn_service_filter_type, "qtcrop");
-    auto *tags = static_cast<vorn_properties>(vorn_properties_get_data(meta, "tags", nullptr));
+    auto* tags = static_cast<vorn_properties>(vorn_properties_get_data(meta, "tags", nullptr));
     EXPECT_STREQ(vorn_properties_get(tags, "1"), "Hidden");
     vorn_consumer consumer = vorn_factory_consumer(profile, nullptr, nullptr);
     EXPECT_STREQ(vorn_properties_get(consumer, "vorn_service"), "sdl2");
@@ -170,12 +178,13 @@ TEST(VornComposition, ClipsTransportAndInOut)
 {
     vorn_factory_init(nullptr);
     vorn_profile profile = vorn_profile_init("qvga_25");
-    const char *words[] = {"colour:red", "out=9", "colour:blue", "out=19", "-blank", "5", "-group", "x=1",
-                           "colour:green", "out=4", nullptr};
+    const char* words[] = {"colour:red", "out=9", "colour:blue",  "out=19", "-blank", "5",
+                           "-group",     "x=1",   "colour:green", "out=4",  nullptr};
     vorn_producer producer = vorn_factory_producer(profile, "kiln", words);
     ASSERT_NE(producer, nullptr);
     EXPECT_EQ(vorn_producer_get_length(producer), 10 + 20 + 5 + 5);
-    auto *multitrack = static_cast<vorn_multitrack>(vorn_properties_get_data(producer, "multitrack", nullptr));
+    auto* multitrack =
+        static_cast<vorn_multitrack>(vorn_properties_get_data(producer, "multitrack", nullptr));
     ASSERT_NE(multitrack, nullptr);
     EXPECT_EQ(vorn_multitrack_clip(multitrack, vorn_whence_relative_start, 0), 0);
     EXPECT_EQ(vorn_multitrack_clip(multitrack, vorn_whence_relative_start, 1), 10);
@@ -187,9 +196,11 @@ TEST(VornComposition, ClipsTransportAndInOut)
     EXPECT_EQ(vorn_multitrack_clip(multitrack, vorn_whence_relative_current, 0), 10);
     EXPECT_EQ(vorn_multitrack_clip(multitrack, vorn_whence_relative_current, 1), 30);
     EXPECT_EQ(vorn_multitrack_clip(multitrack, vorn_whence_relative_current, -1), 0);
-    auto *group = static_cast<vorn_properties>(vorn_properties_get_data(producer, "group", nullptr));
+    auto* group =
+        static_cast<vorn_properties>(vorn_properties_get_data(producer, "group", nullptr));
     EXPECT_EQ(vorn_properties_get_int(group, "x"), 1);
-    auto *first = static_cast<vorn_producer>(vorn_properties_get_data(producer, "first_producer", nullptr));
+    auto* first =
+        static_cast<vorn_producer>(vorn_properties_get_data(producer, "first_producer", nullptr));
     EXPECT_STREQ(vorn_properties_get(first, "resource"), "red");
 
     vorn_producer_set_in_and_out(producer, 5, 14);

@@ -9,7 +9,8 @@
 
 TEST(WinapiStandIn, Utf8Validation)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         bool valid;
     } cases[] = {
@@ -18,13 +19,13 @@ TEST(WinapiStandIn, Utf8Validation)
         {"\xe2\x82\xac", true},
         {"\xf0\x9f\x8e\xac", true},
         {"\xff", false},
-        {"\xc3", false},          // truncated sequence
-        {"\xc0\xaf", false},      // overlong
-        {"\xed\xa0\x80", false},  // surrogate
+        {"\xc3", false},             // truncated sequence
+        {"\xc0\xaf", false},         // overlong
+        {"\xed\xa0\x80", false},     // surrogate
         {"\xf4\x90\x80\x80", false}, // above U+10FFFF
         {"ab\xe2\x82", false},
     };
-    for (const auto &c : cases)
+    for ( const auto& c : cases )
         EXPECT_EQ(winapi::is_valid_utf8(c.text), c.valid) << c.text;
 }
 
@@ -54,7 +55,7 @@ TEST(WinapiStandIn, OpensUtf8NamesAndRefusesOthers)
     std::filesystem::create_directories(dir);
     auto name = (dir / "caf\xc3\xa9.txt").string();
     std::ofstream(name) << "x";
-    std::FILE *f = winapi::open_utf8(name, "r");
+    std::FILE* f = winapi::open_utf8(name, "r");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     errno = 0;

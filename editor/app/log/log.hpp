@@ -43,7 +43,7 @@ public:
 
     /// Any value QTextStream can write: strings, character strings (UTF-8), byte arrays
     /// (UTF-8), numbers.
-    template<class T>
+    template <class T>
     LogStream& operator<<(const T& value)
     {
         stream.flush();

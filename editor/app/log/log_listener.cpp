@@ -24,8 +24,7 @@ public:
     QFile file;
 };
 
-ListenerFile::ListenerFile(const QString& file_name)
-    : d(std::make_unique<Private>())
+ListenerFile::ListenerFile(const QString& file_name) : d(std::make_unique<Private>())
 {
     d->file.setFileName(file_name);
     d->file.open(QIODevice::WriteOnly | QIODevice::Text);
@@ -36,9 +35,10 @@ ListenerFile::~ListenerFile() = default;
 QString ListenerFile::format_line(const LogLine& line)
 {
     return QStringList{
-        iso_time(line.time), Logger::severity_name(line.severity),
-        line.source, line.source_detail, line.message,
-    }.join(QLatin1Char(' '));
+        iso_time(line.time), Logger::severity_name(line.severity), line.source, line.source_detail,
+        line.message,
+    }
+        .join(QLatin1Char(' '));
 }
 
 void ListenerFile::on_line(const LogLine& line)
@@ -52,8 +52,8 @@ void ListenerFile::on_line(const LogLine& line)
 void ListenerStderr::on_line(const LogLine& line)
 {
     auto stream = line.severity == Info ? qInfo() : qWarning();
-    stream << iso_time(line.time) << Logger::severity_name(line.severity)
-           << line.source << line.source_detail << line.message;
+    stream << iso_time(line.time) << Logger::severity_name(line.severity) << line.source
+           << line.source_detail << line.message;
 }
 
 class ListenerStore::Private
@@ -63,10 +63,7 @@ public:
     std::vector<LogLine> lines;
 };
 
-ListenerStore::ListenerStore()
-    : d(std::make_unique<Private>())
-{
-}
+ListenerStore::ListenerStore() : d(std::make_unique<Private>()) {}
 
 ListenerStore::~ListenerStore() = default;
 

@@ -13,8 +13,7 @@ public:
     std::vector<std::unique_ptr<LogListener>> listeners;
 };
 
-Logger::Logger()
-    : d(std::make_unique<Private>())
+Logger::Logger() : d(std::make_unique<Private>())
 {
     qRegisterMetaType<Severity>("app::log::Severity");
     qRegisterMetaType<LogLine>("app::log::LogLine");

@@ -33,7 +33,7 @@ public:
     static Logger& instance();
 
     /// Creates a listener of type T, which the logger owns until it is destroyed.
-    template<class T, class... Args>
+    template <class T, class... Args>
     T* add_listener(Args&&... args)
     {
         auto listener = std::make_unique<T>(std::forward<Args>(args)...);

@@ -30,8 +30,8 @@ public:
     virtual void app_module(const QString& name) = 0;
     /// Calls module.function(*args) with `path` on the module search path; false when the
     /// module has no such function. Throws ScriptError.
-    virtual bool run_from_module(const QDir& path, const QString& module,
-                                 const QString& function, const QVariantList& args) = 0;
+    virtual bool run_from_module(const QDir& path, const QString& module, const QString& function,
+                                 const QVariantList& args) = 0;
     virtual const ScriptEngine* engine() const = 0;
 
 Q_SIGNALS:

@@ -5,44 +5,41 @@
 namespace kelvane::app::settings {
 
 Setting::Setting(QString slug, Text label, Text description)
-    : type(Info), slug(std::move(slug)), label(std::move(label)), description(std::move(description))
-{
-}
+    : type(Info), slug(std::move(slug)), label(std::move(label)),
+      description(std::move(description))
+{}
 
 Setting::Setting(QString slug, Text label, Text description, Type type, QVariant default_value,
                  SideEffect side_effects)
-    : type(type), slug(std::move(slug)), label(std::move(label)), description(std::move(description)),
-      default_value(std::move(default_value)), side_effects(std::move(side_effects))
-{
-}
+    : type(type), slug(std::move(slug)), label(std::move(label)),
+      description(std::move(description)), default_value(std::move(default_value)),
+      side_effects(std::move(side_effects))
+{}
 
 Setting::Setting(QString slug, Text label, Text description, Type type, QVariant default_value,
                  QVariantMap choices, SideEffect side_effects)
-    : type(type), slug(std::move(slug)), label(std::move(label)), description(std::move(description)),
-      default_value(std::move(default_value)), choices(std::move(choices)),
-      side_effects(std::move(side_effects))
-{
-}
+    : type(type), slug(std::move(slug)), label(std::move(label)),
+      description(std::move(description)), default_value(std::move(default_value)),
+      choices(std::move(choices)), side_effects(std::move(side_effects))
+{}
 
 Setting::Setting(QString slug, Text label, Text description, const QString& default_value,
                  SideEffect side_effects)
     : Setting(std::move(slug), std::move(label), std::move(description), String, default_value,
               std::move(side_effects))
-{
-}
+{}
 
 Setting::Setting(QString slug, Text label, Text description, const char* default_value,
                  SideEffect side_effects)
-    : Setting(std::move(slug), std::move(label), std::move(description), QString::fromUtf8(default_value),
-              std::move(side_effects))
-{
-}
+    : Setting(std::move(slug), std::move(label), std::move(description),
+              QString::fromUtf8(default_value), std::move(side_effects))
+{}
 
-Setting::Setting(QString slug, Text label, Text description, bool default_value, SideEffect side_effects)
+Setting::Setting(QString slug, Text label, Text description, bool default_value,
+                 SideEffect side_effects)
     : Setting(std::move(slug), std::move(label), std::move(description), Bool, default_value,
               std::move(side_effects))
-{
-}
+{}
 
 Setting::Setting(QString slug, Text label, Text description, int default_value, int min, int max,
                  SideEffect side_effects)
@@ -53,8 +50,8 @@ Setting::Setting(QString slug, Text label, Text description, int default_value, 
     this->max = max;
 }
 
-Setting::Setting(QString slug, Text label, Text description, float default_value, float min, float max,
-                 SideEffect side_effects)
+Setting::Setting(QString slug, Text label, Text description, float default_value, float min,
+                 float max, SideEffect side_effects)
     : Setting(std::move(slug), std::move(label), std::move(description), Float, default_value,
               std::move(side_effects))
 {
@@ -62,12 +59,11 @@ Setting::Setting(QString slug, Text label, Text description, float default_value
     this->max = max;
 }
 
-Setting::Setting(QString slug, Text label, Text description, double default_value, double min, double max,
-                 SideEffect side_effects)
+Setting::Setting(QString slug, Text label, Text description, double default_value, double min,
+                 double max, SideEffect side_effects)
     : Setting(std::move(slug), std::move(label), std::move(description), float(default_value),
               float(min), float(max), std::move(side_effects))
-{
-}
+{}
 
 namespace {
 

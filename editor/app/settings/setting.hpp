@@ -20,8 +20,8 @@ struct Setting
 {
     enum Type : int
     {
-        Internal = 0,   ///< Any value, never shown.
-        Info = 1,       ///< Any value; shown as its description text.
+        Internal = 0, ///< Any value, never shown.
+        Info = 1,     ///< Any value; shown as its description text.
         Bool = 2,
         Int = 3,
         Float = 4,
@@ -51,10 +51,11 @@ struct Setting
     /// A float setting with bounds.
     Setting(QString slug, Text label, Text description, float default_value, float min, float max,
             SideEffect side_effects = {});
-    Setting(QString slug, Text label, Text description, double default_value, double min, double max,
-            SideEffect side_effects = {});
+    Setting(QString slug, Text label, Text description, double default_value, double min,
+            double max, SideEffect side_effects = {});
     /// An integer without bounds would otherwise silently become a bool setting.
-    Setting(QString slug, Text label, Text description, int default_value, SideEffect = {}) = delete;
+    Setting(QString slug, Text label, Text description, int default_value,
+            SideEffect = {}) = delete;
 
     /**
      * The current value in `values`: the entry under the slug, unconverted, when there is

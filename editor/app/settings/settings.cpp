@@ -17,10 +17,7 @@ public:
     QHash<QString, int> group_index;
 };
 
-Settings::Settings()
-    : d(std::make_unique<Private>())
-{
-}
+Settings::Settings() : d(std::make_unique<Private>()) {}
 
 Settings::~Settings()
 {
@@ -48,7 +45,8 @@ void Settings::add_group(std::unique_ptr<CustomSettingsGroupBase> group)
 void Settings::add_group(QString slug, utils::TranslatedString label, const QString& icon,
                          std::vector<Setting> settings)
 {
-    add_group(std::make_unique<SettingsGroup>(std::move(slug), std::move(label), icon, std::move(settings)));
+    add_group(std::make_unique<SettingsGroup>(std::move(slug), std::move(label), icon,
+                                              std::move(settings)));
 }
 
 CustomSettingsGroupBase* Settings::find(const QString& slug) const
@@ -91,7 +89,7 @@ namespace {
 
 // Loading and saving walk the groups by index over the count at the start: loading a group may
 // register others (which then keep their defaults until the next load).
-template<class Step>
+template <class Step>
 void in_each_group(const Settings::Groups& groups, QSettings& file, Step step)
 {
     for ( std::size_t i = 0, count = groups.size(); i < count; ++i )

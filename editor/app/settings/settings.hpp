@@ -43,7 +43,8 @@ public:
 
     void add_group(std::unique_ptr<CustomSettingsGroupBase> group);
     /// Registers a plain group built from its declarations.
-    void add_group(QString slug, utils::TranslatedString label, const QString& icon, std::vector<Setting> settings);
+    void add_group(QString slug, utils::TranslatedString label, const QString& icon,
+                   std::vector<Setting> settings);
 
     /// The key's current value; invalid for an unregistered group.
     QVariant get_value(const QString& group, const QString& key) const;
@@ -80,14 +81,14 @@ private:
 };
 
 /// The key's current value as T; `T()` when there is none or it does not convert.
-template<class T>
+template <class T>
 T get(const QString& group, const QString& key)
 {
     return Settings::instance().get_value(group, key).value<T>();
 }
 
 /// The key's current value as T when its type converts, else `default_value`.
-template<class T>
+template <class T>
 T get(const QString& group, const QString& key, const T& default_value)
 {
     QVariant value = Settings::instance().get_value(group, key);
@@ -97,14 +98,14 @@ T get(const QString& group, const QString& key, const T& default_value)
 }
 
 /// The key's declared default as T.
-template<class T>
+template <class T>
 T get_default(const QString& group, const QString& key)
 {
     return Settings::instance().get_default(group, key).value<T>();
 }
 
 /// Declares the key with `default_value` when its group needs it; its current value as T.
-template<class T>
+template <class T>
 T define(const QString& group, const QString& key, const T& default_value)
 {
     QVariant value = Settings::instance().define(group, key, QVariant::fromValue(default_value));
@@ -113,7 +114,7 @@ T define(const QString& group, const QString& key, const T& default_value)
     return default_value;
 }
 
-template<class T>
+template <class T>
 bool set(const QString& group, const QString& key, const T& value)
 {
     return Settings::instance().set_value(group, key, QVariant::fromValue(value));

@@ -11,13 +11,9 @@ namespace kelvane::app::settings {
 SettingsGroup::SettingsGroup(QString slug, utils::TranslatedString label, const QString& icon,
                              std::vector<Setting> settings)
     : slug_(std::move(slug)), label_(std::move(label)), icon_(icon), settings_(std::move(settings))
-{
-}
+{}
 
-SettingsGroup::SettingsGroup(std::vector<Setting> settings)
-    : settings_(std::move(settings))
-{
-}
+SettingsGroup::SettingsGroup(std::vector<Setting> settings) : settings_(std::move(settings)) {}
 
 SettingsGroup::~SettingsGroup() = default;
 

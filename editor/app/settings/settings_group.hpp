@@ -21,7 +21,8 @@ namespace kelvane::app::settings {
 class SettingsGroup : public CustomSettingsGroupBase
 {
 public:
-    SettingsGroup(QString slug, utils::TranslatedString label, const QString& icon, std::vector<Setting> settings);
+    SettingsGroup(QString slug, utils::TranslatedString label, const QString& icon,
+                  std::vector<Setting> settings);
     explicit SettingsGroup(std::vector<Setting> settings);
     ~SettingsGroup() override;
 

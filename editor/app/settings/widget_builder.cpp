@@ -17,14 +17,14 @@ namespace kelvane::app::settings {
 namespace {
 
 /// Writes an edited value into the map; the side effect runs first and still sees the old one.
-template<class T>
+template <class T>
 struct SettingSetter
 {
     QString slug;
     QVariantMap* values;
     Setting::SideEffect side_effects;
 
-    template<class Signalled>
+    template <class Signalled>
     void operator()(const Signalled& signalled) const
     {
         QVariant value = QVariant::fromValue(T(signalled));
@@ -74,15 +74,17 @@ QWidget* make_combo(const Setting& setting, QVariantMap& values)
         if ( matches_choice(it.value(), current) )
             box->setCurrentIndex(index);
     }
-    QObject::connect(box, &QComboBox::currentTextChanged, box,
-                     [setter = ComboSetter{box, setting.slug, &values, setting.side_effects}] { setter(); });
+    QObject::connect(
+        box, &QComboBox::currentTextChanged, box,
+        [setter = ComboSetter{box, setting.slug, &values, setting.side_effects}] { setter(); });
     return box;
 }
 
-template<class T, class Widget, class Signal>
+template <class T, class Widget, class Signal>
 void connect_setter(Widget* widget, Signal signal, const Setting& setting, QVariantMap& values)
 {
-    QObject::connect(widget, signal, widget, SettingSetter<T>{setting.slug, &values, setting.side_effects});
+    QObject::connect(widget, signal, widget,
+                     SettingSetter<T>{setting.slug, &values, setting.side_effects});
 }
 
 QWidget* make_spin_box(const Setting& setting, QVariantMap& values, const QVariant& current)
@@ -154,7 +156,8 @@ QWidget* WidgetBuilder::make_setting_widget(const Setting& setting, QVariantMap&
             auto* selector = new color_widgets::ColorSelector();
             selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             selector->setColor(current.value<QColor>());
-            connect_setter<QColor>(selector, &color_widgets::ColorPreview::colorChanged, setting, values);
+            connect_setter<QColor>(selector, &color_widgets::ColorPreview::colorChanged, setting,
+                                   values);
             return selector;
         }
         default:

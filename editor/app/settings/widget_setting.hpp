@@ -32,10 +32,10 @@ public:
 namespace detail {
 
 /// How each bindable widget reads and shows its value.
-template<class Widget>
+template <class Widget>
 struct WidgetValue;
 
-template<class Button>
+template <class Button>
 struct CheckedValue
 {
     using Type = bool;
@@ -43,11 +43,17 @@ struct CheckedValue
     static void set(Button* widget, bool value) { widget->setChecked(value); }
 };
 
-template<> struct WidgetValue<QCheckBox> : CheckedValue<QCheckBox> {};
-template<> struct WidgetValue<QRadioButton> : CheckedValue<QRadioButton> {};
-template<> struct WidgetValue<QPushButton> : CheckedValue<QPushButton> {};
+template <>
+struct WidgetValue<QCheckBox> : CheckedValue<QCheckBox>
+{};
+template <>
+struct WidgetValue<QRadioButton> : CheckedValue<QRadioButton>
+{};
+template <>
+struct WidgetValue<QPushButton> : CheckedValue<QPushButton>
+{};
 
-template<>
+template <>
 struct WidgetValue<QSpinBox>
 {
     using Type = int;
@@ -55,7 +61,7 @@ struct WidgetValue<QSpinBox>
     static void set(QSpinBox* widget, int value) { widget->setValue(value); }
 };
 
-template<>
+template <>
 struct WidgetValue<QDoubleSpinBox>
 {
     using Type = double;
@@ -64,7 +70,7 @@ struct WidgetValue<QDoubleSpinBox>
 };
 
 /// A combo box binding keeps the index of the current item, not its text or data.
-template<>
+template <>
 struct WidgetValue<QComboBox>
 {
     using Type = int;
@@ -75,7 +81,7 @@ struct WidgetValue<QComboBox>
 } // namespace detail
 
 /// One widget bound to the key made of a prefix and the widget's object name.
-template<class T>
+template <class T>
 class WidgetSetting : public WidgetSettingBase
 {
     using Access = detail::WidgetValue<T>;
@@ -84,28 +90,21 @@ class WidgetSetting : public WidgetSettingBase
 public:
     WidgetSetting(T* widget, QString group, const QString& prefix)
         : widget(widget), group(std::move(group)), slug(prefix + widget->objectName())
-    {
-    }
+    {}
 
     void define() override
     {
         show(Settings::instance().define(group, slug, QVariant::fromValue(Access::get(widget))));
     }
 
-    void load() override
-    {
-        show(Settings::instance().get_value(group, slug));
-    }
+    void load() override { show(Settings::instance().get_value(group, slug)); }
 
     void save() override
     {
         Settings::instance().set_value(group, slug, QVariant::fromValue(Access::get(widget)));
     }
 
-    void reset() override
-    {
-        Access::set(widget, get_default<Value>(group, slug));
-    }
+    void reset() override { Access::set(widget, get_default<Value>(group, slug)); }
 
     T* widget;
     QString group;
@@ -125,7 +124,7 @@ class WidgetSettingGroup : public WidgetSettingBase
 public:
     void add(std::unique_ptr<WidgetSettingBase> setting);
 
-    template<class T>
+    template <class T>
     void add(T* widget, const QString& group, const QString& prefix = {})
     {
         add(std::make_unique<WidgetSetting<T>>(widget, group, prefix));

@@ -56,8 +56,8 @@ TEST_F(DataFolders, UserFolderShadowsTheSystemOne)
     make(user + "/kelvane/kelvane/plugins");
     make(system + "/kelvane/kelvane/plugins");
 
-    EXPECT_EQ(app->data_paths("plugins"),
-              (QStringList{user + "/kelvane/kelvane/plugins", system + "/kelvane/kelvane/plugins"}));
+    EXPECT_EQ(app->data_paths("plugins"), (QStringList{user + "/kelvane/kelvane/plugins",
+                                                       system + "/kelvane/kelvane/plugins"}));
     EXPECT_EQ(app->data_paths("plugins/"), app->data_paths("plugins"));
     EXPECT_EQ(app->data_file("plugins"), user + "/kelvane/kelvane/plugins");
     EXPECT_TRUE(app->data_paths("themes").isEmpty());
@@ -76,7 +76,8 @@ TEST_F(DataFolders, RootsListUserSystemAndProgramFolders)
     QString above = QDir::cleanPath(program.filePath("share/kelvane/kelvane/nowhere"));
 
     EXPECT_EQ(app->data_paths_unchecked("nowhere"),
-              (QStringList{user + "/kelvane/kelvane/nowhere", system + "/kelvane/kelvane/nowhere", beside, above}));
+              (QStringList{user + "/kelvane/kelvane/nowhere", system + "/kelvane/kelvane/nowhere",
+                           beside, above}));
     EXPECT_EQ(app->data_roots().size(), 4);
     EXPECT_EQ(app->writable_data_path("settings.ini"), user + "/kelvane/kelvane/settings.ini");
     EXPECT_EQ(app->qsettings().fileName(), user + "/kelvane/kelvane/settings.ini");
@@ -94,15 +95,19 @@ TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
     auto* test_app = TestApplication::instance();
     int read_in_hook = -1;
     test_app->settings_hook = [&] {
-        settings::Settings::instance().add_group("hooks", "Hooks", "", {
-            settings::Setting("level", "Level", "", 1, 0, 10),
-            settings::Setting("choice", "Choice", "", settings::Setting::Int, 0, QVariantMap{{"a", 1}, {"b", 2}}),
-        });
+        settings::Settings::instance().add_group(
+            "hooks", "Hooks", "",
+            {
+                settings::Setting("level", "Level", "", 1, 0, 10),
+                settings::Setting("choice", "Choice", "", settings::Setting::Int, 0,
+                                  QVariantMap{{"a", 1}, {"b", 2}}),
+            });
         read_in_hook = settings::get<int>("hooks", "level");
     };
     test_app->initialize();
 
-    EXPECT_EQ(test_app->calls, (std::vector<std::string>{"initialize", "translations", "settings"}));
+    EXPECT_EQ(test_app->calls,
+              (std::vector<std::string>{"initialize", "translations", "settings"}));
     EXPECT_EQ(read_in_hook, 1) << "settings load after the hooks";
     // A number read back from the file is a number again.
     EXPECT_EQ(settings::Settings::instance().get_value("hooks", "level"), QVariant(7));
@@ -125,8 +130,9 @@ TEST(ApplicationEvents, StandardExceptionIsLoggedAndTheEventNotHandled)
     __lsan::ScopedDisabler qt_leaks_on_unwinding;
 #endif
     std::vector<log::LogLine> lines;
-    auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
-                                       [&lines](const log::LogLine& line) { lines.push_back(line); });
+    auto connection =
+        QObject::connect(&log::Logger::instance(), &log::Logger::logged,
+                         [&lines](const log::LogLine& line) { lines.push_back(line); });
     ThrowingWidget widget;
     widget.thrower = [] { throw std::runtime_error("pressed too hard"); };
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,

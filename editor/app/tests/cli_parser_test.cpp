@@ -22,11 +22,14 @@ Parser make_parser()
     Parser parser("Renders animations");
     parser.add_argument(typed({"--help", "-h"}, "Show this help and exit", Argument::Help));
     parser.add_argument(typed({"--version", "-v"}, "Show the version and exit", Argument::Version));
-    parser.add_argument({{"--frame", "-f"},
-                         "Frame to render, counted from the start of the animation; negative values "
-                         "count back from the end of it",
-                         Argument::Integer, 0});
-    parser.add_argument({{"--size"}, "Size of the output\nin pixels", Argument::Dimensions, QSize()});
+    parser.add_argument(
+        {{"--frame", "-f"},
+         "Frame to render, counted from the start of the animation; negative values "
+         "count back from the end of it",
+         Argument::Integer,
+         0});
+    parser.add_argument(
+        {{"--size"}, "Size of the output\nin pixels", Argument::Dimensions, QSize()});
     parser.add_argument({{"--quiet", "-q"}, ""});
     parser.add_argument({{"--pair"}, "Two numbers", Argument::Integer, QVariant(), "", "", 2});
     parser.add_group("Input");
@@ -59,7 +62,12 @@ Outcome run(const Parser& parser, QStringList words)
 TEST(CliParser, ValuesOfEveryKind)
 {
     Parser parser = make_parser();
-    struct Case { QStringList words; QString slug; QVariant value; };
+    struct Case
+    {
+        QStringList words;
+        QString slug;
+        QVariant value;
+    };
     const Case cases[] = {
         {{"--frame", "-5"}, "frame", -5},
         {{"-f", "2147483647"}, "frame", 2147483647},
@@ -90,7 +98,11 @@ TEST(CliParser, ValuesOfEveryKind)
 TEST(CliParser, ErrorsStopWithExitCodeOne)
 {
     Parser parser = make_parser();
-    struct Case { QStringList words; std::string message; };
+    struct Case
+    {
+        QStringList words;
+        std::string message;
+    };
     const Case cases[] = {
         {{"--frame", "2147483648"}, "2147483648 is not a valid value for --frame\n"},
         {{"--frame", "ten"}, "ten is not a valid value for --frame\n"},
@@ -121,7 +133,8 @@ TEST(CliParser, HelpAndVersionGoToStandardOutput)
     Parser parser = make_parser();
     std::string program = QCoreApplication::arguments().value(0).toStdString();
     std::string help =
-        "Usage: " + program + " [options] file output\n"
+        "Usage: " + program +
+        " [options] file output\n"
         "\n"
         "Renders animations\n"
         "\n"
@@ -155,8 +168,10 @@ TEST(CliParser, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(shown.result.exit_code, 0);
 
     Outcome version = run(parser, {"-v"});
-    EXPECT_EQ(version.out, (QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion())
-                               .toStdString() + "\n\n");
+    EXPECT_EQ(version.out,
+              (QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion())
+                      .toStdString() +
+                  "\n\n");
     EXPECT_EQ(version.result.exit_code, 0);
     EXPECT_TRUE(version.result.exit_requested);
 }
@@ -170,7 +185,8 @@ TEST(CliParser, PositionalsOnlyAndUnmatchableOptions)
     EXPECT_EQ(parser.options.size(), 1u);
     EXPECT_EQ(parser.positionals.size(), 1u);
     std::string program = QCoreApplication::arguments().value(0).toStdString();
-    EXPECT_TRUE(parser.help_text().startsWith(QString::fromStdString("Usage: " + program + " [options] input\n\n")));
+    EXPECT_TRUE(parser.help_text().startsWith(
+        QString::fromStdString("Usage: " + program + " [options] input\n\n")));
 
     Parser bare("Tool");
     bare.add_argument({{"input"}, "In"});

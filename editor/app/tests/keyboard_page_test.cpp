@@ -64,7 +64,8 @@ QStringList shown(const QAbstractItemModel& model)
 TEST_F(KeyboardPage, ModelShowsGroupsAndEntries)
 {
     KeyboardShortcutsModel model(&registry);
-    EXPECT_EQ(shown(model), (QStringList{"File", "  Open = Ctrl+O", "  Save = Ctrl+S", "View", "  Zoom = Ctrl+K, Z"}));
+    EXPECT_EQ(shown(model), (QStringList{"File", "  Open = Ctrl+O", "  Save = Ctrl+S", "View",
+                                         "  Zoom = Ctrl+K, Z"}));
 
     QModelIndex view_group = model.index(1, 0);
     EXPECT_EQ(view_group.internalId(), 1001u);
@@ -99,7 +100,11 @@ TEST_F(KeyboardPage, FilterMatchesNameOrKeysIgnoringCase)
     filter.setSourceModel(&model);
     filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
 
-    struct Case { QString text; QStringList rows; };
+    struct Case
+    {
+        QString text;
+        QStringList rows;
+    };
     const Case cases[] = {
         {"sav", {"File", "  Save = Ctrl+S", "View"}},
         {"ctrl+k", {"File", "View", "  Zoom = Ctrl+K, Z"}},

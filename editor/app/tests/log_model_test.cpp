@@ -40,7 +40,8 @@ TEST(LogModel, AppendsLoggedLinesWithTheirCellsAndHeaders)
     EXPECT_FALSE(model.data(QModelIndex(), Qt::DisplayRole).isValid());
 
     EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::ToolTipRole), "Warning");
-    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DecorationRole).value<QIcon>().name(), "emblem-warning");
+    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DecorationRole).value<QIcon>().name(),
+              "emblem-warning");
     EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
     QStringList titles;
     for ( int section = 0; section < 4; ++section )

@@ -20,7 +20,11 @@ void capture(QtMsgType type, const QMessageLogContext&, const QString& message)
 /// Collects the debug messages written while it lives.
 struct DebugCapture
 {
-    DebugCapture() { captured.clear(); previous = qInstallMessageHandler(capture); }
+    DebugCapture()
+    {
+        captured.clear();
+        previous = qInstallMessageHandler(capture);
+    }
     ~DebugCapture() { qInstallMessageHandler(previous); }
     QtMessageHandler previous;
 };
@@ -38,7 +42,9 @@ TEST(ModelDebug, PrintsTheTreeIndentedByDepth)
     print_model(&model, {0}, {Qt::DisplayRole});
     QModelIndex top = model.index(0, 0);
     QModelIndex child = model.index(0, 0, top);
-    auto ptr = [](const QModelIndex& index) { return QString::number(quint64(index.internalId())); };
+    auto ptr = [](const QModelIndex& index) {
+        return QString::number(quint64(index.internalId()));
+    };
     QStringList expected{
         " QModelIndex(-1,-1,0x0,QObject(0x0)) rows 1 cols 1 ptr 0",
         "   * QVariant(Invalid)",
@@ -62,12 +68,14 @@ TEST(ModelDebug, ReportsSignalsWithTheModelName)
         DebugCapture capture;
         model.appendRow(new QStandardItem("a"));
         // The first row also makes the first column.
-        EXPECT_EQ(captured, (QStringList{
-            "\"tree\" \"columnsAboutToBeInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
-            "\"tree\" \"columnsInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
-            "\"tree\" \"rowsAboutToBeInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
-            "\"tree\" \"rowsInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
-        }));
+        EXPECT_EQ(
+            captured,
+            (QStringList{
+                "\"tree\" \"columnsAboutToBeInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
+                "\"tree\" \"columnsInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
+                "\"tree\" \"rowsAboutToBeInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
+                "\"tree\" \"rowsInserted\" QModelIndex(-1,-1,0x0,QObject(0x0)) 0 0",
+            }));
     }
 
     QStandardItemModel unnamed;
@@ -77,7 +85,8 @@ TEST(ModelDebug, ReportsSignalsWithTheModelName)
     unnamed.setData(unnamed.index(0, 0), "b");
     unnamed.clear();
     ASSERT_GE(captured.size(), 3);
-    EXPECT_TRUE(captured[0].startsWith("\"dataChanged\" QModelIndex(0,0,")) << captured[0].toStdString();
+    EXPECT_TRUE(captured[0].startsWith("\"dataChanged\" QModelIndex(0,0,"))
+        << captured[0].toStdString();
     EXPECT_TRUE(captured[0].endsWith(" QList(0, 2)")) << captured[0].toStdString();
     EXPECT_TRUE(captured.contains("\"modelAboutToBeReset\""));
     EXPECT_TRUE(captured.contains("\"modelReset\""));

@@ -91,7 +91,8 @@ TEST_F(PalettePage, OpensOnTheSelectedTheme)
     EXPECT_EQ(table->verticalHeaderItem(role_row(QPalette::Window))->text(), "Window");
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Disabled");
     EXPECT_EQ(cell(QPalette::Window, 0), QColor(Qt::cyan));
-    EXPECT_EQ(table->item(role_row(QPalette::Window), 1)->data(Qt::UserRole + 1), int(QPalette::Disabled));
+    EXPECT_EQ(table->item(role_row(QPalette::Window), 1)->data(Qt::UserRole + 1),
+              int(QPalette::Disabled));
     EXPECT_EQ(preview->palette().color(QPalette::Window), QColor(Qt::cyan));
 
     // Rendered with the theme's colours.
@@ -109,14 +110,18 @@ TEST_F(PalettePage, EditingAProtectedThemeMakesANewOne)
     edit(QPalette::Window, 0, Qt::red);
     EXPECT_EQ(themes->currentText(), "Custom");
     EXPECT_FALSE(settings->palettes["Custom"].built_in);
-    EXPECT_EQ(settings->palettes["Custom"].color(QPalette::Active, QPalette::Window), QColor(Qt::red));
-    EXPECT_EQ(settings->palettes["Custom"].color(QPalette::Inactive, QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(settings->palettes["Custom"].color(QPalette::Active, QPalette::Window),
+              QColor(Qt::red));
+    EXPECT_EQ(settings->palettes["Custom"].color(QPalette::Inactive, QPalette::Window),
+              QColor(Qt::red));
 
     themes->setCurrentText("Dark");
     edit(QPalette::Window, 1, Qt::blue);
     EXPECT_EQ(themes->currentText(), "Custom 1");
-    EXPECT_EQ(settings->palettes["Custom 1"].color(QPalette::Disabled, QPalette::Window), QColor(Qt::blue));
-    EXPECT_EQ(settings->palettes["Custom 1"].color(QPalette::Active, QPalette::Window), QColor(Qt::darkGray));
+    EXPECT_EQ(settings->palettes["Custom 1"].color(QPalette::Disabled, QPalette::Window),
+              QColor(Qt::blue));
+    EXPECT_EQ(settings->palettes["Custom 1"].color(QPalette::Active, QPalette::Window),
+              QColor(Qt::darkGray));
     EXPECT_EQ(settings->palettes["Dark"].color(QPalette::Disabled, QPalette::Window),
               colored(Qt::darkGray).color(QPalette::Disabled, QPalette::Window));
 
@@ -167,7 +172,8 @@ TEST_F(PalettePage, AddRemoveAndApplyTheDefault)
     themes->setCurrentIndex(0);
     QTest::mouseClick(page->findChild<QPushButton*>("pushButton_2"), Qt::LeftButton);
     EXPECT_EQ(settings->selected, "");
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), settings->default_palette.color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              settings->default_palette.color(QPalette::Window));
 }
 
 TEST_F(PalettePage, StylePreviewStaysOnTheSampleWidgetsUntilApply)
@@ -176,7 +182,8 @@ TEST_F(PalettePage, StylePreviewStaysOnTheSampleWidgetsUntilApply)
     ASSERT_GE(styles->findText("Windows"), 0);
     ASSERT_GE(styles->findText("Fusion"), 0);
     auto* spin = preview->findChild<QSpinBox*>("spinBox");
-    EXPECT_EQ(spin->style(), QApplication::style()) << "the preview starts in the application's style";
+    EXPECT_EQ(spin->style(), QApplication::style())
+        << "the preview starts in the application's style";
     // Each pick replaces the preview style; the application keeps its own.
     for ( QString name : {"Windows", "Fusion", "Windows"} )
     {

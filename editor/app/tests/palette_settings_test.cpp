@@ -33,7 +33,11 @@ QPalette tinted(const QColor& window)
 
 TEST(PaletteColours, TextFormBothWays)
 {
-    struct Case { QColor color; QString text; };
+    struct Case
+    {
+        QColor color;
+        QString text;
+    };
     const Case written[] = {
         {QColor(255, 0, 0), "#ff0000"},
         {QColor(255, 0, 0, 128), "#ff000080"},
@@ -44,14 +48,13 @@ TEST(PaletteColours, TextFormBothWays)
         EXPECT_EQ(PaletteSettings::color_to_string(test.color), test.text);
 
     const Case read[] = {
-        {QColor(255, 0, 0, 128), "#ff000080"},
-        {QColor(0x80, 0xff, 0x00, 0), "#80ff0000"},
-        {QColor(255, 0, 0), "#f00"},
-        {QColor(255, 0, 0), "red"},
+        {QColor(255, 0, 0, 128), "#ff000080"}, {QColor(0x80, 0xff, 0x00, 0), "#80ff0000"},
+        {QColor(255, 0, 0), "#f00"},           {QColor(255, 0, 0), "red"},
         {QColor(255, 0, 0, 0), "#ff0000zz"},
     };
     for ( const auto& test : read )
-        EXPECT_EQ(PaletteSettings::string_to_color(test.text), test.color) << test.text.toStdString();
+        EXPECT_EQ(PaletteSettings::string_to_color(test.text), test.color)
+            << test.text.toStdString();
     for ( QString invalid : {"#gg000080", "", "nocolour"} )
         EXPECT_FALSE(PaletteSettings::string_to_color(invalid).isValid()) << invalid.toStdString();
 }
@@ -80,10 +83,12 @@ TEST(PaletteSettingsFile, ThemeFilesAndUserThemesRoundTrip)
     write(themes + "/B.ini", "name=Dark\nWindow_active=#222222\nWindow_disabled=#33333380\n");
     write(themes + "/c.ini", "Window_active=#444444\n");
     QString ini = dir.filePath("settings.ini");
-    write(ini, "[palette]\ntheme=Mine\nstyle=Fusion\n"
-               "themes\\size=2\nthemes\\1\\name=Dark\nthemes\\1\\Window_active=#999999\n"
-               "themes\\2\\name=Mine\nthemes\\2\\Window_active=#123456\nthemes\\2\\Text_inactive=#abcdef\n"
-               "[other]\nkept=1\n");
+    write(
+        ini,
+        "[palette]\ntheme=Mine\nstyle=Fusion\n"
+        "themes\\size=2\nthemes\\1\\name=Dark\nthemes\\1\\Window_active=#999999\n"
+        "themes\\2\\name=Mine\nthemes\\2\\Window_active=#123456\nthemes\\2\\Text_inactive=#abcdef\n"
+        "[other]\nkept=1\n");
 
     QApplication::setStyle("Windows");
     PaletteSettings settings;
@@ -91,11 +96,14 @@ TEST(PaletteSettingsFile, ThemeFilesAndUserThemesRoundTrip)
     EXPECT_EQ(&settings.palette(), static_cast<const QPalette*>(&settings.default_palette));
 
     // Theme files in case-insensitive name order: the later file of a name wins.
-    for ( const QString& name : QDir(themes).entryList({"*.ini"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase) )
+    for ( const QString& name : QDir(themes).entryList({"*.ini"}, QDir::Files | QDir::Readable,
+                                                       QDir::Name | QDir::IgnoreCase) )
         settings.load_palette(QSettings(themes + "/" + name, QSettings::IniFormat), true);
     ASSERT_EQ(settings.palettes.keys(), QStringList{"Dark"});
-    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Active, QPalette::Window), QColor(0x22, 0x22, 0x22));
-    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Disabled, QPalette::Window), QColor(0x33, 0x33, 0x33, 0x80));
+    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Active, QPalette::Window),
+              QColor(0x22, 0x22, 0x22));
+    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Disabled, QPalette::Window),
+              QColor(0x33, 0x33, 0x33, 0x80));
     EXPECT_FALSE(settings.palettes["Dark"].color(QPalette::Active, QPalette::Text).isValid());
 
     {
@@ -104,10 +112,12 @@ TEST(PaletteSettingsFile, ThemeFilesAndUserThemesRoundTrip)
         settings.load(file);
     }
     EXPECT_EQ(settings.palettes.keys(), (QStringList{"Dark", "Mine"}));
-    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Window), QColor(0x22, 0x22, 0x22)) << "built in wins";
+    EXPECT_EQ(settings.palettes["Dark"].color(QPalette::Window), QColor(0x22, 0x22, 0x22))
+        << "built in wins";
     EXPECT_TRUE(settings.palettes["Dark"].built_in);
     EXPECT_FALSE(settings.palettes["Mine"].built_in);
-    EXPECT_EQ(settings.palettes["Mine"].color(QPalette::Inactive, QPalette::Text), QColor(0xab, 0xcd, 0xef));
+    EXPECT_EQ(settings.palettes["Mine"].color(QPalette::Inactive, QPalette::Text),
+              QColor(0xab, 0xcd, 0xef));
     EXPECT_EQ(settings.selected, "Mine");
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
@@ -142,7 +152,8 @@ TEST(PaletteSettingsFile, ThemeFilesAndUserThemesRoundTrip)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(9, 8, 7));
 
     again.set_selected("Gone");
-    EXPECT_EQ(again.palette().color(QPalette::Window), again.default_palette.color(QPalette::Window));
+    EXPECT_EQ(again.palette().color(QPalette::Window),
+              again.default_palette.color(QPalette::Window));
     again.set_style("NoSuchStyle");
     EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
     EXPECT_EQ(again.style, "NoSuchStyle");

@@ -94,8 +94,8 @@ TEST(SettingsDialog, ReturnInAFieldKeepsItOpenAndEveryCloseKeepsTheEdits)
         dialog.show();
         auto* edit = dialog.findChild<QLineEdit*>("__settings_widget__dlg_small__name");
         ASSERT_TRUE(edit);
-        dialog.findChild<QListWidget*>("list_widget")->setCurrentRow(
-            int(visible_labels().indexOf("Small Icon")));
+        dialog.findChild<QListWidget*>("list_widget")
+            ->setCurrentRow(int(visible_labels().indexOf("Small Icon")));
         edit->setFocus();
         QTest::keyClicks(edit, escape ? "b" : "a");
         QTest::keyClick(edit, Qt::Key_Return);
@@ -109,7 +109,8 @@ TEST(SettingsDialog, ReturnInAFieldKeepsItOpenAndEveryCloseKeepsTheEdits)
         }
         else
         {
-            auto* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            auto* ok =
+                dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton);
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         }

@@ -36,15 +36,18 @@ struct Calls
 
 Setting::SideEffect recorder(Calls& calls, QVariantMap& values, const QString& slug)
 {
-    return [&calls, &values, slug](const QVariant& value) { calls.seen.push_back({value, values.value(slug)}); };
+    return [&calls, &values, slug](const QVariant& value) {
+        calls.seen.push_back({value, values.value(slug)});
+    };
 }
 
 } // namespace
 
 TEST(SettingWidgets, EditorPerKindShowsTheCurrentValueAndWritesNothing)
 {
-    QVariantMap values{{"flag", true}, {"count", 7}, {"ratio", 0.5f}, {"name", "kel"},
-                       {"tint", QColor(1, 2, 3)}, {"mode", 2}};
+    QVariantMap values{
+        {"flag", true}, {"count", 7}, {"ratio", 0.5f}, {"name", "kel"}, {"tint", QColor(1, 2, 3)},
+        {"mode", 2}};
     Calls calls;
     auto effect = [&](const char* slug) { return recorder(calls, values, slug); };
 
@@ -80,7 +83,8 @@ TEST(SettingWidgets, EditorPerKindShowsTheCurrentValueAndWritesNothing)
     ASSERT_TRUE(qobject_cast<QLineEdit*>(line.get()));
     EXPECT_EQ(qobject_cast<QLineEdit*>(line.get())->text(), "kel");
 
-    auto colour = build(Setting("tint", "", "", Setting::Color, QColor(Qt::red), effect("tint")), values);
+    auto colour =
+        build(Setting("tint", "", "", Setting::Color, QColor(Qt::red), effect("tint")), values);
     auto* selector = qobject_cast<color_widgets::ColorSelector*>(colour.get());
     ASSERT_TRUE(selector);
     EXPECT_EQ(selector->color(), QColor(1, 2, 3));
@@ -94,7 +98,9 @@ TEST(SettingWidgets, EditorPerKindShowsTheCurrentValueAndWritesNothing)
     EXPECT_EQ(build(Setting("odd", "", "", Setting::Type(9), 1), values), nullptr);
     EXPECT_TRUE(qobject_cast<QComboBox*>(
         build(Setting("odd", "", "", Setting::Type(9), 1, QVariantMap{{"one", 1}}), values).get()));
-    auto choice = build(Setting("mode", "", "", Setting::Bool, false, QVariantMap{{"no", false}, {"yes", true}}), values);
+    auto choice = build(
+        Setting("mode", "", "", Setting::Bool, false, QVariantMap{{"no", false}, {"yes", true}}),
+        values);
     EXPECT_TRUE(qobject_cast<QComboBox*>(choice.get())) << "choices win over the kind";
 
     EXPECT_TRUE(calls.seen.empty());
@@ -111,7 +117,8 @@ TEST(SettingWidgets, EditsReachTheMapAndTheSideEffectInTheirOrder)
 {
     QVariantMap values{{"count", 3}, {"mode", 1}};
     Calls calls;
-    auto spin = build(Setting("count", "", "", Setting::Int, 0, recorder(calls, values, "count")), values);
+    auto spin =
+        build(Setting("count", "", "", Setting::Int, 0, recorder(calls, values, "count")), values);
     qobject_cast<QSpinBox*>(spin.get())->setValue(4);
     ASSERT_EQ(calls.seen.size(), 1u);
     EXPECT_EQ(calls.seen[0].first, 4);
@@ -143,14 +150,15 @@ TEST(SettingWidgets, EditsReachTheMapAndTheSideEffectInTheirOrder)
 
 TEST(SettingsPage, OneNamedRowPerVisibleSetting)
 {
-    SettingsGroup group("ui", "Interface", "", {
-        Setting("width", "Width", "Width of new canvases", 3, 0, 10),
-        Setting("secret", "", "", Setting::Internal, 5),
-        Setting("about", "About", "Made here"),
-        Setting("stray", "Stray", "", 4, 0, 10),
-        Setting("odd", "Odd", "", Setting::Type(9), 1),
-        Setting("flag", "Flag", "", true),
-    });
+    SettingsGroup group("ui", "Interface", "",
+                        {
+                            Setting("width", "Width", "Width of new canvases", 3, 0, 10),
+                            Setting("secret", "", "", Setting::Internal, 5),
+                            Setting("about", "About", "Made here"),
+                            Setting("stray", "Stray", "", 4, 0, 10),
+                            Setting("odd", "Odd", "", Setting::Type(9), 1),
+                            Setting("flag", "Flag", "", true),
+                        });
     group.values()["width"] = QString("abc");
     group.values()["stray"] = QColor(Qt::red);
 
@@ -187,10 +195,11 @@ TEST(SettingsPage, OneNamedRowPerVisibleSetting)
 
 TEST(SettingsPage, LanguageChangeTranslatesLabelsAndTooltips)
 {
-    SettingsGroup group("lang", "Language", "", {
-        Setting("width", "Width", "Width of new canvases", 3, 0, 10),
-        Setting("about", "About", "Width"),
-    });
+    SettingsGroup group("lang", "Language", "",
+                        {
+                            Setting("width", "Width", "Width of new canvases", 3, 0, 10),
+                            Setting("about", "About", "Width"),
+                        });
     std::unique_ptr<QWidget> page(group.make_widget(nullptr));
 
     QTranslator german;
@@ -200,10 +209,14 @@ TEST(SettingsPage, LanguageChangeTranslatesLabelsAndTooltips)
     QCoreApplication::sendEvent(page.get(), &change);
 
     EXPECT_EQ(page->findChild<QLabel*>("__settings_label__lang__width")->text(), "Breite");
-    EXPECT_EQ(page->findChild<QLabel*>("__settings_label__lang__width")->toolTip(), QString::fromUtf8("Breite neuer Leinwände"));
-    EXPECT_EQ(page->findChild<QWidget*>("__settings_widget__lang__width")->toolTip(), QString::fromUtf8("Breite neuer Leinwände"));
-    EXPECT_EQ(page->findChild<QLabel*>("__settings_label__lang__about")->text(), QString::fromUtf8("Über"));
-    EXPECT_EQ(page->findChild<QLabel*>("__settings_widget__lang__about")->text(), "Width") << "an Info text stays";
+    EXPECT_EQ(page->findChild<QLabel*>("__settings_label__lang__width")->toolTip(),
+              QString::fromUtf8("Breite neuer Leinwände"));
+    EXPECT_EQ(page->findChild<QWidget*>("__settings_widget__lang__width")->toolTip(),
+              QString::fromUtf8("Breite neuer Leinwände"));
+    EXPECT_EQ(page->findChild<QLabel*>("__settings_label__lang__about")->text(),
+              QString::fromUtf8("Über"));
+    EXPECT_EQ(page->findChild<QLabel*>("__settings_widget__lang__about")->text(), "Width")
+        << "an Info text stays";
     EXPECT_EQ(page->findChild<QLabel*>("__settings_widget__lang__about")->toolTip(), "Breite");
     QCoreApplication::removeTranslator(&german);
 }

@@ -121,7 +121,8 @@ TEST_F(Shortcuts, StoredOverridesApplyWhenTheMenuRegistersAndSaveBack)
 TEST_F(Shortcuts, NamesWithASlashSurviveTheFile)
 {
     QMenu plugins("Plugins");
-    QAction* action = add(plugins, "action_plugin_tools_import/export", "Import/Export", QKeySequence("Ctrl+I"));
+    QAction* action =
+        add(plugins, "action_plugin_tools_import/export", "Import/Export", QKeySequence("Ctrl+I"));
     registry.add_menu(&plugins);
     KeyboardShortcutsModel model(&registry);
     ASSERT_TRUE(model.setData(model.index(0, 1, model.index(0, 0)), "Ctrl+Alt+I", Qt::EditRole));

@@ -13,7 +13,10 @@ class TestApplication : public kelvane::app::Application
 public:
     using Application::Application;
 
-    static TestApplication* instance() { return static_cast<TestApplication*>(QCoreApplication::instance()); }
+    static TestApplication* instance()
+    {
+        return static_cast<TestApplication*>(QCoreApplication::instance());
+    }
 
     std::vector<std::string> calls;
     std::function<void()> settings_hook;

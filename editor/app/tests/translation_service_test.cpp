@@ -32,11 +32,12 @@ protected:
             ASSERT_TRUE(QFile::copy(qt_catalogues + name, folder + "/" + name));
         write(folder + "/broken_fr.qm", "not a catalogue");
         write(folder + "/nounderscore.qm", "");
-        connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged, [this](const log::LogLine& line) {
-            EXPECT_EQ(line.source, "Translations");
-            EXPECT_EQ(line.severity, log::Warning);
-            warnings.push_back(line.message);
-        });
+        connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
+                                      [this](const log::LogLine& line) {
+                                          EXPECT_EQ(line.source, "Translations");
+                                          EXPECT_EQ(line.severity, log::Warning);
+                                          warnings.push_back(line.message);
+                                      });
     }
 
     void TearDown() override { QObject::disconnect(connection); }
@@ -64,17 +65,24 @@ TEST_F(Translations, FindsCataloguesAndSwitchesLanguages)
     service.initialize("en");
 
     QMap<QString, QString> expected{
-        {"American English", "en"}, {"Deutsch", "de"}, {"Français", "fr"},
-        {"Italiano", "it"}, {QString::fromUtf8("Português (Latin, Brasil)"), "pt_BR"},
+        {"American English", "en"},
+        {"Deutsch", "de"},
+        {"Français", "fr"},
+        {"Italiano", "it"},
+        {QString::fromUtf8("Português (Latin, Brasil)"), "pt_BR"},
     };
     EXPECT_EQ(service.available_languages(), expected);
     ASSERT_GE(warnings.size(), 2);
-    EXPECT_EQ(warnings[0], QString::fromUtf8("Error on loading translation file %1/broken_fr.qm for language Français (fr)").arg(folder));
+    EXPECT_EQ(warnings[0],
+              QString::fromUtf8(
+                  "Error on loading translation file %1/broken_fr.qm for language Français (fr)")
+                  .arg(folder));
     EXPECT_EQ(warnings[1], "Unrecognised translation file name pattern: nounderscore.qm");
 
     // The system language is served by its own code or the first of the same base.
     QString system = QLocale::system().name();
-    QString system_base = system.left(system.lastIndexOf('_') == -1 ? system.size() : system.lastIndexOf('_'));
+    QString system_base =
+        system.left(system.lastIndexOf('_') == -1 ? system.size() : system.lastIndexOf('_'));
     QString served;
     for ( QString code : {"de", "fr", "it", "pt_BR"} )
         if ( served.isEmpty() && (code == system || code.section('_', 0, 0) == system_base) )
@@ -129,8 +137,9 @@ TEST(TranslationFolder, NoneMeansNoCatalogueFromTheCurrentFolder)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QStringList warnings;
-    auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
-                                       [&warnings](const log::LogLine& line) { warnings.push_back(line.message); });
+    auto connection = QObject::connect(
+        &log::Logger::instance(), &log::Logger::logged,
+        [&warnings](const log::LogLine& line) { warnings.push_back(line.message); });
 
     auto& service = TranslationService::instance();
     service.initialize("en");

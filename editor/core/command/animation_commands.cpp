@@ -28,9 +28,10 @@ bool keyframe_at(const AnimatableBase* property, double time)
 
 } // namespace
 
-SetMultipleAnimated::SetMultipleAnimated(const QString& name, const std::vector<AnimatableBase*>& props,
-                                         const QVariantList& before, const QVariantList& after, bool commit,
-                                         QUndoCommand* parent)
+SetMultipleAnimated::SetMultipleAnimated(const QString& name,
+                                         const std::vector<AnimatableBase*>& props,
+                                         const QVariantList& before, const QVariantList& after,
+                                         bool commit, QUndoCommand* parent)
     : MergeableCommand(name, commit, parent), props(props), before(before), after(after)
 {
     if ( before.empty() )
@@ -51,18 +52,18 @@ SetMultipleAnimated::SetMultipleAnimated(const QString& name, const std::vector<
 
 SetMultipleAnimated::SetMultipleAnimated(const QString& name, bool commit, QUndoCommand* parent)
     : MergeableCommand(name, commit, parent)
-{
-}
+{}
 
-SetMultipleAnimated::SetMultipleAnimated(AnimatableBase* property, const QVariant& value, bool commit, QUndoCommand* parent)
+SetMultipleAnimated::SetMultipleAnimated(AnimatableBase* property, const QVariant& value,
+                                         bool commit, QUndoCommand* parent)
     : SetMultipleAnimated(auto_name(property), {property}, {}, {value}, commit, parent)
-{
-}
+{}
 
 void SetMultipleAnimated::record_property(AnimatableBase* prop)
 {
     bool at_keyframe = keyframe_at(prop, time);
-    keyframe_value_before.push_back(at_keyframe ? prop->keyframe(prop->keyframe_index(time))->value() : QVariant());
+    keyframe_value_before.push_back(
+        at_keyframe ? prop->keyframe(prop->keyframe_index(time))->value() : QVariant());
     mismatch_before.push_back(prop->value_mismatch());
     keyframe_before.push_back(at_keyframe ? 1 : 0);
     add_zero_keyframe.push_back(time != 0 && prop->keyframe_count() == 0 && keyframe_after);
@@ -79,7 +80,8 @@ void SetMultipleAnimated::push_property(AnimatableBase* property, const QVariant
     record_property(property);
 }
 
-void SetMultipleAnimated::push_property_not_animated(model::BaseProperty* property, const QVariant& value)
+void SetMultipleAnimated::push_property_not_animated(model::BaseProperty* property,
+                                                     const QVariant& value)
 {
     props_not_animated.push_back(property);
     before.push_back(property->value());
@@ -158,27 +160,26 @@ void SetMultipleAnimated::undo()
 
 bool SetMultipleAnimated::merge_with(const SetMultipleAnimated& other)
 {
-    if ( other.props != props || other.keyframe_after != keyframe_after ||
-         other.time != time || other.props_not_animated != props_not_animated )
+    if ( other.props != props || other.keyframe_after != keyframe_after || other.time != time ||
+         other.props_not_animated != props_not_animated )
         return false;
     after = other.after;
     return true;
 }
 
-SetPositionBezier::SetPositionBezier(model::detail::AnimatedPropertyPosition* property, math::bezier::Bezier before,
-                                     math::bezier::Bezier after, bool commit, const QString& name, QUndoCommand* parent)
-    : MergeableCommand(
-          name.isEmpty() ? QObject::tr("Update animation path") : name,
-          commit, parent),
-      property(property), before(std::move(before)), after(std::move(after))
-{
-}
-
-SetPositionBezier::SetPositionBezier(model::detail::AnimatedPropertyPosition* property, math::bezier::Bezier after,
+SetPositionBezier::SetPositionBezier(model::detail::AnimatedPropertyPosition* property,
+                                     math::bezier::Bezier before, math::bezier::Bezier after,
                                      bool commit, const QString& name, QUndoCommand* parent)
+    : MergeableCommand(name.isEmpty() ? QObject::tr("Update animation path") : name, commit,
+                       parent),
+      property(property), before(std::move(before)), after(std::move(after))
+{}
+
+SetPositionBezier::SetPositionBezier(model::detail::AnimatedPropertyPosition* property,
+                                     math::bezier::Bezier after, bool commit, const QString& name,
+                                     QUndoCommand* parent)
     : SetPositionBezier(property, property->bezier(), std::move(after), commit, name, parent)
-{
-}
+{}
 
 void SetPositionBezier::redo()
 {

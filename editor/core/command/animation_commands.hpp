@@ -72,9 +72,9 @@ private:
 class SetPositionBezier : public MergeableCommand<SetPositionBezierId, SetPositionBezier>
 {
 public:
-    SetPositionBezier(model::detail::AnimatedPropertyPosition* property, math::bezier::Bezier before,
-                      math::bezier::Bezier after, bool commit, const QString& name = {},
-                      QUndoCommand* parent = nullptr);
+    SetPositionBezier(model::detail::AnimatedPropertyPosition* property,
+                      math::bezier::Bezier before, math::bezier::Bezier after, bool commit,
+                      const QString& name = {}, QUndoCommand* parent = nullptr);
     SetPositionBezier(model::detail::AnimatedPropertyPosition* property, math::bezier::Bezier after,
                       bool commit, const QString& name = {}, QUndoCommand* parent = nullptr);
 
@@ -93,13 +93,12 @@ private:
  * A multiplier that is not a positive finite number cannot be undone by dividing, so such
  * a command does nothing and leaves no history entry.
  */
-template<class Target>
+template <class Target>
 class StretchTimeCommand : public QUndoCommand
 {
 public:
     StretchTimeCommand(Target* target, double multiplier, QUndoCommand* parent = nullptr)
-        : QUndoCommand(QObject::tr("Stretch Time"), parent),
-          target(target), multiplier(multiplier)
+        : QUndoCommand(QObject::tr("Stretch Time"), parent), target(target), multiplier(multiplier)
     {
         if ( !valid() )
             setObsolete(true);

@@ -30,7 +30,7 @@ inline QString time_text(double time)
  *
  * Derived supplies `bool merge_with(const Derived& other)`.
  */
-template<Id id_value, class Derived>
+template <Id id_value, class Derived>
 class MergeableCommand : public QUndoCommand
 {
 public:

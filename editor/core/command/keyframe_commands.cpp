@@ -38,10 +38,11 @@ model::KeyframeBase* recorded_keyframe(AnimatableBase* property, int index, doub
     model::KeyframeBase* kf = property->keyframe(index);
     if ( kf && (std::isnan(time) || kf->time() == time) )
         return kf;
-    app::log::Log(QStringLiteral("Undo")).log(
-        QStringLiteral("Keyframe %1 of %2 is not the one this command changed; left as it is")
-            .arg(index).arg(property->name()),
-        app::log::Warning);
+    app::log::Log(QStringLiteral("Undo"))
+        .log(QStringLiteral("Keyframe %1 of %2 is not the one this command changed; left as it is")
+                 .arg(index)
+                 .arg(property->name()),
+             app::log::Warning);
     return nullptr;
 }
 
@@ -61,7 +62,8 @@ void refresh(AnimatableBase* property)
 
 SetKeyframe::SetKeyframe(AnimatableBase* property, double time, const QVariant& value, bool commit,
                          bool force_insert, QUndoCommand* parent)
-    : MergeableCommand(tr("Update %1 keyframe at %2").arg(property->name(), time_text(time)), commit, parent),
+    : MergeableCommand(tr("Update %1 keyframe at %2").arg(property->name(), time_text(time)),
+                       commit, parent),
       property(property), time(time), after(value), force_insert(force_insert)
 {
     before = property->value(time);
@@ -156,9 +158,9 @@ bool SetKeyframe::merge_with(const SetKeyframe& other)
 // Removing keyframes
 
 RemoveKeyframeIndex::RemoveKeyframeIndex(AnimatableBase* property, int index, QUndoCommand* parent)
-    : RemoveKeyframeIndex(property, tr("Remove %1 keyframe %2").arg(property->name()).arg(index), index, true, parent)
-{
-}
+    : RemoveKeyframeIndex(property, tr("Remove %1 keyframe %2").arg(property->name()).arg(index),
+                          index, true, parent)
+{}
 
 RemoveKeyframeIndex::RemoveKeyframeIndex(AnimatableBase* property, const QString& name, int index,
                                          bool force_on_undo, QUndoCommand* parent)
@@ -212,16 +214,18 @@ void RemoveKeyframeIndex::undo()
 }
 
 RemoveKeyframeTime::RemoveKeyframeTime(AnimatableBase* property, double time, QUndoCommand* parent)
-    : RemoveKeyframeIndex(property, tr("Remove %1 keyframe at %2").arg(property->name(), time_text(time)),
+    : RemoveKeyframeIndex(property,
+                          tr("Remove %1 keyframe at %2").arg(property->name(), time_text(time)),
                           keyframe_exactly_at(property, time), false, parent)
-{
-}
+{}
 
 // RemoveAllKeyframes
 
-RemoveAllKeyframes::RemoveAllKeyframes(AnimatableBase* property, const QVariant& value, QUndoCommand* parent)
+RemoveAllKeyframes::RemoveAllKeyframes(AnimatableBase* property, const QVariant& value,
+                                       QUndoCommand* parent)
     : QUndoCommand(tr("Remove animations from %1").arg(property->name()), parent),
-      property(property), before(property->value()), before_mismatched(property->value_mismatch()), after(value)
+      property(property), before(property->value()), before_mismatched(property->value_mismatch()),
+      after(value)
 {
     for ( int i = 0; i < property->keyframe_count(); i++ )
     {
@@ -252,9 +256,10 @@ void RemoveAllKeyframes::undo()
 
 // MoveKeyframe
 
-MoveKeyframe::MoveKeyframe(AnimatableBase* property, int keyframe_index, double time_after, QUndoCommand* parent)
-    : QUndoCommand(tr("Move keyframe"), parent),
-      property(property), index_before(keyframe_index), time_after(time_after)
+MoveKeyframe::MoveKeyframe(AnimatableBase* property, int keyframe_index, double time_after,
+                           QUndoCommand* parent)
+    : QUndoCommand(tr("Move keyframe"), parent), property(property), index_before(keyframe_index),
+      time_after(time_after)
 {
     if ( auto kf = property->keyframe(keyframe_index) )
     {
@@ -292,9 +297,10 @@ void MoveKeyframe::undo()
 // SetKeyframeTransition
 
 SetKeyframeTransition::SetKeyframeTransition(AnimatableBase* property, int keyframe_index,
-                                             const KeyframeTransition& transition, QUndoCommand* parent)
-    : QUndoCommand(tr("Update keyframe transition"), parent), property(property), index(keyframe_index),
-      after(transition)
+                                             const KeyframeTransition& transition,
+                                             QUndoCommand* parent)
+    : QUndoCommand(tr("Update keyframe transition"), parent), property(property),
+      index(keyframe_index), after(transition)
 {
     if ( auto kf = property->keyframe(index) )
         before = kf->transition();
@@ -303,8 +309,9 @@ SetKeyframeTransition::SetKeyframeTransition(AnimatableBase* property, int keyfr
 }
 
 SetKeyframeTransition::SetKeyframeTransition(AnimatableBase* property, int keyframe_index,
-                                             KeyframeTransition::Descriptive kind, const QPointF& point,
-                                             bool before_transition, QUndoCommand* parent)
+                                             KeyframeTransition::Descriptive kind,
+                                             const QPointF& point, bool before_transition,
+                                             QUndoCommand* parent)
     : SetKeyframeTransition(property, keyframe_index, KeyframeTransition(), parent)
 {
     after = before;

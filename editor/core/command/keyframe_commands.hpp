@@ -84,7 +84,8 @@ private:
 class RemoveKeyframeTime : public RemoveKeyframeIndex
 {
 public:
-    RemoveKeyframeTime(model::AnimatableBase* property, double time, QUndoCommand* parent = nullptr);
+    RemoveKeyframeTime(model::AnimatableBase* property, double time,
+                       QUndoCommand* parent = nullptr);
 };
 
 /**
@@ -93,7 +94,8 @@ public:
 class RemoveAllKeyframes : public QUndoCommand
 {
 public:
-    RemoveAllKeyframes(model::AnimatableBase* property, const QVariant& value, QUndoCommand* parent = nullptr);
+    RemoveAllKeyframes(model::AnimatableBase* property, const QVariant& value,
+                       QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -140,7 +142,8 @@ class SetKeyframeTransition : public QUndoCommand
 {
 public:
     SetKeyframeTransition(model::AnimatableBase* property, int keyframe_index,
-                          const model::KeyframeTransition& transition, QUndoCommand* parent = nullptr);
+                          const model::KeyframeTransition& transition,
+                          QUndoCommand* parent = nullptr);
     SetKeyframeTransition(model::AnimatableBase* property, int keyframe_index,
                           model::KeyframeTransition::Descriptive kind, const QPointF& point,
                           bool before_transition, QUndoCommand* parent = nullptr);

@@ -13,17 +13,18 @@ namespace kelvane::command {
  * Puts a new object into a list; while the object is out of the list (before the first
  * redo and after undo) the command owns it.
  */
-template<class T, class List = model::ObjectListProperty<T>>
+template <class T, class List = model::ObjectListProperty<T>>
 class AddObject : public QUndoCommand
 {
 public:
     AddObject(List* parent, std::unique_ptr<T> object, int position = -1,
               QUndoCommand* parent_command = nullptr, const QString& name = {})
-        : QUndoCommand(name.isEmpty() ? QObject::tr("Create %1").arg(object ? object->object_name() : QString()) : name,
-                       parent_command),
-          parent(parent),
-          object_ptr(object.get()),
-          object(std::move(object)),
+        : QUndoCommand(
+              name.isEmpty()
+                  ? QObject::tr("Create %1").arg(object ? object->object_name() : QString())
+                  : name,
+              parent_command),
+          parent(parent), object_ptr(object.get()), object(std::move(object)),
           position(position == -1 && parent ? parent->size() : position)
     {}
 
@@ -55,14 +56,14 @@ private:
 /**
  * Takes an object out of a list and keeps it until undo puts it back.
  */
-template<class T, class List = model::ObjectListProperty<T>>
+template <class T, class List = model::ObjectListProperty<T>>
 class RemoveObject : public QUndoCommand
 {
 public:
     RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
-        : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()), parent_command),
-          parent(parent),
-          object_ptr(object),
+        : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()),
+                       parent_command),
+          parent(parent), object_ptr(object),
           index(parent && object ? parent->find_index(object) : -1)
     {}
 
@@ -93,17 +94,15 @@ private:
 /**
  * Moves an object within one list or from one list to another.
  */
-template<class T, class List = model::ObjectListProperty<T>>
+template <class T, class List = model::ObjectListProperty<T>>
 class MoveObject : public QUndoCommand
 {
 public:
     MoveObject(T* object, List* parent_before, List* parent_after, int position_after,
                QUndoCommand* parent_command = nullptr)
-        : QUndoCommand(QObject::tr("Move Object"), parent_command),
-          parent_before(parent_before),
+        : QUndoCommand(QObject::tr("Move Object"), parent_command), parent_before(parent_before),
           position_before(parent_before && object ? parent_before->find_index(object) : -1),
-          parent_after(parent_after),
-          position_after(position_after)
+          parent_after(parent_after), position_after(position_after)
     {}
 
     void redo() override

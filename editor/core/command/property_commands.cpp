@@ -6,12 +6,11 @@
 
 namespace kelvane::command {
 
-SetPropertyValue::SetPropertyValue(model::BaseProperty* property, const QVariant& before, const QVariant& after,
-                                   bool commit, QUndoCommand* parent)
+SetPropertyValue::SetPropertyValue(model::BaseProperty* property, const QVariant& before,
+                                   const QVariant& after, bool commit, QUndoCommand* parent)
     : MergeableCommand(QObject::tr("Update %1").arg(property->name()), commit, parent),
       property(property), before(before), after(after)
-{
-}
+{}
 
 void SetPropertyValue::redo()
 {

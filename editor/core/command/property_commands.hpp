@@ -35,11 +35,13 @@ private:
 /**
  * Several plain properties changed as one step; old values are read at construction.
  */
-class SetMultipleProperties : public MergeableCommand<SetMultiplePropertiesId, SetMultipleProperties>
+class SetMultipleProperties
+    : public MergeableCommand<SetMultiplePropertiesId, SetMultipleProperties>
 {
 public:
-    SetMultipleProperties(const QString& name, bool commit, const QList<model::BaseProperty*>& props,
-                          const QVariantList& after, QUndoCommand* parent = nullptr);
+    SetMultipleProperties(const QString& name, bool commit,
+                          const QList<model::BaseProperty*>& props, const QVariantList& after,
+                          QUndoCommand* parent = nullptr);
 
     void redo() override;
     void undo() override;

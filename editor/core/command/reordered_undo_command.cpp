@@ -4,8 +4,7 @@ namespace kelvane::command {
 
 ReorderedUndoCommand::ReorderedUndoCommand(const QString& name, QUndoCommand* parent)
     : QUndoCommand(name, parent)
-{
-}
+{}
 
 ReorderedUndoCommand::~ReorderedUndoCommand()
 {
@@ -13,7 +12,8 @@ ReorderedUndoCommand::~ReorderedUndoCommand()
     redo_order.clear();
 }
 
-void ReorderedUndoCommand::add_command(std::unique_ptr<QUndoCommand> command, int redo_index, int undo_index)
+void ReorderedUndoCommand::add_command(std::unique_ptr<QUndoCommand> command, int redo_index,
+                                       int undo_index)
 {
     // An index used twice would leave a command without an owner or run one twice;
     // keep the first and drop the newcomer.

@@ -56,7 +56,8 @@ bool AnimatedProperties::prepare_joined(std::vector<JoinedProperty>&) const
     return true;
 }
 
-std::vector<JoinedPropertyKeyframe> AnimatedProperties::joined(const std::vector<QString>& names) const
+std::vector<JoinedPropertyKeyframe>
+AnimatedProperties::joined(const std::vector<QString>& names) const
 {
     std::vector<JoinedProperty> props;
     // Keyframes at a time that is not a number cannot be ordered: such properties take part
@@ -68,11 +69,13 @@ std::vector<JoinedPropertyKeyframe> AnimatedProperties::joined(const std::vector
     {
         auto it = properties.find(name);
         const AnimatedProperty* source = it != properties.end() ? &it->second : nullptr;
-        if ( source && std::any_of(source->keyframes.begin(), source->keyframes.end(),
-                                   [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); }) )
+        if ( source &&
+             std::any_of(source->keyframes.begin(), source->keyframes.end(),
+                         [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); }) )
         {
             AnimatedProperty copy = *source;
-            std::erase_if(copy.keyframes, [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); });
+            std::erase_if(copy.keyframes,
+                          [](const PropertyKeyframe& kf) { return !std::isfinite(kf.time); });
             finite_copies.push_back(std::move(copy));
             source = &finite_copies.back();
         }
@@ -185,7 +188,8 @@ std::vector<JoinedPropertyKeyframe> AnimatedProperties::joined(const std::vector
                 before += transition.before();
                 after += transition.after();
             }
-            keyframe.transition = model::KeyframeTransition(before / easing.size(), after / easing.size(), false);
+            keyframe.transition =
+                model::KeyframeTransition(before / easing.size(), after / easing.size(), false);
         }
         result.push_back(std::move(keyframe));
 

@@ -32,10 +32,12 @@ model::ObjectListPropertyBase* asset_list(model::Document* document, const QStri
 {
     if ( !document )
         return nullptr;
-    auto sub = dynamic_cast<model::SubObjectPropertyBase*>(document->assets()->get_property(asset_key));
+    auto sub =
+        dynamic_cast<model::SubObjectPropertyBase*>(document->assets()->get_property(asset_key));
     if ( !sub )
         return nullptr;
-    return dynamic_cast<model::ObjectListPropertyBase*>(sub->sub_object()->get_property(QStringLiteral("values")));
+    return dynamic_cast<model::ObjectListPropertyBase*>(
+        sub->sub_object()->get_property(QStringLiteral("values")));
 }
 
 model::ObjectListPropertyBase* composition_list(model::Document* document)
@@ -470,7 +472,8 @@ bool ImportExport::on_save(QIODevice&, const QString&, model::Composition*, cons
     return false;
 }
 
-bool ImportExport::open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings)
+bool ImportExport::open(QIODevice& file, const QString& filename, model::Document* document,
+                        const QVariantMap& settings)
 {
     if ( !file.isOpen() && auto_open() && !file.open(QIODevice::ReadOnly) )
         return false;
@@ -480,7 +483,8 @@ bool ImportExport::open(QIODevice& file, const QString& filename, model::Documen
     return result;
 }
 
-bool ImportExport::save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings)
+bool ImportExport::save(QIODevice& file, const QString& filename, model::Composition* composition,
+                        const QVariantMap& settings)
 {
     if ( !file.isOpen() && auto_open() && !file.open(QIODevice::WriteOnly) )
     {
@@ -501,7 +505,8 @@ bool ImportExport::save(QIODevice& file, const QString& filename, model::Composi
     return result;
 }
 
-bool ImportExport::save(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings)
+bool ImportExport::save(QIODevice& file, const QString& filename, model::Document* document,
+                        const QVariantMap& settings)
 {
     model::Composition* comp = first_composition(document);
     if ( !comp )
@@ -509,7 +514,8 @@ bool ImportExport::save(QIODevice& file, const QString& filename, model::Documen
     return save(file, filename, comp, settings);
 }
 
-QVariantMap ImportExport::complete_settings(const QVariantMap& values, const app::settings::SettingsGroup* group)
+QVariantMap ImportExport::complete_settings(const QVariantMap& values,
+                                            const app::settings::SettingsGroup* group)
 {
     QVariantMap completed = values;
     if ( group )
@@ -518,7 +524,8 @@ QVariantMap ImportExport::complete_settings(const QVariantMap& values, const app
     return completed;
 }
 
-QByteArray ImportExport::save(model::Composition* comp, const QVariantMap& setting_values, const QString& filename)
+QByteArray ImportExport::save(model::Composition* comp, const QVariantMap& setting_values,
+                              const QString& filename)
 {
     QByteArray data;
     QBuffer buffer(&data);
@@ -529,7 +536,8 @@ QByteArray ImportExport::save(model::Composition* comp, const QVariantMap& setti
     return data;
 }
 
-bool ImportExport::load(model::Document* document, const QByteArray& data, const QVariantMap& setting_values, const QString& filename)
+bool ImportExport::load(model::Document* document, const QByteArray& data,
+                        const QVariantMap& setting_values, const QString& filename)
 {
     if ( !document )
         return false;

@@ -51,7 +51,10 @@ public:
     virtual QString slug() const = 0;
     virtual QStringList extensions() const = 0;
     virtual std::unique_ptr<app::settings::SettingsGroup> open_settings() const { return {}; }
-    virtual std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const { return {}; }
+    virtual std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const
+    {
+        return {};
+    }
     /// What saving the composition with these settings would warn of, told before it is
     /// saved (the options dialog shows it); empty when nothing.
     virtual QString save_warning(model::Composition*, const QVariantMap&) const { return {}; }
@@ -60,20 +63,33 @@ public:
     virtual int priority() const { return 0; }
     virtual bool auto_open() const { return true; }
 
-    bool open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
-    bool save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings);
-    bool save(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
+    bool open(QIODevice& file, const QString& filename, model::Document* document,
+              const QVariantMap& settings);
+    bool save(QIODevice& file, const QString& filename, model::Composition* composition,
+              const QVariantMap& settings);
+    bool save(QIODevice& file, const QString& filename, model::Document* document,
+              const QVariantMap& settings);
 
     Q_INVOKABLE bool can_handle(::kelvane::io::ImportExport::Direction direction) const;
-    Q_INVOKABLE bool can_handle_extension(const QString& extension, ::kelvane::io::ImportExport::Direction direction) const;
-    Q_INVOKABLE bool can_handle_filename(const QString& filename, ::kelvane::io::ImportExport::Direction direction) const;
-    Q_INVOKABLE QByteArray save(::kelvane::model::Composition* comp, const QVariantMap& setting_values = {},
+    Q_INVOKABLE bool can_handle_extension(const QString& extension,
+                                          ::kelvane::io::ImportExport::Direction direction) const;
+    Q_INVOKABLE bool can_handle_filename(const QString& filename,
+                                         ::kelvane::io::ImportExport::Direction direction) const;
+    Q_INVOKABLE QByteArray save(::kelvane::model::Composition* comp,
+                                const QVariantMap& setting_values = {},
                                 const QString& filename = QStringLiteral("data"));
     Q_INVOKABLE bool load(::kelvane::model::Document* document, const QByteArray& data,
-                          const QVariantMap& setting_values = {}, const QString& filename = QStringLiteral("data"));
+                          const QVariantMap& setting_values = {},
+                          const QString& filename = QStringLiteral("data"));
     Q_INVOKABLE QString name_filter() const;
-    Q_INVOKABLE void warning(const QString& message) { emit this->message(message, app::log::Warning); }
-    Q_INVOKABLE void information(const QString& message) { emit this->message(message, app::log::Info); }
+    Q_INVOKABLE void warning(const QString& message)
+    {
+        emit this->message(message, app::log::Warning);
+    }
+    Q_INVOKABLE void information(const QString& message)
+    {
+        emit this->message(message, app::log::Info);
+    }
     Q_INVOKABLE void error(const QString& message) { emit this->message(message, app::log::Error); }
 
     /// The part of a file name that names its format: everything after the first dot of
@@ -86,8 +102,10 @@ public:
      */
     static QStringList suffixes(const QString& filename);
 
-    virtual bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings);
-    virtual bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings);
+    virtual bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                         const QVariantMap& settings);
+    virtual bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                         const QVariantMap& settings);
 
 signals:
     void message(const QString& message, ::kelvane::app::log::Severity severity);
@@ -97,7 +115,8 @@ signals:
 
 private:
     /// The supplied values with every declared option they lack set to its default.
-    static QVariantMap complete_settings(const QVariantMap& values, const app::settings::SettingsGroup* group);
+    static QVariantMap complete_settings(const QVariantMap& values,
+                                         const app::settings::SettingsGroup* group);
 };
 
 /// Writes every byte of data to device. A device that takes only part of the bytes (a full

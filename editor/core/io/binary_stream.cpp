@@ -6,16 +6,14 @@
 
 namespace kelvane::io {
 
-BinaryInputStream::BinaryInputStream(QByteArray data)
-    : data_(std::move(data))
+BinaryInputStream::BinaryInputStream(QByteArray data) : data_(std::move(data))
 {
     data_.detach();
 }
 
 BinaryInputStream::BinaryInputStream(QIODevice* device)
     : BinaryInputStream(device ? device->readAll() : QByteArray())
-{
-}
+{}
 
 QByteArray BinaryInputStream::read(qint64 n)
 {

@@ -9,7 +9,8 @@ bool detail::compare_ie_ptr(const ImportExport* a, const ImportExport* b)
     return a->priority() > b->priority();
 }
 
-bool detail::compare_ie_unique_ptr(const std::unique_ptr<ImportExport>& a, const std::unique_ptr<ImportExport>& b)
+bool detail::compare_ie_unique_ptr(const std::unique_ptr<ImportExport>& a,
+                                   const std::unique_ptr<ImportExport>& b)
 {
     return compare_ie_ptr(a.get(), b.get());
 }
@@ -35,12 +36,17 @@ ImportExport* IoRegistry::register_object(std::unique_ptr<ImportExport> format)
         return nullptr;
     ImportExport* raw = format.get();
     // Upper bound: a new format goes after every format of greater or equal priority.
-    auto owned_at = std::upper_bound(object_list_.begin(), object_list_.end(), format, detail::compare_ie_unique_ptr);
+    auto owned_at = std::upper_bound(object_list_.begin(), object_list_.end(), format,
+                                     detail::compare_ie_unique_ptr);
     object_list_.insert(owned_at, std::move(format));
     if ( raw->can_save() )
-        exporters_.insert(std::upper_bound(exporters_.begin(), exporters_.end(), raw, detail::compare_ie_ptr), raw);
+        exporters_.insert(
+            std::upper_bound(exporters_.begin(), exporters_.end(), raw, detail::compare_ie_ptr),
+            raw);
     if ( raw->can_open() )
-        importers_.insert(std::upper_bound(importers_.begin(), importers_.end(), raw, detail::compare_ie_ptr), raw);
+        importers_.insert(
+            std::upper_bound(importers_.begin(), importers_.end(), raw, detail::compare_ie_ptr),
+            raw);
     return raw;
 }
 
@@ -71,7 +77,8 @@ std::vector<ImportExport*> IoRegistry::formats() const
     return result;
 }
 
-ImportExport* IoRegistry::from_extension(const QString& extension, ImportExport::Direction direction) const
+ImportExport* IoRegistry::from_extension(const QString& extension,
+                                         ImportExport::Direction direction) const
 {
     // The list is in priority order, equals in registration order: the first format that
     // takes the extension is the best one, and the formats after it are never asked (some
@@ -82,7 +89,8 @@ ImportExport* IoRegistry::from_extension(const QString& extension, ImportExport:
     return nullptr;
 }
 
-ImportExport* IoRegistry::from_filename(const QString& filename, ImportExport::Direction direction) const
+ImportExport* IoRegistry::from_filename(const QString& filename,
+                                        ImportExport::Direction direction) const
 {
     for ( const QString& suffix : ImportExport::suffixes(filename) )
         if ( ImportExport* format = from_extension(suffix, direction) )

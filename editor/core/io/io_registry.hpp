@@ -13,7 +13,8 @@ namespace detail {
 
 /// Higher priority first.
 bool compare_ie_ptr(const ImportExport* a, const ImportExport* b);
-bool compare_ie_unique_ptr(const std::unique_ptr<ImportExport>& a, const std::unique_ptr<ImportExport>& b);
+bool compare_ie_unique_ptr(const std::unique_ptr<ImportExport>& a,
+                           const std::unique_ptr<ImportExport>& b);
 
 } // namespace detail
 
@@ -59,7 +60,7 @@ private:
  * Creates one T and registers it when constructed; built-in formats and serializers keep
  * one as their static member autoreg.
  */
-template<class T>
+template <class T>
 class Autoreg
 {
 public:
@@ -73,7 +74,8 @@ public:
         }
         else
         {
-            registered = static_cast<T*>(IoRegistry::instance().register_object(std::make_unique<T>()));
+            registered =
+                static_cast<T*>(IoRegistry::instance().register_object(std::make_unique<T>()));
         }
     }
 

@@ -3,7 +3,7 @@
 #include "editor/core/io/mime/json_mime.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/io/native/kelvane_mime.hpp"
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 
 namespace kelvane::io {
 

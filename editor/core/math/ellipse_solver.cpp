@@ -41,7 +41,8 @@ bezier::Bezier EllipseSolver::to_bezier(double start, double sweep) const
 
     double step = dir * std::min(remaining, pi / 2);
     QPointF p = point(angle);
-    result.points().push_back(Point(p, p, p + _alpha(step) * derivative(angle), bezier::Symmetrical));
+    result.points().push_back(
+        Point(p, p, p + _alpha(step) * derivative(angle), bezier::Symmetrical));
 
     double previous_step = step;
     do
@@ -66,8 +67,7 @@ bezier::Bezier EllipseSolver::to_bezier(double start, double sweep) const
         if ( left == remaining )
             break;
         remaining = left;
-    }
-    while ( remaining > 0 );
+    } while ( remaining > 0 );
 
     if ( result.size() > 1 && fuzzy_compare(sweep, 2 * pi) )
     {
@@ -79,8 +79,9 @@ bezier::Bezier EllipseSolver::to_bezier(double start, double sweep) const
     return result;
 }
 
-bezier::Bezier EllipseSolver::from_svg_arc(const QPointF& start, double rx, double ry, double xrot_degrees,
-                                           bool large_arc, bool sweep, const QPointF& end)
+bezier::Bezier EllipseSolver::from_svg_arc(const QPointF& start, double rx, double ry,
+                                           double xrot_degrees, bool large_arc, bool sweep,
+                                           const QPointF& end)
 {
     rx = std::abs(rx);
     ry = std::abs(ry);

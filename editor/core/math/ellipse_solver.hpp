@@ -26,8 +26,9 @@ public:
 
     /// The elliptical arc of SVG path data from start to end. Zero radii and coincident end
     /// points are the caller's business.
-    static bezier::Bezier from_svg_arc(const QPointF& start, double rx, double ry, double xrot_degrees,
-                                       bool large_arc, bool sweep, const QPointF& end);
+    static bezier::Bezier from_svg_arc(const QPointF& start, double rx, double ry,
+                                       double xrot_degrees, bool large_arc, bool sweep,
+                                       const QPointF& end);
 
     /// Handle length factor for a segment spanning the angle s.
     static double _alpha(double s);

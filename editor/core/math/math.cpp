@@ -18,11 +18,8 @@ float lerp_channel(float a, float b, double t)
 QColor lerp(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(
-        lerp_channel(a.redF(), b.redF(), t),
-        lerp_channel(a.greenF(), b.greenF(), t),
-        lerp_channel(a.blueF(), b.blueF(), t),
-        lerp_channel(a.alphaF(), b.alphaF(), t)
-    );
+        lerp_channel(a.redF(), b.redF(), t), lerp_channel(a.greenF(), b.greenF(), t),
+        lerp_channel(a.blueF(), b.blueF(), t), lerp_channel(a.alphaF(), b.alphaF(), t));
 }
 
 QGradientStops lerp(const QGradientStops& a, const QGradientStops& b, double t)
@@ -33,7 +30,8 @@ QGradientStops lerp(const QGradientStops& a, const QGradientStops& b, double t)
     QGradientStops result;
     result.reserve(a.size());
     for ( int i = 0; i < a.size(); i++ )
-        result.push_back({a[i].first * (1 - t) + b[i].first * t, lerp(a[i].second, b[i].second, t)});
+        result.push_back(
+            {a[i].first * (1 - t) + b[i].first * t, lerp(a[i].second, b[i].second, t)});
     return result;
 }
 
@@ -59,8 +57,8 @@ QPointF circle_center(const QPointF& p1, const QPointF& p2, const QPointF& p3)
     };
 }
 
-std::optional<QPointF> line_intersection(const QPointF& p1, const QPointF& p2,
-                                         const QPointF& p3, const QPointF& p4)
+std::optional<QPointF> line_intersection(const QPointF& p1, const QPointF& p2, const QPointF& p3,
+                                         const QPointF& p4)
 {
     double x1 = p1.x(), y1 = p1.y();
     double x2 = p2.x(), y2 = p2.y();
@@ -71,10 +69,8 @@ std::optional<QPointF> line_intersection(const QPointF& p1, const QPointF& p2,
         return {};
     double cross12 = x1 * y2 - y1 * x2;
     double cross34 = x3 * y4 - y3 * x4;
-    return QPointF(
-        (cross12 * (x3 - x4) - (x1 - x2) * cross34) / det,
-        (cross12 * (y3 - y4) - (y1 - y2) * cross34) / det
-    );
+    return QPointF((cross12 * (x3 - x4) - (x1 - x2) * cross34) / det,
+                   (cross12 * (y3 - y4) - (y1 - y2) * cross34) / det);
 }
 
 std::vector<double> quadratic_roots(double a, double b, double c)

@@ -14,7 +14,7 @@ namespace kelvane::math {
 constexpr double quarter_circle_handle = 0.5522847498307936;
 
 /// Linear interpolation a·(1 − t) + b·t; t is not clamped.
-template<class T>
+template <class T>
 T lerp(const T& a, const T& b, double t)
 {
     return static_cast<T>(a * (1 - t) + b * t);
@@ -37,8 +37,8 @@ QPointF circle_center(const QPointF& p1, const QPointF& p2, const QPointF& p3);
 
 /// Intersection of the line through p1 and p2 with the line through p3 and p4; none when
 /// the determinant is at most 1e-5 in magnitude.
-std::optional<QPointF> line_intersection(const QPointF& p1, const QPointF& p2,
-                                         const QPointF& p3, const QPointF& p4);
+std::optional<QPointF> line_intersection(const QPointF& p1, const QPointF& p2, const QPointF& p3,
+                                         const QPointF& p4);
 
 /// Real roots of a·t² + b·t + c.
 std::vector<double> quadratic_roots(double a, double b, double c);

@@ -84,17 +84,13 @@ bool BaseProperty::set_undoable(const QVariant& value, bool commit)
     return true;
 }
 
-void BaseProperty::transfer(Document*)
-{
-}
+void BaseProperty::transfer(Document*) {}
 
 bool BaseProperty::assign_from(const BaseProperty* other)
 {
     return set_value(other->value());
 }
 
-void BaseProperty::stretch_time(double)
-{
-}
+void BaseProperty::stretch_time(double) {}
 
 } // namespace kelvane::model

@@ -29,17 +29,14 @@ void set_users_ref(bool& busy, std::unique_ptr<std::unordered_set<ReferencePrope
 
 } // namespace
 
-DocumentNode::DocumentNode(Document* document)
-    : DocumentNode(document, std::make_unique<Private>())
-{
-}
+DocumentNode::DocumentNode(Document* document) : DocumentNode(document, std::make_unique<Private>())
+{}
 
 DocumentNode::DocumentNode(Document* document, std::unique_ptr<Private> dd)
     : Object(document), d(std::move(dd)),
       uuid(this, QStringLiteral("uuid"), random_uuid(), {}, {}, PropertyTraits::ReadOnly),
       name(this, QStringLiteral("name"), QString(), &DocumentNode::on_name_changed)
-{
-}
+{}
 
 DocumentNode::~DocumentNode()
 {
@@ -208,12 +205,8 @@ QVariantList DocumentNode::find_by_type_name(const QString& type_name) const
     return result;
 }
 
-void DocumentNode::on_parent_changed(DocumentNode*, DocumentNode*)
-{
-}
+void DocumentNode::on_parent_changed(DocumentNode*, DocumentNode*) {}
 
-void DocumentNode::on_graphics_changed()
-{
-}
+void DocumentNode::on_graphics_changed() {}
 
 } // namespace kelvane::model

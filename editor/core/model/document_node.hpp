@@ -52,7 +52,7 @@ public:
     ~DocumentNode() override;
 
     /// Iterable range over a node's children, as pointers of class T.
-    template<class T = DocumentNode>
+    template <class T = DocumentNode>
     class ChildRange
     {
     public:
@@ -67,9 +67,21 @@ public:
 
             iterator(const DocumentNode* node, int index) : node(node), index(index) {}
             T* operator*() const { return static_cast<T*>(node->docnode_child(index)); }
-            iterator& operator++() { ++index; return *this; }
-            iterator operator++(int) { iterator copy = *this; ++index; return copy; }
-            bool operator==(const iterator& other) const { return index == other.index && node == other.node; }
+            iterator& operator++()
+            {
+                ++index;
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator copy = *this;
+                ++index;
+                return copy;
+            }
+            bool operator==(const iterator& other) const
+            {
+                return index == other.index && node == other.node;
+            }
 
         private:
             const DocumentNode* node;
@@ -85,8 +97,11 @@ public:
         const DocumentNode* node;
     };
 
-    template<class T = DocumentNode>
-    ChildRange<T> docnode_children() const { return ChildRange<T>(this); }
+    template <class T = DocumentNode>
+    ChildRange<T> docnode_children() const
+    {
+        return ChildRange<T>(this);
+    }
 
     QString object_name() const override;
 
@@ -118,7 +133,7 @@ public:
     bool is_descendant_of(const DocumentNode* other) const;
     bool docnode_is_instance(const QString& type_name) const;
 
-    template<class T = DocumentNode>
+    template <class T = DocumentNode>
     T* docnode_find_by_name(const QString& name_to_find) const
     {
         if ( name.get() == name_to_find )
@@ -130,7 +145,7 @@ public:
         return nullptr;
     }
 
-    template<class T = DocumentNode>
+    template <class T = DocumentNode>
     T* docnode_find_by_uuid(const QUuid& uuid_to_find) const
     {
         if ( uuid.get() == uuid_to_find )
@@ -142,7 +157,7 @@ public:
         return nullptr;
     }
 
-    template<class T = DocumentNode>
+    template <class T = DocumentNode>
     void docnode_find_impl(const QString& type_name, std::vector<T*>& results) const
     {
         if ( type_name.isEmpty() || docnode_is_instance(type_name) )

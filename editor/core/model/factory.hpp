@@ -16,7 +16,7 @@ namespace detail {
  * A registry from class name to a builder of that class, over a base class and the
  * constructor arguments every registered class takes.
  */
-template<class BaseType, class... Args>
+template <class BaseType, class... Args>
 class InternalFactory
 {
 public:
@@ -30,7 +30,7 @@ public:
             virtual BaseType* construct(Args... args) const = 0;
         };
 
-        template<class T>
+        template <class T>
         class ConcreteHolder : public Holder
         {
         public:
@@ -56,7 +56,7 @@ public:
     };
 
     /// Registers T under its class name without namespace; the first registration of a name wins.
-    template<class T>
+    template <class T>
     bool register_class()
     {
         auto holder = std::make_unique<typename Builder::template ConcreteHolder<T>>();

@@ -61,8 +61,7 @@ void Object::expect_properties(std::size_t count)
     expected_properties = count;
 }
 
-Object::Object(Document* document)
-    : d(std::make_unique<Private>())
+Object::Object(Document* document) : d(std::make_unique<Private>())
 {
     // Taken before the members are built, sub-objects among them.
     if ( const std::size_t count = std::exchange(expected_properties, 0) )
@@ -229,9 +228,7 @@ void Object::disconnectNotify(const QMetaMethod& signal)
         d->connections.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void Object::on_property_changed(const BaseProperty*, const QVariant&)
-{
-}
+void Object::on_property_changed(const BaseProperty*, const QVariant&) {}
 
 void Object::set_sub_object_owner(Object* owner)
 {
@@ -259,7 +256,8 @@ void Object::push_command(QUndoCommand* command)
 void Object::log_no_document(const Object* object, const QString& what)
 {
     app::log::Log("Object", object ? object->type_name() : QString())
-        .log(QStringLiteral("undoable change without a document refused: %1").arg(what), app::log::Warning);
+        .log(QStringLiteral("undoable change without a document refused: %1").arg(what),
+             app::log::Warning);
 }
 
 void Object::transfer(Document* document)
@@ -272,17 +270,20 @@ void Object::transfer(Document* document)
         prop->transfer(document);
 }
 
-void Object::on_transfer(Document*)
-{
-}
+void Object::on_transfer(Document*) {}
 
 void Object::clone_into(Object* dest) const
 {
     if ( dest->metaObject() != metaObject() )
     {
         app::log::Log log("Object", type_name());
-        log.log(QStringList{"trying to clone into", dest->type_name(), "from", type_name()}.join(' '), app::log::Error);
-        log.log(QStringList{"make sure clone_covariant is implemented for", type_name(), "or use KELVANE_OBJECT"}.join(' '), app::log::Info);
+        log.log(
+            QStringList{"trying to clone into", dest->type_name(), "from", type_name()}.join(' '),
+            app::log::Error);
+        log.log(QStringList{"make sure clone_covariant is implemented for", type_name(),
+                            "or use KELVANE_OBJECT"}
+                    .join(' '),
+                app::log::Info);
         return;
     }
 

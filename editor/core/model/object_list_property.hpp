@@ -18,7 +18,9 @@ class ObjectListPropertyBase : public BaseProperty
 {
 public:
     ObjectListPropertyBase(Object* object, const QString& name)
-        : BaseProperty(object, name, PropertyTraits{PropertyTraits::Object, PropertyTraits::List | PropertyTraits::Visual})
+        : BaseProperty(
+              object, name,
+              PropertyTraits{PropertyTraits::Object, PropertyTraits::List | PropertyTraits::Visual})
     {}
 
     /// Appends clones of the objects in a list value; never removes children.
@@ -36,7 +38,11 @@ public:
 protected:
     virtual void on_insert(int index) { (void)index; }
     virtual void on_remove(int index) { (void)index; }
-    virtual void on_move(int from, int to) { (void)from; (void)to; }
+    virtual void on_move(int from, int to)
+    {
+        (void)from;
+        (void)to;
+    }
 };
 
 namespace detail {
@@ -47,7 +53,7 @@ void tell_child_added(Object* holder, Object* child);
 void tell_child_removed(Object* holder, Object* child);
 void tell_child_moved(Object* holder, Object* child);
 
-template<class T>
+template <class T>
 class ObjectListProperty : public ObjectListPropertyBase
 {
 public:
@@ -69,25 +75,31 @@ public:
         explicit iterator(typename std::vector<std::unique_ptr<T>>::const_iterator it) : it(it) {}
         T* operator*() const { return it->get(); }
         T* operator->() const { return it->get(); }
-        iterator& operator++() { ++it; return *this; }
-        iterator operator++(int) { iterator copy = *this; ++it; return copy; }
+        iterator& operator++()
+        {
+            ++it;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator copy = *this;
+            ++it;
+            return copy;
+        }
         bool operator==(const iterator& other) const { return it == other.it; }
 
     private:
         typename std::vector<std::unique_ptr<T>>::const_iterator it;
     };
 
-    ObjectListProperty(Object* object, const QString& name,
-                       ChildCallback inserted = {}, ChildCallback removed = {},
-                       IndexCallback insert_begin = {}, IndexCallback remove_begin = {},
-                       MoveBeginCallback move_begin = {}, MovedCallback moved = {})
-        : ObjectListPropertyBase(object, name),
-          inserted_callback(std::move(inserted)),
-          removed_callback(std::move(removed)),
-          insert_begin_callback(std::move(insert_begin)),
+    ObjectListProperty(Object* object, const QString& name, ChildCallback inserted = {},
+                       ChildCallback removed = {}, IndexCallback insert_begin = {},
+                       IndexCallback remove_begin = {}, MoveBeginCallback move_begin = {},
+                       MovedCallback moved = {})
+        : ObjectListPropertyBase(object, name), inserted_callback(std::move(inserted)),
+          removed_callback(std::move(removed)), insert_begin_callback(std::move(insert_begin)),
           remove_begin_callback(std::move(remove_begin)),
-          move_begin_callback(std::move(move_begin)),
-          moved_callback(std::move(moved))
+          move_begin_callback(std::move(move_begin)), moved_callback(std::move(moved))
     {}
 
     ~ObjectListProperty() override
@@ -253,7 +265,7 @@ private:
  * The list property model classes declare; element classes with extra list behaviour
  * (shapes) specialise it.
  */
-template<class T>
+template <class T>
 class ObjectListProperty : public detail::ObjectListProperty<T>
 {
 public:

@@ -26,7 +26,8 @@ public:
         FontFamily = 2, ///< the options are font families
     };
 
-    OptionListPropertyBase(Object* object, const QString& name, PropertyTraits traits, int option_flags)
+    OptionListPropertyBase(Object* object, const QString& name, PropertyTraits traits,
+                           int option_flags)
         : BaseProperty(object, name, traits), option_flags_(option_flags)
     {}
 
@@ -44,7 +45,7 @@ namespace detail {
  * Holds one plain value of type T and runs the write sequence:
  * validate, store, notify the owner, call the emitter with new and old value.
  */
-template<class Base, class T>
+template <class Base, class T>
 class PropertyTemplate : public Base
 {
 public:
@@ -52,12 +53,11 @@ public:
     using Emitter = PropertyCallback<void, T, T>;
     using Validator = PropertyCallback<bool, T>;
 
-    template<class... BaseArgs>
-    PropertyTemplate(Object* object, const QString& name, T default_value,
-                     Emitter emitter, Validator validator, PropertyTraits traits, BaseArgs&&... base_args)
+    template <class... BaseArgs>
+    PropertyTemplate(Object* object, const QString& name, T default_value, Emitter emitter,
+                     Validator validator, PropertyTraits traits, BaseArgs&&... base_args)
         : Base(object, name, traits, std::forward<BaseArgs>(base_args)...),
-          value_(std::move(default_value)),
-          emitter_(std::move(emitter)),
+          value_(std::move(default_value)), emitter_(std::move(emitter)),
           validator_(std::move(validator))
     {}
 
@@ -74,10 +74,7 @@ public:
         return true;
     }
 
-    QVariant value() const override
-    {
-        return QVariant::fromValue(value_);
-    }
+    QVariant value() const override { return QVariant::fromValue(value_); }
 
     bool set_value(const QVariant& v) override
     {
@@ -108,7 +105,7 @@ private:
 /**
  * A plain, non-animated value of type T.
  */
-template<class T>
+template <class T>
 class Property : public detail::PropertyTemplate<BaseProperty, T>
 {
     using Parent = detail::PropertyTemplate<BaseProperty, T>;
@@ -125,7 +122,7 @@ public:
 /**
  * A value property of T with suggested values of List taken from the owner.
  */
-template<class T, class List>
+template <class T, class List>
 class OptionListProperty : public detail::PropertyTemplate<OptionListPropertyBase, T>
 {
     using Parent = detail::PropertyTemplate<OptionListPropertyBase, T>;
@@ -134,8 +131,9 @@ public:
     using OptionsSource = PropertyCallback<List>;
 
     OptionListProperty(Object* object, const QString& name, T default_value = T(),
-                       typename Parent::Emitter emitter = {}, typename Parent::Validator validator = {},
-                       OptionsSource options = {}, int option_flags = OptionListPropertyBase::NoOptionFlags,
+                       typename Parent::Emitter emitter = {},
+                       typename Parent::Validator validator = {}, OptionsSource options = {},
+                       int option_flags = OptionListPropertyBase::NoOptionFlags,
                        std::uint32_t flags = PropertyTraits::NoFlags)
         : Parent(object, name, std::move(default_value), std::move(emitter), std::move(validator),
                  PropertyTraits{PropertyTraits::get_type<T>(), flags | PropertyTraits::OptionList},

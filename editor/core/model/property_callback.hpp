@@ -18,14 +18,16 @@ namespace detail {
  * Calls function with the first N of values (the owner pointer counts as the first);
  * the values are copied once and the rest are dropped.
  */
-template<int N, class Func, class... Args>
+template <int N, class Func, class... Args>
 decltype(auto) invoke(const Func& function, const Args&... values)
 {
     static_assert(N >= 1 && N <= int(sizeof...(Args)), "more parameters bound than offered");
     auto copies = std::make_tuple(values...);
-    return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->decltype(auto)
+    {
         return function(std::get<I>(copies)...);
-    }(std::make_index_sequence<N>());
+    }
+    (std::make_index_sequence<N>());
 }
 
 } // namespace detail
@@ -37,7 +39,7 @@ decltype(auto) invoke(const Func& function, const Args&... values)
  * take fewer of them (trailing ones are dropped) and of other, implicitly convertible
  * types. An empty callback yields the value-initialised result.
  */
-template<class Return, class... ArgType>
+template <class Return, class... ArgType>
 class PropertyCallback
 {
 public:
@@ -51,15 +53,18 @@ public:
     template <class ObjT, class Method, class... Arg>
     class Holder : public HolderBase
     {
-        static_assert(sizeof...(Arg) <= sizeof...(ArgType), "member takes more arguments than offered");
+        static_assert(sizeof...(Arg) <= sizeof...(ArgType),
+                      "member takes more arguments than offered");
+
     public:
-        using FuncType = std::function<Return (ObjT*, Arg...)>;
+        using FuncType = std::function<Return(ObjT*, Arg...)>;
 
         explicit Holder(Method method) : method(method), function(method) {}
 
         Return invoke(Object* object, const ArgType&... args) const override
         {
-            return detail::invoke<1 + int(sizeof...(Arg))>(function, static_cast<ObjT*>(object), args...);
+            return detail::invoke<1 + int(sizeof...(Arg))>(function, static_cast<ObjT*>(object),
+                                                           args...);
         }
 
         /// The one holder of a member function. Every instance of a class binds the same

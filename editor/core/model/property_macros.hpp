@@ -26,63 +26,94 @@
 #include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/sub_object_property.hpp"
 
-#define KELVANE_PROPERTY(type, name, ...)                                           \
-    Q_PROPERTY(type name READ get_##name WRITE set_##name)                          \
-    Q_CLASSINFO(#name, "property " #type)                                           \
-public:                                                                             \
-    ::kelvane::model::Property<type> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    type get_##name() const { return name.get(); }                                  \
-    void set_##name(const type& v) { name.set_undoable(QVariant::fromValue(v), true); } \
+#define KELVANE_PROPERTY(type, name, ...)                                                          \
+    Q_PROPERTY(type name READ get_##name WRITE set_##name)                                         \
+    Q_CLASSINFO(#name, "property " #type)                                                          \
+public:                                                                                            \
+    ::kelvane::model::Property<type> name{this, QStringLiteral(#name), __VA_ARGS__};               \
+    type get_##name() const                                                                        \
+    {                                                                                              \
+        return name.get();                                                                         \
+    }                                                                                              \
+    void set_##name(const type& v)                                                                 \
+    {                                                                                              \
+        name.set_undoable(QVariant::fromValue(v), true);                                           \
+    }                                                                                              \
+                                                                                                   \
 private:
 
 /// A value property whose meta-property cannot be written (identifiers, derived values).
-#define KELVANE_PROPERTY_RO(type, name, ...)                                        \
-    Q_PROPERTY(type name READ get_##name)                                           \
-    Q_CLASSINFO(#name, "property " #type)                                           \
-public:                                                                             \
-    ::kelvane::model::Property<type> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    type get_##name() const { return name.get(); }                                  \
+#define KELVANE_PROPERTY_RO(type, name, ...)                                                       \
+    Q_PROPERTY(type name READ get_##name)                                                          \
+    Q_CLASSINFO(#name, "property " #type)                                                          \
+public:                                                                                            \
+    ::kelvane::model::Property<type> name{this, QStringLiteral(#name), __VA_ARGS__};               \
+    type get_##name() const                                                                        \
+    {                                                                                              \
+        return name.get();                                                                         \
+    }                                                                                              \
+                                                                                                   \
 private:
 
 /// A value property with suggested values: (type, list type, name, default, emitter,
 /// validator, options source, option flags[, trait flags]).
-#define KELVANE_OPTION_LIST_PROPERTY(type, list, name, ...)                         \
-    Q_PROPERTY(type name READ get_##name WRITE set_##name)                          \
-    Q_CLASSINFO(#name, "property " #type)                                           \
-public:                                                                             \
-    ::kelvane::model::OptionListProperty<type, list> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    type get_##name() const { return name.get(); }                                  \
-    void set_##name(const type& v) { name.set_undoable(QVariant::fromValue(v), true); } \
+#define KELVANE_OPTION_LIST_PROPERTY(type, list, name, ...)                                        \
+    Q_PROPERTY(type name READ get_##name WRITE set_##name)                                         \
+    Q_CLASSINFO(#name, "property " #type)                                                          \
+public:                                                                                            \
+    ::kelvane::model::OptionListProperty<type, list> name{this, QStringLiteral(#name),             \
+                                                          __VA_ARGS__};                            \
+    type get_##name() const                                                                        \
+    {                                                                                              \
+        return name.get();                                                                         \
+    }                                                                                              \
+    void set_##name(const type& v)                                                                 \
+    {                                                                                              \
+        name.set_undoable(QVariant::fromValue(v), true);                                           \
+    }                                                                                              \
+                                                                                                   \
 private:
 
-#define KELVANE_PROPERTY_REFERENCE(type, name, ...)                                 \
-    Q_PROPERTY(type* name READ get_##name WRITE set_##name)                         \
-    Q_CLASSINFO(#name, "property ref " #type)                                       \
-public:                                                                             \
-    ::kelvane::model::ReferenceProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    type* get_##name() const { return name.get(); }                                 \
-    void set_##name(type* v) { name.set_undoable(QVariant::fromValue(v), true); }   \
+#define KELVANE_PROPERTY_REFERENCE(type, name, ...)                                                \
+    Q_PROPERTY(type* name READ get_##name WRITE set_##name)                                        \
+    Q_CLASSINFO(#name, "property ref " #type)                                                      \
+public:                                                                                            \
+    ::kelvane::model::ReferenceProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__};      \
+    type* get_##name() const                                                                       \
+    {                                                                                              \
+        return name.get();                                                                         \
+    }                                                                                              \
+    void set_##name(type* v)                                                                       \
+    {                                                                                              \
+        name.set_undoable(QVariant::fromValue(v), true);                                           \
+    }                                                                                              \
+                                                                                                   \
 private:
 
-#define KELVANE_PROPERTY_LIST(type, name, ...)                                      \
-    Q_PROPERTY(QVariantList name READ get_##name)                                   \
-    Q_CLASSINFO(#name, "property list " #type)                                      \
-public:                                                                             \
-    ::kelvane::model::ObjectListProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    QVariantList get_##name() const                                                 \
-    {                                                                               \
-        QVariantList kv_list_values_;                                               \
-        for ( type* kv_child_ : name )                                              \
-            kv_list_values_.push_back(QVariant::fromValue(kv_child_));              \
-        return kv_list_values_;                                                     \
-    }                                                                               \
+#define KELVANE_PROPERTY_LIST(type, name, ...)                                                     \
+    Q_PROPERTY(QVariantList name READ get_##name)                                                  \
+    Q_CLASSINFO(#name, "property list " #type)                                                     \
+public:                                                                                            \
+    ::kelvane::model::ObjectListProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__};     \
+    QVariantList get_##name() const                                                                \
+    {                                                                                              \
+        QVariantList kv_list_values_;                                                              \
+        for ( type * kv_child_ : name )                                                            \
+            kv_list_values_.push_back(QVariant::fromValue(kv_child_));                             \
+        return kv_list_values_;                                                                    \
+    }                                                                                              \
+                                                                                                   \
 private:
 
-#define KELVANE_SUBOBJECT(type, name)                                               \
-    Q_PROPERTY(type* name READ get_##name)                                          \
-public:                                                                             \
-    ::kelvane::model::SubObjectProperty<type> name{this, QStringLiteral(#name)};    \
-    type* get_##name() const { return const_cast<type*>(name.get()); }              \
+#define KELVANE_SUBOBJECT(type, name)                                                              \
+    Q_PROPERTY(type* name READ get_##name)                                                         \
+public:                                                                                            \
+    ::kelvane::model::SubObjectProperty<type> name{this, QStringLiteral(#name)};                   \
+    type* get_##name() const                                                                       \
+    {                                                                                              \
+        return const_cast<type*>(name.get());                                                      \
+    }                                                                                              \
+                                                                                                   \
 private:
 
 /**
@@ -90,20 +121,21 @@ private:
  * (clone_covariant) and the generic clone, both built on the source's document.
  * KELVANE_OBJECT_REGISTER(Class) in the source file registers the class with the factory.
  */
-#define KELVANE_OBJECT(cls)                                                         \
-public:                                                                             \
-    std::unique_ptr<cls> clone_covariant() const                                    \
-    {                                                                               \
-        auto object = std::make_unique<cls>(this->document());                      \
-        this->clone_into(object.get());                                             \
-        return object;                                                              \
-    }                                                                               \
-    std::unique_ptr<::kelvane::model::Object> clone_impl() const override           \
-    {                                                                               \
-        return clone_covariant();                                                   \
-    }                                                                               \
-    static bool _reg;                                                               \
+#define KELVANE_OBJECT(cls)                                                                        \
+public:                                                                                            \
+    std::unique_ptr<cls> clone_covariant() const                                                   \
+    {                                                                                              \
+        auto object = std::make_unique<cls>(this->document());                                     \
+        this->clone_into(object.get());                                                            \
+        return object;                                                                             \
+    }                                                                                              \
+    std::unique_ptr<::kelvane::model::Object> clone_impl() const override                          \
+    {                                                                                              \
+        return clone_covariant();                                                                  \
+    }                                                                                              \
+    static bool _reg;                                                                              \
+                                                                                                   \
 private:
 
-#define KELVANE_OBJECT_REGISTER(cls) \
+#define KELVANE_OBJECT_REGISTER(cls)                                                               \
     bool cls::_reg = ::kelvane::model::Factory::instance().register_class<cls>();

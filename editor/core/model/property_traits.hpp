@@ -60,10 +60,9 @@ struct PropertyTraits
     std::uint32_t flags = NoFlags;
 
     constexpr bool has(std::uint32_t flag) const { return (flags & flag) == flag; }
-    constexpr bool is_object() const { return type == Object; }
 
     /// The type code of a plain value type T.
-    template<class T>
+    template <class T>
     static constexpr Type get_type();
 
     constexpr bool operator==(const PropertyTraits&) const = default;
@@ -73,23 +72,75 @@ static_assert(sizeof(PropertyTraits) == 8);
 
 namespace detail {
 
-template<class T> struct TypeCode { static constexpr PropertyTraits::Type value = PropertyTraits::Untyped; };
-template<> struct TypeCode<bool> { static constexpr PropertyTraits::Type value = PropertyTraits::Bool; };
-template<> struct TypeCode<int> { static constexpr PropertyTraits::Type value = PropertyTraits::Int; };
-template<> struct TypeCode<float> { static constexpr PropertyTraits::Type value = PropertyTraits::Float; };
-template<> struct TypeCode<QPointF> { static constexpr PropertyTraits::Type value = PropertyTraits::Point; };
-template<> struct TypeCode<QColor> { static constexpr PropertyTraits::Type value = PropertyTraits::Color; };
-template<> struct TypeCode<QSizeF> { static constexpr PropertyTraits::Type value = PropertyTraits::Size; };
-template<> struct TypeCode<QVector2D> { static constexpr PropertyTraits::Type value = PropertyTraits::Vector2D; };
-template<> struct TypeCode<QString> { static constexpr PropertyTraits::Type value = PropertyTraits::String; };
-template<> struct TypeCode<QUuid> { static constexpr PropertyTraits::Type value = PropertyTraits::Uuid; };
-template<> struct TypeCode<math::bezier::Bezier> { static constexpr PropertyTraits::Type value = PropertyTraits::Bezier; };
-template<> struct TypeCode<QByteArray> { static constexpr PropertyTraits::Type value = PropertyTraits::Bytes; };
-template<> struct TypeCode<QGradientStops> { static constexpr PropertyTraits::Type value = PropertyTraits::GradientStops; };
+template <class T>
+struct TypeCode
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Untyped;
+};
+template <>
+struct TypeCode<bool>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Bool;
+};
+template <>
+struct TypeCode<int>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Int;
+};
+template <>
+struct TypeCode<float>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Float;
+};
+template <>
+struct TypeCode<QPointF>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Point;
+};
+template <>
+struct TypeCode<QColor>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Color;
+};
+template <>
+struct TypeCode<QSizeF>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Size;
+};
+template <>
+struct TypeCode<QVector2D>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Vector2D;
+};
+template <>
+struct TypeCode<QString>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::String;
+};
+template <>
+struct TypeCode<QUuid>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Uuid;
+};
+template <>
+struct TypeCode<math::bezier::Bezier>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Bezier;
+};
+template <>
+struct TypeCode<QByteArray>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::Bytes;
+};
+template <>
+struct TypeCode<QGradientStops>
+{
+    static constexpr PropertyTraits::Type value = PropertyTraits::GradientStops;
+};
 
 } // namespace detail
 
-template<class T>
+template <class T>
 constexpr PropertyTraits::Type PropertyTraits::get_type()
 {
     if constexpr ( std::is_enum_v<T> )

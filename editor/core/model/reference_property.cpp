@@ -16,13 +16,12 @@ bool detail::variant_is_null_pointer(const QVariant& value)
     return false;
 }
 
-ReferencePropertyBase::ReferencePropertyBase(Object* object, const QString& name, ValidOptions valid_options,
+ReferencePropertyBase::ReferencePropertyBase(Object* object, const QString& name,
+                                             ValidOptions valid_options,
                                              IsValidOption is_valid_option)
     : BaseProperty(object, name, PropertyTraits{PropertyTraits::Reference, PropertyTraits::Visual}),
-      valid_options_(std::move(valid_options)),
-      is_valid_option_(std::move(is_valid_option))
-{
-}
+      valid_options_(std::move(valid_options)), is_valid_option_(std::move(is_valid_option))
+{}
 
 ReferencePropertyBase::~ReferencePropertyBase()
 {
@@ -74,15 +73,17 @@ void ReferencePropertyBase::change_registration(DocumentNode* old_node, Document
         old_node->remove_user(this);
         // A detaching node keeps its users; remember it so it can be told when we go away.
         if ( !old_node->users().count(this) )
-            registered_with_.erase(std::remove(registered_with_.begin(), registered_with_.end(), old_node),
-                                   registered_with_.end());
+            registered_with_.erase(
+                std::remove(registered_with_.begin(), registered_with_.end(), old_node),
+                registered_with_.end());
     }
 
     if ( new_node )
     {
         new_node->add_user(this);
         if ( new_node->users().count(this) &&
-             std::find(registered_with_.begin(), registered_with_.end(), new_node) == registered_with_.end() )
+             std::find(registered_with_.begin(), registered_with_.end(), new_node) ==
+                 registered_with_.end() )
             registered_with_.push_back(new_node);
     }
 }

@@ -58,7 +58,7 @@ namespace detail {
 bool variant_is_null_pointer(const QVariant& value);
 } // namespace detail
 
-template<class T>
+template <class T>
 class ReferenceProperty : public ReferencePropertyBase
 {
 public:
@@ -91,10 +91,7 @@ public:
         return change(typed);
     }
 
-    DocumentNode* get_ref() const override
-    {
-        return target_;
-    }
+    DocumentNode* get_ref() const override { return target_; }
 
     QVariant value() const override
     {

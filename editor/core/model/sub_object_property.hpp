@@ -13,20 +13,20 @@ class SubObjectPropertyBase : public BaseProperty
 {
 public:
     SubObjectPropertyBase(Object* object, const QString& name)
-        : BaseProperty(object, name, PropertyTraits{PropertyTraits::Object, PropertyTraits::NoFlags})
+        : BaseProperty(object, name,
+                       PropertyTraits{PropertyTraits::Object, PropertyTraits::NoFlags})
     {}
 
     virtual const Object* sub_object() const = 0;
     virtual Object* sub_object() = 0;
 };
 
-template<class T>
+template <class T>
 class SubObjectProperty : public SubObjectPropertyBase
 {
 public:
     SubObjectProperty(Object* object, const QString& name)
-        : SubObjectPropertyBase(object, name),
-          embedded(object ? object->document() : nullptr)
+        : SubObjectPropertyBase(object, name), embedded(object ? object->document() : nullptr)
     {
         embedded.set_sub_object_owner(object);
     }
@@ -39,10 +39,7 @@ public:
     T* operator->() { return &embedded; }
     const T* operator->() const { return &embedded; }
 
-    QVariant value() const override
-    {
-        return QVariant::fromValue(const_cast<T*>(&embedded));
-    }
+    QVariant value() const override { return QVariant::fromValue(const_cast<T*>(&embedded)); }
 
     bool set_value(const QVariant& value) override
     {
@@ -55,10 +52,7 @@ public:
         return true;
     }
 
-    bool valid_value(const QVariant& value) const override
-    {
-        return read(value) != nullptr;
-    }
+    bool valid_value(const QVariant& value) const override { return read(value) != nullptr; }
 
     void set_time(FrameTime time) override { embedded.set_time(time); }
     void stretch_time(double multiplier) override { embedded.stretch_time(multiplier); }

@@ -37,7 +37,7 @@ inline std::optional<QVariant> converted_copy(const QVariant& value, QMetaType t
  * conversion of this particular value fails, or it gives a number of an enumeration
  * that none of its names stands for (a file or a script may give any integer).
  */
-template<class T>
+template <class T>
 std::optional<T> variant_cast(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
@@ -78,7 +78,7 @@ std::optional<T> variant_cast(const QVariant& value)
 /**
  * Gradient stops also come as lists of [offset, colour] lists (scripts, JSON).
  */
-template<>
+template <>
 inline std::optional<QGradientStops> variant_cast<QGradientStops>(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<QGradientStops>();
@@ -110,8 +110,7 @@ inline std::optional<QGradientStops> variant_cast<QGradientStops>(const QVariant
         else if ( QMetaType::canConvert(element.metaType(), list_type) )
         {
             const QVariantList pair = element.toList();
-            if ( pair.size() == 2 &&
-                 QMetaType::canConvert(pair[0].metaType(), double_type) &&
+            if ( pair.size() == 2 && QMetaType::canConvert(pair[0].metaType(), double_type) &&
                  QMetaType::canConvert(pair[1].metaType(), color_type) )
             {
                 QVariant color = pair[1];

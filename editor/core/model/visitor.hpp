@@ -22,8 +22,16 @@ public:
 protected:
     virtual void on_visit(DocumentNode* node) = 0;
     virtual void on_visit_end(DocumentNode* node) { (void)node; }
-    virtual void on_visit(Document* document, Composition* main) { (void)document; (void)main; }
-    virtual void on_visit_end(Document* document, Composition* main) { (void)document; (void)main; }
+    virtual void on_visit(Document* document, Composition* main)
+    {
+        (void)document;
+        (void)main;
+    }
+    virtual void on_visit_end(Document* document, Composition* main)
+    {
+        (void)document;
+        (void)main;
+    }
 };
 
 } // namespace kelvane::model

@@ -70,7 +70,8 @@ public:
     virtual VisualNode* docnode_group_child(int index) const;
     virtual QRectF local_bounding_rect(FrameTime t) const = 0;
     virtual QTransform local_transform_matrix(FrameTime t) const;
-    virtual void paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier = nullptr) const;
+    virtual void paint(QPainter* painter, FrameTime t, PaintMode mode,
+                       Modifier* modifier = nullptr) const;
     /// Whether painting the node at t shows nothing: it is hidden (stylers also tell when
     /// their paint cannot show).
     virtual bool paints_nothing(FrameTime t) const;
@@ -130,7 +131,8 @@ protected:
     virtual void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
     /// Paints the children in order, up to and with the first modifier; shapes, which paint
     /// nothing themselves, are passed by.
-    virtual void paint_children(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const;
+    virtual void paint_children(QPainter* painter, FrameTime t, PaintMode mode,
+                                Modifier* modifier) const;
 
     /// Whether two or more of the children paint, which at an opacity below one would show
     /// through each other where they overlap.

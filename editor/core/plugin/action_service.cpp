@@ -50,8 +50,8 @@ void ActionService::trigger() const
     if ( !script.settings.empty() && (!ask_settings || !ask_settings(*plugin, script, values)) )
         return;
     const auto& registry = PluginRegistry::instance();
-    plugin->run_script(script, {registry.global_parameter("window"), registry.global_parameter("document"),
-                                QVariant(values)});
+    plugin->run_script(script, {registry.global_parameter("window"),
+                                registry.global_parameter("document"), QVariant(values)});
 }
 
 PluginActionRegistry& PluginActionRegistry::instance()
@@ -73,7 +73,8 @@ bool PluginActionRegistry::compare(const ActionService* a, const ActionService* 
 
 std::vector<ActionService*>::iterator PluginActionRegistry::find(const ActionService* action)
 {
-    return std::lower_bound(enabled_.begin(), enabled_.end(), action, &PluginActionRegistry::compare);
+    return std::lower_bound(enabled_.begin(), enabled_.end(), action,
+                            &PluginActionRegistry::compare);
 }
 
 void PluginActionRegistry::add_action(ActionService* action)

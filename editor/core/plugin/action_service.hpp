@@ -61,7 +61,8 @@ public:
     static QString action_object_name(const ActionService* action);
 
 signals:
-    void action_added(kelvane::plugin::ActionService* action, kelvane::plugin::ActionService* sibling_before);
+    void action_added(kelvane::plugin::ActionService* action,
+                      kelvane::plugin::ActionService* sibling_before);
     void action_removed(kelvane::plugin::ActionService* action);
 
 private:

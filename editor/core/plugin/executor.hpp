@@ -18,7 +18,8 @@ class Executor
 {
 public:
     /// True when the script function ran; false after a failure the executor reported.
-    virtual bool execute(const Plugin& plugin, const PluginScript& script, const QVariantList& args) = 0;
+    virtual bool execute(const Plugin& plugin, const PluginScript& script,
+                         const QVariantList& args) = 0;
     virtual QVariant get_global(const QString& name) = 0;
 
 protected:

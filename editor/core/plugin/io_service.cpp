@@ -25,7 +25,8 @@ void IoService::enable()
 {
     if ( registered_format )
         disable();
-    registered_format = static_cast<IoFormat*>(io::IoRegistry::instance().register_object(std::make_unique<IoFormat>(this)));
+    registered_format = static_cast<IoFormat*>(
+        io::IoRegistry::instance().register_object(std::make_unique<IoFormat>(this)));
 }
 
 void IoService::disable()
@@ -77,33 +78,37 @@ std::unique_ptr<app::settings::SettingsGroup> IoFormat::save_settings(model::Com
     return settings_group(service->save);
 }
 
-bool IoFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings)
+bool IoFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                       const QVariantMap& settings)
 {
     if ( !service->plugin )
         return false;
-    return service->plugin->run_script(service->open, {
-        PluginRegistry::instance().global_parameter("window"),
-        QVariant::fromValue(document),
-        QVariant::fromValue(&file),
-        filename,
-        QVariant::fromValue(this),
-        settings,
-    });
+    return service->plugin->run_script(service->open,
+                                       {
+                                           PluginRegistry::instance().global_parameter("window"),
+                                           QVariant::fromValue(document),
+                                           QVariant::fromValue(&file),
+                                           filename,
+                                           QVariant::fromValue(this),
+                                           settings,
+                                       });
 }
 
-bool IoFormat::on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings)
+bool IoFormat::on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                       const QVariantMap& settings)
 {
     if ( !service->plugin )
         return false;
-    return service->plugin->run_script(service->save, {
-        PluginRegistry::instance().global_parameter("window"),
-        QVariant::fromValue(composition ? composition->document() : nullptr),
-        QVariant::fromValue(composition),
-        QVariant::fromValue(&file),
-        filename,
-        QVariant::fromValue(this),
-        settings,
-    });
+    return service->plugin->run_script(
+        service->save, {
+                           PluginRegistry::instance().global_parameter("window"),
+                           QVariant::fromValue(composition ? composition->document() : nullptr),
+                           QVariant::fromValue(composition),
+                           QVariant::fromValue(&file),
+                           filename,
+                           QVariant::fromValue(this),
+                           settings,
+                       });
 }
 
 } // namespace kelvane::plugin

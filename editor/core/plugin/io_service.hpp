@@ -49,8 +49,10 @@ public:
     int priority() const override { return priority_; }
     bool auto_open() const override { return service->auto_open; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
     IoService* service;
 

@@ -25,8 +25,8 @@ int integral(const QJsonValue& value, int fallback)
     if ( !value.isDouble() )
         return fallback;
     double number = value.toDouble();
-    if ( number != std::floor(number) || number < std::numeric_limits<int>::min()
-         || number > std::numeric_limits<int>::max() )
+    if ( number != std::floor(number) || number < std::numeric_limits<int>::min() ||
+         number > std::numeric_limits<int>::max() )
         return fallback;
     return int(number);
 }
@@ -68,7 +68,8 @@ bool PluginRegistry::load_plugin(const QString& path, bool user_installed)
     QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
     if ( error.error != QJsonParseError::NoError )
     {
-        app::log::LogStream(logger_, app::log::Warning) << "Invalid plugin file:" << error.errorString();
+        app::log::LogStream(logger_, app::log::Warning)
+            << "Invalid plugin file:" << error.errorString();
         return false;
     }
     if ( !json.isObject() )
@@ -88,7 +89,8 @@ bool PluginRegistry::load_plugin(const QString& path, bool user_installed)
     data.engine_name = text(root, "engine");
     data.engine = find_engine(data.engine_name);
     if ( !data.engine )
-        app::log::LogStream(logger_, app::log::Warning) << "Plugin refers to an unknown engine" << data.engine_name;
+        app::log::LogStream(logger_, app::log::Warning)
+            << "Plugin refers to an unknown engine" << data.engine_name;
     data.name = text_or(root, "name", data.id);
     data.author = text(root, "author");
     data.icon = text(root, "icon");
@@ -206,22 +208,26 @@ void PluginRegistry::load_setting(const QJsonObject& json, PluginScript& script)
     if ( type == "info" )
         script.settings.emplace_back(slug, label, description);
     else if ( type == "bool" )
-        script.settings.emplace_back(slug, label, description, Setting::Bool, default_value.toBool());
+        script.settings.emplace_back(slug, label, description, Setting::Bool,
+                                     default_value.toBool());
     else if ( type == "int" )
         script.settings.emplace_back(slug, label, description, default_value.toInt(),
                                      integral(json["min"], 0), integral(json["max"], 0));
     else if ( type == "float" )
         script.settings.emplace_back(slug, label, description, default_value.toFloat(),
-                                     float(json["min"].toDouble(0)), float(json["max"].toDouble(0)));
+                                     float(json["min"].toDouble(0)),
+                                     float(json["max"].toDouble(0)));
     else if ( type == "string" )
-        script.settings.emplace_back(slug, label, description, Setting::String, default_value.toString());
+        script.settings.emplace_back(slug, label, description, Setting::String,
+                                     default_value.toString());
     else if ( type == "choice" )
         script.settings.emplace_back(slug, label, description, Setting::String, default_value,
                                      load_choices(json["choices"]));
     else if ( type == "color" )
         script.settings.emplace_back(slug, label, description, Setting::Color, default_value);
     else
-        app::log::LogStream(logger_, app::log::Warning) << "Unknown type" << type << "for plugin setting" << slug;
+        app::log::LogStream(logger_, app::log::Warning)
+            << "Unknown type" << type << "for plugin setting" << slug;
 }
 
 QVariantMap PluginRegistry::load_choices(const QJsonValue& value) const

@@ -28,7 +28,8 @@ void PluginRegistry::load()
         {
             bool user_installed = folder == writable;
             QDir dir(folder);
-            const auto entries = dir.entryInfoList(QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot, QDir::Unsorted);
+            const auto entries = dir.entryInfoList(
+                QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot, QDir::Unsorted);
             for ( const QFileInfo& entry : entries )
             {
                 QDir plugin_dir(entry.absoluteFilePath());
@@ -63,7 +64,8 @@ bool PluginRegistry::accepts(const QString& id, int version) const
     }
     if ( held->enabled() )
     {
-        app::log::LogStream(logger_, app::log::Info) << "Skipping Plugin (older version is currently enabled)";
+        app::log::LogStream(logger_, app::log::Info)
+            << "Skipping Plugin (older version is currently enabled)";
         return false;
     }
     return true;

@@ -14,8 +14,8 @@ namespace {
 bool allowed(QChar c)
 {
     if ( c.unicode() < 0x80 )
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || QStringLiteral(" \"'-._").contains(c);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               QStringLiteral(" \"'-._").contains(c);
     return c.isLetterOrNumber();
 }
 

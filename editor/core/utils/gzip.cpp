@@ -38,7 +38,8 @@ bool is_failure(int code)
 QString zlib_message(const char* name, const char* suffix, int code)
 {
     return QCoreApplication::translate("QApplication", "ZLib %1%2 returned %3")
-        .arg(QLatin1String(name), QLatin1String(suffix)).arg(code);
+        .arg(QLatin1String(name), QLatin1String(suffix))
+        .arg(code);
 }
 
 QString limit_message(qint64 limit)
@@ -71,14 +72,17 @@ void reset_output(z_stream& zs, char* buffer)
 }
 
 /// Deflates a whole block into sink() in chunks; the last call into zlib finishes the member.
-template<class Sink>
-void deflate_block(z_stream& zs, const char* data, qsizetype size, const ErrorFunc& on_error, Sink&& sink)
+template <class Sink>
+void deflate_block(z_stream& zs, const char* data, qsizetype size, const ErrorFunc& on_error,
+                   Sink&& sink)
 {
     char buffer[chunk_size];
-    do {
+    do
+    {
         feed_piece(zs, data, size);
         int flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
+        do
+        {
             reset_output(zs, buffer);
             int ret = deflate(&zs, flush);
             if ( is_failure(ret) )
@@ -108,7 +112,8 @@ struct Inflater
         while ( size > 0 && !stopped() )
         {
             feed_piece(zs, data, size);
-            do {
+            do
+            {
                 reset_output(zs, buffer);
                 int ret = inflate(&zs, Z_FINISH);
                 if ( is_failure(ret) )
@@ -164,13 +169,13 @@ public:
         finished = true;
         bool write_failed = false;
         deflate_block(zs, to_compress.constData(), to_compress.size(), on_error,
-            [this, &write_failed](const char* data, qsizetype size) {
-                if ( size == 0 )
-                    return;
-                if ( target->write(data, size) != size )
-                    write_failed = true;
-                output_size += size;
-            });
+                      [this, &write_failed](const char* data, qsizetype size) {
+                          if ( size == 0 )
+                              return;
+                          if ( target->write(data, size) != size )
+                              write_failed = true;
+                          output_size += size;
+                      });
         to_compress = QByteArray();
         if ( write_failed )
         {
@@ -191,7 +196,8 @@ public:
             zs.next_in = reinterpret_cast<Bytef*>(chunk.data());
             zs.avail_in = uInt(chunk.size());
             bool complete = false;
-            do {
+            do
+            {
                 reset_output(zs, buffer);
                 int ret = step(&zs, Z_FINISH);
                 if ( is_failure(ret) )
@@ -264,7 +270,8 @@ bool GzipStream::open(QIODeviceBase::OpenMode mode)
         d->step = &deflate;
         d->end = &deflateEnd;
         d->name = "deflate";
-        int ret = deflateInit2(&d->zs, 9, Z_DEFLATED, gzip_window_bits, memory_level, Z_DEFAULT_STRATEGY);
+        int ret =
+            deflateInit2(&d->zs, 9, Z_DEFLATED, gzip_window_bits, memory_level, Z_DEFAULT_STRATEGY);
         if ( ret != Z_OK )
             d->report(zlib_message("deflateInit2", "", ret));
     }
@@ -366,11 +373,12 @@ qint64 GzipStream::writeData(const char* data, qint64 size)
     return size;
 }
 
-bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_error,
-              int level, quint32* compressed_size)
+bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_error, int level,
+              quint32* compressed_size)
 {
     z_stream zs{};
-    int ret = deflateInit2(&zs, level, Z_DEFLATED, gzip_window_bits, memory_level, Z_DEFAULT_STRATEGY);
+    int ret =
+        deflateInit2(&zs, level, Z_DEFLATED, gzip_window_bits, memory_level, Z_DEFAULT_STRATEGY);
     if ( ret != Z_OK )
     {
         report(on_error, zlib_message("deflateInit2", "", ret));
@@ -379,11 +387,12 @@ bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_err
 
     quint64 total = 0;
     bool write_failed = false;
-    deflate_block(zs, data.constData(), data.size(), on_error, [&](const char* bytes, qsizetype size) {
-        if ( size > 0 && output.write(bytes, size) != size )
-            write_failed = true;
-        total += size;
-    });
+    deflate_block(zs, data.constData(), data.size(), on_error,
+                  [&](const char* bytes, qsizetype size) {
+                      if ( size > 0 && output.write(bytes, size) != size )
+                          write_failed = true;
+                      total += size;
+                  });
     if ( compressed_size )
         *compressed_size = quint32(std::min<quint64>(total, UINT32_MAX));
 
@@ -403,7 +412,7 @@ bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_err
 
 namespace {
 
-template<class Feed>
+template <class Feed>
 bool decompress_with(const ErrorFunc& on_error, qint64 size_limit, Feed&& feed)
 {
     Inflater inflater(on_error, size_limit);
@@ -427,7 +436,8 @@ bool decompress_with(const ErrorFunc& on_error, qint64 size_limit, Feed&& feed)
 
 } // namespace
 
-bool decompress(const QByteArray& input, QByteArray& output, const ErrorFunc& on_error, qint64 size_limit)
+bool decompress(const QByteArray& input, QByteArray& output, const ErrorFunc& on_error,
+                qint64 size_limit)
 {
     return decompress_with(on_error, size_limit, [&](Inflater& inflater) {
         inflater.feed(input.constData(), input.size(), output);

@@ -53,8 +53,8 @@ private:
 };
 
 /// Deflates data as one gzip member into output at the given zlib level.
-bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_error,
-              int level = 9, quint32* compressed_size = nullptr);
+bool compress(const QByteArray& data, QIODevice& output, const ErrorFunc& on_error, int level = 9,
+              quint32* compressed_size = nullptr);
 
 /// Inflates gzip data, appending it to output. False when zlib cannot be set up or ended,
 /// or when the inflated data would pass size_limit (output then holds the first size_limit

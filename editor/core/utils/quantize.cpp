@@ -103,8 +103,9 @@ int nearest_cluster(const Color& color, const std::vector<Cluster>& clusters)
 /// go back to the end of the list so that every colour takes part in the clustering.
 std::vector<Cluster> seed_clusters(std::vector<Point>& points, int k)
 {
-    auto most_frequent = std::max_element(points.begin(), points.end(),
-        [](const Point& a, const Point& b) { return a.count < b.count; });
+    auto most_frequent =
+        std::max_element(points.begin(), points.end(),
+                         [](const Point& a, const Point& b) { return a.count < b.count; });
     std::vector<Point> seeds;
     seeds.reserve(k);
     seeds.push_back(*most_frequent);
@@ -160,11 +161,9 @@ bool k_means_iteration(std::vector<Point>& points, std::vector<Cluster>& cluster
         if ( cluster.count == 0 )
             continue;
         double count = double(cluster.count);
-        Color centroid(
-            detail::round_component(cluster.sum_r / count),
-            detail::round_component(cluster.sum_g / count),
-            detail::round_component(cluster.sum_b / count)
-        );
+        Color centroid(detail::round_component(cluster.sum_r / count),
+                       detail::round_component(cluster.sum_g / count),
+                       detail::round_component(cluster.sum_b / count));
         if ( centroid.rgb() != cluster.rgb() )
             changed = true;
         static_cast<Color&>(cluster) = centroid;
@@ -337,7 +336,9 @@ QImage quantize(const QImage& image, const std::vector<QRgb>& palette)
     const int transparent = int(colors);
     table.push_back(0x00000000u);
 
-    QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QImage argb = image.format() == QImage::Format_ARGB32
+                      ? image
+                      : image.convertToFormat(QImage::Format_ARGB32);
     QImage result(argb.size(), QImage::Format_Indexed8);
     result.setColorTable(table);
 

@@ -34,7 +34,8 @@ std::vector<QRgb> k_modes(const QImage& image, int k);
 
 /// k-means clustering of the colours weighted by their pixel counts. The first seed is the
 /// most frequent colour; a cluster that receives no colour keeps its seed colour.
-std::vector<QRgb> k_means(const QImage& image, int k, int max_iterations = 100, KMeansMatch match = MostFrequent);
+std::vector<QRgb> k_means(const QImage& image, int k, int max_iterations = 100,
+                          KMeansMatch match = MostFrequent);
 
 /// Octree reduction.
 std::vector<QRgb> octree(const QImage& image, int k);
@@ -42,7 +43,8 @@ std::vector<QRgb> octree(const QImage& image, int k);
 /// Most frequent colours, each pick discounting the pixels along its borders, so that the
 /// anti-aliasing colours around flat areas are not picked. Colours covering no more than
 /// min_frequency of the image are not picked.
-std::vector<QRgb> edge_exclusion_modes(const QImage& image, int max_colors, double min_frequency = 0.0005);
+std::vector<QRgb> edge_exclusion_modes(const QImage& image, int max_colors,
+                                       double min_frequency = 0.0005);
 
 /// The image as an indexed image over the palette (at most 255 colours are used) followed
 /// by a transparent entry, which takes the pixels with alpha below 128.
@@ -75,7 +77,10 @@ struct Color
     Color(std::int32_t r, std::int32_t g, std::int32_t b) : r(r), g(g), b(b) {}
     explicit Color(QRgb rgb) : r(qRed(rgb)), g(qGreen(rgb)), b(qBlue(rgb)) {}
 
-    QRgb rgb() const { return 0xff000000u | QRgb(r & 0xff) << 16 | QRgb(g & 0xff) << 8 | QRgb(b & 0xff); }
+    QRgb rgb() const
+    {
+        return 0xff000000u | QRgb(r & 0xff) << 16 | QRgb(g & 0xff) << 8 | QRgb(b & 0xff);
+    }
     std::uint32_t distance(const Color& o) const
     {
         std::int32_t dr = r - o.r, dg = g - o.g, db = b - o.b;

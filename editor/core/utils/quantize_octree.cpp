@@ -23,7 +23,8 @@ void add_counts(Node& to, const Node& from)
 }
 
 /// `inner` lies inside `outer`: folds it into the matching child slot of outer.
-std::unique_ptr<Node> merge_inside(Node* parent, std::unique_ptr<Node> outer, std::unique_ptr<Node> inner)
+std::unique_ptr<Node> merge_inside(Node* parent, std::unique_ptr<Node> outer,
+                                   std::unique_ptr<Node> inner)
 {
     outer->parent = parent;
     add_counts(*outer, *inner);
@@ -59,8 +60,8 @@ std::unique_ptr<Node> merge_same(Node* parent, std::unique_ptr<Node> a, std::uni
     {
         if ( !a->children[slot] && !b->children[slot] )
             continue;
-        node->children[slot] = octreeMerge(node.get(), nullptr,
-            std::move(a->children[slot]), std::move(b->children[slot]));
+        node->children[slot] = octreeMerge(node.get(), nullptr, std::move(a->children[slot]),
+                                           std::move(b->children[slot]));
         node->leaves += node->children[slot]->leaves;
     }
     return node;
@@ -72,7 +73,8 @@ std::unique_ptr<Node> merge_branch(Node* parent, std::unique_ptr<Node> a, std::u
     int level = std::max(a->level, b->level);
     auto agrees = [&](int l) {
         int sa = l - a->level, sb = l - b->level;
-        return (a->r >> sa) == (b->r >> sb) && (a->g >> sa) == (b->g >> sb) && (a->b >> sa) == (b->b >> sb);
+        return (a->r >> sa) == (b->r >> sb) && (a->g >> sa) == (b->g >> sb) &&
+               (a->b >> sa) == (b->b >> sb);
     };
     while ( !agrees(level) )
         level++;
@@ -102,7 +104,8 @@ bool inside(const Node& inner, const Node& outer)
     if ( inner.level >= outer.level )
         return false;
     int shift = outer.level - inner.level;
-    return (inner.r >> shift) == outer.r && (inner.g >> shift) == outer.g && (inner.b >> shift) == outer.b;
+    return (inner.r >> shift) == outer.r && (inner.g >> shift) == outer.g &&
+           (inner.b >> shift) == outer.b;
 }
 
 void make_leaf(Node& node)
@@ -126,11 +129,8 @@ void Node::get_colors(std::vector<QRgb>& out) const
     if ( is_leaf() )
     {
         double n = double(count);
-        Color average(
-            round_component(sum_r / n),
-            round_component(sum_g / n),
-            round_component(sum_b / n)
-        );
+        Color average(round_component(sum_r / n), round_component(sum_g / n),
+                      round_component(sum_b / n));
         out.push_back(average.rgb());
         return;
     }
@@ -158,12 +158,12 @@ std::unique_ptr<Node> add_pixels(Node* parent, std::pair<QRgb, int>* pixels, int
         return leaf;
     }
     int half = n / 2;
-    return octreeMerge(parent, nullptr,
-        add_pixels(nullptr, pixels, half),
-        add_pixels(nullptr, pixels + half, n - half));
+    return octreeMerge(parent, nullptr, add_pixels(nullptr, pixels, half),
+                       add_pixels(nullptr, pixels + half, n - half));
 }
 
-std::unique_ptr<Node> octreeMerge(Node* parent, Node* slot_node, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+std::unique_ptr<Node> octreeMerge(Node* parent, Node* slot_node, std::unique_ptr<Node> a,
+                                  std::unique_ptr<Node> b)
 {
     std::unique_ptr<Node> result;
     if ( !a || !b )

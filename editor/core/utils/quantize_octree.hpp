@@ -44,7 +44,8 @@ std::vector<QRgb> palette(ColorFrequencies list, int k);
 std::unique_ptr<Node> add_pixels(Node* parent, std::pair<QRgb, int>* pixels, int n);
 
 /// A node covering both trees, to be held by parent in the slot that held slot_node.
-std::unique_ptr<Node> octreeMerge(Node* parent, Node* slot_node, std::unique_ptr<Node> a, std::unique_ptr<Node> b);
+std::unique_ptr<Node> octreeMerge(Node* parent, Node* slot_node, std::unique_ptr<Node> a,
+                                  std::unique_ptr<Node> b);
 
 /// One reduction pass: removes the leaves of importance not above threshold, folding
 /// inner nodes that lose their children. excess tracks leaves removed and created.

@@ -47,7 +47,6 @@ public:
     static bool is_remote(const QUrl& url);
 
     const QString& root() const { return root_; }
-    bool keeps_to_root() const { return keeps_to_root_; }
     qint64 max_bytes() const { return max_bytes_; }
     void set_max_bytes(qint64 bytes) { max_bytes_ = bytes; }
 

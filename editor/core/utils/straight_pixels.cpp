@@ -95,8 +95,9 @@ __attribute__((target("sse4.1"))) void straight_sse4(const QRgb* from, QRgb* to,
 {
     int x = 0;
     for ( ; x + 4 <= count; x += 4 )
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         straight_step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x))));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(to + x),
+            straight_step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x))));
     if ( x < count )
     {
         // The last few pixels of a row, padded to four.

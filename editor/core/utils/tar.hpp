@@ -56,7 +56,9 @@ public:
     class iterator
     {
     public:
-        iterator(TapeArchive* archive, ArchiveEntry entry) : archive(archive), entry(std::move(entry)) {}
+        iterator(TapeArchive* archive, ArchiveEntry entry)
+            : archive(archive), entry(std::move(entry))
+        {}
 
         const ArchiveEntry& operator*() const { return entry; }
         const ArchiveEntry* operator->() const { return &entry; }
@@ -65,7 +67,10 @@ public:
             entry = archive->next();
             return *this;
         }
-        bool operator!=(const iterator& other) const { return archive != other.archive || entry != other.entry; }
+        bool operator!=(const iterator& other) const
+        {
+            return archive != other.archive || entry != other.entry;
+        }
         bool operator==(const iterator& other) const { return !(*this != other); }
 
     private:

@@ -16,9 +16,7 @@ constexpr double alphamax_scale = 1.3334;
 
 } // namespace
 
-TraceOptions::TraceOptions()
-    : params_(potrace_param_default())
-{}
+TraceOptions::TraceOptions() : params_(potrace_param_default()) {}
 
 TraceOptions::~TraceOptions()
 {
@@ -124,10 +122,7 @@ public:
         return words;
     }
 
-    static QPointF point(const potrace_dpoint_t& p)
-    {
-        return QPointF(p.x, p.y);
-    }
+    static QPointF point(const potrace_dpoint_t& p) { return QPointF(p.x, p.y); }
 
     static void append_curve(const potrace_curve_t& curve, math::bezier::MultiBezier& out)
     {
@@ -161,8 +156,7 @@ public:
     }
 };
 
-Tracer::Tracer(const QImage& image, const TraceOptions& options)
-    : d(std::make_unique<Private>())
+Tracer::Tracer(const QImage& image, const TraceOptions& options) : d(std::make_unique<Private>())
 {
     d->image = image;
     d->params = potrace_param_default();
@@ -208,7 +202,8 @@ void Tracer::set_progress_range(double min, double max)
 
 bool Tracer::trace(math::bezier::MultiBezier& out)
 {
-    QImage::Format format = d->predicate == Private::Predicate::Index ? QImage::Format_Indexed8 : QImage::Format_RGBA8888;
+    QImage::Format format = d->predicate == Private::Predicate::Index ? QImage::Format_Indexed8
+                                                                      : QImage::Format_RGBA8888;
     if ( d->image.format() != format )
         d->image = d->image.convertToFormat(format);
     if ( d->image.isNull() )

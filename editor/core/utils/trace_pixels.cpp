@@ -37,7 +37,8 @@ private:
                 previous_color = 0;
                 continue;
             }
-            QRgb color = QRgb(pixel[3]) << 24 | QRgb(pixel[0]) << 16 | QRgb(pixel[1]) << 8 | QRgb(pixel[2]);
+            QRgb color =
+                QRgb(pixel[3]) << 24 | QRgb(pixel[0]) << 16 | QRgb(pixel[1]) << 8 | QRgb(pixel[2]);
             if ( color != previous_color && extend_column_above(x, color) )
             {
                 current.reset();

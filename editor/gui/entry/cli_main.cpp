@@ -120,7 +120,10 @@ struct OpenedInput
             (void)document.release();
 #endif
     }
-    model::Composition* composition() const { return io::first_composition(document.get()); }
+    model::Composition* composition() const
+    {
+        return io::first_composition(document.get());
+    }
 };
 
 /// Opens the input of an export or a render. The last of them in a run leaves the document
@@ -170,11 +173,12 @@ bool cli_export(const app::cli::ParsedArguments& args)
 
     QString slug = args.values.value("export-format").toString();
     QString output = args.values.value("export").toString();
-    io::ImportExport* exporter = slug.isEmpty() ? format_for_file(output, io::ImportExport::Export)
-                                                : format_for_slug(slug);
+    io::ImportExport* exporter =
+        slug.isEmpty() ? format_for_file(output, io::ImportExport::Export) : format_for_slug(slug);
     if ( !exporter || !exporter->can_save() )
     {
-        print_error(tr("Unknown exporter. use --export-format-list for a list of available formats"));
+        print_error(
+            tr("Unknown exporter. use --export-format-list for a list of available formats"));
         return false;
     }
 
@@ -224,7 +228,8 @@ bool cli_export(const app::cli::ParsedArguments& args)
 
 using Renderer = std::function<bool(model::Composition*, float, QIODevice&, const QByteArray&)>;
 
-bool render_frame_svg(model::Composition* composition, float time, QIODevice& file, const QByteArray&)
+bool render_frame_svg(model::Composition* composition, float time, QIODevice& file,
+                      const QByteArray&)
 {
     const auto& hook = StartupHooks::instance().render_svg_still;
     return hook && hook(composition, time, file);
@@ -428,6 +433,14 @@ QString frame_refusal(model::Composition* composition, float time)
         .arg(last_shown, 0, 'f', 0);
 }
 
+/// The time of the one frame --frame asks for: a finite number, whole or not.
+bool read_frame_number(const QString& value, float& time)
+{
+    bool ok = false;
+    time = value.toFloat(&ok);
+    return ok && std::isfinite(time);
+}
+
 int cli_render(const app::cli::ParsedArguments& args)
 {
     if ( !args.given.contains("file") )
@@ -448,6 +461,17 @@ int cli_render(const app::cli::ParsedArguments& args)
     Renderer renderer = format == "svg" ? Renderer(&render_frame_svg) : Renderer(&render_frame_img);
     QByteArray writer_format = format.toUpper().toUtf8();
 
+    // Read before the document is: a frame that is no number would render frame 0 as if it
+    // had been asked for.
+    QString frame = args.values.value("frame").toString();
+    const bool every_frame = frame == "all" || frame == "-" || frame == "*";
+    float time = 0;
+    if ( !every_frame && !read_frame_number(frame, time) )
+    {
+        print_error(tr("--frame takes a frame number or \"all\", not \"%1\"").arg(frame));
+        return 1;
+    }
+
     QString input_path = args.values.value("file").toString();
     auto input = cli_open(args, true);
     if ( !input )
@@ -461,15 +485,12 @@ int cli_render(const app::cli::ParsedArguments& args)
     }
 
     // Checked before the output folder is made, so that a refused render writes nothing.
-    QString frame = args.values.value("frame").toString();
-    const bool every_frame = frame == "all" || frame == "-" || frame == "*";
     const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
-    const float time = frame.toFloat();
     const QByteArray image_format =
         writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
-    const QString refusal = every_frame ? every_frame_refusal(composition, span, format != "svg",
-                                                              image_format)
-                                        : frame_refusal(composition, time);
+    const QString refusal =
+        every_frame ? every_frame_refusal(composition, span, format != "svg", image_format)
+                    : frame_refusal(composition, time);
     if ( !refusal.isEmpty() )
     {
         print_error(refusal);
@@ -516,7 +537,8 @@ void print_export_formats()
         width = std::max(width, format->slug().size());
     }
     for ( io::ImportExport* format : formats )
-        app::cli::show_message(format->slug().leftJustified(width, ' ') + " : " + format->name(), false);
+        app::cli::show_message(format->slug().leftJustified(width, ' ') + " : " + format->name(),
+                               false);
 }
 
 void print_render_formats()
@@ -543,7 +565,8 @@ int frame_digits(float last_frame)
 QString frame_file_name(const QString& output, qint64 frame, int digits)
 {
     QFileInfo info(output);
-    return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." + info.completeSuffix();
+    return info.baseName() + QString::number(frame).rightJustified(digits, '0') + "." +
+           info.completeSuffix();
 }
 
 bool paint_frame_image(model::Composition* composition, float time, QImage& image, bool cleared,
@@ -575,7 +598,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
         cleared = false;
     }
     if ( !empty && image.isNull() )
-        return refuse(tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+        return refuse(
+            tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     if ( !cleared )
         image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -585,7 +609,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
     return true;
 }
 
-bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format)
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file,
+                      const QByteArray& format)
 {
     QImage image;
     return composition && paint_frame_image(composition, time, image) &&

@@ -35,6 +35,7 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
                        bool cleared = false, QString* error = nullptr);
 
 /// Paints the composition at time into an image and writes it with format; false on failure.
-bool render_frame_img(model::Composition* composition, float time, QIODevice& file, const QByteArray& format);
+bool render_frame_img(model::Composition* composition, float time, QIODevice& file,
+                      const QByteArray& format);
 
 } // namespace kelvane::gui

@@ -63,8 +63,9 @@ CliPluginExecutor::~CliPluginExecutor()
         hook(nullptr);
 }
 
-bool CliPluginExecutor::execute(const QString& engine_slug, const QDir& plugin_folder, const QString& module,
-                                const QString& function, const QVariantList& arguments)
+bool CliPluginExecutor::execute(const QString& engine_slug, const QDir& plugin_folder,
+                                const QString& module, const QString& function,
+                                const QVariantList& arguments)
 {
     start_contexts();
     for ( const auto& context : contexts )

@@ -144,7 +144,8 @@ void FrameWriter::write(const QString& path, const QByteArray& format, QImage im
         pending_++;
         queue_.push_back({path, format, std::move(image)});
         // A frame that finds every worker with one of its own starts another.
-        another = std::size_t(pending_) > workers_.size() && workers_.size() < std::size_t(max_workers_);
+        another =
+            std::size_t(pending_) > workers_.size() && workers_.size() < std::size_t(max_workers_);
     }
     frame_queued_.notify_one();
     // Only this thread starts workers, and none stops before the writer does.

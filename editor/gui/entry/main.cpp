@@ -88,7 +88,8 @@ int gui_main(gui::KelvaneAppCore& app, const app::cli::ParsedArguments& args,
     const auto& run_window = gui::StartupHooks::instance().run_window;
     if ( !run_window )
     {
-        app::cli::show_message(QCoreApplication::translate("QApplication", "This build has no main window"), true);
+        app::cli::show_message(
+            QCoreApplication::translate("QApplication", "This build has no main window"), true);
         if ( !window_error.isEmpty() )
             app::cli::show_message(window_error, true);
         return 1;
@@ -122,7 +123,8 @@ void end_window_less_run(int exit_code)
 int main(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     if ( !gui::choose_platform(argc, argv) )
         return 1;

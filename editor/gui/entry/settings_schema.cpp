@@ -25,11 +25,15 @@ std::vector<Setting> ui_settings()
 {
     QString language = app::TranslationService::instance().current_language_code();
     return {
-        Setting("language", "Language", "Interface Language", Setting::String, language, avail_languages(), &set_language),
-        Setting("icon_theme", "Icon Theme", {}, Setting::String, QString(), avail_icon_themes(), &set_icon_theme),
+        Setting("language", "Language", "Interface Language", Setting::String, language,
+                avail_languages(), &set_language),
+        Setting("icon_theme", "Icon Theme", {}, Setting::String, QString(), avail_icon_themes(),
+                &set_icon_theme),
         Setting("startup_dialog", "Show startup dialog", {}, true),
         Setting("timeline_scroll_horizontal", "Horizontal Timeline Scroll",
-                "If enabled, the timeline will scroll horizontally by default and vertically with Shift or Alt", false),
+                "If enabled, the timeline will scroll horizontally by default and vertically with "
+                "Shift or Alt",
+                false),
         hidden("layout", 0),
         hidden("window_state", QByteArray()),
         hidden("window_geometry", QByteArray()),
@@ -53,7 +57,8 @@ std::vector<Setting> open_save_settings()
         Setting("max_recent_files", "Max Recent Files", {}, 5, 0, 16),
         hidden("path", QString()),
         hidden("recent_files", QStringList()),
-        Setting("backup_frequency", "Backup Frequency", "How often to save a backup copy (in minutes)", 5, 0, 60),
+        Setting("backup_frequency", "Backup Frequency",
+                "How often to save a backup copy (in minutes)", 5, 0, 60),
         hidden("render_path", QString()),
         hidden("import_path", QString()),
         Setting("native_dialog", "Use system file dialog", {}, true),
@@ -99,7 +104,8 @@ std::unique_ptr<app::settings::PaletteSettings> theme_palettes(const app::Applic
     for ( const QString& path : app.data_paths("themes") )
     {
         QDir dir(path);
-        const auto entries = dir.entryInfoList({"*.ini"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        const auto entries = dir.entryInfoList({"*.ini"}, QDir::Files | QDir::Readable,
+                                               QDir::Name | QDir::IgnoreCase);
         for ( const QFileInfo& entry : entries )
         {
             QSettings theme(entry.absoluteFilePath(), QSettings::IniFormat);

@@ -37,7 +37,8 @@ struct StartupHooks
     /// The settings groups declared after the plain ones, each made when the schema is declared.
     GroupMaker toolbar_settings;
     /// Receives the plugin names enabled when the settings file names none.
-    std::function<std::unique_ptr<app::settings::CustomSettingsGroupBase>(const QStringList& default_enabled)>
+    std::function<std::unique_ptr<app::settings::CustomSettingsGroupBase>(
+        const QStringList& default_enabled)>
         plugin_settings;
     GroupMaker clipboard_settings;
     GroupMaker api_credentials;
@@ -46,7 +47,8 @@ struct StartupHooks
     std::function<void(CliPluginExecutor* executor)> set_plugin_executor;
 
     /// Writes one frame of the composition as a still SVG document; false when it could not.
-    std::function<bool(model::Composition* composition, float time, QIODevice& file)> render_svg_still;
+    std::function<bool(model::Composition* composition, float time, QIODevice& file)>
+        render_svg_still;
 
     /**
      * The window part of start-up, after the application is initialised: extra debug formats,

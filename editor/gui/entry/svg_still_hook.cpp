@@ -13,7 +13,8 @@ const bool registered = [] {
     kelvane::gui::StartupHooks::instance().render_svg_still =
         [](kelvane::model::Composition* composition, float time, QIODevice& file) {
             composition->document()->set_current_time(time);
-            kelvane::io::svg::SvgRenderer renderer(kelvane::io::svg::Still, kelvane::io::svg::FontFaceUrl);
+            kelvane::io::svg::SvgRenderer renderer(kelvane::io::svg::Still,
+                                                   kelvane::io::svg::FontFaceUrl);
             return renderer.write_main(composition, &file, true);
         };
     return true;

@@ -20,87 +20,13 @@
 #include "editor/gui/font/font_delegate.hpp"
 #include "editor/gui/font/font_loader.hpp"
 #include "editor/gui/font/font_size_widget.hpp"
+#include "ui_external_font_widget.h"
 
 namespace kelvane::gui::font {
 
-class ExternalFontWidget::Private
+class ExternalFontWidget::Private : public Ui_ExternalFontWidget
 {
 public:
-    void setup_ui(ExternalFontWidget* widget)
-    {
-        if ( widget->objectName().isEmpty() )
-            widget->setObjectName("kelvane__gui__font__ExternalFontWidget");
-        auto layout = new QVBoxLayout(widget);
-        auto row = new QHBoxLayout();
-        label = new QLabel(widget);
-        label->setObjectName("label");
-        edit_url = new QLineEdit(widget);
-        edit_url->setObjectName("edit_url");
-        button_load = new QPushButton(QIcon::fromTheme("download"), QString(), widget);
-        button_load->setObjectName("button_load");
-        pushButton = new QPushButton(QIcon::fromTheme("document-open"), QString(), widget);
-        pushButton->setObjectName("pushButton");
-        row->addWidget(label);
-        row->addWidget(edit_url);
-        row->addWidget(button_load);
-        row->addWidget(pushButton);
-        layout->addLayout(row);
-
-        progress_bar = new QProgressBar(widget);
-        progress_bar->setObjectName("progress_bar");
-        layout->addWidget(progress_bar);
-
-        widget_data = new QWidget(widget);
-        widget_data->setObjectName("widget_data");
-        widget_data->setEnabled(false);
-        auto grid = new QGridLayout(widget_data);
-        grid->setColumnStretch(0, 20);
-        grid->setColumnStretch(1, 5);
-        grid->setColumnStretch(2, 5);
-        label_4 = new QLabel(widget_data);
-        label_4->setObjectName("label_4");
-        label_2 = new QLabel(widget_data);
-        label_2->setObjectName("label_2");
-        label_3 = new QLabel(widget_data);
-        label_3->setObjectName("label_3");
-        grid->addWidget(label_4, 0, 0);
-        grid->addWidget(label_2, 0, 1);
-        grid->addWidget(label_3, 0, 2);
-        view_fonts = new QTableView(widget_data);
-        view_fonts->setObjectName("view_fonts");
-        view_fonts->setAlternatingRowColors(true);
-        view_fonts->setSelectionMode(QAbstractItemView::SingleSelection);
-        view_fonts->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view_fonts->setShowGrid(false);
-        view_fonts->setSortingEnabled(true);
-        view_fonts->horizontalHeader()->hide();
-        view_fonts->verticalHeader()->hide();
-        view_fonts->horizontalHeader()->setStretchLastSection(true);
-        grid->addWidget(view_fonts, 1, 0);
-        view_style = new QListWidget(widget_data);
-        view_style->setObjectName("view_style");
-        grid->addWidget(view_style, 1, 1);
-        size_widget = new FontSizeWidget(widget_data);
-        size_widget->setObjectName("size_widget");
-        grid->addWidget(size_widget, 1, 2);
-        layout->addWidget(widget_data);
-
-        connect(pushButton, &QPushButton::clicked, widget, &ExternalFontWidget::url_from_file);
-        connect(button_load, &QPushButton::clicked, widget, &ExternalFontWidget::load_url);
-        connect(edit_url, &QLineEdit::textChanged, widget, &ExternalFontWidget::url_changed);
-        retranslate();
-    }
-
-    void retranslate()
-    {
-        label->setText(ExternalFontWidget::tr("File/URL"));
-        button_load->setText(ExternalFontWidget::tr("Load"));
-        pushButton->setText(ExternalFontWidget::tr("Open..."));
-        label_4->setText(ExternalFontWidget::tr("Font"));
-        label_2->setText(ExternalFontWidget::tr("Font Style"));
-        label_3->setText(ExternalFontWidget::tr("Size"));
-    }
-
     static bool style_lte(const model::CustomFont& a, const model::CustomFont& b)
     {
         QRawFont raw_a = a.raw_font();
@@ -142,19 +68,6 @@ public:
         view_style->setCurrentRow(0);
     }
 
-    QLabel* label = nullptr;
-    QLineEdit* edit_url = nullptr;
-    QPushButton* button_load = nullptr;
-    QPushButton* pushButton = nullptr;
-    QProgressBar* progress_bar = nullptr;
-    QWidget* widget_data = nullptr;
-    QLabel* label_4 = nullptr;
-    QLabel* label_2 = nullptr;
-    QLabel* label_3 = nullptr;
-    QTableView* view_fonts = nullptr;
-    QListWidget* view_style = nullptr;
-    FontSizeWidget* size_widget = nullptr;
-
     FontLoader loader;
     std::map<QString, std::vector<model::CustomFont>> fonts;
     QStandardItemModel model;
@@ -164,10 +77,14 @@ public:
     FontDelegate delegate;
 };
 
-ExternalFontWidget::ExternalFontWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+ExternalFontWidget::ExternalFontWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     d->parent = this;
-    d->setup_ui(this);
+    d->setupUi(this);
+    connect(d->pushButton, &QPushButton::clicked, this, &ExternalFontWidget::url_from_file);
+    connect(d->button_load, &QPushButton::clicked, this, &ExternalFontWidget::load_url);
+    connect(d->edit_url, &QLineEdit::textChanged, this, &ExternalFontWidget::url_changed);
     d->view_fonts->setModel(&d->model);
     d->view_fonts->setItemDelegateForColumn(0, &d->delegate);
 
@@ -214,9 +131,10 @@ void ExternalFontWidget::load_url()
 
 void ExternalFontWidget::url_from_file()
 {
-    QString file = QFileDialog::getOpenFileName(
-        this, tr("Open File"), {},
-        tr("All supported files (*.ttf *.otf *.css);;CSS files (*.css);;Font files (*.ttf *.otf);;All files (*)"));
+    QString file =
+        QFileDialog::getOpenFileName(this, tr("Open File"), {},
+                                     tr("All supported files (*.ttf *.otf *.css);;CSS files "
+                                        "(*.css);;Font files (*.ttf *.otf);;All files (*)"));
     if ( file.isEmpty() )
         return;
     d->url = QUrl::fromLocalFile(file);
@@ -255,7 +173,7 @@ void ExternalFontWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
-        d->retranslate();
+        d->retranslateUi(this);
 }
 
 } // namespace kelvane::gui::font

@@ -24,21 +24,36 @@ QFont enlarged(const QStyleOptionViewItem& option)
 WS writing_system_of(QLocale::Script script)
 {
     static const std::map<QLocale::Script, WS> scripts = {
-        {QLocale::ArabicScript, WS::Arabic}, {QLocale::ArmenianScript, WS::Armenian},
-        {QLocale::BanglaScript, WS::Bengali}, {QLocale::CyrillicScript, WS::Cyrillic},
-        {QLocale::DevanagariScript, WS::Devanagari}, {QLocale::GeorgianScript, WS::Georgian},
-        {QLocale::GreekScript, WS::Greek}, {QLocale::GujaratiScript, WS::Gujarati},
-        {QLocale::GurmukhiScript, WS::Gurmukhi}, {QLocale::HebrewScript, WS::Hebrew},
-        {QLocale::JapaneseScript, WS::Japanese}, {QLocale::KannadaScript, WS::Kannada},
-        {QLocale::KhmerScript, WS::Khmer}, {QLocale::KoreanScript, WS::Korean},
-        {QLocale::LaoScript, WS::Lao}, {QLocale::LatinScript, WS::Latin},
-        {QLocale::MalayalamScript, WS::Malayalam}, {QLocale::MyanmarScript, WS::Myanmar},
-        {QLocale::NkoScript, WS::Nko}, {QLocale::OdiaScript, WS::Oriya},
-        {QLocale::OghamScript, WS::Ogham}, {QLocale::RunicScript, WS::Runic},
-        {QLocale::SimplifiedHanScript, WS::SimplifiedChinese}, {QLocale::SinhalaScript, WS::Sinhala},
-        {QLocale::SyriacScript, WS::Syriac}, {QLocale::TamilScript, WS::Tamil},
-        {QLocale::TeluguScript, WS::Telugu}, {QLocale::ThaanaScript, WS::Thaana},
-        {QLocale::ThaiScript, WS::Thai}, {QLocale::TibetanScript, WS::Tibetan},
+        {QLocale::ArabicScript, WS::Arabic},
+        {QLocale::ArmenianScript, WS::Armenian},
+        {QLocale::BanglaScript, WS::Bengali},
+        {QLocale::CyrillicScript, WS::Cyrillic},
+        {QLocale::DevanagariScript, WS::Devanagari},
+        {QLocale::GeorgianScript, WS::Georgian},
+        {QLocale::GreekScript, WS::Greek},
+        {QLocale::GujaratiScript, WS::Gujarati},
+        {QLocale::GurmukhiScript, WS::Gurmukhi},
+        {QLocale::HebrewScript, WS::Hebrew},
+        {QLocale::JapaneseScript, WS::Japanese},
+        {QLocale::KannadaScript, WS::Kannada},
+        {QLocale::KhmerScript, WS::Khmer},
+        {QLocale::KoreanScript, WS::Korean},
+        {QLocale::LaoScript, WS::Lao},
+        {QLocale::LatinScript, WS::Latin},
+        {QLocale::MalayalamScript, WS::Malayalam},
+        {QLocale::MyanmarScript, WS::Myanmar},
+        {QLocale::NkoScript, WS::Nko},
+        {QLocale::OdiaScript, WS::Oriya},
+        {QLocale::OghamScript, WS::Ogham},
+        {QLocale::RunicScript, WS::Runic},
+        {QLocale::SimplifiedHanScript, WS::SimplifiedChinese},
+        {QLocale::SinhalaScript, WS::Sinhala},
+        {QLocale::SyriacScript, WS::Syriac},
+        {QLocale::TamilScript, WS::Tamil},
+        {QLocale::TeluguScript, WS::Telugu},
+        {QLocale::ThaanaScript, WS::Thaana},
+        {QLocale::ThaiScript, WS::Thai},
+        {QLocale::TibetanScript, WS::Tibetan},
         {QLocale::TraditionalHanScript, WS::TraditionalChinese},
     };
     auto it = scripts.find(script);
@@ -57,7 +72,8 @@ QFontDatabase::WritingSystem FontDelegate::locale_writing_system()
     return writing_system_of(locale.script());
 }
 
-QFontDatabase::WritingSystem FontDelegate::sample_system(const QList<WS>& systems, bool has_latin, WS locale_system)
+QFontDatabase::WritingSystem FontDelegate::sample_system(const QList<WS>& systems, bool has_latin,
+                                                         WS locale_system)
 {
     if ( systems.isEmpty() )
         return WS::Any;
@@ -87,7 +103,8 @@ QSize FontDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-void FontDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FontDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
 {
     QString text = index.data(Qt::DisplayRole).toString();
     QFont font = enlarged(option);

@@ -53,7 +53,9 @@ public:
             return;
         if ( int(queue.size()) >= max_queued_items )
         {
-            Q_EMIT parent->error(FontLoader::tr("Too many fonts requested, not loading %1").arg(item.url.toString()), item.id);
+            Q_EMIT parent->error(
+                FontLoader::tr("Too many fonts requested, not loading %1").arg(item.url.toString()),
+                item.id);
             return;
         }
         queue.push_back(item);
@@ -64,8 +66,8 @@ public:
         }
     }
 
-    void handle_data(const QByteArray& data, int id, const QString& name_alias, const QUrl& source_url,
-                     const QUrl& css_url, const QUrl& base)
+    void handle_data(const QByteArray& data, int id, const QString& name_alias,
+                     const QUrl& source_url, const QUrl& css_url, const QUrl& base)
     {
         switch ( model::CustomFontDatabase::font_data_format(data) )
         {
@@ -74,12 +76,15 @@ public:
                 return;
             case model::FontFileFormat::Woff2:
             case model::FontFileFormat::Woff:
-                Q_EMIT parent->error(FontLoader::tr("Font format not supported for %1").arg(source_url.toString()), id);
+                Q_EMIT parent->error(
+                    FontLoader::tr("Font format not supported for %1").arg(source_url.toString()),
+                    id);
                 return;
             case model::FontFileFormat::TrueType:
             case model::FontFileFormat::OpenType:
             {
-                model::CustomFont font = model::CustomFontDatabase::instance().add_font(name_alias, data);
+                model::CustomFont font =
+                    model::CustomFontDatabase::instance().add_font(name_alias, data);
                 font.set_source_url(source_url.toString());
                 font.set_css_url(css_url.toString());
                 fonts.push_back(font);
@@ -94,9 +99,12 @@ public:
     bool may_read_file(const QueueItem& item)
     {
         // A remote style sheet never gets to read local files.
-        if ( !item.css_url.isEmpty() && !item.css_url.isLocalFile() && item.css_url.scheme() != "data" )
+        if ( !item.css_url.isEmpty() && !item.css_url.isLocalFile() &&
+             item.css_url.scheme() != "data" )
         {
-            Q_EMIT parent->error(FontLoader::tr("Not reading local file %1 named by %2").arg(item.url.toLocalFile(), item.css_url.toString()), item.id);
+            Q_EMIT parent->error(FontLoader::tr("Not reading local file %1 named by %2")
+                                     .arg(item.url.toLocalFile(), item.css_url.toString()),
+                                 item.id);
             return false;
         }
         return true;
@@ -188,7 +196,8 @@ public:
             if ( block.selector.at_rule != "@font-face" )
                 continue;
             auto src = block.style.find("src");
-            QRegularExpressionMatch match = url_pattern().match(src == block.style.end() ? QString() : src->second);
+            QRegularExpressionMatch match =
+                url_pattern().match(src == block.style.end() ? QString() : src->second);
             if ( !match.hasMatch() )
                 continue;
             QString address = match.captured(2);
@@ -217,7 +226,8 @@ public:
         int id = reply->property("id").toInt();
         if ( reply->property("too_large").toBool() )
         {
-            Q_EMIT parent->error(FontLoader::tr("Reply too large: %1").arg(reply->url().toString()), id);
+            Q_EMIT parent->error(FontLoader::tr("Reply too large: %1").arg(reply->url().toString()),
+                                 id);
         }
         else if ( download_succeeded(reply) )
         {

@@ -108,7 +108,8 @@ public:
     model::Document* document = nullptr;
 };
 
-FontModel::FontModel(QObject* parent) : QAbstractListModel(parent), d(std::make_unique<Private>(this))
+FontModel::FontModel(QObject* parent)
+    : QAbstractListModel(parent), d(std::make_unique<Private>(this))
 {
     d->rebuild();
 }
@@ -134,7 +135,8 @@ QVariant FontModel::data(const QModelIndex& index, int role) const
     if ( index.column() == 1 )
     {
         if ( role == Qt::DecorationRole )
-            return QIcon::fromTheme(d->favourites.count(name) ? "starred-symbolic" : "non-starred-symbolic");
+            return QIcon::fromTheme(d->favourites.count(name) ? "starred-symbolic"
+                                                              : "non-starred-symbolic");
         return {};
     }
     if ( index.column() != 0 )
@@ -228,7 +230,8 @@ void FontModel::set_favourite(const QString& family, bool favourite)
         d->favourites.insert(family);
         if ( !d->passes(family) )
             return;
-        int row = int(std::upper_bound(d->favourite_list.begin(), d->favourite_list.end(), family) - d->favourite_list.begin());
+        int row = int(std::upper_bound(d->favourite_list.begin(), d->favourite_list.end(), family) -
+                      d->favourite_list.begin());
         beginInsertRows({}, row, row);
         d->favourite_list.insert(row, family);
         endInsertRows();
@@ -283,10 +286,11 @@ void FontModel::set_document(model::Document* document)
         if ( font->custom_font.database_index() != -1 )
             d->maybe_add_family(font->custom_font.family());
     });
-    connect(fonts, &model::FontList::docnode_child_remove_end, this, [this](model::DocumentNode* node, int) {
-        if ( auto font = qobject_cast<model::EmbeddedFont*>(node) )
-            d->remove_family(font->custom_font.family());
-    });
+    connect(fonts, &model::FontList::docnode_child_remove_end, this,
+            [this](model::DocumentNode* node, int) {
+                if ( auto font = qobject_cast<model::EmbeddedFont*>(node) )
+                    d->remove_family(font->custom_font.family());
+            });
 }
 
 } // namespace kelvane::gui::font

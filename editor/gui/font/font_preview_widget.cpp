@@ -38,7 +38,8 @@ public:
     double zoom = 1.0;
 };
 
-FontPreviewWidget::FontPreviewWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+FontPreviewWidget::FontPreviewWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     if ( objectName().isEmpty() )
         setObjectName("font__FontPreviewWidget");

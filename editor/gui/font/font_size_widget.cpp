@@ -40,7 +40,8 @@ FontSizeWidget::FontSizeWidget(QWidget* parent) : QWidget(parent), d(std::make_u
     for ( int size : d->sizes )
         d->model.appendRow(new QStandardItem(QString::number(size)));
     d->view_size->setModel(&d->model);
-    connect(d->view_size->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FontSizeWidget::size_selected);
+    connect(d->view_size->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FontSizeWidget::size_selected);
     connect(d->spin_size, &QDoubleSpinBox::valueChanged, this, &FontSizeWidget::size_edited);
 }
 

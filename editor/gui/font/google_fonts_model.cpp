@@ -13,7 +13,8 @@
 
 namespace kelvane::gui::font {
 
-const QString GoogleFontsModel::default_catalogue_url = "https://www.googleapis.com/webfonts/v1/webfonts";
+const QString GoogleFontsModel::default_catalogue_url =
+    "https://www.googleapis.com/webfonts/v1/webfonts";
 
 namespace {
 
@@ -22,8 +23,9 @@ using GoogleFont = GoogleFontsModel::GoogleFont;
 GoogleFont::Category category_from_string(const QString& name)
 {
     static const std::map<QString, GoogleFont::Category> categories = {
-        {"sans-serif", GoogleFont::SansSerif}, {"serif", GoogleFont::Serif}, {"display", GoogleFont::Display},
-        {"handwriting", GoogleFont::Handwriting}, {"monospace", GoogleFont::Monospace},
+        {"sans-serif", GoogleFont::SansSerif}, {"serif", GoogleFont::Serif},
+        {"display", GoogleFont::Display},      {"handwriting", GoogleFont::Handwriting},
+        {"monospace", GoogleFont::Monospace},
     };
     auto it = categories.find(name);
     return it == categories.end() ? GoogleFont::Any : it->second;
@@ -87,9 +89,10 @@ public:
                 }
                 font.styles.push_back(style);
             }
-            std::stable_sort(font.styles.begin(), font.styles.end(), [](const auto& a, const auto& b) {
-                return StyleKey{a.weight, a.italic} < StyleKey{b.weight, b.italic};
-            });
+            std::stable_sort(font.styles.begin(), font.styles.end(),
+                             [](const auto& a, const auto& b) {
+                                 return StyleKey{a.weight, a.italic} < StyleKey{b.weight, b.italic};
+                             });
             if ( font.styles.empty() )
                 continue;
 
@@ -209,7 +212,8 @@ public:
 
 QUrl GoogleFontsModel::GoogleFont::css_url(const Style& style) const
 {
-    static const QString css_template = "https://fonts.googleapis.com/css2?family=%1:ital,wght@%2,%3&display=swap";
+    static const QString css_template =
+        "https://fonts.googleapis.com/css2?family=%1:ital,wght@%2,%3&display=swap";
     return QUrl(css_template.arg(QString::fromLatin1(QUrl::toPercentEncoding(family)))
                     .arg(style.italic ? 1 : 0)
                     .arg(style.weight));
@@ -255,7 +259,9 @@ QVariant GoogleFontsModel::data(const QModelIndex& index, int role) const
         case 3:
             if ( role == Qt::DecorationRole )
             {
-                static const char* const icons[] = {"package-install", "package-broken", "package-installed-updated", "package-available"};
+                static const char* const icons[] = {"package-install", "package-broken",
+                                                    "package-installed-updated",
+                                                    "package-available"};
                 return QIcon::fromTheme(icons[font->status]);
             }
             if ( role == Qt::UserRole )
@@ -271,10 +277,14 @@ QVariant GoogleFontsModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     switch ( section )
     {
-        case 0: return tr("Family");
-        case 1: return tr("Category");
-        case 2: return tr("Rank");
-        case 3: return tr("Status");
+        case 0:
+            return tr("Family");
+        case 1:
+            return tr("Category");
+        case 2:
+            return tr("Rank");
+        case 3:
+            return tr("Status");
     }
     return {};
 }
@@ -288,7 +298,9 @@ void GoogleFontsModel::refresh()
 {
     d->read_credentials();
     // The token is escaped so that no character of it can change the rest of the address.
-    QUrl url(d->url + "?sort=popularity&key=" + QString::fromLatin1(QUrl::toPercentEncoding(d->token)), QUrl::TolerantMode);
+    QUrl url(d->url +
+                 "?sort=popularity&key=" + QString::fromLatin1(QUrl::toPercentEncoding(d->token)),
+             QUrl::TolerantMode);
     Q_EMIT max_progress_changed(100);
     Q_EMIT progress_changed(0);
     network::Reply* reply = d->downloader.get(download_request(url));
@@ -351,12 +363,18 @@ QString GoogleFontsModel::category_name(GoogleFont::Category category)
 {
     switch ( category )
     {
-        case GoogleFont::Display: return tr("Display");
-        case GoogleFont::Handwriting: return tr("Handwriting");
-        case GoogleFont::Monospace: return tr("Monospace");
-        case GoogleFont::SansSerif: return tr("Sans-Serif");
-        case GoogleFont::Serif: return tr("Serif");
-        default: return tr("Any");
+        case GoogleFont::Display:
+            return tr("Display");
+        case GoogleFont::Handwriting:
+            return tr("Handwriting");
+        case GoogleFont::Monospace:
+            return tr("Monospace");
+        case GoogleFont::SansSerif:
+            return tr("Sans-Serif");
+        case GoogleFont::Serif:
+            return tr("Serif");
+        default:
+            return tr("Any");
     }
 }
 

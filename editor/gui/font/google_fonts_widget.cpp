@@ -19,6 +19,7 @@
 #include "editor/core/io/svg/font_weight.hpp"
 #include "editor/gui/font/font_size_widget.hpp"
 #include "editor/gui/font/google_fonts_model.hpp"
+#include "ui_google_fonts_widget.h"
 
 namespace kelvane::gui::font {
 
@@ -66,90 +67,9 @@ protected:
 
 } // namespace
 
-class GoogleFontsWidget::Private
+class GoogleFontsWidget::Private : public Ui_GoogleFontsWidget
 {
 public:
-    void setup_ui(GoogleFontsWidget* widget)
-    {
-        widget->resize(736, 566);
-        auto grid = new QGridLayout(widget);
-        grid->setColumnStretch(0, 20);
-        grid->setColumnStretch(1, 5);
-        grid->setColumnStretch(2, 5);
-        auto make_label = [&](const char* name) {
-            auto label = new QLabel(widget);
-            label->setObjectName(name);
-            return label;
-        };
-        label = make_label("label");
-        label_2 = make_label("label_2");
-        label_3 = make_label("label_3");
-        grid->addWidget(label, 0, 0);
-        grid->addWidget(label_2, 0, 1);
-        grid->addWidget(label_3, 0, 2);
-        edit_family = new QLineEdit(widget);
-        edit_family->setObjectName("edit_family");
-        grid->addWidget(edit_family, 2, 0);
-        view_google_fonts = new QTableView(widget);
-        view_google_fonts->setObjectName("view_google_fonts");
-        view_google_fonts->setAlternatingRowColors(true);
-        view_google_fonts->setSelectionMode(QAbstractItemView::SingleSelection);
-        view_google_fonts->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view_google_fonts->setShowGrid(false);
-        view_google_fonts->setSortingEnabled(true);
-        grid->addWidget(view_google_fonts, 3, 0);
-
-        auto vertical = new QVBoxLayout();
-        vertical->setObjectName("verticalLayout");
-        view_style = new QListWidget(widget);
-        view_style->setObjectName("view_style");
-        vertical->addWidget(view_style);
-        groupBox = new QGroupBox(widget);
-        groupBox->setObjectName("groupBox");
-        auto form = new QFormLayout(groupBox);
-        form->setObjectName("formLayout");
-        label_4 = make_label("label_4");
-        combo_system = new QComboBox(groupBox);
-        combo_system->setObjectName("combo_system");
-        combo_system->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        form->addRow(label_4, combo_system);
-        label_5 = make_label("label_5");
-        combo_category = new QComboBox(groupBox);
-        combo_category->setObjectName("combo_category");
-        form->addRow(label_5, combo_category);
-        vertical->addWidget(groupBox);
-        grid->addLayout(vertical, 2, 1, 2, 1);
-
-        size_widget = new FontSizeWidget(widget);
-        size_widget->setObjectName("size_widget");
-        grid->addWidget(size_widget, 1, 2, 3, 1);
-
-        auto status = new QHBoxLayout();
-        status->setObjectName("horizontalLayout_2");
-        label_google_error = make_label("label_google_error");
-        google_fonts_progress = new QProgressBar(widget);
-        google_fonts_progress->setObjectName("google_fonts_progress");
-        button_google_refresh = new QToolButton(widget);
-        button_google_refresh->setObjectName("button_google_refresh");
-        button_google_refresh->setIcon(QIcon::fromTheme("view-refresh"));
-        status->addWidget(label_google_error);
-        status->addWidget(google_fonts_progress);
-        status->addWidget(button_google_refresh);
-        grid->addLayout(status, 4, 0, 1, 3);
-        retranslate();
-    }
-
-    void retranslate()
-    {
-        label->setText(GoogleFontsWidget::tr("Font"));
-        label_2->setText(GoogleFontsWidget::tr("Font Style"));
-        label_3->setText(GoogleFontsWidget::tr("Size"));
-        groupBox->setTitle(GoogleFontsWidget::tr("Filters"));
-        label_4->setText(GoogleFontsWidget::tr("Writing System"));
-        label_5->setText(GoogleFontsWidget::tr("Category"));
-        button_google_refresh->setText(GoogleFontsWidget::tr("Reload"));
-    }
-
     void fill_styles(const GoogleFont* family)
     {
         view_style->clear();
@@ -193,21 +113,6 @@ public:
     }
 
     GoogleFontsWidget* parent = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
-    QLabel* label_3 = nullptr;
-    QLineEdit* edit_family = nullptr;
-    QTableView* view_google_fonts = nullptr;
-    QListWidget* view_style = nullptr;
-    QGroupBox* groupBox = nullptr;
-    QLabel* label_4 = nullptr;
-    QComboBox* combo_system = nullptr;
-    QLabel* label_5 = nullptr;
-    QComboBox* combo_category = nullptr;
-    FontSizeWidget* size_widget = nullptr;
-    QLabel* label_google_error = nullptr;
-    QProgressBar* google_fonts_progress = nullptr;
-    QToolButton* button_google_refresh = nullptr;
 
     GoogleFontsModel model;
     SortFilterGoogleFont proxy;
@@ -216,10 +121,11 @@ public:
     bool italic = false;
 };
 
-GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+GoogleFontsWidget::GoogleFontsWidget(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     d->parent = this;
-    d->setup_ui(this);
+    d->setupUi(this);
     d->proxy.setSourceModel(&d->model);
     d->view_google_fonts->setModel(&d->proxy);
     d->view_google_fonts->verticalHeader()->hide();
@@ -239,7 +145,8 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( max == 0 )
             d->label_google_error->clear();
     });
-    connect(&d->model, &GoogleFontsModel::progress_changed, d->google_fonts_progress, &QProgressBar::setValue);
+    connect(&d->model, &GoogleFontsModel::progress_changed, d->google_fonts_progress,
+            &QProgressBar::setValue);
     connect(d->button_google_refresh, &QToolButton::clicked, this, [this] {
         d->model.refresh();
         d->label_google_error->clear();
@@ -249,8 +156,10 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( const GoogleFont* family = d->model.font(row) )
             d->fill_styles(family);
     });
-    connect(d->view_google_fonts, &QTableView::clicked, this, [this](const QModelIndex& index) { d->family_clicked(index); });
-    connect(d->view_style->selectionModel(), &QItemSelectionModel::currentChanged, this, &GoogleFontsWidget::change_style);
+    connect(d->view_google_fonts, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { d->family_clicked(index); });
+    connect(d->view_style->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GoogleFontsWidget::change_style);
     connect(&d->model, &GoogleFontsModel::refresh_finished, this, [this] {
         QString current = d->combo_system->currentText();
         d->combo_system->clear();
@@ -261,11 +170,13 @@ GoogleFontsWidget::GoogleFontsWidget(QWidget* parent) : QWidget(parent), d(std::
         if ( index != -1 )
             d->combo_system->setCurrentIndex(index);
     });
-    connect(d->combo_system, &QComboBox::currentTextChanged, this, [this](const QString& text) { d->proxy.set_subset(text); });
-    connect(d->edit_family, &QLineEdit::textChanged, this, [this](const QString& text) { d->proxy.set_search(text); });
+    connect(d->combo_system, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { d->proxy.set_subset(text); });
+    connect(d->edit_family, &QLineEdit::textChanged, this,
+            [this](const QString& text) { d->proxy.set_search(text); });
 
-    for ( auto category : {GoogleFont::Any, GoogleFont::Serif, GoogleFont::SansSerif, GoogleFont::Monospace,
-                           GoogleFont::Display, GoogleFont::Handwriting} )
+    for ( auto category : {GoogleFont::Any, GoogleFont::Serif, GoogleFont::SansSerif,
+                           GoogleFont::Monospace, GoogleFont::Display, GoogleFont::Handwriting} )
         d->combo_category->addItem(GoogleFontsModel::category_name(category), int(category));
 
     connect(d->combo_category, &QComboBox::currentIndexChanged, this, [this] {
@@ -324,7 +235,7 @@ void GoogleFontsWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
-        d->retranslate();
+        d->retranslateUi(this);
 }
 
 } // namespace kelvane::gui::font

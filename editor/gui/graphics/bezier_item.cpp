@@ -36,16 +36,21 @@ BezierItem::BezierItem(model::AnimatedProperty<Bezier>* property, QGraphicsItem*
     update_bezier(property->get());
 }
 
-BezierItem::BezierItem(model::AnimatedProperty<QPointF>* property, model::VisualNode* target, QGraphicsItem* parent)
+BezierItem::BezierItem(model::AnimatedProperty<QPointF>* property, model::VisualNode* target,
+                       QGraphicsItem* parent)
     : TypedItem(parent), d(std::make_unique<Private>())
 {
     d->position = property;
     d->target = target ? target : qobject_cast<model::VisualNode*>(property->object());
     update_bezier(property->bezier());
-    connect(property, &model::AnimatableBase::keyframe_added, this, &BezierItem::refresh_from_position_property);
-    connect(property, &model::AnimatableBase::keyframe_removed, this, &BezierItem::refresh_from_position_property);
-    connect(property, &model::AnimatableBase::keyframe_updated, this, &BezierItem::refresh_from_position_property);
-    connect(property, &model::detail::AnimatedPropertyPosition::bezier_set, this, &BezierItem::update_bezier);
+    connect(property, &model::AnimatableBase::keyframe_added, this,
+            &BezierItem::refresh_from_position_property);
+    connect(property, &model::AnimatableBase::keyframe_removed, this,
+            &BezierItem::refresh_from_position_property);
+    connect(property, &model::AnimatableBase::keyframe_updated, this,
+            &BezierItem::refresh_from_position_property);
+    connect(property, &model::detail::AnimatedPropertyPosition::bezier_set, this,
+            &BezierItem::update_bezier);
 }
 
 BezierItem::~BezierItem()
@@ -196,13 +201,15 @@ void BezierItem::do_update(bool commit, const QString& name)
     }
     else if ( d->position )
     {
-        d->position->object()->push_command(new command::SetPositionBezier(d->position, d->bezier, commit, name));
+        d->position->object()->push_command(
+            new command::SetPositionBezier(d->position, d->bezier, commit, name));
     }
     d->updating = was_updating;
     prepareGeometryChange();
 }
 
-void BezierItem::on_dragged(int index, const math::bezier::Point& point, bool commit, const QString& name)
+void BezierItem::on_dragged(int index, const math::bezier::Point& point, bool commit,
+                            const QString& name)
 {
     if ( index >= 0 && index < d->bezier.size() )
         d->bezier[index] = point;

@@ -12,7 +12,8 @@
 namespace kelvane::model {
 class AnimatableBase;
 class VisualNode;
-template<class T> class AnimatedProperty;
+template <class T>
+class AnimatedProperty;
 } // namespace kelvane::model
 
 namespace kelvane::gui::graphics {
@@ -29,8 +30,10 @@ class BezierItem : public TypedItem<65537, QGraphicsObject>
     Q_OBJECT
 
 public:
-    BezierItem(model::AnimatedProperty<math::bezier::Bezier>* property, QGraphicsItem* parent = nullptr);
-    BezierItem(model::AnimatedProperty<QPointF>* property, model::VisualNode* target, QGraphicsItem* parent = nullptr);
+    BezierItem(model::AnimatedProperty<math::bezier::Bezier>* property,
+               QGraphicsItem* parent = nullptr);
+    BezierItem(model::AnimatedProperty<QPointF>* property, model::VisualNode* target,
+               QGraphicsItem* parent = nullptr);
     ~BezierItem() override;
 
     const math::bezier::Bezier& bezier() const;
@@ -55,7 +58,8 @@ public slots:
     void set_bezier(const kelvane::math::bezier::Bezier& bezier, bool commit);
     void remove_point(int index);
     void make_first(int index);
-    void on_dragged(int index, const kelvane::math::bezier::Point& point, bool commit, const QString& name);
+    void on_dragged(int index, const kelvane::math::bezier::Point& point, bool commit,
+                    const QString& name);
     void refresh_from_position_property();
 
 private:

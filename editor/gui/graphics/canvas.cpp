@@ -46,10 +46,7 @@ public:
         return qobject_cast<graphics::DocumentScene*>(view->scene());
     }
 
-    tools::Event event() const
-    {
-        return tools::Event{view, scene(), tool_target};
-    }
+    tools::Event event() const { return tools::Event{view, scene(), tool_target}; }
 
     tools::MouseEvent mouse_event(QMouseEvent* event, const QPointF& scene_pos) const
     {
@@ -76,7 +73,8 @@ public:
     void expand_scene_rect(double margin)
     {
         QRectF visible = QRectF(view->mapToScene(QPoint(int(-margin), int(-margin))),
-                                view->mapToScene(QPoint(int(view->width() + margin), int(view->height() + margin))))
+                                view->mapToScene(QPoint(int(view->width() + margin),
+                                                        int(view->height() + margin))))
                              .normalized();
         expand_scene_rect_to(visible);
     }
@@ -99,10 +97,7 @@ public:
                                     2 * half_width, 2 * half_height));
     }
 
-    double large_margin() const
-    {
-        return 3.0 * std::max(view->width(), view->height());
-    }
+    double large_margin() const { return 3.0 * std::max(view->width(), view->height()); }
 
     QPointF anchor_under_cursor() const
     {
@@ -112,10 +107,7 @@ public:
         return view->mapToScene(p);
     }
 
-    bool zoom_allowed(double zoom) const
-    {
-        return zoom >= min_zoom && zoom <= max_zoom;
-    }
+    bool zoom_allowed(double zoom) const { return zoom >= min_zoom && zoom <= max_zoom; }
 
     Canvas* view;
     double zoom_factor = 1.0;
@@ -138,8 +130,7 @@ public:
     double pinch_zoom = 1.0;
 };
 
-Canvas::Canvas(QWidget* parent)
-    : QGraphicsView(parent), d(std::make_unique<Private>(this))
+Canvas::Canvas(QWidget* parent) : QGraphicsView(parent), d(std::make_unique<Private>(this))
 {
     setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing);
@@ -185,7 +176,8 @@ void Canvas::set_active_tool(tools::Tool* tool)
     }
     d->tool = tool;
     tool->enable_event(d->event());
-    connect(tool, &tools::Tool::cursor_changed, this, [this](const QCursor& cursor) { setCursor(cursor); });
+    connect(tool, &tools::Tool::cursor_changed, this,
+            [this](const QCursor& cursor) { setCursor(cursor); });
     if ( d->mouse_view_mode == MouseViewMode::NoDrag )
         setCursor(tool->cursor());
 }
@@ -373,7 +365,8 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
             }
             case MouseViewMode::Zoom:
             {
-                double zoom = d->zoom_start * std::pow(5.0, (pos.y() - d->transform_center.y()) / 256.0);
+                double zoom =
+                    d->zoom_start * std::pow(5.0, (pos.y() - d->transform_center.y()) / 256.0);
                 if ( zoom >= min_zoom )
                     zoom_view_anchor(zoom / d->zoom_factor, d->transform_center_scene);
                 break;
@@ -485,8 +478,10 @@ void Canvas::paintEvent(QPaintEvent* event)
         else
         {
             QColor mid = palette().color(QPalette::Current, QPalette::Mid);
-            frame.setRgbF(mid.redF() * 0.75f + red.redF() * 0.25f, mid.greenF() * 0.75f + red.greenF() * 0.25f,
-                          mid.blueF() * 0.75f + red.blueF() * 0.25f, mid.alphaF() * 0.75f + red.alphaF() * 0.25f);
+            frame.setRgbF(mid.redF() * 0.75f + red.redF() * 0.25f,
+                          mid.greenF() * 0.75f + red.greenF() * 0.25f,
+                          mid.blueF() * 0.75f + red.blueF() * 0.25f,
+                          mid.alphaF() * 0.75f + red.alphaF() * 0.25f);
         }
     }
     else
@@ -547,7 +542,8 @@ bool Canvas::viewportEvent(QEvent* event)
     if ( d0 > 0 )
     {
         const double d1 = QLineF(a.position(), b.position()).length();
-        const QPointF moved = ((a.position() - a.pressPosition()) + (b.position() - b.pressPosition())) / 2;
+        const QPointF moved =
+            ((a.position() - a.pressPosition()) + (b.position() - b.pressPosition())) / 2;
         const double shift = std::hypot(moved.x(), moved.y());
         if ( std::abs(d1 - d0) > shift )
         {
@@ -565,8 +561,9 @@ bool Canvas::viewportEvent(QEvent* event)
         else
         {
             d->resize_fit = false;
-            const QPointF delta = ((a.scenePosition() - a.sceneLastPosition()) + (b.scenePosition() - b.sceneLastPosition()))
-                                  / 2 / d->zoom_factor;
+            const QPointF delta = ((a.scenePosition() - a.sceneLastPosition()) +
+                                   (b.scenePosition() - b.sceneLastPosition())) /
+                                  2 / d->zoom_factor;
             QGraphicsView::translate(delta.x(), delta.y());
             d->expand_scene_rect(10);
         }

@@ -8,14 +8,17 @@
 
 namespace kelvane::gui::graphics {
 
-CompositionTransformItem::CompositionTransformItem(model::Composition* composition, QGraphicsItem* parent)
+CompositionTransformItem::CompositionTransformItem(model::Composition* composition,
+                                                   QGraphicsItem* parent)
     : QGraphicsObject(parent), composition(composition),
       right_(new MoveHandle(this, MoveHandle::Horizontal, MoveHandle::Diamond, 8, false)),
       bottom_(new MoveHandle(this, MoveHandle::Vertical, MoveHandle::Diamond, 8, false)),
       corner_(new MoveHandle(this, MoveHandle::DiagonalDown, MoveHandle::Square, 6, false))
 {
-    connect(composition, &model::Composition::width_changed, this, &CompositionTransformItem::size_changed);
-    connect(composition, &model::Composition::height_changed, this, &CompositionTransformItem::size_changed);
+    connect(composition, &model::Composition::width_changed, this,
+            &CompositionTransformItem::size_changed);
+    connect(composition, &model::Composition::height_changed, this,
+            &CompositionTransformItem::size_changed);
     connect(right_, &MoveHandle::dragged_x, this, &CompositionTransformItem::dragged_x);
     connect(bottom_, &MoveHandle::dragged_y, this, &CompositionTransformItem::dragged_y);
     connect(corner_, &MoveHandle::dragged, this, &CompositionTransformItem::dragged_xy);
@@ -74,7 +77,8 @@ void CompositionTransformItem::update_size(double width, double height, bool com
     if ( w != composition->width.get() || h != composition->height.get() || commit )
     {
         composition->push_command(new command::SetMultipleProperties(
-            QObject::tr("Resize Canvas"), commit, {&composition->width, &composition->height}, {w, h}));
+            QObject::tr("Resize Canvas"), commit, {&composition->width, &composition->height},
+            {w, h}));
     }
     size_changed();
 }

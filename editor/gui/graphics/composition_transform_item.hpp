@@ -17,7 +17,8 @@ class CompositionTransformItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    explicit CompositionTransformItem(model::Composition* composition, QGraphicsItem* parent = nullptr);
+    explicit CompositionTransformItem(model::Composition* composition,
+                                      QGraphicsItem* parent = nullptr);
 
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}

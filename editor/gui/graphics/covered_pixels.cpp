@@ -18,8 +18,7 @@ struct Placement
     explicit Placement(int column)
         // Floored, as columns left of the area are negative.
         : word(column >= 0 ? column / 64 : -((63 - column) / 64)), shift(column - 64 * word)
-    {
-    }
+    {}
 };
 
 /// Calls part(word, bits) for the words of an area's row that a row of mask words lands on;
@@ -69,8 +68,8 @@ bool CoveredPixels::covers(const QPoint& corner, const SpriteMasks& masks) const
         if ( y < area.top() || y > area.bottom() )
             continue;
         const std::uint64_t* covered = row(y);
-        if ( !each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, at,
-                        words, [covered](int word, std::uint64_t painted) {
+        if ( !each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, at, words,
+                        [covered](int word, std::uint64_t painted) {
                             return (painted & ~covered[word]) == 0;
                         }) )
             return false;

@@ -57,11 +57,6 @@ void DocumentNodeGraphicsItem::set_selection_mode(SelectionMode mode)
     selection_mode_ = mode;
 }
 
-bool DocumentNodeGraphicsItem::is_visible_permitted() const
-{
-    return visible_permitted;
-}
-
 void DocumentNodeGraphicsItem::set_follows(Follows follows)
 {
     follows_ = follows;

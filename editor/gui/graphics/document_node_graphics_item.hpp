@@ -51,7 +51,6 @@ public:
     model::VisualNode* node() const;
     SelectionMode selection_mode() const;
     void set_selection_mode(SelectionMode mode);
-    bool is_visible_permitted() const;
     /// Sets what the item takes from its node, and takes it now.
     void set_follows(Follows follows);
     /// Brings the item up to date with a change of its node.

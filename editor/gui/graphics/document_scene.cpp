@@ -3,7 +3,7 @@
 // editors (handles and boxes) of the selected nodes. Up to 64 selected nodes (full_editors)
 // each get their own editor item tree; beyond that, nodes that can be are drawn by the
 // batched overlay of editor_stand_ins.cpp. Large changes arrive inside an update batch
-// (item_models/update_batch.hpp): items are restacked and deleted once per batch rather
+// (app/update_batch.hpp): items are restacked and deleted once per batch rather
 // than once per node, which keeps a deletion or an undo of thousands of shapes linear.
 #include "document_scene.hpp"
 
@@ -21,15 +21,15 @@
 #include "editor_stand_ins.hpp"
 #include "editor/app/application.hpp"
 #include "editor/app/log/log.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/group.hpp"
-#include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/styles/styler.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "graphics_item_factory.hpp"
 #include "tool.hpp"
 
@@ -55,7 +55,7 @@ class DocumentScene::Private
 public:
     explicit Private(DocumentScene* scene) : scene(scene) {}
 
-    /// What the scene leaves to the end of a running UpdateBatch, one of each.
+    /// What the scene leaves to the end of a running app::UpdateBatch, one of each.
     enum BatchKey
     {
         DropsKey,
@@ -229,7 +229,8 @@ public:
             node_items.erase(found);
         }
         const bool goes_with_parent = item && going_with && item->parentItem() == going_with;
-        const bool waits = item && !goes_with_parent && item->parentItem() && UpdateBatch::active();
+        const bool waits =
+            item && !goes_with_parent && item->parentItem() && app::UpdateBatch::active();
         QGraphicsItem* children_go_with = goes_with_parent || waits ? item : nullptr;
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
             disconnect_tree(node->docnode_child(i), dropped, children_go_with);
@@ -252,7 +253,7 @@ public:
     void release_later(DocumentNodeGraphicsItem* item)
     {
         released.emplace_back(item);
-        UpdateBatch::run(scene, ReleaseKey, [this] { delete_released(); });
+        app::UpdateBatch::run(scene, ReleaseKey, [this] { delete_released(); });
     }
 
     void delete_released()
@@ -310,13 +311,13 @@ public:
     /// once, at its end, of every node dropped meanwhile and not selected again since.
     void announce_dropped(const std::vector<model::VisualNode*>& dropped)
     {
-        if ( !UpdateBatch::active() )
+        if ( !app::UpdateBatch::active() )
         {
             emit scene->node_user_selected({}, dropped);
             return;
         }
         pending_drops.insert(pending_drops.end(), dropped.begin(), dropped.end());
-        UpdateBatch::run(scene, DropsKey, [this] {
+        app::UpdateBatch::run(scene, DropsKey, [this] {
             std::vector<model::VisualNode*> due;
             for ( const QPointer<model::VisualNode>& node : pending_drops )
                 if ( node && !is_selected(node) )
@@ -390,7 +391,7 @@ public:
     {
         if ( restacking.insert(parent).second )
             restack_queue.emplace_back(parent);
-        UpdateBatch::run(scene, RestackKey, [this] {
+        app::UpdateBatch::run(scene, RestackKey, [this] {
             std::vector<QPointer<model::VisualNode>> due;
             due.swap(restack_queue);
             restacking.clear();
@@ -436,7 +437,7 @@ public:
             model::VisualNode* sibling = parent->docnode_visual_child(i);
             if ( DocumentNodeGraphicsItem* above = item_of(sibling) )
             {
-                if ( UpdateBatch::active() )
+                if ( app::UpdateBatch::active() )
                     restack_later(parent);
                 else
                     item->stackBefore(above);

@@ -75,7 +75,7 @@ std::unique_ptr<GraphicsEditor> make_path_editor(model::Path* path)
 }
 
 /// Groups, images and pre-composition layers all edit their transform the same way.
-template<class T>
+template <class T>
 std::unique_ptr<GraphicsEditor> make_transform_editor(T* node)
 {
     auto root = root_for(node);

@@ -97,7 +97,8 @@ void add_box(HandleSet& look, Shape* shape)
     look.markers[look.count++] = {look.box.bottomRight(), MoveHandle::Square};
 }
 
-void add_transform_handles(HandleSet& look, model::VisualNode* node, const model::Transform* transform)
+void add_transform_handles(HandleSet& look, model::VisualNode* node,
+                           const model::Transform* transform)
 {
     look.box = node->local_bounding_rect(node->time());
     const QPointF anchor = transform->anchor_point.get();
@@ -572,12 +573,12 @@ void EditorStandIns::paint_sprites(QPainter* painter, const QTransform& view, co
             // Where a handle drawn there puts its line and its marker, to the bit.
             const QPointF line_origin(at.x() + shift_x, at.y() + shift_y);
             const QPointF centre(at.x() + offset.x() + shift_x, at.y() + offset.y() + shift_y);
-            const HandleSprite line_sprite = offset.isNull()
-                ? HandleSprite()
-                : offset_line_sprite(line_origin, offset, line, antialiased);
+            const HandleSprite line_sprite =
+                offset.isNull() ? HandleSprite()
+                                : offset_line_sprite(line_origin, offset, line, antialiased);
             const HandleSprite marker_sprite_ =
                 marker_sprite(centre, marker.shape, marker.radius, handle_colors::rest(),
-                             handle_colors::border(), antialiased);
+                              handle_colors::border(), antialiased);
             if ( marker_sprite_ && (offset.isNull() || line_sprite) )
             {
                 if ( line_sprite )

@@ -28,7 +28,8 @@ public:
 
     QGradientStops current_stops() const
     {
-        return gradient && gradient->colors.get() ? gradient->colors.get()->colors.get() : QGradientStops{};
+        return gradient && gradient->colors.get() ? gradient->colors.get()->colors.get()
+                                                  : QGradientStops{};
     }
 
     QPointF stop_point(double offset) const
@@ -44,10 +45,7 @@ public:
         highlight->setPos(gradient->highlight.get());
     }
 
-    bool is_radial() const
-    {
-        return gradient && gradient->type.get() == model::Gradient::Radial;
-    }
+    bool is_radial() const { return gradient && gradient->type.get() == model::Gradient::Radial; }
 };
 
 GradientEditor::GradientEditor(model::Styler* styler, QGraphicsItem* parent)
@@ -55,7 +53,8 @@ GradientEditor::GradientEditor(model::Styler* styler, QGraphicsItem* parent)
 {
     d->start = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Square, 6, false);
     d->finish = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Diamond, 8, false);
-    d->highlight = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::DiagonalCross, 8, false);
+    d->highlight =
+        std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::DiagonalCross, 8, false);
     for ( MoveHandle* handle : {d->start.get(), d->finish.get(), d->highlight.get()} )
         handle->setVisible(false);
     d->start->set_role(MoveHandle::GradientStop);
@@ -73,15 +72,17 @@ GradientEditor::GradientEditor(model::Styler* styler, QGraphicsItem* parent)
     connect(d->finish.get(), &MoveHandle::dragged, this, &GradientEditor::finish_dragged);
     connect(d->finish.get(), &MoveHandle::drag_finished, this, &GradientEditor::finish_committed);
     connect(d->highlight.get(), &MoveHandle::dragged, this, &GradientEditor::highlight_dragged);
-    connect(d->highlight.get(), &MoveHandle::drag_finished, this, &GradientEditor::highlight_committed);
+    connect(d->highlight.get(), &MoveHandle::drag_finished, this,
+            &GradientEditor::highlight_committed);
     connect(d->start.get(), &MoveHandle::clicked, this, [this](Qt::KeyboardModifiers modifiers) {
         if ( modifiers & Qt::ShiftModifier )
             show_highlight();
     });
-    connect(d->highlight.get(), &MoveHandle::clicked, this, [this](Qt::KeyboardModifiers modifiers) {
-        if ( modifiers & Qt::ShiftModifier )
-            remove_highlight();
-    });
+    connect(d->highlight.get(), &MoveHandle::clicked, this,
+            [this](Qt::KeyboardModifiers modifiers) {
+                if ( modifiers & Qt::ShiftModifier )
+                    remove_highlight();
+            });
 }
 
 GradientEditor::~GradientEditor()
@@ -158,7 +159,8 @@ void GradientEditor::on_use_changed(model::BrushStyle* style)
     if ( gradient == d->gradient )
         return;
     if ( d->gradient )
-        disconnect(d->gradient, &model::BrushStyle::style_changed, this, &GradientEditor::update_stops_from_gradient);
+        disconnect(d->gradient, &model::BrushStyle::style_changed, this,
+                   &GradientEditor::update_stops_from_gradient);
     d->gradient = gradient;
 
     update_stops();
@@ -169,10 +171,12 @@ void GradientEditor::on_use_changed(model::BrushStyle* style)
         d->start->set_associated_properties({&gradient->start_point, colors});
         d->finish->set_associated_properties({&gradient->end_point, colors});
         d->highlight->set_associated_properties({&gradient->highlight, colors});
-        connect(gradient, &model::BrushStyle::style_changed, this, &GradientEditor::update_stops_from_gradient);
+        connect(gradient, &model::BrushStyle::style_changed, this,
+                &GradientEditor::update_stops_from_gradient);
         d->start->setVisible(true);
         d->finish->setVisible(true);
-        d->highlight->setVisible(d->is_radial() && gradient->highlight.get() != gradient->start_point.get());
+        d->highlight->setVisible(d->is_radial() &&
+                                 gradient->highlight.get() != gradient->start_point.get());
         d->place_ends();
     }
     else
@@ -198,7 +202,8 @@ void GradientEditor::update_stops()
     const QGradientStops stops = d->current_stops();
     for ( int i = 0; i < stops.size(); i++ )
     {
-        auto handle = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Diamond, 6, false);
+        auto handle =
+            std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Diamond, 6, false);
         handle->set_role(MoveHandle::GradientStop);
         handle->setData(2, i);
         handle->setPos(d->stop_point(stops[i].first));
@@ -300,7 +305,8 @@ void GradientEditor::finish_committed()
 {
     if ( !d->gradient )
         return;
-    d->gradient->push_command(new command::SetMultipleAnimated(&d->gradient->end_point, d->gradient->end_point.value(), true));
+    d->gradient->push_command(new command::SetMultipleAnimated(
+        &d->gradient->end_point, d->gradient->end_point.value(), true));
 }
 
 void GradientEditor::highlight_dragged(const QPointF& p)
@@ -314,7 +320,8 @@ void GradientEditor::highlight_committed()
 {
     if ( !d->gradient )
         return;
-    d->gradient->push_command(new command::SetMultipleAnimated(&d->gradient->highlight, d->gradient->highlight.value(), true));
+    d->gradient->push_command(new command::SetMultipleAnimated(
+        &d->gradient->highlight, d->gradient->highlight.value(), true));
 }
 
 void GradientEditor::stop_dragged()
@@ -363,11 +370,11 @@ void GradientEditor::stop_move(bool commit)
     handle->setPos(q);
     stops[index].first = t;
     if ( commit )
-        std::stable_sort(stops.begin(), stops.end(), [](const QGradientStop& a, const QGradientStop& b) {
-            return a.first < b.first;
-        });
-    d->gradient->push_command(
-        new command::SetMultipleAnimated(&d->gradient->colors.get()->colors, QVariant::fromValue(stops), commit));
+        std::stable_sort(
+            stops.begin(), stops.end(),
+            [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
+    d->gradient->push_command(new command::SetMultipleAnimated(&d->gradient->colors.get()->colors,
+                                                               QVariant::fromValue(stops), commit));
     if ( commit )
         update_stop_pos();
 }

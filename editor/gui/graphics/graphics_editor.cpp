@@ -4,10 +4,10 @@
 
 namespace kelvane::gui::graphics {
 
-GraphicsEditor::GraphicsEditor(model::VisualNode* node)
-    : node_(node)
+GraphicsEditor::GraphicsEditor(model::VisualNode* node) : node_(node)
 {
-    connect(node, &model::VisualNode::transform_matrix_changed, this, &GraphicsEditor::set_transform_matrix);
+    connect(node, &model::VisualNode::transform_matrix_changed, this,
+            &GraphicsEditor::set_transform_matrix);
     set_transform_matrix(node->transform_matrix(node->time()));
 }
 

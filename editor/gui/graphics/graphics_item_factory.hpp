@@ -28,17 +28,20 @@ public:
     public:
         virtual ~AbstractBuilder() = default;
         virtual DocumentNodeGraphicsItem* make_graphics_item(model::VisualNode* node) const = 0;
-        virtual std::unique_ptr<GraphicsEditor> make_graphics_editor(model::VisualNode* node) const = 0;
+        virtual std::unique_ptr<GraphicsEditor>
+        make_graphics_editor(model::VisualNode* node) const = 0;
     };
 
-    template<class T>
+    template <class T>
     class Builder : public AbstractBuilder
     {
     public:
         using ItemMaker = std::function<DocumentNodeGraphicsItem*(T*)>;
         using EditorMaker = std::function<std::unique_ptr<GraphicsEditor>(T*)>;
 
-        Builder(ItemMaker item, EditorMaker editor) : item(std::move(item)), editor(std::move(editor)) {}
+        Builder(ItemMaker item, EditorMaker editor)
+            : item(std::move(item)), editor(std::move(editor))
+        {}
 
         DocumentNodeGraphicsItem* make_graphics_item(model::VisualNode* node) const override
         {
@@ -67,10 +70,12 @@ public:
 private:
     GraphicsItemFactory();
 
-    template<class T>
-    void register_builder(typename Builder<T>::ItemMaker item, typename Builder<T>::EditorMaker editor)
+    template <class T>
+    void register_builder(typename Builder<T>::ItemMaker item,
+                          typename Builder<T>::EditorMaker editor)
     {
-        builders[&T::staticMetaObject] = std::make_unique<Builder<T>>(std::move(item), std::move(editor));
+        builders[&T::staticMetaObject] =
+            std::make_unique<Builder<T>>(std::move(item), std::move(editor));
     }
 
     std::map<const QMetaObject*, std::unique_ptr<AbstractBuilder>> builders;

@@ -38,11 +38,16 @@ Qt::CursorShape cursor_for(MoveHandle::Direction direction)
 {
     switch ( direction )
     {
-        case MoveHandle::Horizontal: return Qt::SizeHorCursor;
-        case MoveHandle::Vertical: return Qt::SizeVerCursor;
-        case MoveHandle::DiagonalUp: return Qt::SizeBDiagCursor;
-        case MoveHandle::DiagonalDown: return Qt::SizeFDiagCursor;
-        default: return Qt::SizeAllCursor;
+        case MoveHandle::Horizontal:
+            return Qt::SizeHorCursor;
+        case MoveHandle::Vertical:
+            return Qt::SizeVerCursor;
+        case MoveHandle::DiagonalUp:
+            return Qt::SizeBDiagCursor;
+        case MoveHandle::DiagonalDown:
+            return Qt::SizeFDiagCursor;
+        default:
+            return Qt::SizeAllCursor;
     }
 }
 
@@ -233,7 +238,7 @@ struct KeptPictures
  */
 template <class Draw>
 HandleSprite kept_sprite(const QPointF& origin, const PictureLook& look, const QRect& reach,
-                       const Draw& draw)
+                         const Draw& draw)
 {
     // Far off any device, or nowhere at all: drawn anew, not placed by whole pixels.
     constexpr double farthest = 1 << 30;
@@ -351,25 +356,24 @@ void paint_handle_marker(QPainter* painter, MoveHandle::Shape shape, double r, c
 }
 
 HandleSprite marker_sprite(const QPointF& device, MoveHandle::Shape shape, double r,
-                         const QColor& fill, const QColor& border, bool antialiased)
+                           const QColor& fill, const QColor& border, bool antialiased)
 {
     if ( !marker_kept(r) )
         return {};
     const PictureLook look{int(shape), r, fill.rgba(), border.rgba(), 0, 0, antialiased};
-    return kept_sprite(device, look, marker_reach(r), [&](QPainter* p) {
-        paint_marker_directly(p, shape, r, fill, border);
-    });
+    return kept_sprite(device, look, marker_reach(r),
+                       [&](QPainter* p) { paint_marker_directly(p, shape, r, fill, border); });
 }
 
 HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, const QColor& line,
-                              bool antialiased)
+                                bool antialiased)
 {
     if ( !along_an_axis(offset) )
         return {};
     PictureLook look = offset_line_look(offset, line);
     look.antialiased = antialiased;
     return kept_sprite(device, look, offset_line_reach(offset),
-                      [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
+                       [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
 }
 
 SpritesKept::SpritesKept()
@@ -408,11 +412,20 @@ void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,
     paint_handle_marker(painter, shape, r, fill, border);
 }
 
-MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
-                       const QColor& color_rest, const QColor& color_highlighted, const QColor& color_selected,
-                       const QColor& color_border)
-    : QGraphicsObject(parent),
-      d(new Private{direction, shape, radius, dont_move, color_rest, color_highlighted, color_selected, color_border, false, {}, {}})
+MoveHandle::MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius,
+                       bool dont_move, const QColor& color_rest, const QColor& color_highlighted,
+                       const QColor& color_selected, const QColor& color_border)
+    : QGraphicsObject(parent), d(new Private{direction,
+                                             shape,
+                                             radius,
+                                             dont_move,
+                                             color_rest,
+                                             color_highlighted,
+                                             color_selected,
+                                             color_border,
+                                             false,
+                                             {},
+                                             {}})
 {
     setFlag(ItemIsFocusable);
     setFlag(ItemIsSelectable);
@@ -481,7 +494,8 @@ void MoveHandle::set_role(HandleRole role)
     setData(1, int(role));
 }
 
-void MoveHandle::set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected, const QColor& border)
+void MoveHandle::set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected,
+                            const QColor& border)
 {
     d->color_rest = rest;
     d->color_highlighted = highlighted;
@@ -559,7 +573,8 @@ void MoveHandle::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     }
 
     // A handle without a parent works in scene coordinates.
-    const QTransform to_parent = parentItem() ? parentItem()->sceneTransform().inverted() : QTransform();
+    const QTransform to_parent =
+        parentItem() ? parentItem()->sceneTransform().inverted() : QTransform();
     const QPointF delta = to_parent.map(event->scenePos()) - to_parent.map(d->drag_reference);
     d->drag_reference = event->scenePos();
 

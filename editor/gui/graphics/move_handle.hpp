@@ -55,9 +55,11 @@ public:
         GradientHighlight = 5,
     };
 
-    MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius, bool dont_move,
-               const QColor& color_rest = QColor(255, 255, 255), const QColor& color_highlighted = QColor(255, 255, 128),
-               const QColor& color_selected = QColor(255, 255, 64), const QColor& color_border = QColor(0, 0, 0));
+    MoveHandle(QGraphicsItem* parent, Direction direction, Shape shape, double radius,
+               bool dont_move, const QColor& color_rest = QColor(255, 255, 255),
+               const QColor& color_highlighted = QColor(255, 255, 128),
+               const QColor& color_selected = QColor(255, 255, 64),
+               const QColor& color_border = QColor(0, 0, 0));
     ~MoveHandle() override;
 
     QRectF boundingRect() const override;
@@ -67,7 +69,8 @@ public:
     void change_shape(Shape shape, double radius = 0);
     HandleRole role() const;
     void set_role(HandleRole role);
-    void set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected, const QColor& border);
+    void set_colors(const QColor& rest, const QColor& highlighted, const QColor& selected,
+                    const QColor& border);
     void set_offset(const QPointF& offset);
     void set_associated_properties(const std::vector<model::AnimatableBase*>& properties);
     void set_associated_property(model::AnimatableBase* property);
@@ -152,10 +155,10 @@ public:
 /// The sprite of a marker centred on a device point, none for a marker that is drawn anew.
 /// Valid until the pictures kept are dropped to make room, which a SpritesKept holds off.
 HandleSprite marker_sprite(const QPointF& device, MoveHandle::Shape shape, double r,
-                         const QColor& fill, const QColor& border, bool antialiased);
+                           const QColor& fill, const QColor& border, bool antialiased);
 /// The sprite of the line from a device point out to an offset marker, none for a line drawn anew.
 HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, const QColor& line,
-                              bool antialiased);
+                                bool antialiased);
 /// Whether sprites copied through the painter are the drawings they keep: whole device pixels,
 /// nothing faded, the usual blending, the raster engine.
 bool sprites_are_exact(QPainter* painter);
@@ -164,10 +167,22 @@ void draw_sprite(QPainter* painter, const HandleSprite& sprite);
 
 /// The handle colours every editor of the canvas uses.
 namespace handle_colors {
-inline QColor rest() { return QColor(255, 255, 255); }
-inline QColor highlighted() { return QColor(255, 255, 128); }
-inline QColor selected() { return QColor(255, 255, 64); }
-inline QColor border() { return QColor(0, 0, 0); }
+inline QColor rest()
+{
+    return QColor(255, 255, 255);
+}
+inline QColor highlighted()
+{
+    return QColor(255, 255, 128);
+}
+inline QColor selected()
+{
+    return QColor(255, 255, 64);
+}
+inline QColor border()
+{
+    return QColor(0, 0, 0);
+}
 } // namespace handle_colors
 
 } // namespace kelvane::gui::graphics

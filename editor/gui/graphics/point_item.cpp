@@ -55,11 +55,14 @@ public:
      * One tangent dragged to p; the other follows by the vertex's type and the modifiers.
      * Returns the new (dragged, other) pair.
      */
-    std::pair<QPointF, QPointF> drag_tangent(QPointF p, const QPointF& old_dragged, const QPointF& other,
-                                             MoveHandle* handle, Qt::KeyboardModifiers mods) const
+    std::pair<QPointF, QPointF> drag_tangent(QPointF p, const QPointF& old_dragged,
+                                             const QPointF& other, MoveHandle* handle,
+                                             Qt::KeyboardModifiers mods) const
     {
         const QPointF pos = point.pos;
-        auto angle = [&pos](const QPointF& q) { return std::atan2(q.y() - pos.y(), q.x() - pos.x()); };
+        auto angle = [&pos](const QPointF& q) {
+            return std::atan2(q.y() - pos.y(), q.x() - pos.x());
+        };
 
         if ( point.type == math::bezier::Corner && (mods & Qt::ShiftModifier) )
         {
@@ -89,15 +92,19 @@ std::pair<MoveHandle::Shape, double> node_look(PointType type)
 {
     switch ( type )
     {
-        case math::bezier::Smooth: return {MoveHandle::Square, 6};
-        case math::bezier::Symmetrical: return {MoveHandle::Circle, 7};
-        default: return {MoveHandle::Diamond, 8};
+        case math::bezier::Smooth:
+            return {MoveHandle::Square, 6};
+        case math::bezier::Symmetrical:
+            return {MoveHandle::Circle, 7};
+        default:
+            return {MoveHandle::Diamond, 8};
     }
 }
 
 } // namespace
 
-PointItem::PointItem(int index, const Point& point, QGraphicsItem* parent, model::AnimatableBase* property)
+PointItem::PointItem(int index, const Point& point, QGraphicsItem* parent,
+                     model::AnimatableBase* property)
     : QGraphicsObject(parent), d(std::make_unique<Private>())
 {
     d->node = std::make_unique<MoveHandle>(this, MoveHandle::Any, MoveHandle::Diamond, 8, false);
@@ -179,7 +186,7 @@ void PointItem::set_point(const Point& point)
 void PointItem::modify(const Point& point, const QString& name)
 {
     set_point(point);
-    emit modified(d->index, d->point, true, name);
+    on_modified(true, name);
 }
 
 void PointItem::set_point_type(PointType type)
@@ -188,7 +195,7 @@ void PointItem::set_point_type(PointType type)
     point.type = type;
     point.adjust_handles_from_type();
     set_point(point);
-    emit modified(d->index, d->point, true, {});
+    on_modified(true);
 }
 
 void PointItem::show_tan_in(bool show)
@@ -257,7 +264,7 @@ void PointItem::remove_tangent(MoveHandle* handle)
         return;
     handle->setPos(d->point.pos);
     handle->setVisible(false);
-    emit modified(d->index, d->point, true, tr("Remove node tangent"));
+    on_modified(true, tr("Remove node tangent"));
     update();
 }
 
@@ -268,7 +275,7 @@ void PointItem::tan_in_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
     d->point.tan_in = moved.first;
     d->point.tan_out = moved.second;
     d->tan_out->setPos(moved.second);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
@@ -278,7 +285,7 @@ void PointItem::tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods)
     d->point.tan_out = moved.first;
     d->point.tan_in = moved.second;
     d->tan_in->setPos(moved.second);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::pos_dragged(const QPointF& p)
@@ -290,7 +297,7 @@ void PointItem::pos_dragged(const QPointF& p)
     d->point.pos = p;
     d->tan_in->setPos(d->point.tan_in);
     d->tan_out->setPos(d->point.tan_out);
-    emit modified(d->index, d->point, false, {});
+    on_modified(false);
 }
 
 void PointItem::on_modified(bool commit, const QString& name)
@@ -300,13 +307,15 @@ void PointItem::on_modified(bool commit, const QString& name)
 
 void PointItem::on_commit()
 {
-    emit modified(d->index, d->point, true, {});
+    on_modified(true);
 }
 
 QRectF PointItem::boundingRect() const
 {
     // Widened to the node and the handles, so everything paint draws repaints.
-    return QRectF(d->tan_in->pos(), d->tan_out->pos()).normalized().united(QRectF(d->node->pos(), QSizeF(0, 0)))
+    return QRectF(d->tan_in->pos(), d->tan_out->pos())
+        .normalized()
+        .united(QRectF(d->node->pos(), QSizeF(0, 0)))
         .adjusted(-2, -2, 2, 2);
 }
 
@@ -320,7 +329,8 @@ void PointItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         line << d->tan_out->pos();
     if ( line.size() < 2 )
         return;
-    QPen pen(option->palette.color(QPalette::Current, QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(option->palette.color(QPalette::Current, QPalette::Highlight), 2, Qt::SolidLine,
+             Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     painter->save();
     painter->setPen(pen);

@@ -24,7 +24,8 @@ class PointItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    PointItem(int index, const math::bezier::Point& point, QGraphicsItem* parent, model::AnimatableBase* property);
+    PointItem(int index, const math::bezier::Point& point, QGraphicsItem* parent,
+              model::AnimatableBase* property);
     ~PointItem() override;
 
     const math::bezier::Point& point() const;
@@ -52,12 +53,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
-    void modified(int index, const kelvane::math::bezier::Point& point, bool commit, const QString& name);
+    void modified(int index, const kelvane::math::bezier::Point& point, bool commit,
+                  const QString& name);
 
 public slots:
     void tan_in_dragged(const QPointF& p, Qt::KeyboardModifiers mods);
     void tan_out_dragged(const QPointF& p, Qt::KeyboardModifiers mods);
     void pos_dragged(const QPointF& p);
+    /// Announces the current point through modified: every change of the item ends here.
     void on_modified(bool commit, const QString& name = {});
     void on_commit();
 

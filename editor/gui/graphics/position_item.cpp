@@ -14,7 +14,8 @@ PositionItem::PositionItem(model::AnimatedProperty<QPointF>* position, QGraphics
     handle_->set_associated_property(position);
     connect(handle_, &MoveHandle::dragged, this, &PositionItem::on_drag);
     connect(handle_, &MoveHandle::drag_finished, this, &PositionItem::on_commit);
-    connect(position->object(), &model::Object::property_changed, this, &PositionItem::on_prop_changed);
+    connect(position->object(), &model::Object::property_changed, this,
+            &PositionItem::on_prop_changed);
 }
 
 void PositionItem::on_prop_changed(const model::BaseProperty* property)

@@ -19,7 +19,8 @@ class PositionItem : public QGraphicsObject
     Q_OBJECT
 
 public:
-    explicit PositionItem(model::AnimatedProperty<QPointF>* position, QGraphicsItem* parent = nullptr);
+    explicit PositionItem(model::AnimatedProperty<QPointF>* position,
+                          QGraphicsItem* parent = nullptr);
 
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}

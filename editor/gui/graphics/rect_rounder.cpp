@@ -9,7 +9,8 @@
 namespace kelvane::gui::graphics {
 
 RectRounder::RectRounder(model::Rect* rect, QGraphicsItem* parent)
-    : QGraphicsObject(parent), rect(rect), handle_(new MoveHandle(this, MoveHandle::Any, MoveHandle::Circle, 6, false))
+    : QGraphicsObject(parent), rect(rect),
+      handle_(new MoveHandle(this, MoveHandle::Any, MoveHandle::Circle, 6, false))
 {
     handle_->set_associated_property(&rect->rounded);
     connect(handle_, &MoveHandle::dragged, this, &RectRounder::on_drag);
@@ -63,8 +64,9 @@ void RectRounder::push(bool commit)
     if ( !rect )
         return;
     const float rounding = float(handle_->pos().y() - bounds.top());
-    rect->push_command(new command::SetMultipleAnimated(
-        rect->rounded.name(), {&rect->rounded}, {rect->rounded.value()}, {QVariant::fromValue(rounding)}, commit));
+    rect->push_command(new command::SetMultipleAnimated(rect->rounded.name(), {&rect->rounded},
+                                                        {rect->rounded.value()},
+                                                        {QVariant::fromValue(rounding)}, commit));
 }
 
 } // namespace kelvane::gui::graphics

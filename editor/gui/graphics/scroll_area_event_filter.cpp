@@ -28,7 +28,8 @@ QPoint rounded(const QPointF& p)
 
 } // namespace
 
-ScrollAreaEventFilter::ScrollAreaEventFilter(QAbstractScrollArea* target, Qt::Orientations orientations)
+ScrollAreaEventFilter::ScrollAreaEventFilter(QAbstractScrollArea* target,
+                                             Qt::Orientations orientations)
     : d(std::make_unique<Private>())
 {
     d->orientations = orientations;
@@ -65,7 +66,8 @@ QScroller* ScrollAreaEventFilter::setup_scroller(QAbstractScrollArea* area)
     QScrollerProperties properties = scroller->scrollerProperties();
     properties.setScrollMetric(QScrollerProperties::DragStartDistance, 0.001);
     properties.setScrollMetric(QScrollerProperties::AxisLockThreshold, 0.66);
-    properties.setScrollMetric(QScrollerProperties::ScrollingCurve, QEasingCurve(QEasingCurve::OutExpo));
+    properties.setScrollMetric(QScrollerProperties::ScrollingCurve,
+                               QEasingCurve(QEasingCurve::OutExpo));
     properties.setScrollMetric(QScrollerProperties::DecelerationFactor, 0.05);
     properties.setScrollMetric(QScrollerProperties::MaximumVelocity, 0.635);
     properties.setScrollMetric(QScrollerProperties::SnapPositionRatio, 0.93);

@@ -19,7 +19,8 @@ class ScrollAreaEventFilter : public QObject
     Q_OBJECT
 
 public:
-    explicit ScrollAreaEventFilter(QAbstractScrollArea* target = nullptr, Qt::Orientations orientations = Qt::Vertical);
+    explicit ScrollAreaEventFilter(QAbstractScrollArea* target = nullptr,
+                                   Qt::Orientations orientations = Qt::Vertical);
     ~ScrollAreaEventFilter() override;
 
     void set_target(QAbstractScrollArea* target);

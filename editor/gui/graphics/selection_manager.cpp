@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/command/structure_commands.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
@@ -21,7 +22,6 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui {
 
@@ -158,7 +158,7 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text,
     update_selection({}, std::vector<model::VisualNode*>(shapes.begin(), shapes.end()));
 
     // The views catch up once when the last shape is gone, not once per shape.
-    UpdateBatch batch;
+    app::UpdateBatch batch;
     // One step whose removals each list renumbers its elements for once, on redo and undo.
     auto removal = std::make_unique<command::ShapeListBatchCommand>(undo_text);
 

@@ -17,7 +17,8 @@ class Document;
 class PreCompLayer;
 class ShapeElement;
 class VisualNode;
-template<class T> class ObjectListProperty;
+template <class T>
+class ObjectListProperty;
 } // namespace kelvane::model
 
 namespace kelvane::io::mime {

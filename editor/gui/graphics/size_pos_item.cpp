@@ -11,8 +11,8 @@
 
 namespace kelvane::gui::graphics {
 
-SizePosItem::SizePosItem(model::AnimatedProperty<QSizeF>* size, model::AnimatedProperty<QPointF>* position,
-                         QGraphicsItem* parent)
+SizePosItem::SizePosItem(model::AnimatedProperty<QSizeF>* size,
+                         model::AnimatedProperty<QPointF>* position, QGraphicsItem* parent)
     : QGraphicsObject(parent), size(size), position(position),
       tl(new MoveHandle(this, MoveHandle::Any, MoveHandle::Square, 6, false)),
       br(new MoveHandle(this, MoveHandle::Any, MoveHandle::Square, 6, false))
@@ -50,7 +50,8 @@ QPointF SizePosItem::snapped(const QPointF& p, const QPointF& reference) const
 {
     auto distance = [&p](const QPointF& q) { return QPointF::dotProduct(q - p, q - p); };
     QPointF best(p.x(), reference.y());
-    for ( QPointF candidate : {QPointF(reference.x(), p.y()), math::line_closest_point(start_tl, start_br, p)} )
+    for ( QPointF candidate :
+          {QPointF(reference.x(), p.y()), math::line_closest_point(start_tl, start_br, p)} )
         if ( distance(candidate) < distance(best) )
             best = candidate;
     return best;
@@ -111,9 +112,11 @@ bool SizePosItem::previous_command_is_ours() const
     // Even the very first command on the stack counts: the drag that made it must merge.
     if ( stack.index() < 1 )
         return false;
-    auto previous = dynamic_cast<const command::SetMultipleAnimated*>(stack.command(stack.index() - 1));
-    return previous && previous->id() == command::SetMultipleAnimatedId && previous->properties()
-        == std::vector<model::AnimatableBase*>{size.data(), position.data()};
+    auto previous =
+        dynamic_cast<const command::SetMultipleAnimated*>(stack.command(stack.index() - 1));
+    return previous && previous->id() == command::SetMultipleAnimatedId &&
+           previous->properties() ==
+               std::vector<model::AnimatableBase*>{size.data(), position.data()};
 }
 
 void SizePosItem::push(bool commit)
@@ -127,13 +130,15 @@ void SizePosItem::push(bool commit)
     QVariantList after{QVariant::fromValue(rect.size())};
     // Keep adding the position while a drag that moved the centre goes on, so that the
     // uncommitted steps keep merging into one.
-    if ( !qFuzzyCompare(current.x(), c.x()) || !qFuzzyCompare(current.y(), c.y()) || previous_command_is_ours() )
+    if ( !qFuzzyCompare(current.x(), c.x()) || !qFuzzyCompare(current.y(), c.y()) ||
+         previous_command_is_ours() )
     {
         props.push_back(position.data());
         before.push_back(position->value());
         after.push_back(QVariant::fromValue(c));
     }
-    size->object()->push_command(new command::SetMultipleAnimated(size->name(), props, before, after, commit));
+    size->object()->push_command(
+        new command::SetMultipleAnimated(size->name(), props, before, after, commit));
     prepareGeometryChange();
 }
 

@@ -50,7 +50,8 @@ void StarRadiusItem::place_outer()
     if ( !star )
         return;
     const double theta = tip_angle(star);
-    outer_->setPos(star->position.get() + star->outer_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
+    outer_->setPos(star->position.get() +
+                   star->outer_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
 }
 
 void StarRadiusItem::place_inner()
@@ -58,7 +59,8 @@ void StarRadiusItem::place_inner()
     if ( !star )
         return;
     const double theta = tip_angle(star) + pi / star->points.get();
-    inner_->setPos(star->position.get() + star->inner_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
+    inner_->setPos(star->position.get() +
+                   star->inner_radius.get() * QPointF(std::cos(theta), std::sin(theta)));
 }
 
 void StarRadiusItem::update_inner_visibility()
@@ -70,7 +72,8 @@ void StarRadiusItem::on_prop_changed(const model::BaseProperty* property)
 {
     if ( !property->traits().has(model::PropertyTraits::Visual) )
         return;
-    if ( property == &star->outer_radius || property == &star->inner_radius || property == &star->position )
+    if ( property == &star->outer_radius || property == &star->inner_radius ||
+         property == &star->position )
         prepareGeometryChange();
     else if ( property == &star->type )
         update_inner_visibility();
@@ -113,15 +116,16 @@ void StarRadiusItem::on_commit_inner()
 
 void StarRadiusItem::push_outer(const QVariant& radius, const QVariant& angle, bool commit)
 {
-    star->push_command(new command::SetMultipleAnimated(star->outer_radius.name(), {&star->outer_radius, &star->angle},
-                                                        {star->outer_radius.value(), star->angle.value()},
-                                                        {radius, angle}, commit));
+    star->push_command(new command::SetMultipleAnimated(
+        star->outer_radius.name(), {&star->outer_radius, &star->angle},
+        {star->outer_radius.value(), star->angle.value()}, {radius, angle}, commit));
 }
 
 void StarRadiusItem::push_inner(const QVariant& radius, bool commit)
 {
-    star->push_command(new command::SetMultipleAnimated(star->inner_radius.name(), {&star->inner_radius},
-                                                        {star->inner_radius.value()}, {radius}, commit));
+    star->push_command(
+        new command::SetMultipleAnimated(star->inner_radius.name(), {&star->inner_radius},
+                                         {star->inner_radius.value()}, {radius}, commit));
 }
 
 QRectF StarRadiusItem::boundingRect() const

@@ -35,7 +35,8 @@ TextAttributesEditor::TextAttributesEditor(model::TextShape* text, QGraphicsItem
     connect(line_gap_, &MoveHandle::dragged, this, &TextAttributesEditor::on_drag_line_gap);
     connect(line_gap_, &MoveHandle::drag_finished, this, &TextAttributesEditor::on_commit_line_gap);
     connect(text, &model::Object::property_changed, this, &TextAttributesEditor::on_prop_changed);
-    connect(text->font.get(), &model::Object::property_changed, this, &TextAttributesEditor::on_prop_changed);
+    connect(text->font.get(), &model::Object::property_changed, this,
+            &TextAttributesEditor::on_prop_changed);
     place_handles();
 }
 
@@ -73,7 +74,8 @@ void TextAttributesEditor::on_drag_size(QPointF point)
 {
     if ( !text )
         return;
-    text->font->size.set_undoable(float(std::max(distance(text->position.get(), point), 1.0)), false);
+    text->font->size.set_undoable(float(std::max(distance(text->position.get(), point), 1.0)),
+                                  false);
 }
 
 void TextAttributesEditor::on_commit_size()
@@ -90,7 +92,8 @@ void TextAttributesEditor::on_drag_line_gap(QPointF point)
     const double unscaled = text->font->line_spacing_unscaled();
     if ( unscaled == 0 )
         return;
-    text->font->line_height.set_undoable(float(distance(text->position.get(), point) / unscaled), false);
+    text->font->line_height.set_undoable(float(distance(text->position.get(), point) / unscaled),
+                                         false);
 }
 
 void TextAttributesEditor::on_commit_line_gap()
@@ -107,7 +110,8 @@ QRectF TextAttributesEditor::boundingRect() const
     return text->local_bounding_rect(text->time());
 }
 
-void TextAttributesEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+void TextAttributesEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                 QWidget*)
 {
     if ( !text )
         return;

@@ -25,7 +25,6 @@ public:
 
     MoveHandle* baseline() const { return baseline_; }
     MoveHandle* size_handle() const { return size_; }
-    MoveHandle* line_gap() const { return line_gap_; }
 
 public slots:
     void on_drag_baseline(QPointF point);

@@ -8,10 +8,10 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
-#include "editor/gui/widgets/scalable_button.hpp"
 #include "document_scene.hpp"
 #include "move_handle.hpp"
 #include "selection_manager.hpp"
@@ -21,6 +21,7 @@ namespace kelvane::gui::tools {
 namespace {
 
 Tool* (*tool_lookup)(const QString& id) = nullptr;
+QToolButton* (*button_maker)() = nullptr;
 
 std::optional<QEvent::Type> scene_type(QEvent::Type type)
 {
@@ -137,7 +138,7 @@ QWidget* Tool::get_button()
     if ( !button )
     {
         QAction* tool_action = get_action();
-        button = new ScalableButton();
+        button = button_maker ? button_maker() : new QToolButton();
         button->setIcon(icon());
         button->setCheckable(true);
         button->setChecked(tool_action->isChecked());
@@ -180,6 +181,11 @@ Tool* Tool::find_tool(const QString& id)
 void Tool::set_tool_lookup(Tool* (*lookup)(const QString& id))
 {
     tool_lookup = lookup;
+}
+
+void Tool::set_button_maker(QToolButton* (*make)())
+{
+    button_maker = make;
 }
 
 UnderMouse Tool::under_mouse(const MouseEvent& event, bool only_selectable,

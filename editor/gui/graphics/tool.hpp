@@ -19,6 +19,7 @@ class QGraphicsView;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QToolButton;
 class QWidget;
 
 namespace kelvane::model {
@@ -28,7 +29,6 @@ class VisualNode;
 namespace kelvane::gui {
 
 class SelectionManager;
-class ScalableButton;
 
 namespace graphics {
 class DocumentScene;
@@ -136,6 +136,9 @@ public:
     static Tool* find_tool(const QString& id);
     /// How find_tool reaches the registry, which lives in a library above this one.
     static void set_tool_lookup(Tool* (*lookup)(const QString& id));
+    /// How get_button makes a button of the kind the window's tool box shows, which this
+    /// library cannot see; a plain tool button while none is set.
+    static void set_button_maker(QToolButton* (*make)());
 
     virtual QWidget* on_create_widget() = 0;
     /// Run at the end of retranslate, for texts of the tool's own.
@@ -160,7 +163,7 @@ signals:
 
 private:
     QPointer<QAction> action;
-    QPointer<ScalableButton> button;
+    QPointer<QToolButton> button;
     QPointer<QWidget> settings_widget;
 };
 

@@ -11,10 +11,10 @@
 #include <QVector2D>
 
 #include "canvas.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/animation_commands.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/visual_node.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "move_handle.hpp"
 #include "outline_pen.hpp"
 
@@ -141,8 +141,8 @@ public:
 
     void push_command(model::AnimatableBase& property, const QVariant& value, bool commit)
     {
-        transform->push_command(
-            new command::SetMultipleAnimated(property.name(), {&property}, {property.value()}, {value}, commit));
+        transform->push_command(new command::SetMultipleAnimated(
+            property.name(), {&property}, {property.value()}, {value}, commit));
     }
 
     /**
@@ -150,7 +150,8 @@ public:
      * with the anchor fixed; nothing when the edge sits on the anchor. Zero would collapse the
      * node, so it becomes a hundredth on the side of the drag.
      */
-    static std::optional<float> scale_component(double scale, double edge, double anchor, double dragged)
+    static std::optional<float> scale_component(double scale, double edge, double anchor,
+                                                double dragged)
     {
         const double d0 = edge - anchor;
         if ( d0 == 0 )
@@ -165,8 +166,9 @@ public:
     {
         const QVector2D scale = transform->scale.get();
         const QPointF anchor = transform->anchor_point.get();
-        std::optional<float> component = horizontal ? scale_component(scale.x(), edge, anchor.x(), p.x())
-                                                    : scale_component(scale.y(), edge, anchor.y(), p.y());
+        std::optional<float> component = horizontal
+                                             ? scale_component(scale.x(), edge, anchor.x(), p.x())
+                                             : scale_component(scale.y(), edge, anchor.y(), p.y());
         if ( !component )
             return;
         QVector2D value = scale;
@@ -177,7 +179,8 @@ public:
         push_command(transform->scale, QVariant::fromValue(value), false);
     }
 
-    void drag_corner(double edge_x, double edge_y, const QPointF& p, Qt::KeyboardModifiers modifiers)
+    void drag_corner(double edge_x, double edge_y, const QPointF& p,
+                     Qt::KeyboardModifiers modifiers)
     {
         const QVector2D scale = transform->scale.get();
         const QPointF anchor = transform->anchor_point.get();
@@ -223,22 +226,29 @@ TransformGraphicsItem::TransformGraphicsItem(model::Transform* transform, model:
     // A group's box is a walk over its children: a batch adding or removing many of them
     // places the handles once.
     connect(target, &model::VisualNode::bounding_rect_changed, this,
-            [this] { UpdateBatch::run(this, 0, [this] { update_handles(); }); });
-    connect(target, &model::VisualNode::transform_matrix_changed, this, &TransformGraphicsItem::update_offshoots);
-    connect(transform, &model::Object::property_changed, this, &TransformGraphicsItem::update_transform);
+            [this] { app::UpdateBatch::run(this, 0, [this] { update_handles(); }); });
+    connect(target, &model::VisualNode::transform_matrix_changed, this,
+            &TransformGraphicsItem::update_offshoots);
+    connect(transform, &model::Object::property_changed, this,
+            &TransformGraphicsItem::update_transform);
     update_transform();
     update_handles();
 
     for ( const Private::Handle& record : d->handles )
         connect(record.handle, &MoveHandle::dragged, this, record.drag);
-    connect(d->handles[Anchor].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_anchor);
+    connect(d->handles[Anchor].handle, &MoveHandle::drag_finished, this,
+            &TransformGraphicsItem::commit_anchor);
     connect(d->handles[Rot].handle, &MoveHandle::drag_starting, this,
             &TransformGraphicsItem::drag_rot_start);
-    connect(d->handles[Rot].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_rot);
-    connect(d->handles[Pos].handle, &MoveHandle::drag_starting, this, &TransformGraphicsItem::drag_pos_start);
-    connect(d->handles[Pos].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_pos);
+    connect(d->handles[Rot].handle, &MoveHandle::drag_finished, this,
+            &TransformGraphicsItem::commit_rot);
+    connect(d->handles[Pos].handle, &MoveHandle::drag_starting, this,
+            &TransformGraphicsItem::drag_pos_start);
+    connect(d->handles[Pos].handle, &MoveHandle::drag_finished, this,
+            &TransformGraphicsItem::commit_pos);
     for ( int i = TopLeft; i < HandleCount; i++ )
-        connect(d->handles[i].handle, &MoveHandle::drag_finished, this, &TransformGraphicsItem::commit_scale);
+        connect(d->handles[i].handle, &MoveHandle::drag_finished, this,
+                &TransformGraphicsItem::commit_scale);
 }
 
 TransformGraphicsItem::~TransformGraphicsItem() = default;
@@ -317,7 +327,8 @@ void TransformGraphicsItem::drag_pos_start(const QPointF& p)
     if ( !d->transform || !d->node )
         return;
     model::VisualNode* parent = d->node->docnode_fuzzy_parent();
-    const QTransform parent_matrix = parent ? parent->transform_matrix(d->node->time()) : QTransform();
+    const QTransform parent_matrix =
+        parent ? parent->transform_matrix(d->node->time()) : QTransform();
     d->parent_inverse = parent_matrix.inverted();
     d->drag_start_point = d->parent_inverse.map(mapToScene(p));
     d->drag_start_position = d->transform->position.get();
@@ -335,7 +346,8 @@ void TransformGraphicsItem::drag_pos(const QPointF& p, Qt::KeyboardModifiers mod
         else
             delta.setY(0);
     }
-    d->push_command(d->transform->position, QVariant::fromValue(d->drag_start_position + delta), false);
+    d->push_command(d->transform->position, QVariant::fromValue(d->drag_start_position + delta),
+                    false);
 }
 
 void TransformGraphicsItem::commit_pos()
@@ -464,7 +476,8 @@ QRectF TransformGraphicsItem::boundingRect() const
                   pos_shown ? box.width() + reach : box.width(), box.height() + reach);
 }
 
-void TransformGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+void TransformGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                  QWidget*)
 {
     find_canvas();
     painter->save();

@@ -58,7 +58,8 @@ public:
     /// the position and rotation handles lie off along the node's on-screen -x and -y.
     static QPointF handle_offset(HandleIndex index, const QTransform& to_screen);
 
-    TransformGraphicsItem(model::Transform* transform, model::VisualNode* target, QGraphicsItem* parent);
+    TransformGraphicsItem(model::Transform* transform, model::VisualNode* target,
+                          QGraphicsItem* parent);
     ~TransformGraphicsItem() override;
 
     QRectF boundingRect() const override;

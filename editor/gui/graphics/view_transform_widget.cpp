@@ -18,7 +18,8 @@ QIcon theme_icon_if_present(const char* name)
     return QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : QIcon();
 }
 
-QToolButton* make_button(QWidget* parent, QHBoxLayout* layout, const char* object_name, const QIcon& icon)
+QToolButton* make_button(QWidget* parent, QHBoxLayout* layout, const char* object_name,
+                         const QIcon& icon)
 {
     auto button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(object_name));
@@ -27,8 +28,8 @@ QToolButton* make_button(QWidget* parent, QHBoxLayout* layout, const char* objec
     return button;
 }
 
-QDoubleSpinBox* make_spin(QWidget* parent, QHBoxLayout* layout, const char* object_name, double min, double max,
-                          double value)
+QDoubleSpinBox* make_spin(QWidget* parent, QHBoxLayout* layout, const char* object_name, double min,
+                          double max, double value)
 {
     auto spin = new QDoubleSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(object_name));
@@ -54,22 +55,27 @@ public:
         auto layout = new QHBoxLayout(widget);
         layout->setContentsMargins(0, 0, 0, 0);
 
-        btn_view_fit = make_button(widget, layout, "btn_view_fit", theme_icon_if_present("zoom-fit-best"));
+        btn_view_fit =
+            make_button(widget, layout, "btn_view_fit", theme_icon_if_present("zoom-fit-best"));
         label = new QLabel(widget);
         label->setObjectName(QStringLiteral("label"));
         layout->addWidget(label);
         spin_zoom = make_spin(widget, layout, "spin_zoom", 1, 10000, 100);
         spin_zoom->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
         btn_zoom_in = make_button(widget, layout, "btn_zoom_in", theme_icon_if_present("zoom-in"));
-        btn_zoom_out = make_button(widget, layout, "btn_zoom_out", theme_icon_if_present("zoom-out"));
-        btn_zoom_reset = make_button(widget, layout, "btn_zoom_reset", theme_icon_if_present("zoom-original"));
+        btn_zoom_out =
+            make_button(widget, layout, "btn_zoom_out", theme_icon_if_present("zoom-out"));
+        btn_zoom_reset =
+            make_button(widget, layout, "btn_zoom_reset", theme_icon_if_present("zoom-original"));
         label_2 = new QLabel(widget);
         label_2->setObjectName(QStringLiteral("label_2"));
         layout->addWidget(label_2);
         spin_angle = make_spin(widget, layout, "spin_angle", 0, 359, 0);
         spin_angle->setWrapping(false);
-        btn_angle_reset = make_button(widget, layout, "btn_angle_reset", theme_icon_if_present("rotation-allowed"));
-        btn_flip_view = make_button(widget, layout, "btn_flip_view", QIcon::fromTheme(QStringLiteral("object-flip-horizontal")));
+        btn_angle_reset = make_button(widget, layout, "btn_angle_reset",
+                                      theme_icon_if_present("rotation-allowed"));
+        btn_flip_view = make_button(widget, layout, "btn_flip_view",
+                                    QIcon::fromTheme(QStringLiteral("object-flip-horizontal")));
         btn_flip_view->setCheckable(true);
         retranslate();
     }
@@ -112,10 +118,14 @@ ViewTransformWidget::ViewTransformWidget(QWidget* parent)
     connect(d->btn_zoom_out, &QToolButton::clicked, this, &ViewTransformWidget::zoom_out);
     connect(d->btn_view_fit, &QToolButton::clicked, this, &ViewTransformWidget::view_fit);
     connect(d->btn_flip_view, &QToolButton::clicked, this, &ViewTransformWidget::flip_view);
-    connect(d->btn_zoom_reset, &QToolButton::clicked, this, [this] { d->spin_zoom->setValue(100); });
-    connect(d->btn_angle_reset, &QToolButton::clicked, this, [this] { d->spin_angle->setValue(0); });
-    connect(d->spin_zoom, &QDoubleSpinBox::valueChanged, this, &ViewTransformWidget::forward_zoom_edit);
-    connect(d->spin_angle, &QDoubleSpinBox::valueChanged, this, &ViewTransformWidget::forward_angle_edit);
+    connect(d->btn_zoom_reset, &QToolButton::clicked, this,
+            [this] { d->spin_zoom->setValue(100); });
+    connect(d->btn_angle_reset, &QToolButton::clicked, this,
+            [this] { d->spin_angle->setValue(0); });
+    connect(d->spin_zoom, &QDoubleSpinBox::valueChanged, this,
+            &ViewTransformWidget::forward_zoom_edit);
+    connect(d->spin_angle, &QDoubleSpinBox::valueChanged, this,
+            &ViewTransformWidget::forward_angle_edit);
 }
 
 ViewTransformWidget::~ViewTransformWidget() = default;

@@ -78,7 +78,8 @@ QVariant AssetProxyModel::headerData(int section, Qt::Orientation orientation, i
 {
     if ( !sourceModel() )
         return {};
-    return sourceModel()->headerData(orientation == Qt::Horizontal ? section + 1 : section, orientation, role);
+    return sourceModel()->headerData(orientation == Qt::Horizontal ? section + 1 : section,
+                                     orientation, role);
 }
 
 Qt::ItemFlags AssetProxyModel::flags(const QModelIndex& index) const
@@ -97,7 +98,8 @@ QMimeData* AssetProxyModel::mimeData(const QModelIndexList& indexes) const
 {
     QMimeData* data = QAbstractProxyModel::mimeData(indexes);
     if ( data )
-        data->setData(QString::fromLatin1(asset_uuid_mime_type), data->data(QString::fromLatin1(node_uuid_mime_type)));
+        data->setData(QString::fromLatin1(asset_uuid_mime_type),
+                      data->data(QString::fromLatin1(node_uuid_mime_type)));
     return data;
 }
 
@@ -121,49 +123,55 @@ void AssetProxyModel::forward_structure(QAbstractItemModel* source)
     // Rows inside compositions are not shown: their changes must not reach the views, so
     // the identity forwarding of these signals is replaced by one that skips them.
     using Model = QAbstractItemModel;
-    for ( auto signal : {&Model::rowsAboutToBeInserted, &Model::rowsInserted, &Model::rowsAboutToBeRemoved, &Model::rowsRemoved} )
+    for ( auto signal : {&Model::rowsAboutToBeInserted, &Model::rowsInserted,
+                         &Model::rowsAboutToBeRemoved, &Model::rowsRemoved} )
         disconnect(source, signal, this, nullptr);
     disconnect(source, &Model::rowsAboutToBeMoved, this, nullptr);
     disconnect(source, &Model::rowsMoved, this, nullptr);
     disconnect(source, &Model::dataChanged, this, nullptr);
 
-    connect(source, &Model::rowsAboutToBeInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if ( !hidden(parent) )
-            beginInsertRows(mapFromSource(parent), first, last);
-    });
+    connect(source, &Model::rowsAboutToBeInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if ( !hidden(parent) )
+                    beginInsertRows(mapFromSource(parent), first, last);
+            });
     connect(source, &Model::rowsInserted, this, [this](const QModelIndex& parent) {
         if ( !hidden(parent) )
             endInsertRows();
     });
-    connect(source, &Model::rowsAboutToBeRemoved, this, [this](const QModelIndex& parent, int first, int last) {
-        if ( !hidden(parent) )
-            beginRemoveRows(mapFromSource(parent), first, last);
-    });
+    connect(source, &Model::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if ( !hidden(parent) )
+                    beginRemoveRows(mapFromSource(parent), first, last);
+            });
     connect(source, &Model::rowsRemoved, this, [this](const QModelIndex& parent) {
         if ( !hidden(parent) )
             endRemoveRows();
     });
     connect(source, &Model::rowsAboutToBeMoved, this,
-            [this](const QModelIndex& from_parent, int first, int last, const QModelIndex& to_parent, int to) {
-        moving_shown = !hidden(from_parent) && !hidden(to_parent);
-        if ( moving_shown )
-            beginMoveRows(mapFromSource(from_parent), first, last, mapFromSource(to_parent), to);
-    });
+            [this](const QModelIndex& from_parent, int first, int last,
+                   const QModelIndex& to_parent, int to) {
+                moving_shown = !hidden(from_parent) && !hidden(to_parent);
+                if ( moving_shown )
+                    beginMoveRows(mapFromSource(from_parent), first, last, mapFromSource(to_parent),
+                                  to);
+            });
     connect(source, &Model::rowsMoved, this, [this] {
         if ( moving_shown )
             endMoveRows();
         moving_shown = false;
     });
     connect(source, &Model::dataChanged, this,
-            [this](const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles) {
-        if ( hidden(top_left.parent()) )
-            return;
-        QModelIndex first = mapFromSource(top_left);
-        QModelIndex last = mapFromSource(bottom_right);
-        if ( top_left.column() == 0 && bottom_right.column() == 0 )
-            return;  // only the hidden colour column changed
-        emit dataChanged(first, last, roles);
-    });
+            [this](const QModelIndex& top_left, const QModelIndex& bottom_right,
+                   const QList<int>& roles) {
+                if ( hidden(top_left.parent()) )
+                    return;
+                QModelIndex first = mapFromSource(top_left);
+                QModelIndex last = mapFromSource(bottom_right);
+                if ( top_left.column() == 0 && bottom_right.column() == 0 )
+                    return; // only the hidden colour column changed
+                emit dataChanged(first, last, roles);
+            });
 }
 
 } // namespace kelvane::gui::item_models

@@ -5,8 +5,7 @@
 
 namespace kelvane::gui::item_models {
 
-CompFilterModel::CompFilterModel(QObject* parent)
-    : ProxyBase(parent)
+CompFilterModel::CompFilterModel(QObject* parent) : ProxyBase(parent)
 {
     qRegisterMetaType<model::Composition*>();
 }

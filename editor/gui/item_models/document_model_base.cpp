@@ -42,7 +42,8 @@ using ShapeList = model::ObjectListProperty<model::ShapeElement>;
 
 } // namespace
 
-std::pair<model::VisualNode*, int> DocumentModelBase::drop_position(const QModelIndex& parent, int row, int) const
+std::pair<model::VisualNode*, int> DocumentModelBase::drop_position(const QModelIndex& parent,
+                                                                    int row, int) const
 {
     return {visual_node(parent), row};
 }
@@ -70,7 +71,8 @@ Qt::DropActions DocumentModelBase::supportedDropActions() const
 }
 
 DropTarget DocumentModelBase::cleaned_drop_position(const QMimeData* data, Qt::DropAction action,
-                                                    const QModelIndex& parent, int row, int column) const
+                                                    const QModelIndex& parent, int row,
+                                                    int column) const
 {
     if ( !data || action != Qt::MoveAction || !document() )
         return {};
@@ -85,14 +87,14 @@ DropTarget DocumentModelBase::cleaned_drop_position(const QMimeData* data, Qt::D
     return {shapes, target_row, target};
 }
 
-bool DocumentModelBase::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                        const QModelIndex& parent) const
+bool DocumentModelBase::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                        int column, const QModelIndex& parent) const
 {
     return cleaned_drop_position(data, action, parent, row, column).shapes;
 }
 
-bool DocumentModelBase::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                     const QModelIndex& parent)
+bool DocumentModelBase::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                     int column, const QModelIndex& parent)
 {
     DropTarget target = cleaned_drop_position(data, action, parent, row, column);
     if ( !target.shapes )

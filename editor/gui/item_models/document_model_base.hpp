@@ -38,7 +38,8 @@ public:
     /// Whether the model has made the row of node already; node_index() makes it if need be.
     virtual bool has_row(model::DocumentNode*) const { return true; }
     virtual model::Document* document() const = 0;
-    virtual std::pair<model::VisualNode*, int> drop_position(const QModelIndex& parent, int row, int column) const;
+    virtual std::pair<model::VisualNode*, int> drop_position(const QModelIndex& parent, int row,
+                                                             int column) const;
 
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/property_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/item_models/arrival_runs.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -29,7 +29,7 @@ bool has_child_list(const model::DocumentNode* node)
 } // namespace
 
 /**
- * The model answers from its own row table, not from the document: inside an UpdateBatch the
+ * The model answers from its own row table, not from the document: inside an app::UpdateBatch the
  * rows that leave stay listed, and the rows that arrive stay unlisted, until the batch ends and
  * they are announced one begin/end per run of neighbouring rows. Only one kind waits at a time:
  * any other change first announces what waits, so the table and the document never differ by
@@ -424,7 +424,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         // Each change lists the children first, as they stand before it.
         connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
             list_children(node);
-            if ( UpdateBatch::active() )
+            if ( app::UpdateBatch::active() )
             {
                 announce_leaving();
                 return;
@@ -435,10 +435,10 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         });
         connect(node, &model::DocumentNode::docnode_child_add_end, this,
                 [this, node](model::DocumentNode* child, int row) {
-                    if ( UpdateBatch::active() )
+                    if ( app::UpdateBatch::active() )
                     {
                         d->arriving.add(node, row, child);
-                        UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                        app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
                         return;
                     }
                     auto& list = d->entry(node)->children;
@@ -450,7 +450,7 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         connect(node, &model::DocumentNode::docnode_child_remove_begin, this,
                 [this, node](int row) {
                     list_children(node);
-                    if ( UpdateBatch::active() )
+                    if ( app::UpdateBatch::active() )
                     {
                         announce_arriving();
                         return;
@@ -462,13 +462,13 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         connect(node, &model::DocumentNode::docnode_child_remove_end, this,
                 [this, node](model::DocumentNode* child, int) {
                     Private::Entry* gone = d->entry(child);
-                    if ( UpdateBatch::active() )
+                    if ( app::UpdateBatch::active() )
                     {
                         if ( gone && !gone->leaving )
                         {
                             gone->leaving = true;
                             d->leaving.push_back(child);
-                            UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                            app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
                         }
                         return;
                     }

@@ -32,8 +32,8 @@ public:
     QToolButton* button_last = nullptr;
     QToolButton* button_record = nullptr;
 
-    QToolButton* add_button(QWidget* parent, QHBoxLayout* layout, const char* name, const char* icon,
-                            bool checkable = false)
+    QToolButton* add_button(QWidget* parent, QHBoxLayout* layout, const char* name,
+                            const char* icon, bool checkable = false)
     {
         auto button = new QToolButton(parent);
         button->setObjectName(QString::fromLatin1(name));
@@ -77,14 +77,14 @@ public:
         button_loop->setToolTip(tr("Loop animation"));
         button_loop->setText(tr("Loop"));
         for ( auto [button, text] : {
-                std::pair{button_first, tr("Go To First Frame")},
-                std::pair{button_prev_kf, tr("Go To Previous Keyframe")},
-                std::pair{button_prev, tr("Go To Previous Frame")},
-                std::pair{button_next, tr("Go To Next Frame")},
-                std::pair{button_next_kf, tr("Go To Next Keyframe")},
-                std::pair{button_last, tr("Go To Last Frame")},
-                std::pair{button_record, tr("Record")},
-            } )
+                  std::pair{button_first, tr("Go To First Frame")},
+                  std::pair{button_prev_kf, tr("Go To Previous Keyframe")},
+                  std::pair{button_prev, tr("Go To Previous Frame")},
+                  std::pair{button_next, tr("Go To Next Frame")},
+                  std::pair{button_next_kf, tr("Go To Next Keyframe")},
+                  std::pair{button_last, tr("Go To Last Frame")},
+                  std::pair{button_record, tr("Record")},
+              } )
         {
             button->setToolTip(text);
             button->setText(text);

@@ -26,12 +26,18 @@ void GradientListModel::set_defs(model::Assets* assets)
     defs = assets;
     if ( auto list = list_of(assets) )
     {
-        connect(list, &model::DocumentNode::docnode_child_add_begin, this, &GradientListModel::on_add_begin);
-        connect(list, &model::DocumentNode::docnode_child_add_end, this, &GradientListModel::on_add_end);
-        connect(list, &model::DocumentNode::docnode_child_remove_begin, this, &GradientListModel::on_remove_begin);
-        connect(list, &model::DocumentNode::docnode_child_remove_end, this, &GradientListModel::on_remove_end);
-        connect(list, &model::DocumentNode::docnode_child_move_begin, this, &GradientListModel::on_move_begin);
-        connect(list, &model::DocumentNode::docnode_child_move_end, this, &GradientListModel::on_move_end);
+        connect(list, &model::DocumentNode::docnode_child_add_begin, this,
+                &GradientListModel::on_add_begin);
+        connect(list, &model::DocumentNode::docnode_child_add_end, this,
+                &GradientListModel::on_add_end);
+        connect(list, &model::DocumentNode::docnode_child_remove_begin, this,
+                &GradientListModel::on_remove_begin);
+        connect(list, &model::DocumentNode::docnode_child_remove_end, this,
+                &GradientListModel::on_remove_end);
+        connect(list, &model::DocumentNode::docnode_child_move_begin, this,
+                &GradientListModel::on_move_begin);
+        connect(list, &model::DocumentNode::docnode_child_move_end, this,
+                &GradientListModel::on_move_end);
         for ( int i = 0; i < list->values.size(); i++ )
             follow(list->values[i]);
     }
@@ -56,12 +62,12 @@ void GradientListModel::follow(model::GradientColors* gradient)
     connect(gradient, &model::GradientColors::colors_changed, this, [this, gradient] {
         cell_changed(gradient, ColumnGradient, {Qt::DisplayRole, Qt::EditRole});
     });
-    connect(gradient, &model::DocumentNode::users_changed, this, [this, gradient] {
-        cell_changed(gradient, ColumnUsers, {Qt::DisplayRole});
-    });
+    connect(gradient, &model::DocumentNode::users_changed, this,
+            [this, gradient] { cell_changed(gradient, ColumnUsers, {Qt::DisplayRole}); });
 }
 
-void GradientListModel::cell_changed(model::GradientColors* gradient, int column, const QList<int>& roles)
+void GradientListModel::cell_changed(model::GradientColors* gradient, int column,
+                                     const QList<int>& roles)
 {
     QModelIndex row = gradient_to_index(gradient);
     if ( !row.isValid() )
@@ -160,9 +166,12 @@ QVariant GradientListModel::headerData(int section, Qt::Orientation orientation,
         return {};
     switch ( section )
     {
-        case ColumnGradient: return tr("Gradient");
-        case ColumnName: return tr("Name");
-        case ColumnUsers: return role == Qt::DisplayRole ? tr("#") : tr("Number of users");
+        case ColumnGradient:
+            return tr("Gradient");
+        case ColumnName:
+            return tr("Name");
+        case ColumnUsers:
+            return role == Qt::DisplayRole ? tr("#") : tr("Number of users");
     }
     return {};
 }

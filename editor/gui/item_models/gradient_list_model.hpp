@@ -18,7 +18,13 @@ class GradientListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { ColumnGradient, ColumnName, ColumnUsers, ColumnCount };
+    enum Column
+    {
+        ColumnGradient,
+        ColumnName,
+        ColumnUsers,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -31,7 +37,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
 private slots:
     void on_add_begin(int row);

@@ -15,15 +15,17 @@ namespace {
 bool inherits_any(const model::DocumentNode* node, const std::vector<const QMetaObject*>& types)
 {
     const QMetaObject* meta = node->metaObject();
-    return std::any_of(types.begin(), types.end(), [meta](const QMetaObject* type) { return meta->inherits(type); });
+    return std::any_of(types.begin(), types.end(),
+                       [meta](const QMetaObject* type) { return meta->inherits(type); });
 }
 
 } // namespace
 
 NodeTypeProxyModel::NodeTypeProxyModel(QObject* parent)
-    : QSortFilterProxyModel(parent),
-      container_types{&model::Group::staticMetaObject, &model::Composition::staticMetaObject,
-                      &model::Assets::staticMetaObject, &model::CompositionList::staticMetaObject}
+    : QSortFilterProxyModel(parent), container_types{&model::Group::staticMetaObject,
+                                                     &model::Composition::staticMetaObject,
+                                                     &model::Assets::staticMetaObject,
+                                                     &model::CompositionList::staticMetaObject}
 {}
 
 void NodeTypeProxyModel::allow_type(const QMetaObject* type)
@@ -45,7 +47,8 @@ bool NodeTypeProxyModel::filterAcceptsRow(int source_row, const QModelIndex& sou
 
 Qt::ItemFlags NodeTypeProxyModel::flags(const QModelIndex& index) const
 {
-    constexpr Qt::ItemFlags picking = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    constexpr Qt::ItemFlags picking =
+        Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     QModelIndex source_index = mapToSource(index);
     Qt::ItemFlags flags = sourceModel() ? sourceModel()->flags(source_index) : Qt::ItemFlags{};
     auto source = dynamic_cast<DocumentModelBase*>(sourceModel());

@@ -10,14 +10,14 @@
 #include <QPalette>
 
 #include "editor/app/application.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/animated_property.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/property.hpp"
 #include "editor/core/model/reference_property.hpp"
 #include "editor/core/model/visual_node.hpp"
-#include "editor/gui/widgets/enum_combo.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
+#include "editor/gui/item_models/enum_labels.hpp"
 #include "property_model_private.hpp"
 
 namespace kelvane::gui::item_models {
@@ -684,12 +684,12 @@ QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property,
             return {};
         case PropertyTraits::Enum:
             if ( role == Qt::DisplayRole )
-                return EnumCombo::data_for(property->value()).first;
+                return enum_label_icon(property->value()).first;
             if ( role == Qt::EditRole )
                 return property->value();
             if ( role == Qt::DecorationRole )
                 return QIcon::fromTheme(
-                    QString::fromLatin1(EnumCombo::data_for(property->value()).second));
+                    QString::fromLatin1(enum_label_icon(property->value()).second));
             return {};
         default:
             if ( role == Qt::DisplayRole )
@@ -952,7 +952,7 @@ void PropertyModelBase::Private::object_taken(model::Object* object)
 
 void PropertyModelBase::Private::row_left(Subtree* row)
 {
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         remove_row(row);
         return;
@@ -968,7 +968,7 @@ void PropertyModelBase::Private::row_left(Subtree* row)
         return;
     row->leaving = true;
     leaving.push_back(row->id);
-    UpdateBatch::run(model, 0, [this] { flush_waiting(); });
+    app::UpdateBatch::run(model, 0, [this] { flush_waiting(); });
 }
 
 void PropertyModelBase::Private::flush_waiting()
@@ -980,7 +980,7 @@ void PropertyModelBase::Private::flush_waiting()
 void PropertyModelBase::Private::item_arrived(Subtree* list_row, model::Object* item, int index)
 {
     const int count = int(list_row->children.size()) - list_row->list_offset + 1;
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         add_object(item, list_row, true, list_row->list_offset + count - 1 - index, true);
         return;
@@ -995,7 +995,7 @@ void PropertyModelBase::Private::item_arrived(Subtree* list_row, model::Object* 
             return;
     arrivals.add(id, index, item);
     arriving_items.insert(item);
-    UpdateBatch::run(model, 0, [this] { flush_waiting(); });
+    app::UpdateBatch::run(model, 0, [this] { flush_waiting(); });
 }
 
 void PropertyModelBase::Private::flush_arriving()

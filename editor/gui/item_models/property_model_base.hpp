@@ -60,6 +60,8 @@ public:
 
 public slots:
     void property_changed(const kelvane::model::BaseProperty* prop, const QVariant& value);
+    /// Drops the row of the sending object. The model's own connections carry their object
+    /// instead: finding the sender walks every connection the model receives.
     void on_delete_object();
 
 protected:

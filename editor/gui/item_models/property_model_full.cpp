@@ -201,12 +201,11 @@ public:
         list_rows[holder] = row->id;
         QObject::connect(holder, &QObject::destroyed, model,
                          [this, holder] { list_rows.erase(holder); });
-        QObject::connect(
-            holder, &model::DocumentNode::docnode_child_add_end, model,
-            [this, holder](model::DocumentNode* child, int index) {
-                if ( Subtree* row = list_row(holder) )
-                    item_arrived(row, child, index);
-            });
+        QObject::connect(holder, &model::DocumentNode::docnode_child_add_end, model,
+                         [this, holder](model::DocumentNode* child, int index) {
+                             if ( Subtree* row = list_row(holder) )
+                                 item_arrived(row, child, index);
+                         });
         QObject::connect(holder, &model::DocumentNode::docnode_child_remove_end, model,
                          [this](model::DocumentNode* child, int) {
                              auto it = objects.find(child);

@@ -150,7 +150,7 @@ public:
     void held_object_destroyed(const QObject* object);
     /// Drops the row of an object taken out of the document or destroyed.
     void object_left(model::Object* object);
-    /// Drops the row of an object taken out of the document. Inside an UpdateBatch the row
+    /// Drops the row of an object taken out of the document. Inside an app::UpdateBatch the row
     /// waits, still whole, for the batch's end or the model's next change of shape, so that
     /// the rows a batch takes go in one removal per run of neighbouring rows.
     void row_left(Subtree* row);
@@ -159,7 +159,7 @@ public:
     /// Announces and drops the rows that wait to go.
     void flush_leaving();
     /// An item came into the list shown below list_row, at `index` of the list. Inside an
-    /// UpdateBatch its row waits for the batch's end, or for the model's next change of shape
+    /// app::UpdateBatch its row waits for the batch's end, or for the model's next change of shape
     /// or a question about the item, so that the items a batch brings (an undone deletion)
     /// come in one insertion per run of neighbours.
     void item_arrived(Subtree* list_row, model::Object* item, int index);

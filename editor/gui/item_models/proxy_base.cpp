@@ -15,13 +15,15 @@ void ProxyBase::setSourceModel(QAbstractItemModel* source)
     {
         removal_hooks.push_back(connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                                         [this](const QModelIndex& parent, int first, int last) {
-            removals.push_back({parent, first, last - first + 1, sourceModel()->rowCount(parent)});
-        }));
+                                            removals.push_back({parent, first, last - first + 1,
+                                                                sourceModel()->rowCount(parent)});
+                                        }));
         removal_hooks.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
             if ( !removals.empty() )
                 removals.pop_back();
         }));
-        for ( auto signal : {&QAbstractItemModel::modelAboutToBeReset, &QAbstractItemModel::modelReset} )
+        for ( auto signal :
+              {&QAbstractItemModel::modelAboutToBeReset, &QAbstractItemModel::modelReset} )
             removal_hooks.push_back(connect(source, signal, this, [this] { removals.clear(); }));
     }
     QIdentityProxyModel::setSourceModel(source);
@@ -31,7 +33,8 @@ const ProxyBase::PendingRemoval* ProxyBase::applied_removal(const QModelIndex& s
 {
     for ( auto it = removals.rbegin(); it != removals.rend(); ++it )
         if ( it->parent == source_parent )
-            return sourceModel()->rowCount(source_parent) == it->rows_before - it->count ? &*it : nullptr;
+            return sourceModel()->rowCount(source_parent) == it->rows_before - it->count ? &*it
+                                                                                         : nullptr;
     return nullptr;
 }
 
@@ -45,10 +48,12 @@ int ProxyBase::proxy_row(const QModelIndex& source) const
     return source.row();
 }
 
-QModelIndex ProxyBase::source_child(int proxy_row, int column, const QModelIndex& source_parent) const
+QModelIndex ProxyBase::source_child(int proxy_row, int column,
+                                    const QModelIndex& source_parent) const
 {
     int row = proxy_row;
-    if ( const PendingRemoval* removal = removals.empty() ? nullptr : applied_removal(source_parent) )
+    if ( const PendingRemoval* removal =
+             removals.empty() ? nullptr : applied_removal(source_parent) )
     {
         if ( row >= removal->first + removal->count )
             row -= removal->count;
@@ -73,7 +78,8 @@ QModelIndex ProxyBase::source_of(int proxy_row, int column, void* pointer) const
 int ProxyBase::proxy_row_count(const QModelIndex& source_parent) const
 {
     int count = sourceModel()->rowCount(source_parent);
-    if ( const PendingRemoval* removal = removals.empty() ? nullptr : applied_removal(source_parent) )
+    if ( const PendingRemoval* removal =
+             removals.empty() ? nullptr : applied_removal(source_parent) )
         count += removal->count;
     return count;
 }

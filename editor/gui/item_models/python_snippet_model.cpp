@@ -14,8 +14,8 @@ namespace {
 bool kept_in_name(QChar c)
 {
     if ( c.unicode() < 128 )
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-            || c == u' ' || c == u'"' || c == u'\'' || c == u'-' || c == u'.' || c == u'_';
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u' ' || c == u'"' || c == u'\'' || c == u'-' || c == u'.' || c == u'_';
     return c.isLetterOrNumber();
 }
 
@@ -72,7 +72,8 @@ void PythonSnippetModel::reload()
     QString path = Snippet::folder();
     if ( !path.isEmpty() )
     {
-        const QFileInfoList entries = QDir(path).entryInfoList({QStringLiteral("*.py")}, QDir::Files | QDir::Readable | QDir::Writable, QDir::Name);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            {QStringLiteral("*.py")}, QDir::Files | QDir::Readable | QDir::Writable, QDir::Name);
         for ( const QFileInfo& entry : entries )
             snippet_list.emplace_back(entry.baseName());
     }

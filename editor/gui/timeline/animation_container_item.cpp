@@ -7,12 +7,15 @@
 
 namespace kelvane::gui::timeline {
 
-AnimationContainerItem::AnimationContainerItem(model::VisualNode* node, model::AnimationContainer* container,
-                                               double height, QGraphicsItem* parent)
+AnimationContainerItem::AnimationContainerItem(model::VisualNode* node,
+                                               model::AnimationContainer* container, double height,
+                                               QGraphicsItem* parent)
     : TimeRectItem(node, height, parent), container(container)
 {
-    setup_handle(handle_ip, [this](double x) { drag_ip(x); }, [this] { commit_ip(); });
-    setup_handle(handle_op, [this](double x) { drag_op(x); }, [this] { commit_op(); });
+    setup_handle(
+        handle_ip, [this](double x) { drag_ip(x); }, [this] { commit_ip(); });
+    setup_handle(
+        handle_op, [this](double x) { drag_op(x); }, [this] { commit_op(); });
     handle_ip.setPos(container->first_frame.get(), 0);
     handle_op.setPos(container->last_frame.get(), 0);
     QObject::connect(container, &model::AnimationContainer::first_frame_changed, this,

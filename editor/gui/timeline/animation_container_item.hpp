@@ -18,8 +18,8 @@ namespace kelvane::gui::timeline {
 class AnimationContainerItem : public TimeRectItem
 {
 public:
-    AnimationContainerItem(model::VisualNode* node, model::AnimationContainer* container, double height,
-                           QGraphicsItem* parent);
+    AnimationContainerItem(model::VisualNode* node, model::AnimationContainer* container,
+                           double height, QGraphicsItem* parent);
 
     QRectF boundingRect() const override;
 
@@ -40,8 +40,10 @@ private:
     /// Whether the drag of each end changed the model, so that its release has a step to close.
     bool ip_pending = false;
     bool op_pending = false;
-    graphics::MoveHandle handle_ip{this, graphics::MoveHandle::Horizontal, graphics::MoveHandle::Invisible, 1, true};
-    graphics::MoveHandle handle_op{this, graphics::MoveHandle::Horizontal, graphics::MoveHandle::Invisible, 1, true};
+    graphics::MoveHandle handle_ip{this, graphics::MoveHandle::Horizontal,
+                                   graphics::MoveHandle::Invisible, 1, true};
+    graphics::MoveHandle handle_op{this, graphics::MoveHandle::Horizontal,
+                                   graphics::MoveHandle::Invisible, 1, true};
 };
 
 } // namespace kelvane::gui::timeline

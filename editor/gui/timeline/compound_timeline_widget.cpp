@@ -32,6 +32,7 @@
 #include "node_menu_window.hpp"
 #include "timeline_treeview.hpp"
 #include "timeline_widget.hpp"
+#include "ui_compound_timeline_widget.h"
 
 namespace kelvane::gui {
 
@@ -47,20 +48,9 @@ QIcon data_icon(const QString& name)
 
 } // namespace
 
-class CompoundTimelineWidget::Private
+class CompoundTimelineWidget::Private : public Ui_CompoundTimelineWidget
 {
 public:
-    // Form
-    QAction* action_add_keyframe = nullptr;
-    QAction* action_remove_all_keyframes = nullptr;
-    CompositionTabBar* tab_bar = nullptr;
-    QFrame* frame = nullptr;
-    QSplitter* splitter = nullptr;
-    TimelineTreeview* properties = nullptr;
-    QWidget* horizontal_widget = nullptr;
-    TimelineWidget* timeline = nullptr;
-    QScrollBar* scrollbar = nullptr;
-
     item_models::PropertyModelFull raw_model;
     style::PropertyDelegate property_delegate;
     color_widgets::ColorDelegate color_delegate;
@@ -84,96 +74,9 @@ public:
     QPointer<model::KeyframeBase> keyframe_after;
     NodeMenuWindow* window = nullptr;
 
-    void setupUi(CompoundTimelineWidget* widget)
+    void setup(CompoundTimelineWidget* widget)
     {
-        if ( widget->objectName().isEmpty() )
-            widget->setObjectName(QStringLiteral("kelvane__gui__CompoundTimelineWidget"));
-        widget->resize(718, 229);
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-
-        action_add_keyframe = new QAction(widget);
-        action_add_keyframe->setObjectName(QStringLiteral("action_add_keyframe"));
-        action_remove_all_keyframes = new QAction(widget);
-        action_remove_all_keyframes->setObjectName(QStringLiteral("action_remove_all_keyframes"));
-
-        auto vertical = new QVBoxLayout(widget);
-        vertical->setObjectName(QStringLiteral("verticalLayout"));
-        vertical->setSpacing(0);
-        vertical->setContentsMargins(0, 0, 0, 0);
-
-        tab_bar = new CompositionTabBar(widget);
-        tab_bar->setObjectName(QStringLiteral("tab_bar"));
-        tab_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        vertical->addWidget(tab_bar);
-
-        frame = new QFrame(widget);
-        frame->setObjectName(QStringLiteral("frame"));
-        frame->setFrameShape(QFrame::StyledPanel);
-        frame->setFrameShadow(QFrame::Sunken);
-        vertical->addWidget(frame);
-        auto frame_layout = new QHBoxLayout(frame);
-        frame_layout->setObjectName(QStringLiteral("horizontalLayout_4"));
-        frame_layout->setSpacing(0);
-        frame_layout->setContentsMargins(0, 0, 0, 0);
-
-        splitter = new QSplitter(Qt::Horizontal, frame);
-        splitter->setObjectName(QStringLiteral("splitter"));
-        splitter->setChildrenCollapsible(false);
-        frame_layout->addWidget(splitter);
-
-        properties = new TimelineTreeview(splitter);
-        properties->setObjectName(QStringLiteral("properties"));
-        properties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        properties->setMinimumSize(400, 0);
-        properties->setFrameShape(QFrame::NoFrame);
-        properties->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        properties->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        properties->setDragEnabled(true);
-        properties->setDragDropMode(QAbstractItemView::InternalMove);
-        properties->setAlternatingRowColors(true);
-        properties->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        properties->setSelectionBehavior(QAbstractItemView::SelectRows);
-        properties->setRootIsDecorated(true);
-        properties->setUniformRowHeights(true);
-        properties->setAnimated(false);
-        properties->header()->setMinimumSectionSize(32);
-        properties->header()->setDefaultSectionSize(32);
-        splitter->addWidget(properties);
-
-        horizontal_widget = new QWidget(splitter);
-        horizontal_widget->setObjectName(QStringLiteral("horizontalWidget"));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHorizontalStretch(1);
-        horizontal_widget->setSizePolicy(policy);
-        auto timeline_layout = new QHBoxLayout(horizontal_widget);
-        timeline_layout->setObjectName(QStringLiteral("horizontalLayout_2"));
-        timeline_layout->setSpacing(0);
-        timeline_layout->setContentsMargins(8, 0, 0, 0);
-        timeline = new TimelineWidget(horizontal_widget);
-        timeline->setObjectName(QStringLiteral("timeline"));
-        QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        expanding.setHorizontalStretch(1);
-        timeline->setSizePolicy(expanding);
-        timeline->setFrameShape(QFrame::NoFrame);
-        timeline->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        timeline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        timeline_layout->addWidget(timeline);
-        splitter->addWidget(horizontal_widget);
-
-        scrollbar = new QScrollBar(Qt::Vertical, frame);
-        scrollbar->setObjectName(QStringLiteral("scrollbar"));
-        scrollbar->setPageStep(1);
-        frame_layout->addWidget(scrollbar);
-
-        retranslate_form();
-
-        QObject::connect(properties, &QTreeView::expanded, widget,
-                         &CompoundTimelineWidget::expand_index);
-        QObject::connect(properties, &QTreeView::collapsed, widget,
-                         &CompoundTimelineWidget::collapse_index);
-        QObject::connect(properties, &QTreeView::clicked, widget,
-                         &CompoundTimelineWidget::click_index);
-        QObject::connect(timeline, &TimelineWidget::scrolled, scrollbar, &QScrollBar::setValue);
+        setupUi(widget);
         QObject::connect(tab_bar, &CompositionTabBar::switch_composition, widget,
                          &CompoundTimelineWidget::switch_composition);
 
@@ -242,12 +145,6 @@ public:
         QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
                          &CompoundTimelineWidget::custom_context_menu);
         setup_menu(widget);
-    }
-
-    void retranslate_form()
-    {
-        action_add_keyframe->setText(CompoundTimelineWidget::tr("Add Keyframe"));
-        action_remove_all_keyframes->setText(CompoundTimelineWidget::tr("&Clear Animations"));
     }
 
     void setup_menu(CompoundTimelineWidget* widget)
@@ -393,7 +290,7 @@ public:
 CompoundTimelineWidget::CompoundTimelineWidget(QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>())
 {
-    d->setupUi(this);
+    d->setup(this);
     connect(&d->raw_model, &QAbstractItemModel::rowsRemoved, this,
             &CompoundTimelineWidget::rows_removed);
 }
@@ -704,7 +601,7 @@ void CompoundTimelineWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
     {
-        d->retranslate_form();
+        d->retranslateUi(this);
         d->retranslate_menu();
     }
 }

@@ -78,7 +78,6 @@ private slots:
     void custom_context_menu(const QPoint& pos);
     void add_keyframe();
     void remove_keyframe();
-    void on_scroll(int value);
     void keyframe_action_enter();
     void keyframe_action_exit();
     void copy_keyframe();
@@ -92,6 +91,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Not a slot: the form's slot auto-connection would look for a child named "scroll".
+    void on_scroll(int value);
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -11,6 +11,7 @@
 
 #include "editor/app/application.hpp"
 #include "keyframe_transition_widget.hpp"
+#include "ui_keyframe_editor_widget.h"
 
 namespace kelvane::gui {
 
@@ -27,69 +28,15 @@ QIcon keyframe_icon(const QString& side, const char* name)
 
 } // namespace
 
-class KeyframeEditorWidget::Form
-{
-public:
-    void setup(KeyframeEditorWidget* widget)
-    {
-        if ( widget->objectName().isEmpty() )
-            widget->setObjectName(QStringLiteral("kelvane__gui__KeyframeEditorWidget"));
-        widget->resize(618, 447);
-
-        auto layout = new QVBoxLayout(widget);
-        layout->setObjectName(QStringLiteral("verticalLayout"));
-
-        bezier_editor = new KeyframeTransitionWidget(widget);
-        bezier_editor->setObjectName(QStringLiteral("bezier_editor"));
-        bezier_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        bezier_editor->setFocusPolicy(Qt::StrongFocus);
-        layout->addWidget(bezier_editor);
-
-        group_box = new QGroupBox(widget);
-        group_box->setObjectName(QStringLiteral("groupBox"));
-        auto row = new QHBoxLayout(group_box);
-        row->setObjectName(QStringLiteral("horizontalLayout"));
-        label = new QLabel(group_box);
-        label->setObjectName(QStringLiteral("label"));
-        row->addWidget(label);
-        combo_before = new QComboBox(group_box);
-        combo_before->setObjectName(QStringLiteral("combo_before"));
-        row->addWidget(combo_before);
-        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        label_2 = new QLabel(group_box);
-        label_2->setObjectName(QStringLiteral("label_2"));
-        row->addWidget(label_2);
-        combo_after = new QComboBox(group_box);
-        combo_after->setObjectName(QStringLiteral("combo_after"));
-        row->addWidget(combo_after);
-        layout->addWidget(group_box);
-
-        retranslate();
-        QObject::connect(combo_before, &QComboBox::activated, widget,
-                         &KeyframeEditorWidget::preset_before);
-        QObject::connect(combo_after, &QComboBox::activated, widget,
-                         &KeyframeEditorWidget::preset_after);
-    }
-
-    void retranslate()
-    {
-        group_box->setTitle(KeyframeEditorWidget::tr("Presets"));
-        label->setText(KeyframeEditorWidget::tr("Start"));
-        label_2->setText(KeyframeEditorWidget::tr("Finish"));
-    }
-
-    KeyframeTransitionWidget* bezier_editor = nullptr;
-    QGroupBox* group_box = nullptr;
-    QLabel* label = nullptr;
-    QComboBox* combo_before = nullptr;
-    QLabel* label_2 = nullptr;
-    QComboBox* combo_after = nullptr;
-};
+class KeyframeEditorWidget::Form : public Ui_KeyframeEditorWidget
+{};
 
 KeyframeEditorWidget::KeyframeEditorWidget(QWidget* parent)
     : QWidget(parent), form(std::make_unique<Form>())
 {
-    form->setup(this);
+    form->setupUi(this);
+    connect(form->combo_before, &QComboBox::activated, this, &KeyframeEditorWidget::preset_before);
+    connect(form->combo_after, &QComboBox::activated, this, &KeyframeEditorWidget::preset_after);
 
     struct Preset
     {
@@ -173,7 +120,7 @@ void KeyframeEditorWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if ( event->type() == QEvent::LanguageChange )
-        form->retranslate();
+        form->retranslateUi(this);
 }
 
 KeyframeEditorDialog::KeyframeEditorDialog(const model::KeyframeTransition& transition,

@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/base_property.hpp"
 #include "editor/core/model/object.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 namespace kelvane::gui::timeline {
 
@@ -78,13 +78,13 @@ LineItem* LineItem::parent_line() const
 
 void LineItem::relayout(int from)
 {
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         place_rows(from);
         return;
     }
     relayout_from_ = relayout_from_ < 0 ? from : std::min(relayout_from_, from);
-    UpdateBatch::run(this, 0, [this] {
+    app::UpdateBatch::run(this, 0, [this] {
         int first = relayout_from_;
         relayout_from_ = -1;
         place_rows(first);
@@ -195,9 +195,8 @@ void LineItem::delete_rows(int first, int last)
         place.reserve(std::size_t(children.size()));
         for ( qsizetype i = 0; i < children.size(); i++ )
             place.emplace(children[i], i);
-        std::sort(doomed.begin(), doomed.end(), [&place](LineItem* a, LineItem* b) {
-            return place[a] < place[b];
-        });
+        std::sort(doomed.begin(), doomed.end(),
+                  [&place](LineItem* a, LineItem* b) { return place[a] < place[b]; });
         const qsizetype front = place[doomed.front()];
         const qsizetype back = place[doomed.back()];
         const bool side_by_side = back - front + 1 == qsizetype(doomed.size());

@@ -114,6 +114,8 @@ public:
     void add_rows(int index, const std::vector<LineItem*>& rows);
     void move_row(int from, int to);
     void remove_rows(int first, int last);
+    /// Deletes every row below this one without a signal. The timeline's own rebuild empties
+    /// the whole scene instead, which drops its index first rather than once per row.
     void raw_clear();
     void emit_removed();
 

@@ -32,7 +32,8 @@ void install_follow_path_dialog()
     AnimatedPropertyMenu::set_follow_path_opener(&open_follow_path);
 }
 
-model::ShapeListProperty* choose_shape_parent(item_models::DocumentNodeModel* model, QWidget* parent)
+model::ShapeListProperty* choose_shape_parent(item_models::DocumentNodeModel* model,
+                                              QWidget* parent)
 {
     if ( !model )
         return nullptr;

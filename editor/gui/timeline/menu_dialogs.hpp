@@ -24,7 +24,8 @@ void install_follow_path_dialog();
  * "Move to..." (`NodeMenuWindow::choose_shape_parent`): the chosen shape list, or null
  * when the user cancels or there is no model.
  */
-model::ShapeListProperty* choose_shape_parent(item_models::DocumentNodeModel* model, QWidget* parent);
+model::ShapeListProperty* choose_shape_parent(item_models::DocumentNodeModel* model,
+                                              QWidget* parent);
 
 } // namespace menu_dialogs
 } // namespace kelvane::gui

@@ -14,9 +14,12 @@ StretchableTimeItem::StretchableTimeItem(model::PreCompLayer* layer, double heig
                                          QGraphicsItem* parent)
     : TimeRectItem(layer, height, parent), layer(layer), timing(layer->timing.get())
 {
-    setup_handle(handle_ip, [this](double x) { drag_ip(x); }, [this] { commit_ip(); });
-    setup_handle(handle_op, [this](double x) { drag_op(x); }, [this] { commit_op(); });
-    QObject::connect(timing, &model::StretchableTime::timing_changed, this, [this] { update_handles(); });
+    setup_handle(
+        handle_ip, [this](double x) { drag_ip(x); }, [this] { commit_ip(); });
+    setup_handle(
+        handle_op, [this](double x) { drag_op(x); }, [this] { commit_op(); });
+    QObject::connect(timing, &model::StretchableTime::timing_changed, this,
+                     [this] { update_handles(); });
     QObject::connect(layer, &model::PreCompLayer::composition_changed, this, [this] {
         connect_owner_composition();
         update_handles();
@@ -34,8 +37,9 @@ void StretchableTimeItem::connect_owner_composition()
     QObject::disconnect(animation_connection);
     animation = container;
     if ( container )
-        animation_connection = QObject::connect(container, &model::AnimationContainer::last_frame_changed,
-                                                this, [this] { update_handles(); });
+        animation_connection =
+            QObject::connect(container, &model::AnimationContainer::last_frame_changed, this,
+                             [this] { update_handles(); });
 }
 
 float StretchableTimeItem::last_frame() const

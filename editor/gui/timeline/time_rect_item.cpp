@@ -52,9 +52,12 @@ void TimeRectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     // A transparent group colour shows the row's base colour; the outline contrasts with the fill.
     const double alpha = color_.alphaF();
     const QColor base = option->palette.color(QPalette::Current, QPalette::Base);
-    const auto mix = [alpha](double own, double under) { return own * alpha + under * (1 - alpha); };
-    QColor fill = QColor::fromRgbF(mix(color_.redF(), base.redF()), mix(color_.greenF(), base.greenF()),
-                                   mix(color_.blueF(), base.blueF()));
+    const auto mix = [alpha](double own, double under) {
+        return own * alpha + under * (1 - alpha);
+    };
+    QColor fill =
+        QColor::fromRgbF(mix(color_.redF(), base.redF()), mix(color_.greenF(), base.greenF()),
+                         mix(color_.blueF(), base.blueF()));
     QPen pen(fill.lightnessF() < 0.4 ? Qt::white : Qt::black, 1, Qt::SolidLine, Qt::SquareCap,
              Qt::BevelJoin);
     pen.setCosmetic(true);

@@ -101,11 +101,6 @@ TimelineTreeview::~TimelineTreeview()
     delete d->header_selection;
 }
 
-bool TimelineTreeview::parent_dragging() const
-{
-    return d->dragging;
-}
-
 void TimelineTreeview::setSelectionModel(QItemSelectionModel* selection_model)
 {
     QTreeView::setSelectionModel(selection_model);

@@ -23,7 +23,6 @@ public:
     explicit TimelineTreeview(QWidget* parent = nullptr);
     ~TimelineTreeview() override;
 
-    bool parent_dragging() const;
     void setSelectionModel(QItemSelectionModel* selection_model) override;
 
 protected:

@@ -16,6 +16,7 @@
 #include "animation_container_item.hpp"
 #include "stretchable_time_item.hpp"
 #include "editor/app/settings/settings.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -24,7 +25,6 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/property_model_full.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "line_item.hpp"
 
 namespace kelvane::gui {
@@ -174,7 +174,7 @@ public:
         line->set_rows_made();
 
         // In a batch the rows are placed once, when they are all there.
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         insert_rows(index, line, 0, filter->rowCount(index) - 1);
     }
 
@@ -293,7 +293,7 @@ public:
     /// removing thousands of rows asks for them once.
     void rows_changed()
     {
-        UpdateBatch::run(view, 0, [this] {
+        app::UpdateBatch::run(view, 0, [this] {
             set_scene_rect(scene_rect());
             emit_clicked();
         });
@@ -618,7 +618,7 @@ void TimelineWidget::model_rows_added(const QModelIndex& parent, int first, int 
         return;
     {
         // The rows of a subtree are placed once, when it is all there.
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         d->insert_rows(parent, line, first, last);
     }
     d->resync_rows(parent, line, first, last);
@@ -650,7 +650,7 @@ void TimelineWidget::model_reset()
     d->clear_lines();
     if ( !d->filter || !d->raw_model )
         return;
-    UpdateBatch batch;
+    app::UpdateBatch batch;
     d->insert_rows({}, d->root, 0, d->filter->rowCount() - 1);
 }
 

@@ -60,7 +60,8 @@ QPointF view_position(const MouseEvent& event)
 
 QPen highlight_pen(const QPalette& palette, qreal width)
 {
-    QPen pen(palette.brush(QPalette::Highlight), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(palette.brush(QPalette::Highlight), width, Qt::SolidLine, Qt::SquareCap,
+             Qt::BevelJoin);
     pen.setCosmetic(true);
     return pen;
 }
@@ -81,7 +82,8 @@ public:
     PathExtensions extension_points;
     std::unique_ptr<QUndoStack> undo_stack;
 
-    bool within_join_distance(const QGraphicsView* view, const QPointF& view_pos, const QPointF& scene_point) const
+    bool within_join_distance(const QGraphicsView* view, const QPointF& view_pos,
+                              const QPointF& scene_point) const
     {
         const QPointF delta = QPointF(view->mapFromScene(scene_point)) - view_pos;
         return std::hypot(delta.x(), delta.y()) <= join_radius;
@@ -105,7 +107,8 @@ public:
 
     void prepare_draw(const MouseEvent& event)
     {
-        if ( const ExtendPathData* hit = extension_at(event.view, view_position(event), event.window->current_composition()) )
+        if ( const ExtendPathData* hit = extension_at(event.view, view_position(event),
+                                                      event.window->current_composition()) )
         {
             // The copy is taken into scene coordinates, where new points come in; create
             // maps the result back into the path's own.
@@ -127,7 +130,8 @@ public:
         const QPointF origin = bezier[bezier.size() - 2].pos;
         QPointF best;
         double best_distance = -1;
-        for ( QPointF direction : {QPointF(10, 0), QPointF(0, 10), QPointF(10, 10), QPointF(10, -10)} )
+        for ( QPointF direction :
+              {QPointF(10, 0), QPointF(0, 10), QPointF(10, 10), QPointF(10, -10)} )
         {
             QPointF candidate = math::line_closest_point(origin, origin + direction, event.pos);
             QPointF delta = candidate - event.pos;
@@ -304,11 +308,13 @@ public:
         event.painter->setPen(pen);
         event.painter->setBrush(event.palette.brush(QPalette::Active, QPalette::HighlightedText));
         const QPointF cursor = event.view->mapFromGlobal(QCursor::pos());
-        const ExtendPathData* hit = extension_at(event.view, cursor, event.window->current_composition());
+        const ExtendPathData* hit =
+            extension_at(event.view, cursor, event.window->current_composition());
         for ( const ExtendPathData& entry : extension_points.points() )
         {
             const double radius = &entry == hit ? join_radius * 1.5 : join_radius;
-            event.painter->drawEllipse(QPointF(event.view->mapFromScene(entry.scene_point())), radius, radius);
+            event.painter->drawEllipse(QPointF(event.view->mapFromScene(entry.scene_point())),
+                                       radius, radius);
         }
     }
 
@@ -321,7 +327,9 @@ public:
         QPainter* painter = event.painter;
         painter->setPen(highlight_pen(event.palette, 1));
         painter->setBrush(Qt::NoBrush);
-        auto view_point = [&event](const QPointF& p) { return QPointF(event.view->mapFromScene(p)); };
+        auto view_point = [&event](const QPointF& p) {
+            return QPointF(event.view->mapFromScene(p));
+        };
         if ( bezier.size() >= 2 )
         {
             double radius = join_radius;
@@ -348,9 +356,7 @@ public:
     }
 };
 
-DrawTool::DrawTool()
-    : d(std::make_unique<Private>())
-{}
+DrawTool::DrawTool() : d(std::make_unique<Private>()) {}
 
 DrawTool::~DrawTool() = default;
 

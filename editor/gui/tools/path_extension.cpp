@@ -72,7 +72,8 @@ void PathExtensions::remove_recursive(model::VisualNode* node)
 
 void PathExtensions::prune(const model::Composition* composition)
 {
-    std::erase_if(entries, [composition](const ExtendPathData& entry) { return !entry.usable(composition); });
+    std::erase_if(
+        entries, [composition](const ExtendPathData& entry) { return !entry.usable(composition); });
 }
 
 } // namespace kelvane::gui::tools

@@ -25,7 +25,10 @@ struct ExtendPathData
     /// The end is the path's last point (true) or its first point (false).
     bool at_end = true;
 
-    model::detail::AnimatedPropertyBezier* property() const { return owner ? &owner->shape : nullptr; }
+    model::detail::AnimatedPropertyBezier* property() const
+    {
+        return owner ? &owner->shape : nullptr;
+    }
     /// The path is alive, still in the tree of the composition on the canvas, open and has
     /// a point to continue.
     bool usable(const model::Composition* composition) const;

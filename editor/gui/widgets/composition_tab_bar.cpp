@@ -22,8 +22,7 @@ model::CompositionList* compositions_of(model::Document* document)
 
 } // namespace
 
-CompositionTabBar::CompositionTabBar(QWidget* parent)
-    : ClickableTabBar(parent)
+CompositionTabBar::CompositionTabBar(QWidget* parent) : ClickableTabBar(parent)
 {
     setDocumentMode(true);
     setExpanding(false);
@@ -57,8 +56,10 @@ void CompositionTabBar::set_document(model::Document* new_document)
     {
         for ( int i = 0; i < list->values.size(); i++ )
             setup_composition(list->values[i], i);
-        connect(list, &model::DocumentNode::docnode_child_remove_begin, this, &CompositionTabBar::on_precomp_removed);
-        connect(list, &model::CompositionList::precomp_added, this, &CompositionTabBar::setup_composition);
+        connect(list, &model::DocumentNode::docnode_child_remove_begin, this,
+                &CompositionTabBar::on_precomp_removed);
+        connect(list, &model::CompositionList::precomp_added, this,
+                &CompositionTabBar::setup_composition);
     }
     blockSignals(blocked);
 }
@@ -133,7 +134,8 @@ void CompositionTabBar::on_close(int index)
     model::Composition* composition = index >= 1 ? composition_at(index) : nullptr;
     if ( !composition )
         return;
-    document->push_command(new command::RemoveObject<model::Composition>(composition, &compositions_of(document)->values));
+    document->push_command(new command::RemoveObject<model::Composition>(
+        composition, &compositions_of(document)->values));
 }
 
 void CompositionTabBar::on_menu(int index)
@@ -144,38 +146,42 @@ void CompositionTabBar::on_menu(int index)
     QPointer<model::Composition> guarded = composition;
     QMenu menu(this);
     menu.addSection(composition->object_name());
-    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), tr("Delete"), this, [this, guarded] {
-        if ( model::CompositionList* list = guarded ? compositions_of(document) : nullptr )
-            on_close(list->values.find_index(guarded));
-    });
-    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-duplicate")), tr("Duplicate"), this, [this, guarded] {
-        if ( guarded )
-            duplicate(guarded);
-    });
-    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-rename")), tr("Rename"), this, [this, guarded] {
-        if ( guarded )
-            rename(guarded);
-    });
+    menu.addAction(
+        QIcon::fromTheme(QStringLiteral("edit-delete")), tr("Delete"), this, [this, guarded] {
+            if ( model::CompositionList* list = guarded ? compositions_of(document) : nullptr )
+                on_close(list->values.find_index(guarded));
+        });
+    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-duplicate")), tr("Duplicate"), this,
+                   [this, guarded] {
+                       if ( guarded )
+                           duplicate(guarded);
+                   });
+    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-rename")), tr("Rename"), this,
+                   [this, guarded] {
+                       if ( guarded )
+                           rename(guarded);
+                   });
     menu.exec(QCursor::pos());
 }
 
 void CompositionTabBar::duplicate(model::Composition* composition)
 {
-    std::unique_ptr<model::Composition> copy(static_cast<model::Composition*>(composition->clone_impl().release()));
+    std::unique_ptr<model::Composition> copy(
+        static_cast<model::Composition*>(composition->clone_impl().release()));
     copy->refresh_uuid();
     copy->recursive_rename();
     copy->set_time(document->current_time());
     const QString title = QObject::tr("Duplicate %1").arg(composition->object_name());
-    document->push_command(new command::AddObject<model::Composition>(&compositions_of(document)->values, std::move(copy),
-                                                                      -1, nullptr, title));
+    document->push_command(new command::AddObject<model::Composition>(
+        &compositions_of(document)->values, std::move(copy), -1, nullptr, title));
 }
 
 void CompositionTabBar::rename(model::Composition* composition)
 {
     QPointer<model::Composition> guarded = composition;
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Rename Composition"), tr("Name"), QLineEdit::Normal,
-                                               composition->object_name(), &ok);
+    const QString name = QInputDialog::getText(this, tr("Rename Composition"), tr("Name"),
+                                               QLineEdit::Normal, composition->object_name(), &ok);
     if ( ok && guarded )
         guarded->name.set_undoable(name, true);
 }

@@ -8,8 +8,8 @@
 
 using namespace kelvane::gui::style;
 
-void DockWidgetStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                  const QWidget* widget) const
+void DockWidgetStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const
 {
     auto dock_option = qstyleoption_cast<const QStyleOptionDockWidget*>(option);
     // Anything other than a dock title with an icon is drawn as the underlying style does.
@@ -28,6 +28,7 @@ void DockWidgetStyle::drawControl(ControlElement element, const QStyleOption* op
     copy.rect.setLeft(copy.rect.left() + icon_size + 2 * margin);
     QProxyStyle::drawControl(CE_DockWidgetTitle, &copy, painter, widget);
 
-    QPixmap icon = widget->windowIcon().pixmap(QSize(icon_size, icon_size), QIcon::Normal, QIcon::Off);
+    QPixmap icon =
+        widget->windowIcon().pixmap(QSize(icon_size, icon_size), QIcon::Normal, QIcon::Off);
     painter->drawPixmap(QPoint(title.left() + margin + pad, title.top() + pad), icon);
 }

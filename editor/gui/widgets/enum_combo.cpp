@@ -1,39 +1,8 @@
 #include "enum_combo.hpp"
 
-#include "editor/core/model/object.hpp"
-
 #include <QIcon>
 
 using namespace kelvane::gui;
-
-namespace {
-
-struct KnownValue
-{
-    const char* enum_name;
-    int value;
-    const char* label;
-    const char* icon;
-};
-
-// The model's enums that have a label and icon of their own.
-const KnownValue known_values[] = {
-    {"Rule", 1, QT_TRANSLATE_NOOP("EnumCombo", "NonZero"), "fill-rule-nonzero"},
-    {"Rule", 0, QT_TRANSLATE_NOOP("EnumCombo", "Even Odd"), "fill-rule-even-odd"},
-    {"Cap", 0, QT_TRANSLATE_NOOP("EnumCombo", "Butt"), "stroke-cap-butt"},
-    {"Cap", 32, QT_TRANSLATE_NOOP("EnumCombo", "Round"), "stroke-cap-round"},
-    {"Cap", 16, QT_TRANSLATE_NOOP("EnumCombo", "Square"), "stroke-cap-square"},
-    {"Join", 0, QT_TRANSLATE_NOOP("EnumCombo", "Miter"), "stroke-join-miter"},
-    {"Join", 128, QT_TRANSLATE_NOOP("EnumCombo", "Round"), "stroke-join-round"},
-    {"Join", 64, QT_TRANSLATE_NOOP("EnumCombo", "Bevel"), "stroke-join-bevel"},
-    {"StarType", 1, QT_TRANSLATE_NOOP("EnumCombo", "Star"), "draw-star"},
-    {"StarType", 2, QT_TRANSLATE_NOOP("EnumCombo", "Polygon"), "draw-polygon"},
-    {"GradientType", 1, QT_TRANSLATE_NOOP("EnumCombo", "Linear"), "paint-gradient-linear"},
-    {"GradientType", 2, QT_TRANSLATE_NOOP("EnumCombo", "Radial"), "paint-gradient-radial"},
-    {"GradientType", 3, QT_TRANSLATE_NOOP("EnumCombo", "Conical"), "paint-gradient-conical"},
-};
-
-} // namespace
 
 EnumCombo::EnumCombo(QWidget* parent) : QComboBox(parent) {}
 
@@ -99,37 +68,15 @@ void EnumCombo::populate(int current_value)
 
 EnumCombo::LabelIcon EnumCombo::data_for(const QMetaEnum& meta_enum, int value)
 {
-    const char* name = meta_enum.name();
-    if ( name )
-    {
-        for ( const auto& known : known_values )
-        {
-            if ( qstrcmp(known.enum_name, name) == 0 && known.value == value )
-                return {tr(known.label), known.icon};
-        }
-    }
-    return {QString::fromUtf8(meta_enum.valueToKey(value)), "paint-unknown"};
+    return enum_label_icon(meta_enum, value);
 }
 
 EnumCombo::LabelIcon EnumCombo::data_for(const QVariant& value)
 {
-    QMetaEnum meta_enum;
-    int int_value = 0;
-    if ( !inspect_qvariant(value, meta_enum, int_value) )
-        return {QString(), "paint-unknown"};
-    return data_for(meta_enum, int_value);
+    return enum_label_icon(value);
 }
 
 bool EnumCombo::inspect_qvariant(const QVariant& value, QMetaEnum& meta_enum, int& int_value)
 {
-    const QMetaObject* meta = value.metaType().metaObject();
-    if ( !meta )
-        return false;
-    QString name = model::detail::naked_type_name(QString::fromUtf8(value.typeName()));
-    int index = meta->indexOfEnumerator(name.toUtf8().constData());
-    if ( index == -1 )
-        return false;
-    meta_enum = meta->enumerator(index);
-    int_value = value.toInt();
-    return true;
+    return inspect_enum_variant(value, meta_enum, int_value);
 }

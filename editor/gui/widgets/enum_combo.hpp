@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QMetaEnum>
 
-#include <utility>
+#include "editor/gui/item_models/enum_labels.hpp"
 
 namespace kelvane::gui {
 
@@ -13,8 +13,7 @@ class EnumCombo : public QComboBox
     Q_OBJECT
 
 public:
-    /// A translated label and the theme name of an icon.
-    using LabelIcon = std::pair<QString, const char*>;
+    using LabelIcon = EnumLabelIcon;
 
     explicit EnumCombo(QWidget* parent = nullptr);
     EnumCombo(const QMetaEnum& meta_enum, int current_value, QWidget* parent = nullptr);

@@ -14,11 +14,11 @@ int ceil_div(int a, int b)
 
 } // namespace
 
-FlowLayout::FlowLayout(int preferred_columns, int min_item_width, int max_item_width, QWidget* parent)
+FlowLayout::FlowLayout(int preferred_columns, int min_item_width, int max_item_width,
+                       QWidget* parent)
     : QLayout(parent), min_item_width(min_item_width), max_item_width(max_item_width),
       preferred_columns(preferred_columns)
-{
-}
+{}
 
 FlowLayout::~FlowLayout()
 {
@@ -92,7 +92,9 @@ QSize FlowLayout::do_layout(const QRect& rect, bool test_only) const
         }
         else if ( item_w > max_item_width )
         {
-            int c = max_item_width + s > 0 ? int(std::ceil(double(avail_w + s) / (max_item_width + s))) : 0;
+            int c = max_item_width + s > 0
+                        ? int(std::ceil(double(avail_w + s) / (max_item_width + s)))
+                        : 0;
             c = std::min(c, n);
             if ( c > 0 )
             {
@@ -127,7 +129,8 @@ QSize FlowLayout::do_layout(const QRect& rect, bool test_only) const
             row = i % rows;
             column = i / rows;
         }
-        items[i]->setGeometry(QRect(x0 + column * (item_w + s), y0 + row * (item_h + s), item_w, item_h));
+        items[i]->setGeometry(
+            QRect(x0 + column * (item_w + s), y0 + row * (item_h + s), item_w, item_h));
     }
     return contents_size;
 }
@@ -190,7 +193,8 @@ QSize FlowLayout::sizeHint() const
     if ( contents_size.width() >= 0 && contents_size.height() >= 0 )
     {
         QMargins margins = contentsMargins();
-        return contents_size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+        return contents_size +
+               QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     }
     return minimumSize();
 }

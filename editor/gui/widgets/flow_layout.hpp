@@ -9,7 +9,8 @@ namespace kelvane::gui {
 class FlowLayout : public QLayout
 {
 public:
-    FlowLayout(int preferred_columns, int min_item_width, int max_item_width, QWidget* parent = nullptr);
+    FlowLayout(int preferred_columns, int min_item_width, int max_item_width,
+               QWidget* parent = nullptr);
     ~FlowLayout() override;
 
     void set_fixed_item_size(const QSize& size);

@@ -12,7 +12,6 @@ namespace {
 
 std::atomic<int> cached_spin_size{0};
 
-
 } // namespace
 
 int SmallerSpinBox::get_spin_size(const QAbstractSpinBox* box)
@@ -21,7 +20,8 @@ int SmallerSpinBox::get_spin_size(const QAbstractSpinBox* box)
         return cached;
 
     // Every compact box of the run shares one width, so it is measured only once.
-    int content_width = std::max(0, box->fontMetrics().horizontalAdvance(QStringLiteral("999.99"))) + 2;
+    int content_width =
+        std::max(0, box->fontMetrics().horizontalAdvance(QStringLiteral("999.99"))) + 2;
     QSize content(content_width, box->height());
 
     QStyleOptionSpinBox option;

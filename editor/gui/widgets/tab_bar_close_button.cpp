@@ -11,7 +11,8 @@ namespace {
 
 QTabBar::ButtonPosition close_side(const QTabBar* bar)
 {
-    return QTabBar::ButtonPosition(bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
+    return QTabBar::ButtonPosition(
+        bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
 }
 
 } // namespace

@@ -31,8 +31,10 @@
 #include "editor/gui/widgets/dock_widget_style.hpp"
 #include "editor/gui/widgets/property_delegate.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
-#include "editor/gui/window/ui_kelvane_window.hpp"
 #include "editor/gui/window/window_layout_choice.hpp"
+
+// The form, generated from kelvane_window.ui.
+#include "ui_kelvane_window.h"
 
 class QComboBox;
 class QDropEvent;

@@ -13,6 +13,7 @@
 
 #include "editor/app/application.hpp"
 #include "editor/app/settings/settings.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
 #include "editor/core/model/shapes/modifiers/offset_path.hpp"
@@ -25,7 +26,6 @@
 #include "editor/gui/dialogs/timing_dialog.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
 
@@ -37,11 +37,49 @@ void KelvaneWindow::document_open_recent(QAction* action)
         d->document_open_from_filename(action->data().toString(), {});
 }
 
+namespace {
+
+/// The shortcuts the actions start with, before the user's stored keys apply.
+void set_startup_shortcuts(Ui_KelvaneWindow& form)
+{
+    form.action_new->setShortcuts(QKeySequence::New);
+    form.action_open->setShortcuts(QKeySequence::Open);
+    form.action_save->setShortcuts(QKeySequence::Save);
+    form.action_save_as->setShortcuts(QKeySequence::SaveAs);
+    form.action_close->setShortcuts(QKeySequence::Close);
+    form.action_quit->setShortcuts(QKeySequence::Quit);
+    form.action_node_remove->setShortcut(QKeySequence("Del", QKeySequence::PortableText));
+    form.action_copy->setShortcuts(QKeySequence::Copy);
+    form.action_cut->setShortcuts(QKeySequence::Cut);
+    form.action_paste->setShortcuts(QKeySequence::Paste);
+    form.action_select_all->setShortcuts(QKeySequence::SelectAll);
+    form.action_reload->setShortcut(QKeySequence("Ctrl+F5", QKeySequence::PortableText));
+    form.action_undo->setShortcuts(QKeySequence::Undo);
+    form.action_redo->setShortcuts(QKeySequence::Redo);
+    form.action_group->setShortcut(QKeySequence("Ctrl+G", QKeySequence::PortableText));
+    form.action_ungroup->setShortcut(QKeySequence("Ctrl+Shift+G", QKeySequence::PortableText));
+    form.action_open_last->setShortcut(QKeySequence("Ctrl+Shift+O", QKeySequence::PortableText));
+    form.action_import_image->setShortcut(QKeySequence("Ctrl+I", QKeySequence::PortableText));
+    form.action_delete->setShortcut(QKeySequence("Del", QKeySequence::PortableText));
+    form.action_export->setShortcut(QKeySequence("Ctrl+E", QKeySequence::PortableText));
+    form.action_export_as->setShortcut(QKeySequence("Ctrl+Shift+E", QKeySequence::PortableText));
+    form.action_play->setShortcut(QKeySequence("Space", QKeySequence::PortableText));
+    form.action_frame_next->setShortcut(QKeySequence("Right", QKeySequence::PortableText));
+    form.action_frame_prev->setShortcut(QKeySequence("Left", QKeySequence::PortableText));
+    form.action_duplicate->setShortcut(QKeySequence("Ctrl+D", QKeySequence::PortableText));
+    form.action_import->setShortcut(QKeySequence("Ctrl+Shift+I", QKeySequence::PortableText));
+    form.action_paste_as_composition->setShortcut(
+        QKeySequence("Ctrl+Shift+V", QKeySequence::PortableText));
+}
+
+} // namespace
+
 void action_combo(QComboBox* box, QAction* action)
 {
     int index = box->count();
     box->addItem(action->icon(), action->text(), QVariant::fromValue(action));
-    QObject::connect(action, &QAction::triggered, box, [box, index] { box->setCurrentIndex(index); });
+    QObject::connect(action, &QAction::triggered, box,
+                     [box, index] { box->setCurrentIndex(index); });
     QObject::connect(action, &QAction::changed, box, [box, index, action] {
         box->setItemIcon(index, action->icon());
         box->setItemText(index, action->text());
@@ -50,7 +88,7 @@ void action_combo(QComboBox* box, QAction* action)
 
 void KelvaneWindow::Private::init_actions()
 {
-    set_startup_shortcuts();
+    set_startup_shortcuts(*this);
 
     // Rows of the wiring tables: the action, and the operation it triggers.
     struct WindowWiring
@@ -93,11 +131,13 @@ void KelvaneWindow::Private::init_actions()
     for ( const auto& row : window_wiring )
     {
         auto operation = row.operation;
-        QObject::connect(this->*row.action, &QAction::triggered, parent, [this, operation] { (parent->*operation)(); });
+        QObject::connect(this->*row.action, &QAction::triggered, parent,
+                         [this, operation] { (parent->*operation)(); });
     }
     // The const slots cannot go through the table's member type.
     QObject::connect(action_copy, &QAction::triggered, parent, [this] { parent->copy(); });
-    QObject::connect(action_duplicate, &QAction::triggered, parent, [this] { parent->duplicate_selection(); });
+    QObject::connect(action_duplicate, &QAction::triggered, parent,
+                     [this] { parent->duplicate_selection(); });
     QObject::connect(action_paste_as_composition, &QAction::triggered, parent,
                      [this] { static_cast<SelectionManager*>(parent)->paste_as_composition(); });
     QObject::connect(action_quit, &QAction::triggered, parent, &QWidget::close);
@@ -123,11 +163,14 @@ void KelvaneWindow::Private::init_actions()
     for ( const auto& row : private_wiring )
     {
         auto operation = row.operation;
-        QObject::connect(this->*row.action, &QAction::triggered, parent, [this, operation] { (this->*operation)(); });
+        QObject::connect(this->*row.action, &QAction::triggered, parent,
+                         [this, operation] { (this->*operation)(); });
     }
     QObject::connect(action_import, &QAction::triggered, parent, [this] { import_file(); });
-    QObject::connect(action_lottie_preview, &QAction::triggered, parent, [this] { preview_lottie("svg"); });
-    QObject::connect(action_lottie_canvas_preview, &QAction::triggered, parent, [this] { preview_lottie("canvas"); });
+    QObject::connect(action_lottie_preview, &QAction::triggered, parent,
+                     [this] { preview_lottie("svg"); });
+    QObject::connect(action_lottie_canvas_preview, &QAction::triggered, parent,
+                     [this] { preview_lottie("canvas"); });
     QObject::connect(action_trace_bitmap, &QAction::triggered, parent,
                      [this] { trace_dialog(parent->current_shape()); });
     QObject::connect(action_new_precomp_selection, &QAction::triggered, parent, [this] {
@@ -145,9 +188,8 @@ void KelvaneWindow::Private::init_actions()
         if ( comp )
             TimingDialog(comp, parent).exec();
     });
-    QObject::connect(action_metadata, &QAction::triggered, parent, [this] {
-        DocumentMetadataDialog(current_document.get(), parent).exec();
-    });
+    QObject::connect(action_metadata, &QAction::triggered, parent,
+                     [this] { DocumentMetadataDialog(current_document.get(), parent).exec(); });
 
     QObject::connect(menu_new_comp_layer, &QMenu::triggered, parent,
                      [this](QAction* action) { layer_new_comp_action(action); });
@@ -163,16 +205,26 @@ void KelvaneWindow::Private::init_actions()
     add_modifier_menu_action<model::ZigZag>(menu_new_layer);
 
     static const AlignWiring align_wiring[] = {
-        {&Ui_KelvaneWindow::action_align_hor_left_out, AlignDirection::Horizontal, AlignPosition::Begin, true},
-        {&Ui_KelvaneWindow::action_align_hor_left, AlignDirection::Horizontal, AlignPosition::Begin, false},
-        {&Ui_KelvaneWindow::action_align_hor_center, AlignDirection::Horizontal, AlignPosition::Center, false},
-        {&Ui_KelvaneWindow::action_align_hor_right, AlignDirection::Horizontal, AlignPosition::End, false},
-        {&Ui_KelvaneWindow::action_align_hor_right_out, AlignDirection::Horizontal, AlignPosition::End, true},
-        {&Ui_KelvaneWindow::action_align_vert_top_out, AlignDirection::Vertical, AlignPosition::Begin, true},
-        {&Ui_KelvaneWindow::action_align_vert_top, AlignDirection::Vertical, AlignPosition::Begin, false},
-        {&Ui_KelvaneWindow::action_align_vert_center, AlignDirection::Vertical, AlignPosition::Center, false},
-        {&Ui_KelvaneWindow::action_align_vert_bottom, AlignDirection::Vertical, AlignPosition::End, false},
-        {&Ui_KelvaneWindow::action_align_vert_bottom_out, AlignDirection::Vertical, AlignPosition::End, true},
+        {&Ui_KelvaneWindow::action_align_hor_left_out, AlignDirection::Horizontal,
+         AlignPosition::Begin, true},
+        {&Ui_KelvaneWindow::action_align_hor_left, AlignDirection::Horizontal, AlignPosition::Begin,
+         false},
+        {&Ui_KelvaneWindow::action_align_hor_center, AlignDirection::Horizontal,
+         AlignPosition::Center, false},
+        {&Ui_KelvaneWindow::action_align_hor_right, AlignDirection::Horizontal, AlignPosition::End,
+         false},
+        {&Ui_KelvaneWindow::action_align_hor_right_out, AlignDirection::Horizontal,
+         AlignPosition::End, true},
+        {&Ui_KelvaneWindow::action_align_vert_top_out, AlignDirection::Vertical,
+         AlignPosition::Begin, true},
+        {&Ui_KelvaneWindow::action_align_vert_top, AlignDirection::Vertical, AlignPosition::Begin,
+         false},
+        {&Ui_KelvaneWindow::action_align_vert_center, AlignDirection::Vertical,
+         AlignPosition::Center, false},
+        {&Ui_KelvaneWindow::action_align_vert_bottom, AlignDirection::Vertical, AlignPosition::End,
+         false},
+        {&Ui_KelvaneWindow::action_align_vert_bottom_out, AlignDirection::Vertical,
+         AlignPosition::End, true},
     };
     for ( const auto& row : align_wiring )
     {
@@ -229,7 +281,8 @@ void KelvaneWindow::Private::follow_text_focus(QWidget* now)
 
 void KelvaneWindow::Private::init_playback_actions()
 {
-    QObject::connect(action_play, &QAction::triggered, play_controls, &FrameControlsWidget::toggle_play);
+    QObject::connect(action_play, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::toggle_play);
     QObject::connect(play_controls, &FrameControlsWidget::play_started, parent, [this] {
         action_play->setText(KelvaneWindow::tr("Pause"));
         action_play->setIcon(QIcon::fromTheme("media-playback-pause"));
@@ -238,34 +291,56 @@ void KelvaneWindow::Private::init_playback_actions()
         action_play->setText(KelvaneWindow::tr("Play"));
         action_play->setIcon(QIcon::fromTheme("media-playback-start"));
     });
-    QObject::connect(play_controls, &FrameControlsWidget::record_toggled, action_record, &QAction::setChecked);
-    QObject::connect(action_record, &QAction::triggered, play_controls, &FrameControlsWidget::set_record_enabled);
-    QObject::connect(action_frame_first, &QAction::triggered, play_controls, &FrameControlsWidget::go_first);
-    QObject::connect(action_frame_prev, &QAction::triggered, play_controls, &FrameControlsWidget::go_prev);
-    QObject::connect(action_frame_next, &QAction::triggered, play_controls, &FrameControlsWidget::go_next);
-    QObject::connect(action_frame_last, &QAction::triggered, play_controls, &FrameControlsWidget::go_last);
-    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, action_play_loop, &QAction::setChecked);
-    QObject::connect(action_play_loop, &QAction::triggered, play_controls, &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls, &FrameControlsWidget::record_toggled, action_record,
+                     &QAction::setChecked);
+    QObject::connect(action_record, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::set_record_enabled);
+    QObject::connect(action_frame_first, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_first);
+    QObject::connect(action_frame_prev, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_prev);
+    QObject::connect(action_frame_next, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_next);
+    QObject::connect(action_frame_last, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::go_last);
+    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, action_play_loop,
+                     &QAction::setChecked);
+    QObject::connect(action_play_loop, &QAction::triggered, play_controls,
+                     &FrameControlsWidget::set_loop);
 
     // The compact timeline follows the main frame controls and drives them back.
-    QObject::connect(play_controls, &FrameControlsWidget::min_changed, play_controls_2, &FrameControlsWidget::set_min);
+    QObject::connect(play_controls, &FrameControlsWidget::min_changed, play_controls_2,
+                     &FrameControlsWidget::set_min);
     // max_changed carries the last reachable frame; set_max takes the end, one past it.
     QObject::connect(play_controls, &FrameControlsWidget::max_changed, play_controls_2,
                      [this](int last) { play_controls_2->set_max(last + 1); });
-    QObject::connect(play_controls, &FrameControlsWidget::fps_changed, play_controls_2, &FrameControlsWidget::set_fps);
-    QObject::connect(play_controls, &FrameControlsWidget::play_started, play_controls_2, &FrameControlsWidget::play);
-    QObject::connect(play_controls, &FrameControlsWidget::play_stopped, play_controls_2, &FrameControlsWidget::pause);
-    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, play_controls_2, &FrameControlsWidget::set_loop);
-    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, play_controls_2, &FrameControlsWidget::set_frame);
-    QObject::connect(play_controls_2, &FrameControlsWidget::play_started, play_controls, &FrameControlsWidget::play);
-    QObject::connect(play_controls_2, &FrameControlsWidget::play_stopped, play_controls, &FrameControlsWidget::pause);
-    QObject::connect(play_controls_2, &FrameControlsWidget::loop_changed, play_controls, &FrameControlsWidget::set_loop);
-    QObject::connect(play_controls_2, &FrameControlsWidget::frame_selected, play_controls, &FrameControlsWidget::set_frame);
+    QObject::connect(play_controls, &FrameControlsWidget::fps_changed, play_controls_2,
+                     &FrameControlsWidget::set_fps);
+    QObject::connect(play_controls, &FrameControlsWidget::play_started, play_controls_2,
+                     &FrameControlsWidget::play);
+    QObject::connect(play_controls, &FrameControlsWidget::play_stopped, play_controls_2,
+                     &FrameControlsWidget::pause);
+    QObject::connect(play_controls, &FrameControlsWidget::loop_changed, play_controls_2,
+                     &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, play_controls_2,
+                     &FrameControlsWidget::set_frame);
+    QObject::connect(play_controls_2, &FrameControlsWidget::play_started, play_controls,
+                     &FrameControlsWidget::play);
+    QObject::connect(play_controls_2, &FrameControlsWidget::play_stopped, play_controls,
+                     &FrameControlsWidget::pause);
+    QObject::connect(play_controls_2, &FrameControlsWidget::loop_changed, play_controls,
+                     &FrameControlsWidget::set_loop);
+    QObject::connect(play_controls_2, &FrameControlsWidget::frame_selected, play_controls,
+                     &FrameControlsWidget::set_frame);
 
-    QObject::connect(play_controls, &FrameControlsWidget::min_changed, scroll_time, &QSlider::setMinimum);
-    QObject::connect(play_controls, &FrameControlsWidget::max_changed, scroll_time, &QSlider::setMaximum);
-    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, scroll_time, &QSlider::setValue);
-    QObject::connect(scroll_time, &QSlider::valueChanged, play_controls_2, &FrameControlsWidget::frame_selected);
+    QObject::connect(play_controls, &FrameControlsWidget::min_changed, scroll_time,
+                     &QSlider::setMinimum);
+    QObject::connect(play_controls, &FrameControlsWidget::max_changed, scroll_time,
+                     &QSlider::setMaximum);
+    QObject::connect(play_controls, &FrameControlsWidget::frame_selected, scroll_time,
+                     &QSlider::setValue);
+    QObject::connect(scroll_time, &QSlider::valueChanged, play_controls_2,
+                     &FrameControlsWidget::frame_selected);
 }
 
 void KelvaneWindow::Private::init_undo_actions()
@@ -273,14 +348,14 @@ void KelvaneWindow::Private::init_undo_actions()
     QUndoGroup* group = parent->undo_group;
     // An undo step may add or remove thousands of rows: the views catch up once at its end.
     QObject::connect(action_redo, &QAction::triggered, group, [group] {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         group->redo();
     });
     QObject::connect(group, &QUndoGroup::canRedoChanged, action_redo, &QAction::setEnabled);
     QObject::connect(group, &QUndoGroup::redoTextChanged, action_redo,
                      [this](const QString& text) { action_redo->setText(redo_text.arg(text)); });
     QObject::connect(action_undo, &QAction::triggered, group, [group] {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         group->undo();
     });
     QObject::connect(group, &QUndoGroup::canUndoChanged, action_undo, &QAction::setEnabled);
@@ -294,7 +369,8 @@ void KelvaneWindow::Private::read_recent_files()
     recent_files = app::settings::get<QStringList>("open_save", "recent_files");
     action_open_last->setEnabled(!recent_files.isEmpty());
     reload_recent_menu();
-    QObject::connect(menu_open_recent, &QMenu::triggered, parent, &KelvaneWindow::document_open_recent);
+    QObject::connect(menu_open_recent, &QMenu::triggered, parent,
+                     &KelvaneWindow::document_open_recent);
 }
 
 void KelvaneWindow::Private::reload_recent_menu()

@@ -63,7 +63,8 @@ void move_node(const AlignRecord& record, const QPointF& target)
             return;
         QTransform local = node->local_transform_matrix(node->time());
         QPointF parent_offset = local.map(local_target) - local.map(local_point);
-        transform->position.set_undoable(QVariant::fromValue(transform->position.get() + parent_offset), true);
+        transform->position.set_undoable(
+            QVariant::fromValue(transform->position.get() + parent_offset), true);
         return;
     }
 
@@ -73,7 +74,8 @@ void move_node(const AlignRecord& record, const QPointF& target)
 
 } // namespace
 
-QPointF KelvaneWindow::Private::align_point(const QRectF& rect, AlignDirection direction, AlignPosition position)
+QPointF KelvaneWindow::Private::align_point(const QRectF& rect, AlignDirection direction,
+                                            AlignPosition position)
 {
     auto along = [&](qreal start, qreal size) {
         switch ( position )
@@ -125,7 +127,8 @@ void KelvaneWindow::Private::align(AlignDirection direction, AlignPosition posit
                      (action_align_to_canvas_group && action_align_to_canvas_group->isChecked());
     if ( to_canvas && comp )
     {
-        target = align_point(QRectF(0, 0, comp->width.get(), comp->height.get()), direction, position);
+        target =
+            align_point(QRectF(0, 0, comp->width.get(), comp->height.get()), direction, position);
         if ( action_align_to_canvas_group && action_align_to_canvas_group->isChecked() )
         {
             // Every node moves by the same amount: the selection keeps its layout.
@@ -143,8 +146,8 @@ void KelvaneWindow::Private::align(AlignDirection direction, AlignPosition posit
     for ( const AlignRecord& record : records )
     {
         QPointF node_target = direction == AlignDirection::Horizontal
-            ? QPointF(target.x(), record.point.y())
-            : QPointF(record.point.x(), target.y());
+                                  ? QPointF(target.x(), record.point.y())
+                                  : QPointF(record.point.x(), target.y());
         move_node(record, node_target);
     }
 }

@@ -38,7 +38,7 @@ int composition_index(model::Document* document, model::Composition* composition
 /// Keeps the nodes of `nodes` that still belong to `composition`; a saved selection may name
 /// nodes that have been removed since (by undo, say), which must never be handed to the views.
 std::vector<model::VisualNode*> still_inside(model::Composition* composition,
-                                            const std::vector<model::VisualNode*>& nodes)
+                                             const std::vector<model::VisualNode*>& nodes)
 {
     std::vector<model::VisualNode*> all;
     composition->docnode_find_impl<model::VisualNode>({}, all);
@@ -55,11 +55,14 @@ std::vector<model::VisualNode*> still_inside(model::Composition* composition,
 int KelvaneWindow::Private::configure_new_composition(model::Composition* composition)
 {
     composition->name.set(composition->type_name_human());
-    composition->width.set(app::settings::get<int>(QStringLiteral("defaults"), QStringLiteral("width"), 512));
-    composition->height.set(app::settings::get<int>(QStringLiteral("defaults"), QStringLiteral("height"), 512));
+    composition->width.set(
+        app::settings::get<int>(QStringLiteral("defaults"), QStringLiteral("width"), 512));
+    composition->height.set(
+        app::settings::get<int>(QStringLiteral("defaults"), QStringLiteral("height"), 512));
     float fps = app::settings::get<float>(QStringLiteral("defaults"), QStringLiteral("fps"), 60);
     composition->fps.set(fps);
-    float duration = app::settings::get<float>(QStringLiteral("defaults"), QStringLiteral("duration"), 3);
+    float duration =
+        app::settings::get<float>(QStringLiteral("defaults"), QStringLiteral("duration"), 3);
     // Truncated in double precision: 2.5 s at 29.97 fps is 74 frames, not 75.
     int last_frame = int(double(duration) * double(fps));
     composition->animation->last_frame.set(last_frame);
@@ -79,7 +82,8 @@ void KelvaneWindow::Private::setup_composition(model::Composition* composition, 
         comp_selections.insert(comp_selections.begin() + index, CompState{{start}, start});
 
     menu_new_comp_layer->setEnabled(true);
-    auto action = new QAction(composition->instance_icon(), composition->object_name(), composition);
+    auto action =
+        new QAction(composition->instance_icon(), composition->object_name(), composition);
     action->setData(QVariant::fromValue(composition));
     int position = index < 0 ? records_before : index;
     QList<QAction*> actions = menu_new_comp_layer->actions();
@@ -98,7 +102,8 @@ void KelvaneWindow::Private::switch_composition(model::Composition* composition,
 {
     // While a composition leaves the list, views that still count it in their indices ask to
     // switch to what stood at those indices: the removal itself has already chosen.
-    if ( !composition || composition_being_removed || index < 0 || index >= int(comp_selections.size()) )
+    if ( !composition || composition_being_removed || index < 0 ||
+         index >= int(comp_selections.size()) )
         return;
 
     if ( tab_bar->currentIndex() != index )
@@ -114,8 +119,9 @@ void KelvaneWindow::Private::switch_composition(model::Composition* composition,
         {
             CompState& record = comp_selections[old_index];
             record.selection = scene.selection();
-            record.current = view_document_node->currentIndex().isValid() ? view_document_node->current_node()
-                                                                          : comp;
+            record.current = view_document_node->currentIndex().isValid()
+                                 ? view_document_node->current_node()
+                                 : comp;
         }
         QObject::disconnect(comp->animation.get(), nullptr, play_controls, nullptr);
         QObject::disconnect(comp, &model::Composition::fps_changed, play_controls, nullptr);
@@ -130,10 +136,10 @@ void KelvaneWindow::Private::switch_composition(model::Composition* composition,
         controls->set_fps(comp->fps.get());
     }
     FrameControlsWidget* controls = play_controls;
-    QObject::connect(comp->animation.get(), &model::AnimationContainer::first_frame_changed, controls,
-                     [controls](float frame) { controls->set_min(int(frame)); });
-    QObject::connect(comp->animation.get(), &model::AnimationContainer::last_frame_changed, controls,
-                     [controls](float frame) { controls->set_max(int(frame)); });
+    QObject::connect(comp->animation.get(), &model::AnimationContainer::first_frame_changed,
+                     controls, [controls](float frame) { controls->set_min(int(frame)); });
+    QObject::connect(comp->animation.get(), &model::AnimationContainer::last_frame_changed,
+                     controls, [controls](float frame) { controls->set_max(int(frame)); });
     QObject::connect(comp, &model::Composition::fps_changed, controls,
                      [controls](float fps) { controls->set_fps(fps); });
 

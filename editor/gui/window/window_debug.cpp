@@ -222,38 +222,45 @@ void KelvaneWindow::Private::init_debug()
     auto* menu_debug = new QMenu("Debug", parent);
     auto* shortcut = new QShortcut(QKeySequence(Qt::META | Qt::Key_D), canvas);
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, menu_debug, [menu_debug] { menu_debug->exec(QCursor::pos()); });
+    QObject::connect(shortcut, &QShortcut::activated, menu_debug,
+                     [menu_debug] { menu_debug->exec(QCursor::pos()); });
 
     auto* menu_print_model = new QMenu("Print Model", menu_debug);
     menu_debug->addAction(menu_print_model->menuAction());
-    QObject::connect(menu_print_model->addAction("Document Node - Full"), &QAction::triggered, parent,
+    QObject::connect(menu_print_model->addAction("Document Node - Full"), &QAction::triggered,
+                     parent,
                      [this] { app::debug::print_model(&document_node_model, {1}, {0}, {}, 0); });
-    QObject::connect(menu_print_model->addAction("Document Node - Layers"), &QAction::triggered, parent,
-                     [this] { app::debug::print_model(view_document_node->model(), {1}, {0}, {}, 0); });
-    QObject::connect(menu_print_model->addAction("Document Node - Assets"), &QAction::triggered, parent,
-                     [this] { app::debug::print_model(&asset_model, {0}, {0}, {}, 0); });
+    QObject::connect(
+        menu_print_model->addAction("Document Node - Layers"), &QAction::triggered, parent,
+        [this] { app::debug::print_model(view_document_node->model(), {1}, {0}, {}, 0); });
+    QObject::connect(menu_print_model->addAction("Document Node - Assets"), &QAction::triggered,
+                     parent, [this] { app::debug::print_model(&asset_model, {0}, {0}, {}, 0); });
     menu_print_model->addSeparator();
-    QObject::connect(menu_print_model->addAction("Properties - Single"), &QAction::triggered, parent,
-                     [this] { app::debug::print_model(&property_model, {0}, {0}, {}, 0); });
-    QObject::connect(menu_print_model->addAction("Properties - Full"), &QAction::triggered, parent,
-                     [this] { app::debug::print_model(timeline_widget->raw_model(), {0}, {0}, {}, 0); });
-    QObject::connect(menu_print_model->addAction("Properties - Full (Filtered)"), &QAction::triggered, parent,
-                     [this] { app::debug::print_model(timeline_widget->filtered_model(), {0}, {0}, {}, 0); });
+    QObject::connect(menu_print_model->addAction("Properties - Single"), &QAction::triggered,
+                     parent, [this] { app::debug::print_model(&property_model, {0}, {0}, {}, 0); });
+    QObject::connect(
+        menu_print_model->addAction("Properties - Full"), &QAction::triggered, parent,
+        [this] { app::debug::print_model(timeline_widget->raw_model(), {0}, {0}, {}, 0); });
+    QObject::connect(
+        menu_print_model->addAction("Properties - Full (Filtered)"), &QAction::triggered, parent,
+        [this] { app::debug::print_model(timeline_widget->filtered_model(), {0}, {0}, {}, 0); });
 
     auto* menu_signals = new QMenu("Show Model Signals", menu_debug);
     menu_debug->addAction(menu_signals->menuAction());
-    QObject::connect(menu_signals->addAction("Document Node - Full"), &QAction::triggered, parent,
-                     [this] { app::debug::connect_debug(&document_node_model, "Document Node - Full"); });
-    QObject::connect(menu_signals->addAction("Document Node - Layers"), &QAction::triggered, parent, [this] {
-        app::debug::connect_debug(view_document_node->model(), "Document Node - Layers");
-    });
+    QObject::connect(
+        menu_signals->addAction("Document Node - Full"), &QAction::triggered, parent,
+        [this] { app::debug::connect_debug(&document_node_model, "Document Node - Full"); });
+    QObject::connect(
+        menu_signals->addAction("Document Node - Layers"), &QAction::triggered, parent, [this] {
+            app::debug::connect_debug(view_document_node->model(), "Document Node - Layers");
+        });
 
     QObject::connect(menu_debug->addAction("Current index"), &QAction::triggered, parent, [this] {
         QModelIndex layer_index = view_document_node->currentIndex();
         qDebug() << "Layers" << layer_index << view_document_node->current_node()
                  << view_document_node->node(layer_index);
-        qDebug() << "Timeline" << timeline_widget->current_index_raw() << timeline_widget->current_index_filtered()
-                 << timeline_widget->current_node();
+        qDebug() << "Timeline" << timeline_widget->current_index_raw()
+                 << timeline_widget->current_index_filtered() << timeline_widget->current_node();
     });
 
     auto* menu_timeline = new QMenu("Timeline", menu_debug);
@@ -270,17 +277,16 @@ void KelvaneWindow::Private::init_debug()
 
     auto* menu_canvas = new QMenu("Canvas", menu_debug);
     menu_debug->addAction(menu_canvas->menuAction());
-    QObject::connect(menu_canvas->addAction("Debug Scene"), &QAction::triggered, parent, [this] { scene.debug(); });
+    QObject::connect(menu_canvas->addAction("Debug Scene"), &QAction::triggered, parent,
+                     [this] { scene.debug(); });
 
     auto* menu_screenshot = new QMenu("Screenshot", menu_debug);
     menu_debug->addAction(menu_screenshot->menuAction());
-    QObject::connect(menu_screenshot->addAction("Menus"), &QAction::triggered, parent,
-                     [this] {
+    QObject::connect(menu_screenshot->addAction("Menus"), &QAction::triggered, parent, [this] {
         auto menus = parent->findChildren<QMenu*>();
         debug_screenshots("menus", QList<QWidget*>(menus.begin(), menus.end()));
     });
-    QObject::connect(menu_screenshot->addAction("Toolbars"), &QAction::triggered, parent,
-                     [this] {
+    QObject::connect(menu_screenshot->addAction("Toolbars"), &QAction::triggered, parent, [this] {
         auto toolbars = parent->findChildren<QToolBar*>();
         debug_screenshots("toolbars", QList<QWidget*>(toolbars.begin(), toolbars.end()));
     });
@@ -301,12 +307,14 @@ void KelvaneWindow::Private::init_debug()
         if ( current_document )
             json_to_pretty_temp(io::kelvane::KelvaneFormat::to_json(current_document.get()));
     });
-    QObject::connect(menu_source->addAction("Current (Lottie)"), &QAction::triggered, parent, [this] {
-        if ( !comp )
-            return;
-        io::lottie::LottieFormat lottie;
-        json_to_pretty_temp(QJsonDocument(lottie.to_json(comp, false, false, {}).toJsonObject()));
-    });
+    QObject::connect(menu_source->addAction("Current (Lottie)"), &QAction::triggered, parent,
+                     [this] {
+                         if ( !comp )
+                             return;
+                         io::lottie::LottieFormat lottie;
+                         json_to_pretty_temp(
+                             QJsonDocument(lottie.to_json(comp, false, false, {}).toJsonObject()));
+                     });
     QObject::connect(menu_source->addAction("Current (RIVE)"), &QAction::triggered, parent, [this] {
         if ( !comp )
             return;
@@ -322,7 +330,8 @@ void KelvaneWindow::Private::init_debug()
         inspector->show();
         QObject::connect(inspector, &QDialog::finished, inspector, &QObject::deleteLater);
     });
-    QObject::connect(menu_debug->addAction("Fonts"), &QAction::triggered, parent, [] { print_fonts(); });
+    QObject::connect(menu_debug->addAction("Fonts"), &QAction::triggered, parent,
+                     [] { print_fonts(); });
 }
 
 } // namespace kelvane::gui

@@ -38,9 +38,10 @@ ScalableButton* action_button(QAction* action, QWidget* parent)
 
 void KelvaneWindow::Private::init_docks()
 {
-    QObject::connect(console, &ScriptConsole::error, parent, [this](const QString& title, const QString& message) {
-        show_warning(title, message, app::log::Error);
-    });
+    QObject::connect(console, &ScriptConsole::error, parent,
+                     [this](const QString& title, const QString& message) {
+                         show_warning(title, message, app::log::Error);
+                     });
     console->set_global("window", QVariant::fromValue(static_cast<QObject*>(parent)));
 
     init_plugins();
@@ -66,26 +67,36 @@ void KelvaneWindow::Private::init_docks()
     document_swatch_widget->set_palette_model(&palette_model);
 
     // Swatches
-    QObject::connect(document_swatch_widget, &DocumentSwatchWidget::needs_new_color, document_swatch_widget,
-                     [this] { document_swatch_widget->add_new_color(fill_style_widget->current_color()); });
-    QObject::connect(document_swatch_widget, &DocumentSwatchWidget::current_color_def, document_swatch_widget,
+    QObject::connect(
+        document_swatch_widget, &DocumentSwatchWidget::needs_new_color, document_swatch_widget,
+        [this] { document_swatch_widget->add_new_color(fill_style_widget->current_color()); });
+    QObject::connect(document_swatch_widget, &DocumentSwatchWidget::current_color_def,
+                     document_swatch_widget,
                      [this](model::BrushStyle* style) { set_color_def(style, false); });
-    QObject::connect(document_swatch_widget, &DocumentSwatchWidget::secondary_color_def, document_swatch_widget,
+    QObject::connect(document_swatch_widget, &DocumentSwatchWidget::secondary_color_def,
+                     document_swatch_widget,
                      [this](model::BrushStyle* style) { set_color_def(style, true); });
 
     // Gradients
     widget_gradients->set_window(parent);
     QObject::connect(widget_gradients, &GradientListWidget::selected, parent,
-                     [this](model::Gradient* gradient, bool secondary) { set_brush_reference(gradient, secondary); });
+                     [this](model::Gradient* gradient, bool secondary) {
+                         set_brush_reference(gradient, secondary);
+                     });
 
     // Style docks
-    QObject::connect(fill_style_widget, &FillStyleWidget::current_color_changed, parent, [this] { style_change_event(); });
-    QObject::connect(fill_style_widget, &FillStyleWidget::secondary_color_changed, parent, [this] { style_change_event(); });
-    QObject::connect(stroke_style_widget, &StrokeStyleWidget::pen_style_changed, parent, [this] { style_change_event(); });
+    QObject::connect(fill_style_widget, &FillStyleWidget::current_color_changed, parent,
+                     [this] { style_change_event(); });
+    QObject::connect(fill_style_widget, &FillStyleWidget::secondary_color_changed, parent,
+                     [this] { style_change_event(); });
+    QObject::connect(stroke_style_widget, &StrokeStyleWidget::pen_style_changed, parent,
+                     [this] { style_change_event(); });
 
     // Compositions
-    QObject::connect(tab_bar, &CompositionTabBar::switch_composition, parent, &KelvaneWindow::switch_composition);
-    QObject::connect(timeline_widget, &CompoundTimelineWidget::switch_composition, parent, &KelvaneWindow::switch_composition);
+    QObject::connect(tab_bar, &CompositionTabBar::switch_composition, parent,
+                     &KelvaneWindow::switch_composition);
+    QObject::connect(timeline_widget, &CompoundTimelineWidget::switch_composition, parent,
+                     &KelvaneWindow::switch_composition);
 
     init_align_dock();
     init_layout_menu();
@@ -94,19 +105,22 @@ void KelvaneWindow::Private::init_docks()
 
 void KelvaneWindow::Private::init_align_dock()
 {
-    for ( QAction* action : {separator_align_relative_to, separator_align_horizontal, separator_align_vertical} )
+    for ( QAction* action :
+          {separator_align_relative_to, separator_align_horizontal, separator_align_vertical} )
         action->setSeparator(true);
 
     auto reference = new QActionGroup(parent);
     reference->setExclusive(true);
-    for ( QAction* action : {action_align_to_canvas, action_align_to_selection, action_align_to_canvas_group} )
+    for ( QAction* action :
+          {action_align_to_canvas, action_align_to_selection, action_align_to_canvas_group} )
         reference->addAction(action);
 
     auto combo = new QComboBox(dockWidgetContents_12);
     combo->setObjectName("combo_align_to");
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     dock_align_grid->addWidget(combo, 0, 0, 1, 3);
-    for ( QAction* action : {action_align_to_selection, action_align_to_canvas, action_align_to_canvas_group} )
+    for ( QAction* action :
+          {action_align_to_selection, action_align_to_canvas, action_align_to_canvas_group} )
         action_combo(combo, action);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int index) {
         if ( auto action = combo->itemData(index).value<QAction*>() )
@@ -122,9 +136,11 @@ void KelvaneWindow::Private::init_align_dock()
     for ( int row = 0; row < 4; row++ )
         for ( int column = 0; column < 3; column++ )
             if ( QAction* action = buttons[row][column] )
-                dock_align_grid->addWidget(action_button(action, dockWidgetContents_12), row + 1, column);
+                dock_align_grid->addWidget(action_button(action, dockWidgetContents_12), row + 1,
+                                           column);
 
-    dock_align_grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
+    dock_align_grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 5,
+                             0);
     dock_align->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -472,7 +472,8 @@ void KelvaneWindow::Private::remote_document_finished(network::Reply* reply,
         app::log::Warning);
 }
 
-void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader, model::Document* document)
+void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader,
+                                                  model::Document* document)
 {
     // The document is being written by the save worker: the fonts wait until it is done.
     if ( save_in_progress() )

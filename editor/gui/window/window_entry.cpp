@@ -52,7 +52,8 @@ int run_window(KelvaneAppCore&, const app::cli::ParsedArguments& args)
     bool debug = args.flags.contains("debug");
     // The HTML preview is an export of the debug builds of the window only.
     if ( debug )
-        io::IoRegistry::instance().register_object(std::make_unique<io::lottie::LottieHtmlFormat>());
+        io::IoRegistry::instance().register_object(
+            std::make_unique<io::lottie::LottieHtmlFormat>());
 
     KelvaneWindow window(!args.flags.contains("default-ui"), debug);
     // Shown first: the splash screen waits for the window it hands over to to appear, and for

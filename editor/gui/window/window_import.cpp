@@ -59,7 +59,10 @@ void KelvaneWindow::dragMoveEvent(QDragMoveEvent* event)
         event->acceptProposedAction();
 }
 
-void KelvaneWindow::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+void KelvaneWindow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
 
 void KelvaneWindow::dropEvent(QDropEvent* event)
 {
@@ -73,7 +76,10 @@ QString KelvaneWindow::get_open_image_file(const QString& title, const QString& 
     return d->get_open_image_file(title, dir);
 }
 
-void KelvaneWindow::trace_dialog(model::DocumentNode* object) { d->trace_dialog(object); }
+void KelvaneWindow::trace_dialog(model::DocumentNode* object)
+{
+    d->trace_dialog(object);
+}
 
 QString KelvaneWindow::Private::drop_event_data(QDropEvent* event)
 {
@@ -122,8 +128,10 @@ void KelvaneWindow::Private::drop_file(const QString& path)
     // dialog of the old one still on screen.
     std::function<void()> chosen;
     add_button(tr("Add as Object"), [&] { chosen = [this, path] { drop_document(path, false); }; });
-    add_button(tr("Add as Composition"), [&] { chosen = [this, path] { drop_document(path, true); }; });
-    add_button(tr("Open"), [&] { chosen = [this, path] { document_open_from_filename(path, {}); }; });
+    add_button(tr("Add as Composition"),
+               [&] { chosen = [this, path] { drop_document(path, true); }; });
+    add_button(tr("Open"),
+               [&] { chosen = [this, path] { document_open_from_filename(path, {}); }; });
     layout->addLayout(buttons);
 
     if ( dialog.exec() == QDialog::Accepted && chosen )
@@ -136,7 +144,8 @@ bool KelvaneWindow::Private::read_and_paste(QIODevice& device, const io::Options
     model::Document imported(options.filename);
     if ( !options.format->open(device, options.filename, &imported, settings) )
     {
-        show_warning(tr("Import File"), tr("Could not import %1").arg(options.filename), app::log::Warning);
+        show_warning(tr("Import File"), tr("Could not import %1").arg(options.filename),
+                     app::log::Warning);
         return false;
     }
     parent->paste_document(&imported, tr("Import File"), as_composition);
@@ -145,7 +154,8 @@ bool KelvaneWindow::Private::read_and_paste(QIODevice& device, const io::Options
 
 void KelvaneWindow::Private::drop_document(const QString& path, bool as_composition)
 {
-    if ( deferred_while_saving([this, path, as_composition] { drop_document(path, as_composition); }) )
+    if ( deferred_while_saving(
+             [this, path, as_composition] { drop_document(path, as_composition); }) )
         return;
 
     io::Options options = options_from_filename(path, {});
@@ -236,7 +246,8 @@ void KelvaneWindow::Private::import_file(QIODevice* device, const io::Options& o
         return;
     if ( !options.format )
     {
-        show_warning(tr("Import File"), tr("Could not import %1").arg(options.filename), app::log::Warning);
+        show_warning(tr("Import File"), tr("Could not import %1").arg(options.filename),
+                     app::log::Warning);
         return;
     }
 
@@ -278,7 +289,8 @@ void KelvaneWindow::Private::import_file(const QString& filename, const QVariant
     import_file(&file, options);
 }
 
-QString KelvaneWindow::Private::get_open_image_file(const QString& title, const QString& dir, QString* out_dir)
+QString KelvaneWindow::Private::get_open_image_file(const QString& title, const QString& dir,
+                                                    QString* out_dir)
 {
     QFileDialog dialog(parent, title, dir);
 
@@ -298,7 +310,8 @@ QString KelvaneWindow::Private::get_open_image_file(const QString& title, const 
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, !app::settings::get<bool>("open_save", "native_dialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog,
+                     !app::settings::get<bool>("open_save", "native_dialog"));
 
     if ( dialog.exec() == QDialog::Rejected || dialog.selectedFiles().isEmpty() )
         return {};
@@ -360,7 +373,8 @@ void KelvaneWindow::Private::insert_emoji()
     emoji::EmojiSetDialog dialog;
     if ( dialog.exec() != QDialog::Accepted || dialog.selected_svg().isEmpty() )
         return;
-    import_file(dialog.selected_svg(), {{"forced_size", QSize(comp->width.get(), comp->height.get())}});
+    import_file(dialog.selected_svg(),
+                {{"forced_size", QSize(comp->width.get(), comp->height.get())}});
 }
 
 void KelvaneWindow::Private::import_from_lottiefiles()
@@ -395,7 +409,8 @@ void KelvaneWindow::Private::trace_dialog(model::DocumentNode* object)
         }
         if ( !image )
         {
-            show_warning(tr("Trace Bitmap"), tr("You need to select an image to trace"), app::log::Info);
+            show_warning(tr("Trace Bitmap"), tr("You need to select an image to trace"),
+                         app::log::Info);
             return;
         }
     }

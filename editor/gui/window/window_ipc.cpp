@@ -59,10 +59,14 @@ QString frame_header_problem(const FrameHeader& header, qint64 size)
     qint64 depth = QImage::toPixelFormat(QImage::Format(header.format)).bitsPerPixel();
     qint64 min_line = (qint64(header.width) * depth + 7) / 8;
     if ( header.bytes_per_line < min_line )
-        return QStringLiteral("%1 bytes per line for %2 pixels").arg(header.bytes_per_line).arg(header.width);
+        return QStringLiteral("%1 bytes per line for %2 pixels")
+            .arg(header.bytes_per_line)
+            .arg(header.width);
     if ( frame_header_size + qint64(header.height) * header.bytes_per_line > size )
         return QStringLiteral("%1 rows of %2 bytes do not fit in %3 bytes")
-            .arg(header.height).arg(header.bytes_per_line).arg(size);
+            .arg(header.height)
+            .arg(header.bytes_per_line)
+            .arg(size);
     return {};
 }
 
@@ -81,13 +85,18 @@ qint64 peer_user(const network::LocalSocket* socket)
 QRectF cover_rect(double aspect, const QSizeF& comp)
 {
     if ( aspect >= comp.width() / comp.height() )
-        return QRectF((comp.width() - aspect * comp.height()) * 0.5, 0, aspect * comp.height(), comp.height());
-    return QRectF(0, (comp.height() - comp.width() / aspect) * 0.5, comp.width(), comp.width() / aspect);
+        return QRectF((comp.width() - aspect * comp.height()) * 0.5, 0, aspect * comp.height(),
+                      comp.height());
+    return QRectF(0, (comp.height() - comp.width() / aspect) * 0.5, comp.width(),
+                  comp.width() / aspect);
 }
 
 } // namespace
 
-void KelvaneWindow::ipc_connect(const QString& name) { d->ipc_connect(name); }
+void KelvaneWindow::ipc_connect(const QString& name)
+{
+    d->ipc_connect(name);
+}
 
 void KelvaneWindow::ipc_signal_connections(bool enable)
 {
@@ -161,8 +170,8 @@ void KelvaneWindow::ipc_error(network::LocalSocket::Error socketError)
             d->ipc_drop();
             break;
         default:
-            ipc_log(QStringLiteral("IPC error: ")
-                        + (d->ipc_socket ? d->ipc_socket->errorString() : QString()),
+            ipc_log(QStringLiteral("IPC error: ") +
+                        (d->ipc_socket ? d->ipc_socket->errorString() : QString()),
                     app::log::Warning);
             break;
     }
@@ -322,8 +331,8 @@ QImage KelvaneWindow::Private::ipc_frame()
         std::memcpy(&header, data, sizeof(header));
         problem = frame_header_problem(header, size);
         if ( problem.isEmpty() )
-            copy = QImage(data + frame_header_size, header.width, header.height, header.bytes_per_line,
-                          QImage::Format(header.format))
+            copy = QImage(data + frame_header_size, header.width, header.height,
+                          header.bytes_per_line, QImage::Format(header.format))
                        .copy();
     }
     ipc_memory->unlock();

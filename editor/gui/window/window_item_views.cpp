@@ -29,7 +29,8 @@ QFrame* vertical_line(QWidget* parent)
 
 } // namespace
 
-void KelvaneWindow::Private::open_node_menu(model::DocumentNode* node, QWidget* view, const QPoint& pos)
+void KelvaneWindow::Private::open_node_menu(model::DocumentNode* node, QWidget* view,
+                                            const QPoint& pos)
 {
     NodeMenuWindow* window = node_menu_window();
     if ( !node || !window )
@@ -47,9 +48,11 @@ void KelvaneWindow::Private::init_item_views()
                      &KelvaneWindow::document_treeview_selection_changed);
 
     view_document_node->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_document_node, &QWidget::customContextMenuRequested, parent, [this](const QPoint& pos) {
-        open_node_menu(view_document_node->node(view_document_node->indexAt(pos)), view_document_node->viewport(), pos);
-    });
+    QObject::connect(view_document_node, &QWidget::customContextMenuRequested, parent,
+                     [this](const QPoint& pos) {
+                         open_node_menu(view_document_node->node(view_document_node->indexAt(pos)),
+                                        view_document_node->viewport(), pos);
+                     });
 
     view_properties->setModel(&property_model);
     view_properties->setItemDelegateForColumn(1, &property_delegate);
@@ -66,10 +69,11 @@ void KelvaneWindow::Private::init_item_views()
     view_assets->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 
     view_assets->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_assets, &QWidget::customContextMenuRequested, parent, [this](const QPoint& pos) {
-        QModelIndex index = asset_model.mapToSource(view_assets->indexAt(pos));
-        open_node_menu(document_node_model.node(index), view_assets->viewport(), pos);
-    });
+    QObject::connect(
+        view_assets, &QWidget::customContextMenuRequested, parent, [this](const QPoint& pos) {
+            QModelIndex index = asset_model.mapToSource(view_assets->indexAt(pos));
+            open_node_menu(document_node_model.node(index), view_assets->viewport(), pos);
+        });
 
     QObject::connect(timeline_widget, &CompoundTimelineWidget::current_node_changed, parent,
                      [this](model::VisualNode* node) { timeline_current_node_changed(node); });
@@ -88,7 +92,8 @@ void KelvaneWindow::Private::init_status_bar()
     auto recording_layout = new QHBoxLayout(widget_recording);
     recording_layout->setContentsMargins(0, 0, 0, 0);
     auto recording_icon = new QLabel(widget_recording);
-    recording_icon->setPixmap(QIcon::fromTheme(QStringLiteral("media-record")).pixmap(height, height));
+    recording_icon->setPixmap(
+        QIcon::fromTheme(QStringLiteral("media-record")).pixmap(height, height));
     recording_layout->addWidget(recording_icon);
     label_recording = new QLabel(widget_recording);
     label_recording->setText(KelvaneWindow::tr("Recording Keyframes"));
@@ -103,7 +108,8 @@ void KelvaneWindow::Private::init_status_bar()
     label_mouse_pos->setFont(font);
     status_bar->addPermanentWidget(label_mouse_pos);
     mouse_moved(QPointF(0, 0));
-    QObject::connect(canvas, &Canvas::mouse_moved, parent, [this](const QPointF& pos) { mouse_moved(pos); });
+    QObject::connect(canvas, &Canvas::mouse_moved, parent,
+                     [this](const QPointF& pos) { mouse_moved(pos); });
 
     status_bar->addPermanentWidget(vertical_line(status_bar));
 
@@ -123,14 +129,18 @@ void KelvaneWindow::Private::init_status_bar()
 
     view_trans_widget = new ViewTransformWidget(status_bar);
     status_bar->addPermanentWidget(view_trans_widget);
-    QObject::connect(view_trans_widget, &ViewTransformWidget::zoom_changed, canvas, &Canvas::set_zoom);
+    QObject::connect(view_trans_widget, &ViewTransformWidget::zoom_changed, canvas,
+                     &Canvas::set_zoom);
     QObject::connect(canvas, &Canvas::zoomed, view_trans_widget, &ViewTransformWidget::set_zoom);
     QObject::connect(view_trans_widget, &ViewTransformWidget::zoom_in, canvas, &Canvas::zoom_in);
     QObject::connect(view_trans_widget, &ViewTransformWidget::zoom_out, canvas, &Canvas::zoom_out);
-    QObject::connect(view_trans_widget, &ViewTransformWidget::angle_changed, canvas, &Canvas::set_rotation);
+    QObject::connect(view_trans_widget, &ViewTransformWidget::angle_changed, canvas,
+                     &Canvas::set_rotation);
     QObject::connect(canvas, &Canvas::rotated, view_trans_widget, &ViewTransformWidget::set_angle);
-    QObject::connect(view_trans_widget, &ViewTransformWidget::view_fit, parent, &KelvaneWindow::view_fit);
-    QObject::connect(view_trans_widget, &ViewTransformWidget::flip_view, action_flip_view, &QAction::trigger);
+    QObject::connect(view_trans_widget, &ViewTransformWidget::view_fit, parent,
+                     &KelvaneWindow::view_fit);
+    QObject::connect(view_trans_widget, &ViewTransformWidget::flip_view, action_flip_view,
+                     &QAction::trigger);
 }
 
 void KelvaneWindow::Private::mouse_moved(const QPointF& pos)

@@ -29,22 +29,70 @@ bool list_inside(model::ShapeListProperty* list, model::ShapeElement* shape)
 
 } // namespace
 
-void KelvaneWindow::layer_new_menu() { d->layer_new_layer(); }
-void KelvaneWindow::layer_delete() { d->layer_delete(); }
-void KelvaneWindow::layer_duplicate() { d->layer_duplicate(); }
-void KelvaneWindow::copy() const { SelectionManager::copy(); }
-void KelvaneWindow::cut() { SelectionManager::cut(); }
-void KelvaneWindow::paste() { SelectionManager::paste(); }
-void KelvaneWindow::delete_selected() { SelectionManager::delete_selected(); }
-void KelvaneWindow::duplicate_selection() const { d->duplicate_selection(); }
-void KelvaneWindow::layer_top() { d->move_current(command::ReorderCommand::MoveTop); }
-void KelvaneWindow::layer_raise() { d->move_current(command::ReorderCommand::MoveUp); }
-void KelvaneWindow::layer_lower() { d->move_current(command::ReorderCommand::MoveDown); }
-void KelvaneWindow::layer_bottom() { d->move_current(command::ReorderCommand::MoveBottom); }
-void KelvaneWindow::group_shapes() { d->group_shapes(); }
-void KelvaneWindow::ungroup_shapes() { d->ungroup_shapes(); }
-void KelvaneWindow::move_to() { d->move_to(); }
-QMenu* KelvaneWindow::create_layer_menu() const { return d->menu_new_layer; }
+void KelvaneWindow::layer_new_menu()
+{
+    d->layer_new_layer();
+}
+void KelvaneWindow::layer_delete()
+{
+    d->layer_delete();
+}
+void KelvaneWindow::layer_duplicate()
+{
+    d->layer_duplicate();
+}
+void KelvaneWindow::copy() const
+{
+    SelectionManager::copy();
+}
+void KelvaneWindow::cut()
+{
+    SelectionManager::cut();
+}
+void KelvaneWindow::paste()
+{
+    SelectionManager::paste();
+}
+void KelvaneWindow::delete_selected()
+{
+    SelectionManager::delete_selected();
+}
+void KelvaneWindow::duplicate_selection() const
+{
+    d->duplicate_selection();
+}
+void KelvaneWindow::layer_top()
+{
+    d->move_current(command::ReorderCommand::MoveTop);
+}
+void KelvaneWindow::layer_raise()
+{
+    d->move_current(command::ReorderCommand::MoveUp);
+}
+void KelvaneWindow::layer_lower()
+{
+    d->move_current(command::ReorderCommand::MoveDown);
+}
+void KelvaneWindow::layer_bottom()
+{
+    d->move_current(command::ReorderCommand::MoveBottom);
+}
+void KelvaneWindow::group_shapes()
+{
+    d->group_shapes();
+}
+void KelvaneWindow::ungroup_shapes()
+{
+    d->ungroup_shapes();
+}
+void KelvaneWindow::move_to()
+{
+    d->move_to();
+}
+QMenu* KelvaneWindow::create_layer_menu() const
+{
+    return d->menu_new_layer;
+}
 
 void KelvaneWindow::Private::layer_new_layer()
 {
@@ -134,7 +182,8 @@ void KelvaneWindow::Private::group_shapes()
 {
     if ( !current_document )
         return;
-    command::GroupShapes::Data data = command::GroupShapes::collect_shapes(parent->cleaned_selection());
+    command::GroupShapes::Data data =
+        command::GroupShapes::collect_shapes(parent->cleaned_selection());
     if ( !data.parent )
         return;
     current_document->push_command(new command::GroupShapes(data));
@@ -185,8 +234,8 @@ void KelvaneWindow::Private::move_to()
         if ( shape->owner() == target || list_inside(target, shape) )
             continue;
         macro.start();
-        shape->push_command(
-            new command::MoveObject<model::ShapeElement>(shape, shape->owner(), target, target->size()));
+        shape->push_command(new command::MoveObject<model::ShapeElement>(shape, shape->owner(),
+                                                                         target, target->size()));
     }
 }
 

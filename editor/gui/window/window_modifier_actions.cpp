@@ -11,11 +11,12 @@
 
 namespace kelvane::gui {
 
-template<class T>
+template <class T>
 void KelvaneWindow::Private::add_modifier_menu_action(QMenu* menu)
 {
     QAction* action = menu->addAction(T::static_tree_icon(), T::static_type_name_human());
-    QString class_name = QString::fromLatin1(T::staticMetaObject.className()).section(QStringLiteral("::"), -1);
+    QString class_name =
+        QString::fromLatin1(T::staticMetaObject.className()).section(QStringLiteral("::"), -1);
     action->setObjectName(QStringLiteral("action_new_") + class_name.toLower());
     QObject::connect(action, &QAction::triggered, action, [this] {
         if ( current_document )

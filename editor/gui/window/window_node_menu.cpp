@@ -36,8 +36,8 @@ std::unique_ptr<model::ShapeElement> clone_shape(const model::ShapeElement* shap
  */
 bool open_bitmap_url(const QUrl& url)
 {
-    static const QStringList schemes = {
-        QStringLiteral("file"), QStringLiteral("data"), QStringLiteral("http"), QStringLiteral("https")};
+    static const QStringList schemes = {QStringLiteral("file"), QStringLiteral("data"),
+                                        QStringLiteral("http"), QStringLiteral("https")};
     if ( !url.isValid() || !schemes.contains(url.scheme().toLower()) )
         return false;
     return QDesktopServices::openUrl(url);
@@ -83,7 +83,8 @@ void actions_bitmap(QMenu* menu, KelvaneWindow* window, model::Bitmap* bitmap, m
     open->setEnabled(bitmap);
     QObject::connect(open, &QAction::triggered, menu, [bitmap, window] {
         if ( bitmap && !open_bitmap_url(bitmap->to_url()) )
-            window->warning(NodeMenu::tr("Could not find suitable application, check your system settings."));
+            window->warning(
+                NodeMenu::tr("Could not find suitable application, check your system settings."));
     });
 
     QAction* from_file = menu->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
@@ -117,7 +118,8 @@ void decompose(model::PreCompLayer* layer)
             if ( !clone )
                 continue;
             clone->refresh_uuid();
-            document->push_command(new command::AddObject<model::ShapeElement>(owner, std::move(clone), ++index));
+            document->push_command(
+                new command::AddObject<model::ShapeElement>(owner, std::move(clone), ++index));
         }
     }
     document->push_command(new command::RemoveObject<model::ShapeElement>(layer, owner));
@@ -140,10 +142,16 @@ public:
         return dialog.get_shape_parent();
     }
 
-    void shape_to_composition(model::ShapeElement* shape) override { window->shape_to_composition(shape); }
+    void shape_to_composition(model::ShapeElement* shape) override
+    {
+        window->shape_to_composition(shape);
+    }
     void convert_to_path(model::ShapeElement* shape) override { window->convert_to_path(shape); }
     void trace_dialog(model::Image* image) override { window->trace_dialog(image); }
-    void rename_from_composition(model::PreCompLayer* layer) override { gui::rename_from_composition(layer); }
+    void rename_from_composition(model::PreCompLayer* layer) override
+    {
+        gui::rename_from_composition(layer);
+    }
     void decompose(model::PreCompLayer* layer) override { gui::decompose(layer); }
 
     void add_bitmap_actions(QMenu* menu, model::Bitmap* bitmap, model::Image* image) override

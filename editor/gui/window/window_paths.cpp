@@ -58,7 +58,8 @@ TextSelection collect_texts(const std::vector<model::VisualNode*>& selection)
         }
         else if ( auto shape = qobject_cast<model::ShapeElement*>(node) )
         {
-            if ( !qobject_cast<model::Image*>(shape) && !qobject_cast<model::PreCompLayer*>(shape) &&
+            if ( !qobject_cast<model::Image*>(shape) &&
+                 !qobject_cast<model::PreCompLayer*>(shape) &&
                  !qobject_cast<model::Styler*>(shape) )
                 result.path = shape;
         }
@@ -104,14 +105,18 @@ model::ShapeElement* KelvaneWindow::convert_to_path(model::ShapeElement* shape)
     return out.empty() ? nullptr : out[0];
 }
 
-std::vector<model::ShapeElement*> KelvaneWindow::convert_to_path(const std::vector<model::ShapeElement*>& shapes)
+std::vector<model::ShapeElement*>
+KelvaneWindow::convert_to_path(const std::vector<model::ShapeElement*>& shapes)
 {
     std::vector<model::ShapeElement*> out;
     d->convert_to_path(shapes, &out);
     return out;
 }
 
-void KelvaneWindow::shape_to_composition(model::ShapeElement* shape) { d->shape_to_composition(shape); }
+void KelvaneWindow::shape_to_composition(model::ShapeElement* shape)
+{
+    d->shape_to_composition(shape);
+}
 
 void KelvaneWindow::Private::convert_to_path(const std::vector<model::ShapeElement*>& shapes,
                                              std::vector<model::ShapeElement*>* out)
@@ -131,8 +136,8 @@ void KelvaneWindow::Private::convert_to_path(const std::vector<model::ShapeEleme
         return;
     }
     QString title = shapes.size() == 1 && shapes[0]
-        ? KelvaneWindow::tr("Convert %1 to path").arg(shapes[0]->name.get())
-        : KelvaneWindow::tr("Convert to path");
+                        ? KelvaneWindow::tr("Convert %1 to path").arg(shapes[0]->name.get())
+                        : KelvaneWindow::tr("Convert to path");
     // Opened by the first shape that converts: nothing converting leaves no undo step.
     command::UndoMacroGuard macro(title, document, false);
 
@@ -152,7 +157,8 @@ void KelvaneWindow::Private::convert_to_path(const std::vector<model::ShapeEleme
                 replaced_layers[layer] = new_layer;
 
         macro.start();
-        document->push_command(new command::AddObject<model::ShapeElement>(owner, std::move(converted), index));
+        document->push_command(
+            new command::AddObject<model::ShapeElement>(owner, std::move(converted), index));
         document->push_command(new command::RemoveObject<model::ShapeElement>(shape, owner));
     }
 
@@ -202,15 +208,15 @@ void KelvaneWindow::Private::add_composition()
     composition->shapes.insert(std::move(layer), -1);
     document->set_best_name(composition.get());
 
-    document->push_command(new command::AddObject<model::Composition>(composition_list(document), std::move(composition)));
+    document->push_command(new command::AddObject<model::Composition>(composition_list(document),
+                                                                      std::move(composition)));
     if ( tab_bar )
         tab_bar->setCurrentIndex(tab_bar->count() - 1);
 }
 
-void KelvaneWindow::Private::objects_to_new_composition(model::Composition* comp,
-                                                        const std::vector<model::VisualNode*>& objects,
-                                                        model::ObjectListProperty<model::ShapeElement>* layer_parent,
-                                                        int layer_index)
+void KelvaneWindow::Private::objects_to_new_composition(
+    model::Composition* comp, const std::vector<model::VisualNode*>& objects,
+    model::ObjectListProperty<model::ShapeElement>* layer_parent, int layer_index)
 {
     if ( objects.empty() || !comp || !layer_parent || !current_document )
         return;
@@ -231,7 +237,8 @@ void KelvaneWindow::Private::objects_to_new_composition(model::Composition* comp
         document->set_best_name(composition.get());
 
     model::Composition* created = composition.get();
-    document->push_command(new command::AddObject<model::Composition>(comps, std::move(composition)));
+    document->push_command(
+        new command::AddObject<model::Composition>(comps, std::move(composition)));
 
     for ( model::VisualNode* node : objects )
     {
@@ -248,7 +255,8 @@ void KelvaneWindow::Private::objects_to_new_composition(model::Composition* comp
     layer->size.set(QSizeF(created->width.get(), created->height.get()));
     document->set_best_name(layer.get());
     model::PreCompLayer* layer_ptr = layer.get();
-    document->push_command(new command::AddObject<model::ShapeElement>(layer_parent, std::move(layer), layer_index));
+    document->push_command(
+        new command::AddObject<model::ShapeElement>(layer_parent, std::move(layer), layer_index));
 
     switch_composition(created, new_index);
 
@@ -282,7 +290,8 @@ void KelvaneWindow::Private::text_put_on_path()
     TextSelection found = collect_texts(scene.selection());
     if ( found.texts.empty() || !found.path || !current_document )
         return;
-    set_text_paths(found.texts, found.path, KelvaneWindow::tr("Put text on path"), current_document.get());
+    set_text_paths(found.texts, found.path, KelvaneWindow::tr("Put text on path"),
+                   current_document.get());
 }
 
 void KelvaneWindow::Private::text_remove_from_path()
@@ -290,7 +299,8 @@ void KelvaneWindow::Private::text_remove_from_path()
     TextSelection found = collect_texts(scene.selection());
     if ( found.texts.empty() || !current_document )
         return;
-    set_text_paths(found.texts, nullptr, KelvaneWindow::tr("Remove text from path"), current_document.get());
+    set_text_paths(found.texts, nullptr, KelvaneWindow::tr("Remove text from path"),
+                   current_document.get());
 }
 
 } // namespace kelvane::gui

@@ -46,7 +46,8 @@ QString private_preview_folder()
 }
 
 /// Writes one preview file and yields its name, or an empty string when that failed.
-QString write_preview(io::ImportExport* format, model::Composition* comp, const QVariantMap& settings)
+QString write_preview(io::ImportExport* format, model::Composition* comp,
+                      const QVariantMap& settings)
 {
     QString folder = private_preview_folder();
     if ( folder.isEmpty() || format->extensions().isEmpty() )
@@ -107,11 +108,13 @@ void KelvaneWindow::Private::preview(io::ImportExport& format, const QVariantMap
 
 QString KelvaneWindow::Private::ask_frame_file(const QString& suffix, const QString& filter)
 {
-    QFileDialog dialog(parent, tr("Save Frame Image"), app::settings::get<QString>("open_save", "render_path"));
+    QFileDialog dialog(parent, tr("Save Frame Image"),
+                       app::settings::get<QString>("open_save", "render_path"));
     dialog.setDefaultSuffix(suffix);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, !app::settings::get<bool>("open_save", "native_dialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog,
+                     !app::settings::get<bool>("open_save", "native_dialog"));
     // The filter goes first: setting it later would swap the proposed name's suffix for the
     // filter's first pattern.
     dialog.setNameFilter(filter);
@@ -176,7 +179,8 @@ void KelvaneWindow::save_frame_bmp()
     if ( !reason.isEmpty() )
     {
         file.cancelWriting();
-        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), reason), app::log::Warning);
+        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), reason),
+                        app::log::Warning);
     }
 }
 
@@ -192,14 +196,16 @@ void KelvaneWindow::save_frame_svg()
     QSaveFile file(filename);
     if ( !file.open(QIODevice::WriteOnly) )
     {
-        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+        d->show_warning(tr("Render Frame"),
+                        tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
                         app::log::Warning);
         return;
     }
     io::svg::SvgRenderer renderer(io::svg::Still, io::svg::FontFaceUrl);
     renderer.write_main(d->comp);
     if ( !renderer.write(&file, true) || !file.commit() )
-        d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+        d->show_warning(tr("Render Frame"),
+                        tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
                         app::log::Warning);
 }
 

@@ -26,17 +26,20 @@ void fill_window_class(py::module_& module)
     // whose list of nodes the meta-object cannot carry.
     py::delattr(window, "choose_option");
     window.def("choose_option", &KelvaneWindow::choose_option);
-    window.def("choose_option", [](const KelvaneWindow* self, const QString& label, const QVariantMap& options) {
-        return self->choose_option(label, options, {});
-    });
+    window.def("choose_option",
+               [](const KelvaneWindow* self, const QString& label, const QVariantMap& options) {
+                   return self->choose_option(label, options, {});
+               });
     py::delattr(window, "get_open_image_file");
     window.def("get_open_image_file", &KelvaneWindow::get_open_image_file);
-    window.def("get_open_image_file",
-               [](const KelvaneWindow* self, const QString& title) { return self->get_open_image_file(title, {}); });
+    window.def("get_open_image_file", [](const KelvaneWindow* self, const QString& title) {
+        return self->get_open_image_file(title, {});
+    });
     py::delattr(window, "select");
     // The script object owns the dialog; should its Qt parent go first, the bridge's watch
     // lets the script object go without a second delete.
-    window.def("create_dialog", &KelvaneWindow::create_dialog, py::return_value_policy::take_ownership);
+    window.def("create_dialog", &KelvaneWindow::create_dialog,
+               py::return_value_policy::take_ownership);
     window.def_property_readonly(
         "cleaned_selection", [](const KelvaneWindow* self) { return self->cleaned_selection(); },
         py::return_value_policy::reference);
@@ -44,7 +47,8 @@ void fill_window_class(py::module_& module)
     window.def_property(
         "size", [](const KelvaneWindow* self) { return self->size(); },
         [](KelvaneWindow* self, const QSize& size) { self->resize(size); });
-    window.def("resize", [](KelvaneWindow* self, int width, int height) { self->resize(width, height); });
+    window.def("resize",
+               [](KelvaneWindow* self, int width, int height) { self->resize(width, height); });
 }
 
 const bool registered = [] {

@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 
 #include "editor/app/log/logger.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/undo_macro_guard.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -21,7 +22,6 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/tool.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/timeline/compound_timeline_widget.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "editor/gui/widgets/style/gradient_list_widget.hpp"
@@ -34,7 +34,7 @@ namespace kelvane::gui {
 namespace {
 
 /// The only child of type T among the direct shapes of `group`, null when none or several.
-template<class T>
+template <class T>
 T* only_styler(model::Group* group)
 {
     T* found = nullptr;
@@ -57,7 +57,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
     if ( updating_selection )
         return;
     QObject* origin = parent->sender();
-    if ( !UpdateBatch::active() )
+    if ( !app::UpdateBatch::active() )
     {
         show_current_object(node, origin);
         return;
@@ -66,7 +66,7 @@ void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
     // docks and views take the last one, once, when the batch ends.
     current_node = node;
     QPointer<model::DocumentNode> target = node;
-    UpdateBatch::run(parent, 0, [this, target, origin] {
+    app::UpdateBatch::run(parent, 0, [this, target, origin] {
         if ( !updating_selection )
             show_current_object(target, origin);
     });
@@ -196,8 +196,9 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
     widget_gradients->set_targets(fills, strokes);
 }
 
-void KelvaneWindow::Private::scene_selection_changed(const std::vector<model::VisualNode*>& selected,
-                                                     const std::vector<model::VisualNode*>& deselected)
+void KelvaneWindow::Private::scene_selection_changed(
+    const std::vector<model::VisualNode*>& selected,
+    const std::vector<model::VisualNode*>& deselected)
 {
     if ( updating_selection )
         return;
@@ -232,7 +233,8 @@ void KelvaneWindow::Private::set_layers_view_current(model::DocumentNode* node)
     // and making a row current the ordinary way would also select it alone.
     // Nothing to do when it is current already: this also runs while the view's models are
     // in the middle of removing rows, when the view must not be touched.
-    if ( view_document_node->currentIndex().isValid() && view_document_node->current_node() == node )
+    if ( view_document_node->currentIndex().isValid() &&
+         view_document_node->current_node() == node )
         return;
     auto proxy = qobject_cast<QAbstractProxyModel*>(view_document_node->model());
     QModelIndex index;
@@ -290,7 +292,8 @@ void KelvaneWindow::Private::set_color_def(model::BrushStyle* brush, bool second
         QPointer<model::BrushStyle> old = styler->use.get();
         if ( brush )
         {
-            command::UndoMacroGuard macro(KelvaneWindow::tr("Link %1 Color").arg(name), styler->document());
+            command::UndoMacroGuard macro(KelvaneWindow::tr("Link %1 Color").arg(name),
+                                          styler->document());
             styler->use.set_undoable(QVariant::fromValue(brush), true);
             styler->visible.set_undoable(true, true);
             if ( old && old != brush )
@@ -298,7 +301,8 @@ void KelvaneWindow::Private::set_color_def(model::BrushStyle* brush, bool second
         }
         else
         {
-            command::UndoMacroGuard macro(KelvaneWindow::tr("Unlink %1 Color").arg(name), styler->document());
+            command::UndoMacroGuard macro(KelvaneWindow::tr("Unlink %1 Color").arg(name),
+                                          styler->document());
             if ( auto named = qobject_cast<model::NamedColor*>(old.data()) )
                 styler->color.set_undoable(QVariant::fromValue(named->color.get()), true);
             styler->use.set_undoable(QVariant::fromValue<model::BrushStyle*>(nullptr), true);

@@ -26,10 +26,13 @@ void KelvaneWindow::Private::setupUi(bool restore_state, bool debug, KelvaneWind
     canvas->set_tool_target(window);
     QObject::connect(&scene, &graphics::DocumentScene::node_user_selected, window,
                      &KelvaneWindow::scene_selection_changed);
-    QObject::connect(canvas, &Canvas::dropped, window, [this](const QMimeData* data) { dropped(data); });
+    QObject::connect(canvas, &Canvas::dropped, window,
+                     [this](const QMimeData* data) { dropped(data); });
 
-    dialog_import_status = new IoStatusDialog(QIcon::fromTheme("document-open"), KelvaneWindow::tr("Open File"), false, window);
-    dialog_export_status = new IoStatusDialog(QIcon::fromTheme("document-save"), KelvaneWindow::tr("Save File"), false, window);
+    dialog_import_status = new IoStatusDialog(QIcon::fromTheme("document-open"),
+                                              KelvaneWindow::tr("Open File"), false, window);
+    dialog_export_status = new IoStatusDialog(QIcon::fromTheme("document-save"),
+                                              KelvaneWindow::tr("Save File"), false, window);
     about_dialog = new AboutDialog(window);
 
     read_recent_files();

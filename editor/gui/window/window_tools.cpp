@@ -10,6 +10,7 @@
 #include "editor/gui/tools/edit_tool.hpp"
 #include "editor/gui/tools/registry.hpp"
 #include "editor/gui/widgets/flow_layout.hpp"
+#include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/widgets/style/fill_style_widget.hpp"
 #include "editor/gui/widgets/style/shape_style_preview_widget.hpp"
 #include "editor/gui/widgets/style/stroke_style_widget.hpp"
@@ -18,6 +19,15 @@
 namespace kelvane::gui {
 
 namespace {
+
+QToolButton* make_tool_button()
+{
+    return new ScalableButton();
+}
+
+// The tool box shows the square buttons that scale their icons, as the docks do; the tools
+// themselves make their buttons, in the graphics library below this one.
+const bool tool_buttons_scale = (tools::Tool::set_button_maker(&make_tool_button), true);
 
 /// Drawing and shape tools ignore a gradient in the style preview.
 bool draws_shapes(const tools::Tool* tool)
@@ -83,8 +93,10 @@ tools::Tool* KelvaneWindow::Private::init_tools_ui()
     tool_widgets["edit"] = {toolbar_node};
     tool_actions["select"] = {action_delete};
     tool_actions["edit"] = {
-        action_node_remove, action_node_type_corner, action_node_type_smooth, action_node_type_symmetric,
-        action_segment_lines, action_segment_curve, action_node_add, action_node_dissolve,
+        action_node_remove,      action_node_type_corner,
+        action_node_type_smooth, action_node_type_symmetric,
+        action_segment_lines,    action_segment_curve,
+        action_node_add,         action_node_dissolve,
     };
 
     if ( auto edit = qobject_cast<tools::EditTool*>(tools::Registry::instance().tool("edit")) )
@@ -102,13 +114,19 @@ void KelvaneWindow::Private::connect_edit_tool(tools::EditTool* edit)
                      [edit] { edit->selection_set_vertex_type(PointType::Smooth); });
     QObject::connect(action_node_type_symmetric, &QAction::triggered, edit,
                      [edit] { edit->selection_set_vertex_type(PointType::Symmetrical); });
-    QObject::connect(action_node_remove, &QAction::triggered, edit, &tools::EditTool::selection_delete);
-    QObject::connect(action_segment_lines, &QAction::triggered, edit, &tools::EditTool::selection_straighten);
-    QObject::connect(action_segment_curve, &QAction::triggered, edit, &tools::EditTool::selection_curve);
+    QObject::connect(action_node_remove, &QAction::triggered, edit,
+                     &tools::EditTool::selection_delete);
+    QObject::connect(action_segment_lines, &QAction::triggered, edit,
+                     &tools::EditTool::selection_straighten);
+    QObject::connect(action_segment_curve, &QAction::triggered, edit,
+                     &tools::EditTool::selection_curve);
     QObject::connect(action_node_add, &QAction::triggered, edit, &tools::EditTool::add_point_mode);
-    QObject::connect(action_node_dissolve, &QAction::triggered, edit, &tools::EditTool::selection_dissolve);
-    QObject::connect(edit, &tools::EditTool::gradient_stop_changed, fill_style_widget, &FillStyleWidget::set_gradient_stop);
-    QObject::connect(edit, &tools::EditTool::gradient_stop_changed, stroke_style_widget, &StrokeStyleWidget::set_gradient_stop);
+    QObject::connect(action_node_dissolve, &QAction::triggered, edit,
+                     &tools::EditTool::selection_dissolve);
+    QObject::connect(edit, &tools::EditTool::gradient_stop_changed, fill_style_widget,
+                     &FillStyleWidget::set_gradient_stop);
+    QObject::connect(edit, &tools::EditTool::gradient_stop_changed, stroke_style_widget,
+                     &StrokeStyleWidget::set_gradient_stop);
 }
 
 void KelvaneWindow::Private::init_tools(tools::Tool* first)

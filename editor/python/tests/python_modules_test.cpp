@@ -20,14 +20,20 @@ namespace py = pybind11;
 PYBIND11_EMBEDDED_MODULE(kelvane_test_support, m)
 {
     using kelvane::model::Document;
-    m.def("add_composition", [](Document* document) { return document->assets()->add_comp_no_undo(); },
-          py::return_value_policy::reference);
+    m.def(
+        "add_composition",
+        [](Document* document) { return document->assets()->add_comp_no_undo(); },
+        py::return_value_policy::reference);
     m.def("undo_count", [](Document* document) { return document->undo_stack().count(); });
     m.def("undo_index", [](Document* document) { return document->undo_stack().index(); });
-    m.def("undo_text", [](Document* document, int index) { return document->undo_stack().text(index); });
-    m.def("native_document", []() { return new Document; }, py::return_value_policy::reference);
+    m.def("undo_text",
+          [](Document* document, int index) { return document->undo_stack().text(index); });
+    m.def(
+        "native_document", []() { return new Document; }, py::return_value_policy::reference);
     m.def("delete_document", [](Document* document) { delete document; });
-    m.def("file", [](const QString& path) { return new QFile(path); }, py::return_value_policy::take_ownership);
+    m.def(
+        "file", [](const QString& path) { return new QFile(path); },
+        py::return_value_policy::take_ownership);
     m.def("undo", [](Document* document) { document->undo_stack().undo(); });
     m.def("redo", [](Document* document) { document->undo_stack().redo(); });
 }
@@ -44,14 +50,17 @@ void run_python_test_file(const char* module)
     auto context = engine.create_context();
     QStringList output;
     auto collect = [&](const QString& line) { output << line; };
-    QObject::connect(context.get(), &kelvane::app::scripting::ScriptExecutionContext::stdout_line, collect);
-    QObject::connect(context.get(), &kelvane::app::scripting::ScriptExecutionContext::stderr_line, collect);
+    QObject::connect(context.get(), &kelvane::app::scripting::ScriptExecutionContext::stdout_line,
+                     collect);
+    QObject::connect(context.get(), &kelvane::app::scripting::ScriptExecutionContext::stderr_line,
+                     collect);
     try
     {
         // The script engine's harness runs the test files of this folder.
         context->expose("test_data_dir", QString(KV_TEST_DATA_DIR));
         context->eval_to_string("import sys; sys.path.append(test_data_dir)");
-        EXPECT_TRUE(context->run_from_module(QDir(KV_SCRIPTING_TEST_DATA_DIR), "harness", "run", {QString(module)}));
+        EXPECT_TRUE(context->run_from_module(QDir(KV_SCRIPTING_TEST_DATA_DIR), "harness", "run",
+                                             {QString(module)}));
     }
     catch ( const ScriptError& err )
     {
@@ -59,7 +68,8 @@ void run_python_test_file(const char* module)
     }
 }
 
-class PythonModules : public ::testing::TestWithParam<const char*> {};
+class PythonModules : public ::testing::TestWithParam<const char*>
+{};
 
 TEST(PythonLog, EveryModelMemberBinds)
 {
@@ -83,11 +93,12 @@ TEST(PythonLog, LinesCarryTheSourcePython)
     // lines are looked at.
     const QStringList messages = {"info line", "warning line", "error line"};
     QList<kelvane::app::log::LogLine> lines;
-    auto connection = QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
-        [&](const kelvane::app::log::LogLine& line) {
-            if ( messages.contains(line.message) )
-                lines.push_back(line);
-        });
+    auto connection =
+        QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+                         [&](const kelvane::app::log::LogLine& line) {
+                             if ( messages.contains(line.message) )
+                                 lines.push_back(line);
+                         });
     run_python_test_file("log_test");
     QObject::disconnect(connection);
     ASSERT_EQ(lines.size(), 3);

@@ -326,8 +326,7 @@ TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)
     std::string folder = fresh_folder("ckey");
     std::string run = dezadi_command() + " -hide_banner -re ";
     std::string copy = " -i " + quote(media("av.mkv")) + " -c:v ffv1 -an ";
-    Result ended =
-        run_shell("printf c | " + run + copy + "e.mkv; echo status=$?", folder);
+    Result ended = run_shell("printf c | " + run + copy + "e.mkv; echo status=$?", folder);
     EXPECT_TRUE(contains(ended.out, "status=0\n")) << ended.out << ended.err;
     EXPECT_TRUE(contains(ended.err, "Enter command:")) << ended.err;
     EXPECT_EQ(sondar_codecs(folder + "/e.mkv"), "ffv1");
@@ -344,10 +343,10 @@ TEST(DezadiConsoleKeys, CommandEntryEndsWithTheInputAndGivesWayToSignals)
 TEST(DezadiSignals, ClosedOutputPipeEndsTheRunWithoutHanging)
 {
     std::string folder = fresh_folder("pipe");
-    Result r = run_shell(dezadi_command() + " -hide_banner -stream_loop 20 -i " +
-                             quote(media("av.mkv")) +
-                             " -c copy -f mpegts - </dev/null | head -c 1000 >/dev/null",
-                         folder);
+    Result r =
+        run_shell(dezadi_command() + " -hide_banner -stream_loop 20 -i " + quote(media("av.mkv")) +
+                      " -c copy -f mpegts - </dev/null | head -c 1000 >/dev/null",
+                  folder);
     EXPECT_TRUE(contains(r.err, "Broken pipe")) << r.err;
 }
 

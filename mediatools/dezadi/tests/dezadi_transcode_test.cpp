@@ -1141,10 +1141,10 @@ TEST(DezadiTranscodeKaraoke, TranscriberScriptRendersAPlayableVideo)
         << "echo \"  reeler song.wav.mp4\"\n\n";
     std::string bin = dezadi_binary().substr(0, dezadi_binary().rfind('/'));
     // Without --foreground, timeout ends the script's whole process group, the transcoder in it.
-    Result r = run_shell("PATH=" + quote(bin) + ":\"$PATH\" timeout -s KILL " +
-                             std::to_string(run_seconds) +
-                             " bash -c 'source ./song.wav.wts' </dev/null",
-                         folder);
+    Result r =
+        run_shell("PATH=" + quote(bin) + ":\"$PATH\" timeout -s KILL " +
+                      std::to_string(run_seconds) + " bash -c 'source ./song.wav.wts' </dev/null",
+                  folder);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "Your video has been saved to song.wav.mp4")) << r.out;
     std::string out = folder + "/song.wav.mp4";

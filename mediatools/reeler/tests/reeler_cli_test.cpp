@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -228,6 +229,44 @@ TEST_F(ReelerTest, HelpAndCommandLineErrors)
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
     }
+}
+
+// A duration of nothing would play nothing and end as a success, and a negative loop count
+// would count away from its end for ever: both are refused before anything is opened or played.
+// A loop count of 0 still plays for ever.
+TEST_F(ReelerTest, DurationsAndLoopCountsOutsideTheirRangeAreRefused)
+{
+    TempDir dir;
+    const std::string capture = dir.file("cap.raw");
+    const std::string tone = quote(media("tone.wav"));
+    struct Case
+    {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"-t -1", "Invalid duration for option t: -1 (it must be more than 0 seconds)"},
+        {"-t 0", "Invalid duration for option t: 0 (it must be more than 0 seconds)"},
+        {"-loop -5", "Invalid loop count for option loop: -5 (it must be 0, for ever, or more)"},
+    };
+    for ( const Case& c : cases )
+    {
+        // Refused at once; played, these would end at once as a success or never end.
+        Result r =
+            run_shell(headless_env(capture) +
+                          reeler_command(std::string("-nodisp -autoexit ") + c.args + " " + tone),
+                      30);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(capture)) << c.args << ": nothing was played";
+    }
+    // Two and a half passes of the two-second tone (44.1 kHz, stereo, 16 bits) have been played.
+    const std::string passes = std::to_string(44100 * 4 * 5);
+    Result r = run_shell(headless_env(capture) + reeler_command("-nodisp -autoexit -loop 0 ") +
+                             tone + " & player=$!; until [ \"$(stat -c %s " + quote(capture) +
+                             " 2>/dev/null || echo 0)\" -gt " + passes +
+                             " ]; do kill -0 $player || exit 3; sleep 0.1; done; kill $player",
+                         60);
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // An input that cannot be opened or played ends the program with status 1 and the reason.

@@ -29,7 +29,11 @@ TEST(AppInfo, VersionIsTheReleaseWithTheSourceControlSuffix)
 TEST(AppInfo, WebAddressesOfTheBuild)
 {
     const AppInfo& info = AppInfo::instance();
-    struct Case { QUrl url; QString expected; };
+    struct Case
+    {
+        QUrl url;
+        QString expected;
+    };
     const Case cases[] = {
         {info.url_docs(), KV_EXPECTED_URL_DOCS},
         {info.url_issues(), KV_EXPECTED_URL_ISSUES},

@@ -12,7 +12,8 @@ namespace {
 
 const QDateTime fixed_time(QDate(2024, 5, 1), QTime(12, 0, 0, 345));
 
-LogLine make_line(Severity severity, const QString& source, const QString& detail, const QString& message)
+LogLine make_line(Severity severity, const QString& source, const QString& detail,
+                  const QString& message)
 {
     return {severity, source, detail, message, fixed_time};
 }
@@ -29,13 +30,20 @@ QByteArray read_all(const QString& path)
 
 TEST(ListenerFile, WritesOneEntryPerLine)
 {
-    struct Case { LogLine line; QByteArray entry; };
+    struct Case
+    {
+        LogLine line;
+        QByteArray entry;
+    };
     const Case cases[] = {
-        {make_line(Info, "tar", "emoji.tgz", "Extracted"), "2024-05-01T12:00:00 Info tar emoji.tgz Extracted\n"},
+        {make_line(Info, "tar", "emoji.tgz", "Extracted"),
+         "2024-05-01T12:00:00 Info tar emoji.tgz Extracted\n"},
         {make_line(Warning, "", "", "bare"), "2024-05-01T12:00:00 Warning   bare\n"},
-        {make_line(Error, "Python", "", "two\nlines"), "2024-05-01T12:00:00 Error Python  two\nlines\n"},
+        {make_line(Error, "Python", "", "two\nlines"),
+         "2024-05-01T12:00:00 Error Python  two\nlines\n"},
         {make_line(Severity(7), "x", "y", "odd"), "2024-05-01T12:00:00 ? x y odd\n"},
-        {make_line(Info, "Plugins", QString::fromUtf8("f\u00fcr"), QString::fromUtf8("\u00e9t\u00e9 \u2713")),
+        {make_line(Info, "Plugins", QString::fromUtf8("f\u00fcr"),
+                   QString::fromUtf8("\u00e9t\u00e9 \u2713")),
          "2024-05-01T12:00:00 Info Plugins f\xc3\xbcr \xc3\xa9t\xc3\xa9 \xe2\x9c\x93\n"},
     };
 
@@ -85,7 +93,11 @@ TEST(ListenerFile, TimeIsShownAsLocalTime)
 
 namespace {
 
-struct Captured { QtMsgType type; QString text; };
+struct Captured
+{
+    QtMsgType type;
+    QString text;
+};
 std::vector<Captured> captured;
 
 void capture(QtMsgType type, const QMessageLogContext&, const QString& text)

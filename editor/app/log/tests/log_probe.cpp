@@ -13,7 +13,8 @@ class AnnouncesDestruction : public LogListener
 {
 public:
     AnnouncesDestruction(const char* name, bool log_when_destroyed)
-        : name(name), log_when_destroyed(log_when_destroyed) {}
+        : name(name), log_when_destroyed(log_when_destroyed)
+    {}
     ~AnnouncesDestruction() override
     {
         // Logging while the logger takes its listeners down reaches those still alive.
@@ -35,7 +36,8 @@ public:
 int main()
 {
     int emitted = 0;
-    auto counting = QObject::connect(&Logger::instance(), &Logger::logged, [&emitted] { ++emitted; });
+    auto counting =
+        QObject::connect(&Logger::instance(), &Logger::logged, [&emitted] { ++emitted; });
     Log("probe").log("nobody listens", Error);
     QObject::disconnect(counting);
     std::printf("emitted %d\n", emitted);

@@ -18,14 +18,29 @@ ListenerStore* fresh_store()
 
 TEST(LogStream, JoinsPartsWithSingleSpaces)
 {
-    struct Case { std::function<void(LogStream&)> write; QString message; };
+    struct Case
+    {
+        std::function<void(LogStream&)> write;
+        QString message;
+    };
     const Case cases[] = {
         {[](LogStream& s) { s << "Read" << 3; }, "Read 3"},
-        {[](LogStream& s) { s << QString("a") << "" << "b"; }, "a  b"},
+        {[](LogStream& s) {
+             s << QString("a") << ""
+               << "b";
+         },
+         "a  b"},
         {[](LogStream& s) { s << "" << QString() << "x" << -12; }, "x -12"},
-        {[](LogStream& s) { s << QByteArray("caf\xc3\xa9") << "\xe2\x9c\x93" << QString::fromUtf8("\u00fc"); },
+        {[](LogStream& s) {
+             s << QByteArray("caf\xc3\xa9") << "\xe2\x9c\x93" << QString::fromUtf8("\u00fc");
+         },
          QString::fromUtf8("caf\u00e9 \u2713 \u00fc")},
-        {[](LogStream& s) { s << "Invalid property" << "Layer" << "::" << "opacity"; },
+        {[](LogStream& s) {
+             s << "Invalid property"
+               << "Layer"
+               << "::"
+               << "opacity";
+         },
          "Invalid property Layer :: opacity"},
     };
     for ( const auto& c : cases )
@@ -66,7 +81,8 @@ TEST(LogStream, EmptyTextLogsNothing)
 TEST(LogStream, TemporaryLogsAtEndOfStatement)
 {
     auto* store = fresh_store();
-    LogStream(Log("Event", "Timer"), Error) << "Exception:" << "boom";
+    LogStream(Log("Event", "Timer"), Error) << "Exception:"
+                                            << "boom";
     auto lines = store->lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].source, "Event");

@@ -46,7 +46,8 @@ TEST(Logger, ListenersRunInOrderThenTheSignal)
     Log("src", "det").log("hello", Warning);
     std::vector<QString> expected{"first:hello", "second:hello", "signal:hello"};
     EXPECT_EQ(events, expected);
-    EXPECT_TRUE(file_seen_by_slot.endsWith(" Warning src det hello\n")) << file_seen_by_slot.toStdString();
+    EXPECT_TRUE(file_seen_by_slot.endsWith(" Warning src det hello\n"))
+        << file_seen_by_slot.toStdString();
 }
 
 TEST(Logger, SignalCarriesTheLineUnchanged)

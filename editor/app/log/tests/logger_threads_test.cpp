@@ -26,7 +26,8 @@ TEST(LoggerThreads, ConcurrentLinesStayWholeAndComplete)
 
     std::atomic<int> emitted = 0;
     QObject context;
-    QObject::connect(&logger, &Logger::logged, &context, [&] { ++emitted; }, Qt::DirectConnection);
+    QObject::connect(
+        &logger, &Logger::logged, &context, [&] { ++emitted; }, Qt::DirectConnection);
 
     std::atomic<bool> go = false;
     std::vector<std::thread> threads;
@@ -53,7 +54,9 @@ TEST(LoggerThreads, ConcurrentLinesStayWholeAndComplete)
     QSet<QString> unique;
     for ( const auto& line : lines )
     {
-        EXPECT_EQ(line.message, QString("line %1 of thread %2").arg(line.message.section(' ', 1, 1)).arg(line.source_detail));
+        EXPECT_EQ(line.message, QString("line %1 of thread %2")
+                                    .arg(line.message.section(' ', 1, 1))
+                                    .arg(line.source_detail));
         unique.insert(line.message);
     }
     EXPECT_EQ(unique.size(), thread_count * lines_per_thread);

@@ -45,7 +45,7 @@ namespace kelvane::app::scripting::python {
 
 namespace {
 
-template<class T, class... Bases, class... Enums>
+template <class T, class... Bases, class... Enums>
 void add(pybind11::handle scope, enums<Enums...> tag = {})
 {
     auto cls = declare_from_meta<T, Bases...>(scope);

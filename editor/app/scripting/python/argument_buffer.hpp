@@ -34,7 +34,7 @@ public:
         virtual void destruct() const = 0;
     };
 
-    template<class T>
+    template <class T>
     class DestructorImpl : public Destructor
     {
     public:
@@ -51,7 +51,7 @@ public:
     ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
 
     /// Reserves the return slot; does nothing for void.
-    template<class T>
+    template <class T>
     void allocate_return_type(const char* type_name)
     {
         if constexpr ( !std::is_void_v<T> )
@@ -82,7 +82,7 @@ public:
     }
 
     /// A copy of the return value; nothing for void.
-    template<class T>
+    template <class T>
     T return_value() const
     {
         if constexpr ( !std::is_void_v<T> )
@@ -91,7 +91,7 @@ public:
 
     /// Places a default-constructed T in the next argument slot under `type_name`; the caller
     /// assigns the converted value through the address returned.
-    template<class T>
+    template <class T>
     T* allocate_argument(const char* type_name)
     {
         if ( arg_count_ >= max_arguments )
@@ -110,7 +110,7 @@ public:
     const QGenericReturnArgument& return_argument() const { return return_arg; }
 
 private:
-    template<class T>
+    template <class T>
     T* reserve(const char* error)
     {
         constexpr int align = int(alignof(T));

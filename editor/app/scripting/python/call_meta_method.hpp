@@ -22,9 +22,8 @@ inline void invoke_meta_method(const QMetaMethod& method, QObject* object,
 
     bool invoked = QMetaObject::invokeMethod(
         object, method.name().constData(), Qt::DirectConnection, buffer.return_argument(),
-        buffer.arg(0), buffer.arg(1), buffer.arg(2), buffer.arg(3), buffer.arg(4),
-        buffer.arg(5), buffer.arg(6), buffer.arg(7), buffer.arg(8), QGenericArgument()
-    );
+        buffer.arg(0), buffer.arg(1), buffer.arg(2), buffer.arg(3), buffer.arg(4), buffer.arg(5),
+        buffer.arg(6), buffer.arg(7), buffer.arg(8), QGenericArgument());
     if ( !invoked )
         throw pybind11::value_error("Invalid method invocation");
 }

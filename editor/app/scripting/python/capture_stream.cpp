@@ -71,7 +71,8 @@ void CaptureStream::setup(ScriptExecutionContext* owner, Signal signal, py::obje
     }
     catch ( const py::error_already_set& err )
     {
-        log::LogStream("Python", "", log::Error) << "Could not initialize stream capture:" << err.what();
+        log::LogStream("Python", "", log::Error)
+            << "Could not initialize stream capture:" << err.what();
         target.reset();
         stream = py::object();
         return;
@@ -119,7 +120,8 @@ CaptureStream::~CaptureStream()
         {
             successor->bind_callables();
         }
-        catch ( const py::error_already_set& ) {}
+        catch ( const py::error_already_set& )
+        {}
     }
     else
     {

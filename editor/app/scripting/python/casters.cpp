@@ -182,11 +182,10 @@ handle type_caster<QImage>::cast(const QImage& src, return_value_policy, handle)
             data.append(reinterpret_cast<const char*>(image.constScanLine(y)), packed_row);
     }
 
-    return pil.attr("frombytes")(
-        mode->mode,
-        make_tuple(image.width(), image.height()),
-        pybind11::bytes(data.constData(), data.size())
-    ).release();
+    return pil
+        .attr("frombytes")(mode->mode, make_tuple(image.width(), image.height()),
+                           pybind11::bytes(data.constData(), data.size()))
+        .release();
 }
 
 } // namespace pybind11::detail

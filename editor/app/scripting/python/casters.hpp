@@ -29,7 +29,7 @@ namespace pybind11 {
 
 // Objects of QObject classes reach scripts as the class of their most derived bound type,
 // and every such object is watched, so that its script objects never outlive it.
-template<typename itype>
+template <typename itype>
 struct polymorphic_type_hook<itype, detail::enable_if_t<std::is_base_of<QObject, itype>::value>>
 {
     static const void* get(const itype* src, const std::type_info*& type)
@@ -58,13 +58,13 @@ struct polymorphic_type_hook<itype, detail::enable_if_t<std::is_base_of<QObject,
 namespace detail {
 
 // Qt types with a Python counterpart; `load` and `cast` are defined in the sources.
-#define KV_QT_TYPE_CASTER(Type)                                                          \
-    template<>                                                                           \
-    struct type_caster<Type>                                                             \
-    {                                                                                    \
-        PYBIND11_TYPE_CASTER(Type, const_name(#Type));                                   \
-        bool load(handle src, bool convert);                                             \
-        static handle cast(const Type& src, return_value_policy policy, handle parent);  \
+#define KV_QT_TYPE_CASTER(Type)                                                                    \
+    template <>                                                                                    \
+    struct type_caster<Type>                                                                       \
+    {                                                                                              \
+        PYBIND11_TYPE_CASTER(Type, const_name(#Type));                                             \
+        bool load(handle src, bool convert);                                                       \
+        static handle cast(const Type& src, return_value_policy policy, handle parent);            \
     };
 
 KV_QT_TYPE_CASTER(QString)
@@ -77,7 +77,7 @@ KV_QT_TYPE_CASTER(QImage)
 
 #undef KV_QT_TYPE_CASTER
 
-template<>
+template <>
 struct type_caster<QVariant>
 {
     PYBIND11_TYPE_CASTER(QVariant, const_name("QVariant"));
@@ -88,7 +88,8 @@ struct type_caster<QVariant>
         /// True when it took the object and stored the value in the variant.
         std::function<bool(const handle& src, QVariant& target)> load;
         /// The new Python object, or a null handle.
-        std::function<handle(const QVariant& src, return_value_policy policy, const handle& parent)> cast;
+        std::function<handle(const QVariant& src, return_value_policy policy, const handle& parent)>
+            cast;
     };
 
     /// By meta-type id, tried in ascending order when loading.
@@ -98,7 +99,7 @@ struct type_caster<QVariant>
     static handle cast(const QVariant& src, return_value_policy policy, handle parent);
 
     /// Makes variants holding a T convert to and from T's script class.
-    template<class T>
+    template <class T>
     static void add_custom_type()
     {
         CustomConverter& converter = custom_converters[qMetaTypeId<T>()];
@@ -115,18 +116,21 @@ struct type_caster<QVariant>
     }
 };
 
-template<>
-struct type_caster<QList<QString>> : list_caster<QList<QString>, QString> {};
+template <>
+struct type_caster<QList<QString>> : list_caster<QList<QString>, QString>
+{};
 
-template<>
-struct type_caster<QList<QVariant>> : list_caster<QList<QVariant>, QVariant> {};
+template <>
+struct type_caster<QList<QVariant>> : list_caster<QList<QVariant>, QVariant>
+{};
 
 /// String-keyed associative Qt containers to and from `dict`.
-template<class Container, class Key, class Value>
+template <class Container, class Key, class Value>
 struct qt_map_caster
 {
-    PYBIND11_TYPE_CASTER(Container, const_name("Dict[") + make_caster<Key>::name + const_name(", ")
-                                        + make_caster<Value>::name + const_name("]"));
+    PYBIND11_TYPE_CASTER(Container, const_name("Dict[") + make_caster<Key>::name +
+                                        const_name(", ") + make_caster<Value>::name +
+                                        const_name("]"));
 
     bool load(handle src, bool convert)
     {
@@ -152,8 +156,10 @@ struct qt_map_caster
         dict result = reinterpret_steal<dict>(raw);
         for ( auto it = src.begin(); it != src.end(); ++it )
         {
-            object key = reinterpret_steal<object>(make_caster<Key>::cast(it.key(), policy, parent));
-            object val = reinterpret_steal<object>(make_caster<Value>::cast(it.value(), policy, parent));
+            object key =
+                reinterpret_steal<object>(make_caster<Key>::cast(it.key(), policy, parent));
+            object val =
+                reinterpret_steal<object>(make_caster<Value>::cast(it.value(), policy, parent));
             if ( !key || !val )
                 return handle();
             result[key] = val;
@@ -162,11 +168,15 @@ struct qt_map_caster
     }
 };
 
-template<>
-struct type_caster<QMap<QString, QVariant>> : qt_map_caster<QMap<QString, QVariant>, QString, QVariant> {};
+template <>
+struct type_caster<QMap<QString, QVariant>>
+    : qt_map_caster<QMap<QString, QVariant>, QString, QVariant>
+{};
 
-template<>
-struct type_caster<QHash<QString, QVariant>> : qt_map_caster<QHash<QString, QVariant>, QString, QVariant> {};
+template <>
+struct type_caster<QHash<QString, QVariant>>
+    : qt_map_caster<QHash<QString, QVariant>, QString, QVariant>
+{};
 
 } // namespace detail
 } // namespace pybind11

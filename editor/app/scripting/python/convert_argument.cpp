@@ -37,7 +37,7 @@ void convert_object(const py::handle& value, ArgumentBuffer& buffer)
     *buffer.allocate_argument<QObject*>(name.constData()) = object;
 }
 
-template<class T>
+template <class T>
 struct ConvertArgument
 {
     static bool do_the_thing(const py::handle& value, ArgumentBuffer& buffer)
@@ -48,7 +48,7 @@ struct ConvertArgument
     }
 };
 
-template<>
+template <>
 struct ConvertArgument<QObject*>
 {
     static bool do_the_thing(const py::handle& value, ArgumentBuffer& buffer)

@@ -26,18 +26,14 @@ QDate date_of(PyObject* obj)
 
 QTime time_of_datetime(PyObject* obj)
 {
-    return QTime(
-        PyDateTime_DATE_GET_HOUR(obj), PyDateTime_DATE_GET_MINUTE(obj),
-        PyDateTime_DATE_GET_SECOND(obj), PyDateTime_DATE_GET_MICROSECOND(obj) / 1000
-    );
+    return QTime(PyDateTime_DATE_GET_HOUR(obj), PyDateTime_DATE_GET_MINUTE(obj),
+                 PyDateTime_DATE_GET_SECOND(obj), PyDateTime_DATE_GET_MICROSECOND(obj) / 1000);
 }
 
 QTime time_of_time(PyObject* obj)
 {
-    return QTime(
-        PyDateTime_TIME_GET_HOUR(obj), PyDateTime_TIME_GET_MINUTE(obj),
-        PyDateTime_TIME_GET_SECOND(obj), PyDateTime_TIME_GET_MICROSECOND(obj) / 1000
-    );
+    return QTime(PyDateTime_TIME_GET_HOUR(obj), PyDateTime_TIME_GET_MINUTE(obj),
+                 PyDateTime_TIME_GET_SECOND(obj), PyDateTime_TIME_GET_MICROSECOND(obj) / 1000);
 }
 
 pybind11::handle checked(PyObject* result)
@@ -104,10 +100,8 @@ handle type_caster<QDateTime>::cast(const QDateTime& src, return_value_policy, h
     ensure_datetime_api();
     QDate date = src.date();
     QTime time = src.time();
-    return checked(PyDateTime_FromDateAndTime(
-        date.year(), date.month(), date.day(),
-        time.hour(), time.minute(), time.second(), time.msec() * 1000
-    ));
+    return checked(PyDateTime_FromDateAndTime(date.year(), date.month(), date.day(), time.hour(),
+                                              time.minute(), time.second(), time.msec() * 1000));
 }
 
 } // namespace pybind11::detail

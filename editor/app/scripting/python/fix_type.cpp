@@ -10,12 +10,8 @@ std::string fix_type(QByteArray type_name)
         type_name.remove(0, 6);
 
     static const std::pair<const char*, const char*> annotations[] = {
-        {"void", "None"},
-        {"double", "float"},
-        {"QImage", "PIL.Image.Image"},
-        {"QString", "str"},
-        {"QStringList", "List[str]"},
-        {"QVariantList", "list"},
+        {"void", "None"},   {"double", "float"},          {"QImage", "PIL.Image.Image"},
+        {"QString", "str"}, {"QStringList", "List[str]"}, {"QVariantList", "list"},
     };
     for ( const auto& [name, annotation] : annotations )
         if ( type_name == name )

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 
-
 #include "editor/app/log/log.hpp"
 #include "editor/app/scripting/python/capture_stream.hpp"
 #include "editor/app/scripting/python/casters.hpp"
@@ -47,7 +46,8 @@ class RefusedAfterRestart:
         return None
 
 sys.meta_path.insert(0, RefusedAfterRestart())
-)", scope);
+)",
+             scope);
 }
 
 void finish_interpreter()
@@ -241,8 +241,8 @@ void PythonContext::app_module(const QString& name)
     }
 }
 
-bool PythonContext::run_from_module(const QDir& path, const QString& module, const QString& function,
-                                    const QVariantList& args)
+bool PythonContext::run_from_module(const QDir& path, const QString& module,
+                                    const QString& function, const QVariantList& args)
 {
     d->sys.attr("path").attr("append")(path.path());
     QString dir = QDir::cleanPath(path.absolutePath());
@@ -273,11 +273,13 @@ bool PythonContext::run_from_module(const QDir& path, const QString& module, con
         py::tuple call_args(args.size());
         for ( int i = 0; i < args.size(); i++ )
         {
-            py::object arg = py::reinterpret_steal<py::object>(
-                py::detail::make_caster<QVariant>::cast(args[i], py::return_value_policy::copy, {}));
+            py::object arg =
+                py::reinterpret_steal<py::object>(py::detail::make_caster<QVariant>::cast(
+                    args[i], py::return_value_policy::copy, {}));
             if ( !arg )
                 throw ScriptError(QString("Argument %1 of %2.%3 cannot be converted to Python")
-                    .arg(i + 1).arg(module, function));
+                                      .arg(i + 1)
+                                      .arg(module, function));
             call_args[i] = arg;
         }
         imported.attr(function_name.constData())(*call_args);

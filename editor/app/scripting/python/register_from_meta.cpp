@@ -18,12 +18,7 @@ void add_properties(py::handle cls, const QMetaObject& meta)
         PyPropertyInfo info = register_property(meta.property(i), meta);
         if ( !info.name )
             continue;
-        as_class.def_property(
-            info.name,
-            info.get,
-            info.set,
-            ""
-        );
+        as_class.def_property(info.name, info.get, info.set, "");
     }
 }
 

@@ -14,8 +14,9 @@
 namespace kelvane::app::scripting::python {
 
 /// The enumerations to register with a class, in order.
-template<class... Enums>
-struct enums {};
+template <class... Enums>
+struct enums
+{};
 
 struct PyEnumInfo
 {
@@ -24,7 +25,7 @@ struct PyEnumInfo
 };
 
 /// A Python enumeration type with the meta-enum's members in key order.
-template<class E>
+template <class E>
 PyEnumInfo register_enum(const QMetaEnum& meta_enum, pybind11::handle& scope)
 {
     pybind11::enum_<E> type(scope, meta_enum.name());
@@ -34,7 +35,7 @@ PyEnumInfo register_enum(const QMetaEnum& meta_enum, pybind11::handle& scope)
 }
 
 /// Declares the Python class of T, named after its meta-object class without namespaces.
-template<class T, class... Bases>
+template <class T, class... Bases>
 pybind11::class_<T, Bases...> declare_from_meta(pybind11::handle scope)
 {
     std::string name = T::staticMetaObject.className();
@@ -55,8 +56,9 @@ void set_attribute(pybind11::handle target, const char* name, pybind11::handle v
 
 /// Fills a declared class with what T's own meta-object declares: properties, methods and
 /// slots, class infos and the listed enumerations.
-template<class T, class... Bases, class... Enums>
-pybind11::class_<T, Bases...>& register_from_meta(pybind11::class_<T, Bases...>& cls, enums<Enums...> = {})
+template <class T, class... Bases, class... Enums>
+pybind11::class_<T, Bases...>& register_from_meta(pybind11::class_<T, Bases...>& cls,
+                                                  enums<Enums...> = {})
 {
     const QMetaObject& meta = T::staticMetaObject;
     detail::add_properties(cls, meta);
@@ -65,14 +67,14 @@ pybind11::class_<T, Bases...>& register_from_meta(pybind11::class_<T, Bases...>&
 
     [[maybe_unused]] pybind11::handle scope = cls;
     std::vector<PyEnumInfo> registered;
-    ( registered.push_back(register_enum<Enums>(QMetaEnum::fromType<Enums>(), scope)), ... );
+    (registered.push_back(register_enum<Enums>(QMetaEnum::fromType<Enums>(), scope)), ...);
     for ( const auto& info : registered )
         detail::set_attribute(cls, info.name, info.enum_type);
     return cls;
 }
 
 /// Declares and fills the class in one step.
-template<class T, class... Bases, class... Enums>
+template <class T, class... Bases, class... Enums>
 pybind11::class_<T, Bases...> register_from_meta(pybind11::handle scope, enums<Enums...> tag = {})
 {
     auto cls = declare_from_meta<T, Bases...>(scope);

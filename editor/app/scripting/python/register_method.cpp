@@ -101,8 +101,8 @@ PyMethodInfo register_method(const QMetaMethod& method, py::handle& cls, const Q
 
     if ( method.parameterCount() >= 10 )
     {
-        error_line() << "Too many arguments for method " << meta.className() << "::" << method.name()
-            << ": " << method.parameterCount();
+        error_line() << "Too many arguments for method " << meta.className()
+                     << "::" << method.name() << ": " << method.parameterCount();
         return {};
     }
 
@@ -110,7 +110,7 @@ PyMethodInfo register_method(const QMetaMethod& method, py::handle& cls, const Q
     if ( result.first.isEmpty() )
     {
         error_line() << "Invalid method" << meta.className() << "::" << method.name()
-            << "return type" << method.returnType() << method.typeName();
+                     << "return type" << method.returnType() << method.typeName();
     }
     return result;
 }

@@ -11,7 +11,7 @@ namespace kelvane::app::scripting::python {
 
 namespace {
 
-template<class T>
+template <class T>
 T read_property(const QMetaProperty& property, const QObject* object)
 {
     QVariant value = property.read(live_object(const_cast<QObject*>(object)));
@@ -37,7 +37,7 @@ void checked_write(const QMetaProperty& property, QObject* object, const QVarian
                              property.name());
 }
 
-template<class T>
+template <class T>
 void write_property(const QMetaProperty& property, QObject* object, const T& value)
 {
     live_object(object);
@@ -57,7 +57,7 @@ void write_property(const QMetaProperty& property, QObject* object, const T& val
         checked_write(property, object, QVariant::fromValue(value));
 }
 
-template<class T>
+template <class T>
 py::cpp_function make_setter(const QMetaProperty& property)
 {
     if constexpr ( is_value_class<T> )
@@ -77,7 +77,7 @@ py::cpp_function make_setter(const QMetaProperty& property)
     }
 }
 
-template<class T>
+template <class T>
 struct RegisterProperty
 {
     static PyPropertyInfo do_the_thing(const QMetaProperty& property)
@@ -87,9 +87,7 @@ struct RegisterProperty
         std::string doc = "Type: " + fix_type(property.typeName());
         info.get = py::cpp_function(
             [property](const QObject* object) -> T { return read_property<T>(property, object); },
-            py::return_value_policy::automatic_reference,
-            doc.c_str()
-        );
+            py::return_value_policy::automatic_reference, doc.c_str());
         if ( property.isWritable() )
             info.set = make_setter<T>(property);
         return info;
@@ -120,8 +118,9 @@ PyPropertyInfo register_property(const QMetaProperty& property, const QMetaObjec
     PyPropertyInfo result = type_dispatch(id, property);
     if ( !result.name )
     {
-        log::LogStream("Python", "", log::Error) << "Invalid property" << meta.className() << "::"
-            << property.name() << "of type" << id << property.typeName();
+        log::LogStream("Python", "", log::Error)
+            << "Invalid property" << meta.className() << "::" << property.name() << "of type" << id
+            << property.typeName();
     }
     return result;
 }

@@ -41,7 +41,7 @@ bool load_bool(QVariant& target, const py::handle& src)
 } // namespace
 
 /// The load step of one entry of the supported list, always without implicit conversions.
-template<class T>
+template <class T>
 bool qvariant_type_caster_load_impl(QVariant& target, const py::handle& src)
 {
     make_caster<T> caster;
@@ -51,20 +51,20 @@ bool qvariant_type_caster_load_impl(QVariant& target, const py::handle& src)
     return true;
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<bool>(QVariant&, const py::handle&)
 {
     // Booleans are taken before the list is walked.
     return false;
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<QVariant>(QVariant&, const py::handle&)
 {
     return false;
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<QObject*>(QVariant& target, const py::handle& src)
 {
     make_caster<QObject*> caster;
@@ -76,7 +76,7 @@ bool qvariant_type_caster_load_impl<QObject*>(QVariant& target, const py::handle
 
 /// Lists: a value class that indexes like a sequence (a vector giving its coordinates) is
 /// still the value it stands for, and its own entry comes later.
-template<class List>
+template <class List>
 bool load_list_entry(QVariant& target, const py::handle& src)
 {
     if ( make_caster<QVector2D>().load(src, false) || make_caster<QPointF>().load(src, false) )
@@ -88,19 +88,19 @@ bool load_list_entry(QVariant& target, const py::handle& src)
     return true;
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<QList<QVariant>>(QVariant& target, const py::handle& src)
 {
     return load_list_entry<QList<QVariant>>(target, src);
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<QList<QString>>(QVariant& target, const py::handle& src)
 {
     return load_list_entry<QList<QString>>(target, src);
 }
 
-template<>
+template <>
 bool qvariant_type_caster_load_impl<QImage>(QVariant& target, const py::handle& src)
 {
     // Without the imaging library no object can be an image: decline, so that the custom
@@ -123,8 +123,9 @@ bool qvariant_type_caster_load_impl<QImage>(QVariant& target, const py::handle& 
 }
 
 /// The cast step of one entry; the caller has matched the variant's id already.
-template<class T>
-py::handle qvariant_type_caster_cast_impl(const QVariant& src, py::return_value_policy, py::handle parent)
+template <class T>
+py::handle qvariant_type_caster_cast_impl(const QVariant& src, py::return_value_policy,
+                                          py::handle parent)
 {
     const T& value = *static_cast<const T*>(src.constData());
     if constexpr ( is_value_class<T> )
@@ -133,15 +134,16 @@ py::handle qvariant_type_caster_cast_impl(const QVariant& src, py::return_value_
         return make_caster<T>::cast(value, py::return_value_policy::automatic_reference, parent);
 }
 
-template<>
-py::handle qvariant_type_caster_cast_impl<QVariant>(const QVariant&, py::return_value_policy, py::handle)
+template <>
+py::handle qvariant_type_caster_cast_impl<QVariant>(const QVariant&, py::return_value_policy,
+                                                    py::handle)
 {
     return py::handle();
 }
 
 namespace {
 
-template<class T>
+template <class T>
 struct LoadEntry
 {
     static bool do_the_thing(QVariant& target, const py::handle& src)
@@ -150,19 +152,20 @@ struct LoadEntry
     }
 };
 
-template<class T>
+template <class T>
 struct CastEntry
 {
-    static py::handle do_the_thing(const QVariant& src, py::return_value_policy policy, py::handle parent)
+    static py::handle do_the_thing(const QVariant& src, py::return_value_policy policy,
+                                   py::handle parent)
     {
         return qvariant_type_caster_cast_impl<T>(src, policy, parent);
     }
 };
 
-template<class... Entries>
+template <class... Entries>
 bool load_entries(TypeList<Entries...>, QVariant& target, const py::handle& src)
 {
-    return ( ... || LoadEntry<typename Entries::type>::do_the_thing(target, src) );
+    return (... || LoadEntry<typename Entries::type>::do_the_thing(target, src));
 }
 
 py::handle cast_gradient_stops(const QGradientStops& stops, py::handle parent)
@@ -190,7 +193,8 @@ py::handle cast_user_type(const QVariant& src, py::handle parent)
     if ( converter != type_caster<QVariant>::custom_converters.end() )
         return converter->second.cast(src, py::return_value_policy::automatic_reference, parent);
     QObject* object = qvariant_cast<QObject*>(src);
-    return make_caster<QObject*>::cast(object, py::return_value_policy::automatic_reference, parent);
+    return make_caster<QObject*>::cast(object, py::return_value_policy::automatic_reference,
+                                       parent);
 }
 
 } // namespace

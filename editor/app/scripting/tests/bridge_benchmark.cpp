@@ -15,18 +15,37 @@ void run_loop(benchmark::State& state, const char* loop)
     auto context = engine.create_context();
     context->app_module("bridge_test");
     context->eval_to_string("host = bridge_test.CallHost(); values = bridge_test.ValueHost()");
-    context->eval_to_string(QString("def loop():\n    for _ in range(100000):\n        %1\n").arg(loop));
+    context->eval_to_string(
+        QString("def loop():\n    for _ in range(100000):\n        %1\n").arg(loop));
     for ( auto _ : state )
         context->eval_to_string("loop()");
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
-void BM_PropertyReadInt(benchmark::State& state) { run_loop(state, "values.p_int"); }
-void BM_PropertyReadString(benchmark::State& state) { run_loop(state, "values.p_string"); }
-void BM_PropertyWriteInt(benchmark::State& state) { run_loop(state, "values.p_int = 3"); }
-void BM_InvokableNoArguments(benchmark::State& state) { run_loop(state, "host.touch()"); }
-void BM_InvokableTwoInts(benchmark::State& state) { run_loop(state, "host.add(1, 2)"); }
-void BM_InvokableString(benchmark::State& state) { run_loop(state, "values.echo_string('text')"); }
+void BM_PropertyReadInt(benchmark::State& state)
+{
+    run_loop(state, "values.p_int");
+}
+void BM_PropertyReadString(benchmark::State& state)
+{
+    run_loop(state, "values.p_string");
+}
+void BM_PropertyWriteInt(benchmark::State& state)
+{
+    run_loop(state, "values.p_int = 3");
+}
+void BM_InvokableNoArguments(benchmark::State& state)
+{
+    run_loop(state, "host.touch()");
+}
+void BM_InvokableTwoInts(benchmark::State& state)
+{
+    run_loop(state, "host.add(1, 2)");
+}
+void BM_InvokableString(benchmark::State& state)
+{
+    run_loop(state, "values.echo_string('text')");
+}
 
 } // namespace
 

@@ -28,13 +28,14 @@ QStringList& captured_log()
     if ( !connected )
     {
         connected = true;
-        QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+        QObject::connect(
+            &kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
             [](const kelvane::app::log::LogLine& line) { lines.push_back(line.message); });
     }
     return lines;
 }
 
-template<class T, class Class>
+template <class T, class Class>
 void add_repr(Class& cls)
 {
     cls.def("__repr__", [](const T& value) { return detail::qdebug_operator_to_string(value); });
@@ -44,14 +45,18 @@ void add_repr(Class& cls)
 void bind_values(py::module_& m)
 {
     py::class_<QColor> color(m, "Color");
-    color.def(py::init<int, int, int, int>(), py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255)
+    color
+        .def(py::init<int, int, int, int>(), py::arg("r"), py::arg("g"), py::arg("b"),
+             py::arg("a") = 255)
         .def_property_readonly("red", &QColor::red)
         .def_property_readonly("alpha", &QColor::alpha)
         .def_property_readonly("name", [](const QColor& c) { return c.name(QColor::HexArgb); });
     add_repr<QColor>(color);
 
     py::class_<QPointF> point(m, "Point");
-    point.def(py::init<double, double>()).def_property_readonly("x", &QPointF::x).def_property_readonly("y", &QPointF::y);
+    point.def(py::init<double, double>())
+        .def_property_readonly("x", &QPointF::x)
+        .def_property_readonly("y", &QPointF::y);
     add_repr<QPointF>(point);
 
     py::class_<QSizeF> size(m, "Size");
@@ -73,7 +78,8 @@ void bind_values(py::module_& m)
     add_repr<QVector2D>(vector);
 
     py::class_<QRectF> rect(m, "Rect");
-    rect.def(py::init<double, double, double, double>()).def_property_readonly("width", &QRectF::width);
+    rect.def(py::init<double, double, double, double>())
+        .def_property_readonly("width", &QRectF::width);
     add_repr<QRectF>(rect);
 
     py::class_<kelvane::math::bezier::Point>(m, "BezierPoint")
@@ -87,26 +93,38 @@ void bind_values(py::module_& m)
             return bezier;
         }))
         .def("__len__", &Bezier::size)
-        .def("__getitem__", [](const Bezier& bezier, int index) {
-            if ( index < 0 || index >= bezier.size() )
-                throw py::index_error();
-            return bezier[index];
-        })
-        .def("append", [](Bezier& bezier, const QPointF& p) { bezier.points().push_back(kelvane::math::bezier::Point(p)); });
+        .def("__getitem__",
+             [](const Bezier& bezier, int index) {
+                 if ( index < 0 || index >= bezier.size() )
+                     throw py::index_error();
+                 return bezier[index];
+             })
+        .def("append", [](Bezier& bezier, const QPointF& p) {
+            bezier.points().push_back(kelvane::math::bezier::Point(p));
+        });
     py::detail::type_caster<QVariant>::add_custom_type<Bezier>();
 }
 
 QVariant native_value(const std::string& kind)
 {
-    if ( kind == "null_object" ) return QVariant::fromValue<QObject*>(nullptr);
-    if ( kind == "invalid" ) return QVariant();
-    if ( kind == "url" ) return QUrl("https://example.org/");
-    if ( kind == "enum" ) return QVariant::fromValue(CallHost::Done);
-    if ( kind == "utc_date_time" ) return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 1, 250), Qt::UTC);
-    if ( kind == "invalid_date" ) return QDate();
-    if ( kind == "invalid_time" ) return QTime();
-    if ( kind == "gradient" ) return QVariant::fromValue(QGradientStops{{0.0, Qt::red}, {0.5, QColor(0, 0, 255, 128)}});
-    if ( kind == "bezier" ) return QVariant::fromValue(Bezier({kelvane::math::bezier::Point(QPointF(1, 2))}));
+    if ( kind == "null_object" )
+        return QVariant::fromValue<QObject*>(nullptr);
+    if ( kind == "invalid" )
+        return QVariant();
+    if ( kind == "url" )
+        return QUrl("https://example.org/");
+    if ( kind == "enum" )
+        return QVariant::fromValue(CallHost::Done);
+    if ( kind == "utc_date_time" )
+        return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 1, 250), Qt::UTC);
+    if ( kind == "invalid_date" )
+        return QDate();
+    if ( kind == "invalid_time" )
+        return QTime();
+    if ( kind == "gradient" )
+        return QVariant::fromValue(QGradientStops{{0.0, Qt::red}, {0.5, QColor(0, 0, 255, 128)}});
+    if ( kind == "bezier" )
+        return QVariant::fromValue(Bezier({kelvane::math::bezier::Point(QPointF(1, 2))}));
     if ( kind == "argb_image" )
     {
         QImage image(3, 2, QImage::Format_ARGB32_Premultiplied);
@@ -121,14 +139,22 @@ QVariant native_value(const std::string& kind)
                 image.setPixelColor(x, y, QColor(x * 40, y * 80, 7));
         return image;
     }
-    if ( kind == "null_image" ) return QImage();
-    if ( kind == "null_uuid" ) return QUuid();
-    if ( kind == "ushort_max" ) return QVariant::fromValue<ushort>(65535);
-    if ( kind == "ulonglong_max" ) return QVariant::fromValue<qulonglong>(~0ull);
-    if ( kind == "longlong_min" ) return QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::min());
-    if ( kind == "float" ) return QVariant::fromValue<float>(0.5f);
-    if ( kind == "strings" ) return QStringList{"a", "b"};
-    if ( kind == "map" ) return QVariantMap{{"b", 2}, {"a", QVariantMap{{"x", 1}}}};
+    if ( kind == "null_image" )
+        return QImage();
+    if ( kind == "null_uuid" )
+        return QUuid();
+    if ( kind == "ushort_max" )
+        return QVariant::fromValue<ushort>(65535);
+    if ( kind == "ulonglong_max" )
+        return QVariant::fromValue<qulonglong>(~0ull);
+    if ( kind == "longlong_min" )
+        return QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::min());
+    if ( kind == "float" )
+        return QVariant::fromValue<float>(0.5f);
+    if ( kind == "strings" )
+        return QStringList{"a", "b"};
+    if ( kind == "map" )
+        return QVariantMap{{"b", 2}, {"a", QVariantMap{{"x", 1}}}};
     throw py::value_error("unknown kind " + kind);
 }
 
@@ -154,8 +180,9 @@ PYBIND11_EMBEDDED_MODULE(bridge_test, m)
     auto derived = register_from_meta<DerivedCallHost, CallHost>(m);
     derived.def(py::init<>());
 
-    m.def("unbound_child", [](CallHost* parent) -> QObject* { return new UnboundCallHost(parent); },
-          py::return_value_policy::reference);
+    m.def(
+        "unbound_child", [](CallHost* parent) -> QObject* { return new UnboundCallHost(parent); },
+        py::return_value_policy::reference);
     m.def("delete_object", [](QObject* object) { delete live_object(object); });
     m.def("roundtrip", [](const QVariant& value) { return value; });
     m.def("variant_type", [](const QVariant& value) -> std::string {
@@ -166,8 +193,9 @@ PYBIND11_EMBEDDED_MODULE(bridge_test, m)
     });
     m.def("native", &native_value);
     m.def("image_info", [](const QImage& image) {
-        return py::make_tuple(int(image.format()), image.width(), image.height(),
-                              image.isNull() ? QString() : pixel_text(image, image.width() - 1, image.height() - 1));
+        return py::make_tuple(
+            int(image.format()), image.width(), image.height(),
+            image.isNull() ? QString() : pixel_text(image, image.width() - 1, image.height() - 1));
     });
     m.def("bytes_of", [](const QByteArray& bytes) { return bytes.toHex().toStdString(); });
     m.def("text_of", [](const QString& text) { return text; });
@@ -175,7 +203,8 @@ PYBIND11_EMBEDDED_MODULE(bridge_test, m)
     m.def("date_text", [](const QDate& date) { return date.toString(Qt::ISODate); });
     m.def("time_text", [](const QTime& time) { return time.toString("HH:mm:ss.zzz"); });
     m.def("date_time_text", [](const QDateTime& dt) {
-        return dt.toString("yyyy-MM-ddTHH:mm:ss.zzz") + (dt.timeSpec() == Qt::LocalTime ? " local" : " other");
+        return dt.toString("yyyy-MM-ddTHH:mm:ss.zzz") +
+               (dt.timeSpec() == Qt::LocalTime ? " local" : " other");
     });
     m.def("take_log", []() {
         QStringList lines = captured_log();

@@ -15,12 +15,23 @@ namespace {
 
 TEST(FixType, GivesDocstringAnnotations)
 {
-    struct Case { const char* type; const char* annotation; };
+    struct Case
+    {
+        const char* type;
+        const char* annotation;
+    };
     const Case cases[] = {
-        {"const QString&", "str"}, {"QStringList", "List[str]"}, {"QObject*", "QObject"},
-        {"const char*", "char"}, {"void", "None"}, {"double", "float"}, {"float", "float"},
-        {"QImage", "PIL.Image.Image"}, {"QVariantList", "list"},
-        {"kelvane::model::DocumentNode*", "kelvane::model::DocumentNode"}, {"QVariantMap", "QVariantMap"},
+        {"const QString&", "str"},
+        {"QStringList", "List[str]"},
+        {"QObject*", "QObject"},
+        {"const char*", "char"},
+        {"void", "None"},
+        {"double", "float"},
+        {"float", "float"},
+        {"QImage", "PIL.Image.Image"},
+        {"QVariantList", "list"},
+        {"kelvane::model::DocumentNode*", "kelvane::model::DocumentNode"},
+        {"QVariantMap", "QVariantMap"},
     };
     for ( const auto& c : cases )
         EXPECT_EQ(python::fix_type(c.type), c.annotation) << c.type;
@@ -52,7 +63,11 @@ TEST(ArgumentBuffer, StartsEmpty)
 
 TEST(ArgumentBuffer, PlacesAlignedValuesUpToItsCapacity)
 {
-    struct Case { bool variant_return; int variants_that_fit; };
+    struct Case
+    {
+        bool variant_return;
+        int variants_that_fit;
+    };
     for ( const auto& c : {Case{false, 4}, Case{true, 3}} )
     {
         python::ArgumentBuffer buffer{QMetaMethod()};
@@ -64,7 +79,8 @@ TEST(ArgumentBuffer, PlacesAlignedValuesUpToItsCapacity)
         EXPECT_THROW(buffer.allocate_argument<QVariant>("QVariant"), pybind11::type_error);
         EXPECT_EQ(buffer.arg_count(), c.variants_that_fit);
         EXPECT_STREQ(buffer.arg(0).name(), "QVariant");
-        EXPECT_EQ(*static_cast<const QVariant*>(buffer.arg(c.variants_that_fit - 1).data()), c.variants_that_fit - 1);
+        EXPECT_EQ(*static_cast<const QVariant*>(buffer.arg(c.variants_that_fit - 1).data()),
+                  c.variants_that_fit - 1);
     }
 
     python::ArgumentBuffer buffer{QMetaMethod()};
@@ -94,7 +110,8 @@ TEST(ArgumentBuffer, ReleasesEveryValueItPlaced)
 TEST(PythonContext, RefusesArgumentsWithoutPythonForm)
 {
     auto context = ScriptEngineFactory::instance().engine("python")->create_context();
-    EXPECT_THROW(context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run", {QUrl("https://example.org/")}),
+    EXPECT_THROW(context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run",
+                                          {QUrl("https://example.org/")}),
                  ScriptError);
 }
 

@@ -35,7 +35,12 @@ class CallHost : public QObject
     Q_PROPERTY(kelvane::math::bezier::Bezier path MEMBER path_)
 
 public:
-    enum Mode { Idle = 0, Running = 3, Done = 7 };
+    enum Mode
+    {
+        Idle = 0,
+        Running = 3,
+        Done = 7
+    };
     Q_ENUM(Mode)
 
     explicit CallHost(QObject* parent = nullptr) : QObject(parent) {}
@@ -59,7 +64,8 @@ public:
     {
         return a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + 9 * a9;
     }
-    Q_INVOKABLE int ten(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9, int a10)
+    Q_INVOKABLE int ten(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9,
+                        int a10)
     {
         return a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10;
     }
@@ -77,16 +83,21 @@ public:
         return other ? other->objectName() : QStringLiteral("<null>");
     }
     Q_INVOKABLE QObject* as_object() { return this; }
-    Q_INVOKABLE void destroy_children() { qDeleteAll(findChildren<CallHost*>(Qt::FindDirectChildrenOnly)); }
+    Q_INVOKABLE void destroy_children()
+    {
+        qDeleteAll(findChildren<CallHost*>(Qt::FindDirectChildrenOnly));
+    }
     Q_INVOKABLE QRectF three_variants(const QVariant& a, const QVariant& b, const QVariant& c)
     {
         return QRectF(a.toDouble(), b.toDouble(), c.toDouble(), 1);
     }
-    Q_INVOKABLE QRectF four_variants(const QVariant& a, const QVariant& b, const QVariant& c, const QVariant& d)
+    Q_INVOKABLE QRectF four_variants(const QVariant& a, const QVariant& b, const QVariant& c,
+                                     const QVariant& d)
     {
         return QRectF(a.toDouble(), b.toDouble(), c.toDouble(), d.toDouble());
     }
-    Q_INVOKABLE void four_plain_variants(const QVariant& a, const QVariant& b, const QVariant& c, const QVariant& d)
+    Q_INVOKABLE void four_plain_variants(const QVariant& a, const QVariant& b, const QVariant& c,
+                                         const QVariant& d)
     {
         touches = a.toInt() + b.toInt() + c.toInt() + d.toInt();
     }
@@ -94,11 +105,13 @@ public:
     {
         return a.toInt() + b.toInt() + c.toInt();
     }
-    Q_INVOKABLE QVariant variant_and_four(const QVariant& a, const QVariant& b, const QVariant& c, const QVariant& d)
+    Q_INVOKABLE QVariant variant_and_four(const QVariant& a, const QVariant& b, const QVariant& c,
+                                          const QVariant& d)
     {
         return a.toInt() + b.toInt() + c.toInt() + d.toInt();
     }
-    Q_INVOKABLE QTime latest(QTime a1, QTime a2, QTime a3, QTime a4, QTime a5, QTime a6, QTime a7, QTime a8, QTime a9)
+    Q_INVOKABLE QTime latest(QTime a1, QTime a2, QTime a3, QTime a4, QTime a5, QTime a6, QTime a7,
+                             QTime a8, QTime a9)
     {
         QTime result = a1;
         for ( const QTime& t : {a2, a3, a4, a5, a6, a7, a8, a9} )

@@ -16,8 +16,10 @@ struct Lines
 {
     explicit Lines(ScriptExecutionContext* context)
     {
-        QObject::connect(context, &ScriptExecutionContext::stdout_line, [this](const QString& l) { out << l; });
-        QObject::connect(context, &ScriptExecutionContext::stderr_line, [this](const QString& l) { err << l; });
+        QObject::connect(context, &ScriptExecutionContext::stdout_line,
+                         [this](const QString& l) { out << l; });
+        QObject::connect(context, &ScriptExecutionContext::stderr_line,
+                         [this](const QString& l) { err << l; });
     }
     QStringList out;
     QStringList err;
@@ -25,7 +27,12 @@ struct Lines
 
 TEST(OutputCapture, SplitsWritesIntoLines)
 {
-    struct Case { const char* code; QStringList out; QStringList err; };
+    struct Case
+    {
+        const char* code;
+        QStringList out;
+        QStringList err;
+    };
     const Case cases[] = {
         {"print('word')", {"word"}, {}},
         {"print('two', 'words')", {"two words"}, {}},
@@ -55,7 +62,11 @@ TEST(OutputCapture, SplitsWritesIntoLines)
 
 TEST(OutputCapture, StreamsBehaveLikeNonTerminalsWithEmptyInput)
 {
-    struct Case { const char* code; const char* result; };
+    struct Case
+    {
+        const char* code;
+        const char* result;
+    };
     const Case cases[] = {
         {"sys.stdout.isatty()", "False"},
         {"sys.stderr.isatty()", "False"},
@@ -67,7 +78,11 @@ TEST(OutputCapture, StreamsBehaveLikeNonTerminalsWithEmptyInput)
     for ( const auto& c : cases )
         EXPECT_EQ(context->eval_to_string(c.code), c.result) << c.code;
 
-    struct Failure { const char* code; const char* prefix; };
+    struct Failure
+    {
+        const char* code;
+        const char* prefix;
+    };
     const Failure failures[] = {
         {"input()", "EOFError"},
         {"sys.stdout.write(5)", "TypeError"},
@@ -130,7 +145,11 @@ namespace {
 
 TEST(OutputCapture, StreamsThatCannotBeCaptured)
 {
-    struct Case { const char* replacement; int log_lines; };
+    struct Case
+    {
+        const char* replacement;
+        int log_lines;
+    };
     const Case cases[] = {
         // Text takes no attributes: logged, and the error stream is captured still.
         {"'not a stream'", 1},
@@ -140,10 +159,12 @@ TEST(OutputCapture, StreamsThatCannotBeCaptured)
     for ( const auto& c : cases )
     {
         auto first = new_context();
-        first->eval_to_string(QString("import sys; saved = sys.stdout; sys.stdout = %1").arg(c.replacement));
+        first->eval_to_string(
+            QString("import sys; saved = sys.stdout; sys.stdout = %1").arg(c.replacement));
 
         QStringList messages;
-        auto connection = QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+        auto connection = QObject::connect(
+            &kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
             [&](const kelvane::app::log::LogLine& line) { messages << line.message; });
         auto second = new_context();
         QObject::disconnect(connection);
@@ -152,11 +173,13 @@ TEST(OutputCapture, StreamsThatCannotBeCaptured)
         ASSERT_EQ(messages.size(), c.log_lines) << c.replacement;
         if ( c.log_lines )
         {
-            EXPECT_TRUE(messages[0].startsWith("Could not initialize stream capture: AttributeError"))
+            EXPECT_TRUE(
+                messages[0].startsWith("Could not initialize stream capture: AttributeError"))
                 << messages[0].toStdString();
         }
         second->eval_to_string("sys.stderr.write('to stderr\\n')");
-        EXPECT_EQ(lines.err, c.log_lines ? QStringList{"to stderr"} : QStringList{}) << c.replacement;
+        EXPECT_EQ(lines.err, c.log_lines ? QStringList{"to stderr"} : QStringList{})
+            << c.replacement;
         EXPECT_EQ(second->eval_to_string("sys.stdin.read()"), "''");
         second.reset();
         first->eval_to_string("sys.stdout = saved");

@@ -28,7 +28,12 @@ TEST(ScriptEngineFactory, HoldsThePythonEngineOnly)
 
 TEST(PythonEngine, ExtendsTheModuleSearchPath)
 {
-    struct Case { const char* before; QStringList paths; const char* after; };
+    struct Case
+    {
+        const char* before;
+        QStringList paths;
+        const char* after;
+    };
     const Case cases[] = {
         {nullptr, {}, nullptr},
         {"/old", {}, "/old"},
@@ -58,14 +63,14 @@ TEST(PythonEngine, ExtendsTheModuleSearchPath)
 
 TEST(PythonContext, EvaluatesConsoleText)
 {
-    struct Case { const char* code; const char* result; };
+    struct Case
+    {
+        const char* code;
+        const char* result;
+    };
     const Case cases[] = {
-        {"1+1", "2"},
-        {"'a'", "'a'"},
-        {"None", "None"},
-        {"x = 5", ""},
-        {"x", "5"},
-        {"def f():\n    return x * 2\n", ""},
+        {"1+1", "2"},  {"'a'", "'a'"}, {"None", "None"},
+        {"x = 5", ""}, {"x", "5"},     {"def f():\n    return x * 2\n", ""},
         {"f()", "10"},
     };
     auto context = new_context();
@@ -77,7 +82,11 @@ TEST(PythonContext, EvaluatesConsoleText)
 
 TEST(PythonContext, ReportsErrorsWithTheirTypes)
 {
-    struct Case { const char* code; const char* prefix; };
+    struct Case
+    {
+        const char* code;
+        const char* prefix;
+    };
     const Case cases[] = {
         {"1/0", "ZeroDivisionError"},
         {"undefined_name", "NameError"},
@@ -110,7 +119,7 @@ TEST(PythonContext, LogsModulesThatCannotBeImported)
 {
     QList<log::LogLine> lines;
     auto connection = QObject::connect(&log::Logger::instance(), &log::Logger::logged,
-        [&](const log::LogLine& line) { lines.push_back(line); });
+                                       [&](const log::LogLine& line) { lines.push_back(line); });
     auto context = new_context();
     context->app_module("no_such_module_here");
     QObject::disconnect(connection);
@@ -119,7 +128,8 @@ TEST(PythonContext, LogsModulesThatCannotBeImported)
     EXPECT_EQ(lines[0].severity, log::Error);
     EXPECT_EQ(lines[0].source, "Python");
     EXPECT_EQ(lines[0].source_detail, "no_such_module_here");
-    EXPECT_TRUE(lines[0].message.startsWith("ModuleNotFoundError")) << lines[0].message.toStdString();
+    EXPECT_TRUE(lines[0].message.startsWith("ModuleNotFoundError"))
+        << lines[0].message.toStdString();
     EXPECT_EQ(context->eval_to_string("'no_such_module_here' in globals()"), "False");
 
     context->app_module("json");
@@ -158,19 +168,27 @@ TEST(PythonContext, RestartsTheInterpreterWithNothingLeft)
         context->eval_to_string("import sys, PIL.Image");
         // numpy cannot initialise twice in one process: after the first interpreter that loaded
         // it, importing it fails cleanly.
-        context->eval_to_string("try:\n    import numpy\nexcept ImportError as error:\n    numpy = str(error)\n");
+        context->eval_to_string(
+            "try:\n    import numpy\nexcept ImportError as error:\n    numpy = str(error)\n");
         if ( round > 0 )
         {
-            EXPECT_EQ(context->eval_to_string("numpy"), "'numpy cannot be loaded again after the interpreter restarted'");
+            EXPECT_EQ(context->eval_to_string("numpy"),
+                      "'numpy cannot be loaded again after the interpreter restarted'");
         }
         EXPECT_EQ(context->eval_to_string("'' in sys.path"), "False");
         context->expose("kept", QDate(2021, 1, round + 1));
         EXPECT_EQ(context->eval_to_string("kept.day"), QString::number(round + 1));
         context->app_module("bridge_test");
-        EXPECT_EQ(context->eval_to_string("bridge_test.date_text(kept)"), QString("'2021-01-0%1'").arg(round + 1));
+        EXPECT_EQ(context->eval_to_string("bridge_test.date_text(kept)"),
+                  QString("'2021-01-0%1'").arg(round + 1));
         EXPECT_EQ(context->eval_to_string("bridge_test.CallHost().add(1)"), "11");
-        EXPECT_EQ(context->eval_to_string("type(numpy) is str or bridge_test.variant_type(numpy.bool_(True)) == 'bool'"), "True");
-        EXPECT_EQ(context->eval_to_string("bridge_test.image_info(PIL.Image.new('RGB', (3, 1)))[1]"), "3");
+        EXPECT_EQ(
+            context->eval_to_string(
+                "type(numpy) is str or bridge_test.variant_type(numpy.bool_(True)) == 'bool'"),
+            "True");
+        EXPECT_EQ(
+            context->eval_to_string("bridge_test.image_info(PIL.Image.new('RGB', (3, 1)))[1]"),
+            "3");
     }
 }
 

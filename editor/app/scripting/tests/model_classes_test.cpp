@@ -19,9 +19,9 @@ PYBIND11_EMBEDDED_MODULE(model_test, m)
     py::class_<kelvane::model::Object, QObject>(model, "Object");
     py::module_ assets = model.def_submodule("assets");
     py::class_<kelvane::model::AssetBase>(assets, "AssetBase");
-    kelvane::app::scripting::python::register_model_classes({
-        model, model.def_submodule("shapes"), assets, m.def_submodule("io"), m.def_submodule("__detail")
-    });
+    kelvane::app::scripting::python::register_model_classes({model, model.def_submodule("shapes"),
+                                                             assets, m.def_submodule("io"),
+                                                             m.def_submodule("__detail")});
 
     // A document with one fill, owned natively; kept until the process ends, as the
     // application that the model needs ends before static objects are destroyed.
@@ -31,7 +31,8 @@ PYBIND11_EMBEDDED_MODULE(model_test, m)
         return py::make_tuple(py::cast(document, py::return_value_policy::reference),
                               py::cast(fill, py::return_value_policy::reference));
     });
-    m.def("undo_count", [](kelvane::model::Document* document) { return document->undo_stack().count(); });
+    m.def("undo_count",
+          [](kelvane::model::Document* document) { return document->undo_stack().count(); });
     m.def("undo", [](kelvane::model::Document* document) { document->undo_stack().undo(); });
 }
 

@@ -14,7 +14,8 @@ inline std::unique_ptr<ScriptExecutionContext> new_context()
 }
 
 /// Runs console text that must fail with a script error whose text starts with `prefix`.
-inline void expect_script_error(ScriptExecutionContext& context, const QString& code, const char* prefix)
+inline void expect_script_error(ScriptExecutionContext& context, const QString& code,
+                                const char* prefix)
 {
     try
     {
@@ -23,7 +24,8 @@ inline void expect_script_error(ScriptExecutionContext& context, const QString& 
     }
     catch ( const ScriptError& err )
     {
-        EXPECT_TRUE(QString(err.what()).startsWith(prefix)) << code.toStdString() << ": " << err.what();
+        EXPECT_TRUE(QString(err.what()).startsWith(prefix))
+            << code.toStdString() << ": " << err.what();
     }
 }
 
@@ -39,7 +41,8 @@ inline void run_python_test_file(const char* module)
     QObject::connect(context.get(), &ScriptExecutionContext::stderr_line, collect);
     try
     {
-        EXPECT_TRUE(context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run", {QString(module)}));
+        EXPECT_TRUE(
+            context->run_from_module(QDir(KV_TEST_DATA_DIR), "harness", "run", {QString(module)}));
     }
     catch ( const ScriptError& err )
     {

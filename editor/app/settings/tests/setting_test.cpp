@@ -24,8 +24,10 @@ TEST(Setting, ConstructorsFillTheDeclaration)
     int effects = 0;
     const Case cases[] = {
         {Setting("info", "Info", "Some text"), Setting::Info, QVariant(), -1, -1, 0},
-        {Setting("hidden", "", "", Setting::Internal, QByteArray("x")), Setting::Internal, QByteArray("x"), -1, -1, 0},
-        {Setting("lang", "Language", "", Setting::String, "en", QVariantMap{{"English", "en"}, {"Deutsch", "de"}}),
+        {Setting("hidden", "", "", Setting::Internal, QByteArray("x")), Setting::Internal,
+         QByteArray("x"), -1, -1, 0},
+        {Setting("lang", "Language", "", Setting::String, "en",
+                 QVariantMap{{"English", "en"}, {"Deutsch", "de"}}),
          Setting::String, QString("en"), -1, -1, 2},
         {Setting("name", "Name", "", QString("anon")), Setting::String, QString("anon"), -1, -1, 0},
         {Setting("name", "Name", "", "literal"), Setting::String, QString("literal"), -1, -1, 0},
@@ -57,7 +59,7 @@ TEST(Setting, GetVariantKeepsUsableEntriesUnconverted)
     {
         const char* what;
         Setting::Type type;
-        QVariant stored;   // invalid: no entry at all
+        QVariant stored; // invalid: no entry at all
         bool has_entry;
         QVariant expected; // invalid: the default
     };
@@ -83,7 +85,8 @@ TEST(Setting, GetVariantKeepsUsableEntriesUnconverted)
         QVariantMap values{{"other", 1}};
         if ( c.has_entry )
             values["key"] = c.stored;
-        QVariant expected = c.expected.isValid() || c.type == Setting::Internal ? c.expected : fallback;
+        QVariant expected =
+            c.expected.isValid() || c.type == Setting::Internal ? c.expected : fallback;
         QVariant got = setting.get_variant(values);
         EXPECT_EQ(got, expected);
         EXPECT_EQ(got.metaType(), expected.metaType());

@@ -13,7 +13,11 @@ using namespace kelvane::app::settings;
 
 namespace {
 
-struct Recorded { QString slug; QVariant value; };
+struct Recorded
+{
+    QString slug;
+    QVariant value;
+};
 
 class SettingsFile : public ::testing::Test
 {
@@ -31,7 +35,8 @@ protected:
         auto record = [this](const char* slug) {
             return [this, slug](const QVariant& value) { effects.push_back({slug, value}); };
         };
-        return std::make_unique<SettingsGroup>("defaults", "New Animation Defaults", "video-webm",
+        return std::make_unique<SettingsGroup>(
+            "defaults", "New Animation Defaults", "video-webm",
             std::vector<Setting>{
                 Setting("width", "Width", "", 512, 0, 1000000, record("width")),
                 Setting("fps", "FPS", "", 60.f, 0.f, 1000.f, record("fps")),

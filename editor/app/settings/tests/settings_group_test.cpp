@@ -10,7 +10,11 @@ using namespace kelvane::app::settings;
 
 namespace {
 
-struct Recorded { QString slug; QVariant value; };
+struct Recorded
+{
+    QString slug;
+    QVariant value;
+};
 
 std::vector<Setting> declarations(std::vector<Recorded>& effects)
 {
@@ -131,9 +135,11 @@ TEST(SettingsGroup, VisibleSettings)
     EXPECT_TRUE(SettingsGroup("g", "", "", declarations(effects)).has_visible_settings());
     EXPECT_FALSE(SettingsGroup("g", "", "", {}).has_visible_settings());
     EXPECT_FALSE(SettingsGroup({Setting("a", "", "", Setting::Internal, 1),
-                                Setting("b", "", "", Setting::Internal, 2)}).has_visible_settings());
+                                Setting("b", "", "", Setting::Internal, 2)})
+                     .has_visible_settings());
     EXPECT_TRUE(SettingsGroup({Setting("a", "", "", Setting::Internal, 1),
-                               Setting("note", "Note", "Read me")}).has_visible_settings());
+                               Setting("note", "Note", "Read me")})
+                    .has_visible_settings());
 }
 
 TEST(SettingsGroup, SideEffectMayDeclareWhileRunning)

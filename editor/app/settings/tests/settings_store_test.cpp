@@ -48,9 +48,11 @@ TEST(SettingsStore, ForwardsByGroupSlug)
     auto& store = Settings::instance();
     // Side effects outlive the test with their group: they hold their state themselves.
     auto effects = std::make_shared<int>(0);
-    store.add_group("fwd", "Forward", "", {
-        Setting("width", "Width", "", 512, 0, 1000000, [effects](const QVariant&) { ++*effects; }),
-    });
+    store.add_group("fwd", "Forward", "",
+                    {
+                        Setting("width", "Width", "", 512, 0, 1000000,
+                                [effects](const QVariant&) { ++*effects; }),
+                    });
 
     EXPECT_EQ(store.get_value("fwd", "width"), 512);
     EXPECT_EQ(store.get_default("fwd", "width"), 512);
@@ -146,9 +148,9 @@ TEST(SettingsStore, GroupsLoadInRegistrationOrder)
     auto seen = std::make_shared<std::pair<QVariant, QVariant>>();
     store.add_group("order_1", "", "", {Setting("v", "", "", 1, 0, 100)});
     store.add_group("order_2", "", "", {Setting("v", "", "", 2, 0, 100, [seen](const QVariant&) {
-        seen->first = Settings::instance().get_value("order_1", "v");
-        seen->second = Settings::instance().get_value("order_3", "v");
-    })});
+                        seen->first = Settings::instance().get_value("order_1", "v");
+                        seen->second = Settings::instance().get_value("order_3", "v");
+                    })});
     store.add_group("order_3", "", "", {Setting("v", "", "", 3, 0, 100)});
 
     std::vector<QString> order;
@@ -169,10 +171,12 @@ TEST(SettingsStore, GroupsLoadInRegistrationOrder)
 TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
 {
     auto& store = Settings::instance();
-    store.add_group("registers", "", "", {Setting("go", "", "", Setting::Internal, 0, [](const QVariant&) {
-        for ( int i = 0; i < 10; ++i )
-            Settings::instance().add_group(QString("late_%1").arg(i), "", "", {Setting("v", "", "", 1, 0, 9)});
-    })});
+    store.add_group("registers", "", "",
+                    {Setting("go", "", "", Setting::Internal, 0, [](const QVariant&) {
+                        for ( int i = 0; i < 10; ++i )
+                            Settings::instance().add_group(QString("late_%1").arg(i), "", "",
+                                                           {Setting("v", "", "", 1, 0, 9)});
+                    })});
     QTemporaryDir dir;
     QString path = write_ini(dir, "[late_0]\nv=7\n");
     QSettings file(path, QSettings::IniFormat);
@@ -183,10 +187,11 @@ TEST(SettingsStore, GroupRegisteredWhileLoadingWaitsForTheNextLoad)
 TEST(SettingsStore, TypedAccessConvertsOrFallsBack)
 {
     auto& store = Settings::instance();
-    store.add_group("typed", "", "", {
-        Setting("count", "", "", 4, 0, 10),
-        Setting("name", "", "", "kel"),
-    });
+    store.add_group("typed", "", "",
+                    {
+                        Setting("count", "", "", 4, 0, 10),
+                        Setting("name", "", "", "kel"),
+                    });
     store.add_group(std::make_unique<OwnStorageGroup>("typed_own"));
 
     EXPECT_EQ(get<int>("typed", "count"), 4);

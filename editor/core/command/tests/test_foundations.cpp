@@ -24,24 +24,35 @@ private:
     QString tag;
 };
 
-template<class Self>
+template <class Self>
 class Counter : public command::MergeableCommand<command::SetMultipleAnimatedId, Self>
 {
 public:
     Counter(int& value, int delta, bool commit)
-        : command::MergeableCommand<command::SetMultipleAnimatedId, Self>("count", commit), value(value), delta(delta)
+        : command::MergeableCommand<command::SetMultipleAnimatedId, Self>("count", commit),
+          value(value), delta(delta)
     {}
     void redo() override { value += delta; }
     void undo() override { value -= delta; }
-    bool merge_with(const Self& other) { delta += other.delta; return true; }
+    bool merge_with(const Self& other)
+    {
+        delta += other.delta;
+        return true;
+    }
 
 private:
     int& value;
     int delta;
 };
 
-class CounterA : public Counter<CounterA> { using Counter::Counter; };
-class CounterB : public Counter<CounterB> { using Counter::Counter; };
+class CounterA : public Counter<CounterA>
+{
+    using Counter::Counter;
+};
+class CounterB : public Counter<CounterB>
+{
+    using Counter::Counter;
+};
 
 class Composite : public command::detail::RedoInCtor
 {
@@ -166,8 +177,8 @@ TEST(CommandFoundations, ReorderedUndoCommand)
     command.add_command(std::make_unique<Step>(journal, "dup"), 0, 5);
     command.redo();
     command.undo();
-    EXPECT_EQ(journal, (QStringList{"redo third", "redo second", "redo first",
-                                    "undo first", "undo second", "undo third"}));
+    EXPECT_EQ(journal, (QStringList{"redo third", "redo second", "redo first", "undo first",
+                                    "undo second", "undo third"}));
     EXPECT_EQ(command.text(), "reordered");
 }
 

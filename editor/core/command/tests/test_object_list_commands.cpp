@@ -148,8 +148,10 @@ TEST_F(ListCommands, MissingObjectsAndListsAreHarmless)
     document.push_command(new Remove(nullptr, &owner.children));
     document.push_command(new Move(nullptr, &owner.children, &other_owner.children, 0));
     document.push_command(new Remove(owner.children[0], nullptr));
-    while ( document.undo() ) {}
-    while ( document.redo() ) {}
+    while ( document.undo() )
+    {}
+    while ( document.redo() )
+    {}
     EXPECT_EQ(names(owner.children), (QStringList{"a"}));
     EXPECT_EQ(owner.children.insert(nullptr), nullptr);
     EXPECT_EQ(owner.children.size(), 1);

@@ -39,11 +39,11 @@ TEST_F(PropertyCommands, UncommittedStepsMergeUntilCommitted)
 
 TEST_F(PropertyCommands, CommittedThenUncommittedAndOtherProperties)
 {
-    node.set_undoable("number", 2);       // committed
+    node.set_undoable("number", 2); // committed
     node.number.set_undoable(3, false);
     EXPECT_EQ(stack.count(), 2);
 
-    node.number.set_undoable(4, false);   // merges into the open step
+    node.number.set_undoable(4, false);    // merges into the open step
     node.ratio.set_undoable(0.75f, false); // another property: a new step
     EXPECT_EQ(stack.count(), 3);
     node.number.set_undoable(5, false);
@@ -64,15 +64,18 @@ TEST_F(PropertyCommands, SetMultipleProperties)
     node.number.set(1);
     node.name.set("before");
     QList<BaseProperty*> props{&node.number, &node.name};
-    document.push_command(new command::SetMultipleProperties("Resize Document", false, props, {5, "after"}));
-    document.push_command(new command::SetMultipleProperties("Resize Document", true, props, {6, "later"}));
+    document.push_command(
+        new command::SetMultipleProperties("Resize Document", false, props, {5, "after"}));
+    document.push_command(
+        new command::SetMultipleProperties("Resize Document", true, props, {6, "later"}));
     EXPECT_EQ(stack.count(), 1);
     EXPECT_EQ(node.number.get(), 6);
     EXPECT_EQ(node.name.get(), "later");
 
     // Other properties, or the same ones in another order, start a new step.
     document.push_command(new command::SetMultipleProperties("x", false, {&node.number}, {7}));
-    document.push_command(new command::SetMultipleProperties("x", false, {&node.name, &node.number}, {"n", 8}));
+    document.push_command(
+        new command::SetMultipleProperties("x", false, {&node.name, &node.number}, {"n", 8}));
     EXPECT_EQ(stack.count(), 3);
 
     document.undo();

@@ -16,7 +16,7 @@ namespace kelvane::io::aep {
 Autoreg<AepFormat> AepFormat::autoreg;
 Autoreg<AepxFormat> AepxFormat::autoreg;
 
-template<class Func>
+template <class Func>
 bool AepFormat::guarded(Func&& func)
 {
     QString reason;
@@ -38,7 +38,8 @@ bool AepFormat::guarded(Func&& func)
     return false;
 }
 
-bool AepFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap&)
+bool AepFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                        const QVariantMap&)
 {
     return guarded([&] {
         RiffChunk root = read_riff(file);
@@ -46,7 +47,8 @@ bool AepFormat::on_open(QIODevice& file, const QString& filename, model::Documen
     });
 }
 
-bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* document, const QString& filename)
+bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* document,
+                                 const QString& filename)
 {
     if ( std::memcmp(root.subheader, "Egg!", 4) != 0 )
         throw AepError(tr("Not an AEP file"));
@@ -63,7 +65,8 @@ bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* documen
     return true;
 }
 
-bool AepxFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap&)
+bool AepxFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                         const QVariantMap&)
 {
     return guarded([&] {
         QDomDocument dom;

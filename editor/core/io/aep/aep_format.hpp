@@ -18,14 +18,16 @@ public:
     bool can_open() const override { return true; }
     bool can_save() const override { return false; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
 
     static Autoreg<AepFormat> autoreg;
 
 protected:
-    bool riff_to_document(const RiffChunk& root, model::Document* document, const QString& filename);
+    bool riff_to_document(const RiffChunk& root, model::Document* document,
+                          const QString& filename);
     /// Runs a whole import step, turning every exception into the one error message.
-    template<class Func>
+    template <class Func>
     bool guarded(Func&& func);
 };
 
@@ -39,7 +41,8 @@ public:
     QString slug() const override { return QStringLiteral("aepx"); }
     QStringList extensions() const override { return {QStringLiteral("aepx")}; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
 
     static Autoreg<AepxFormat> autoreg;
 };

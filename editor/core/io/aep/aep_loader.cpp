@@ -29,8 +29,9 @@ using namespace detail;
 namespace {
 
 constexpr QRgb label_colors[17] = {
-    0x00000000, 0xffb4393b, 0xffe2d759, 0xffabcbc8, 0xffe5bcca, 0xffa9aac9, 0xffe5c19f, 0xffb4c7b4, 0xff687fdd,
-    0xff4ea350, 0xff8d3299, 0xffe79228, 0xff7e442c, 0xfff371d5, 0xff43a2a4, 0xffa7967a, 0xff203f1f,
+    0x00000000, 0xffb4393b, 0xffe2d759, 0xffabcbc8, 0xffe5bcca, 0xffa9aac9,
+    0xffe5c19f, 0xffb4c7b4, 0xff687fdd, 0xff4ea350, 0xff8d3299, 0xffe79228,
+    0xff7e442c, 0xfff371d5, 0xff43a2a4, 0xffa7967a, 0xff203f1f,
 };
 
 /// Labels outside the table have no colour.
@@ -41,10 +42,12 @@ QColor label_color(int index)
 
 } // namespace
 
-void unknown_mn(ImportExport* io, const QString& object_match_name, const QString& property_match_name)
+void unknown_mn(ImportExport* io, const QString& object_match_name,
+                const QString& property_match_name)
 {
     report(io, app::log::Info,
-           AepFormat::tr("Unknown property \"%1\" of \"%2\"").arg(property_match_name, object_match_name));
+           AepFormat::tr("Unknown property \"%1\" of \"%2\"")
+               .arg(property_match_name, object_match_name));
 }
 
 void AepLoader::warning(const QString& text)
@@ -81,7 +84,8 @@ void AepLoader::load_project()
     std::vector<const FolderItem*> items;
     for ( const auto& [id, item] : project.assets )
         items.push_back(item);
-    std::sort(items.begin(), items.end(), [](const FolderItem* a, const FolderItem* b) { return a->id < b->id; });
+    std::sort(items.begin(), items.end(),
+              [](const FolderItem* a, const FolderItem* b) { return a->id < b->id; });
     for ( const FolderItem* item : items )
         load_asset(item);
 
@@ -203,8 +207,9 @@ void AepLoader::load_layer(const Layer& layer, CompData& data)
         target->transform->anchor_point.set(size->second * 0.5);
         anchor_scale = size->second;
     }
-    load_transform(io, target->transform.get(), layer.properties[QStringLiteral("ADBE Transform Group")],
-                   &target->opacity, anchor_scale, false);
+    load_transform(io, target->transform.get(),
+                   layer.properties[QStringLiteral("ADBE Transform Group")], &target->opacity,
+                   anchor_scale, false);
     target->auto_orient.set(layer.auto_orient);
     if ( layer.null_layer )
         return;
@@ -220,7 +225,8 @@ void AepLoader::load_layer(const Layer& layer, CompData& data)
 
 void AepLoader::shape_layer(model::Layer* target, const Layer& layer)
 {
-    load_shape_list(io, document, layer.properties[QStringLiteral("ADBE Root Vectors Group")], target->shapes);
+    load_shape_list(io, document, layer.properties[QStringLiteral("ADBE Root Vectors Group")],
+                    target->shapes);
 }
 
 void AepLoader::asset_layer(model::Layer* target, const Layer& layer)
@@ -264,7 +270,8 @@ void AepLoader::asset_layer(model::Layer* target, const Layer& layer)
     }
     else
     {
-        warning(AepFormat::tr("Unknown asset type for %1").arg(layer.name.isEmpty() ? QStringLiteral("Layer") : layer.name));
+        warning(AepFormat::tr("Unknown asset type for %1")
+                    .arg(layer.name.isEmpty() ? QStringLiteral("Layer") : layer.name));
     }
 }
 
@@ -289,18 +296,23 @@ void AepLoader::load_masks(model::Layer* target, const Layer& layer)
         auto fill = std::make_unique<model::Fill>(document);
         fill->color.set(QColor(255, 255, 255, 255));
         document->set_best_name(fill.get());
-        if ( const PropertyPair* opacity = mask.get_pair(QStringLiteral("ADBE Mask Opacity")); opacity && opacity->value )
-            load_property_check(io, fill->opacity, *opacity->value, opacity->match_name, &convert_divide<100, double>);
+        if ( const PropertyPair* opacity = mask.get_pair(QStringLiteral("ADBE Mask Opacity"));
+             opacity && opacity->value )
+            load_property_check(io, fill->opacity, *opacity->value, opacity->match_name,
+                                &convert_divide<100, double>);
         group->shapes.insert(std::move(fill));
 
-        if ( const PropertyPair* offset = mask.get_pair(QStringLiteral("ADBE Mask Offset")); offset && offset->value )
+        if ( const PropertyPair* offset = mask.get_pair(QStringLiteral("ADBE Mask Offset"));
+             offset && offset->value )
         {
             auto path = std::make_unique<model::OffsetPath>(document);
             document->set_best_name(path.get());
-            load_property_check(io, path->amount, *offset->value, offset->match_name, DefaultConverter<float>());
+            load_property_check(io, path->amount, *offset->value, offset->match_name,
+                                DefaultConverter<float>());
             group->shapes.insert(std::move(path));
         }
-        if ( const PropertyPair* shape = mask.get_pair(QStringLiteral("ADBE Mask Shape")); shape && shape->value )
+        if ( const PropertyPair* shape = mask.get_pair(QStringLiteral("ADBE Mask Shape"));
+             shape && shape->value )
         {
             auto path = std::make_unique<model::Path>(document);
             document->set_best_name(path.get());

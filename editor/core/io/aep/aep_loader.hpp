@@ -77,6 +77,7 @@ private:
 };
 
 /// The Info message for a match name that a converter does not know.
-void unknown_mn(ImportExport* io, const QString& object_match_name, const QString& property_match_name);
+void unknown_mn(ImportExport* io, const QString& object_match_name,
+                const QString& property_match_name);
 
 } // namespace kelvane::io::aep

@@ -36,10 +36,14 @@ PropertyValue numbers_to_value(const std::vector<double>& numbers)
 {
     switch ( numbers.size() )
     {
-        case 0: return {};
-        case 1: return numbers[0];
-        case 2: return QPointF(numbers[0], numbers[1]);
-        default: return QVector3D(float(numbers[0]), float(numbers[1]), float(numbers[2]));
+        case 0:
+            return {};
+        case 1:
+            return numbers[0];
+        case 2:
+            return QPointF(numbers[0], numbers[1]);
+        default:
+            return QVector3D(float(numbers[0]), float(numbers[1]), float(numbers[2]));
     }
 }
 
@@ -197,7 +201,8 @@ void AepParser::parse_folder(const RiffChunk* chunk, Folder& folder, Project& pr
     }
 }
 
-FolderItem* AepParser::parse_asset(quint32 id, const RiffChunk* chunk, Folder& folder, Project& project)
+FolderItem* AepParser::parse_asset(quint32 id, const RiffChunk* chunk, Folder& folder,
+                                   Project& project)
 {
     const RiffChunk* sspc = nullptr;
     const RiffChunk* utf8 = nullptr;
@@ -241,7 +246,10 @@ FolderItem* AepParser::parse_asset(quint32 id, const RiffChunk* chunk, Folder& f
             return nullptr;
         }
         auto file = std::make_unique<FileAsset>();
-        QString fullpath = QJsonDocument::fromJson(alas->data()).object().value(QStringLiteral("fullpath")).toString();
+        QString fullpath = QJsonDocument::fromJson(alas->data())
+                               .object()
+                               .value(QStringLiteral("fullpath"))
+                               .toString();
         file->path = QFileInfo(fullpath);
         file->name = name.isEmpty() ? file->path.fileName() : name;
         asset = file.get();
@@ -314,7 +322,8 @@ void AepParser::parse_composition(const RiffChunk* chunk, Composition& comp)
             }
             catch ( const RiffError& error )
             {
-                warning(AepFormat::tr("Layer \"%1\" skipped: %2").arg(to_string(child->child("Utf8")), error.message));
+                warning(AepFormat::tr("Layer \"%1\" skipped: %2")
+                            .arg(to_string(child->child("Utf8")), error.message));
                 comp.layers.push_back(nullptr);
             }
         }
@@ -353,8 +362,9 @@ constexpr HeaderField stretch_denominator{110, 2};
 constexpr HeaderField type{131, 1};
 constexpr HeaderField parent{132, 4};
 constexpr HeaderField matte{160, 4, true};
-constexpr HeaderField all[] = {id, short_4, stretch_numerator, start, in, out, flags, source, label,
-                               matte_mode, stretch_denominator, type, parent, matte};
+constexpr HeaderField all[] = {
+    id,    short_4,    stretch_numerator,   start, in,     out,  flags, source,
+    label, matte_mode, stretch_denominator, type,  parent, matte};
 } // namespace ldta
 
 /// The data of a fixed-size header, read once; a field past its end reads as 0.
@@ -364,7 +374,7 @@ public:
     FixedHeader(const RiffChunk* chunk) : data_(chunk->data()), endian_(chunk->reader.endian) {}
 
     /// The length that holds every required field of the table.
-    template<std::size_t N>
+    template <std::size_t N>
     static int required_length(const HeaderField (&fields)[N])
     {
         int length = 0;
@@ -408,7 +418,9 @@ std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Compositio
     if ( h.size() < required )
     {
         warning(AepFormat::tr("Layer \"%1\" skipped: its header has %2 bytes, %3 are needed")
-                    .arg(layer->name).arg(h.size()).arg(required));
+                    .arg(layer->name)
+                    .arg(h.size())
+                    .arg(required));
         return nullptr;
     }
     layer->id = h.get(ldta::id);
@@ -447,7 +459,8 @@ std::unique_ptr<Layer> AepParser::parse_layer(const RiffChunk* chunk, Compositio
     return layer;
 }
 
-void AepParser::parse_property_group(const RiffChunk* chunk, PropertyGroup& group, const PropertyContext& context)
+void AepParser::parse_property_group(const RiffChunk* chunk, PropertyGroup& group,
+                                     const PropertyContext& context)
 {
     DepthGuard guard(depth_, max_depth);
     QString match_name;
@@ -509,7 +522,8 @@ void AepParser::parse_property_group(const RiffChunk* chunk, PropertyGroup& grou
     }
 }
 
-std::unique_ptr<PropertyBase> AepParser::parse_property(const RiffChunk* chunk, const PropertyContext& context)
+std::unique_ptr<PropertyBase> AepParser::parse_property(const RiffChunk* chunk,
+                                                        const PropertyContext& context)
 {
     if ( *chunk == "tdgp" )
     {
@@ -542,16 +556,21 @@ std::unique_ptr<PropertyBase> AepParser::parse_property(const RiffChunk* chunk, 
     if ( *chunk == "sspc" )
         return parse_effect_instance(chunk, context);
     if ( *chunk == "otst" )
-        return extended ? parse_animated_with_values<QVector3D>(chunk, context, "otky", "otda", &AepParser::parse_orientation) : nullptr;
+        return extended ? parse_animated_with_values<QVector3D>(chunk, context, "otky", "otda",
+                                                                &AepParser::parse_orientation)
+                        : nullptr;
     if ( *chunk == "mrst" )
-        return extended ? parse_animated_with_values<Marker>(chunk, context, "mrky", "Nmrd", &AepParser::parse_marker) : nullptr;
+        return extended ? parse_animated_with_values<Marker>(chunk, context, "mrky", "Nmrd",
+                                                             &AepParser::parse_marker)
+                        : nullptr;
     if ( *chunk == "OvG2" || *chunk == "blsi" || *chunk == "blsv" )
         return nullptr;
     warning(AepFormat::tr("Unknown property type: %1").arg(chunk->header_text()));
     return nullptr;
 }
 
-std::unique_ptr<Property> AepParser::parse_animated_property(const RiffChunk* chunk, const PropertyContext& context,
+std::unique_ptr<Property> AepParser::parse_animated_property(const RiffChunk* chunk,
+                                                             const PropertyContext& context,
                                                              std::vector<PropertyValue>&& values)
 {
     auto property = std::make_unique<Property>();
@@ -559,11 +578,12 @@ std::unique_ptr<Property> AepParser::parse_animated_property(const RiffChunk* ch
     return property;
 }
 
-void AepParser::parse_animated_property(Property* property, const RiffChunk* chunk, const PropertyContext& context,
+void AepParser::parse_animated_property(Property* property, const RiffChunk* chunk,
+                                        const PropertyContext& context,
                                         std::vector<PropertyValue> values)
 {
-    const RiffChunk *tdsb = nullptr, *tdb4 = nullptr, *cdat = nullptr, *list = nullptr, *utf8 = nullptr,
-                    *tdpi = nullptr, *tdps = nullptr, *tdli = nullptr;
+    const RiffChunk *tdsb = nullptr, *tdb4 = nullptr, *cdat = nullptr, *list = nullptr,
+                    *utf8 = nullptr, *tdpi = nullptr, *tdps = nullptr, *tdli = nullptr;
     chunk->find_multiple({&tdsb, &tdb4, &cdat, &list, &utf8, &tdpi, &tdps, &tdli},
                          {"tdsb", "tdb4", "cdat", "list", "Utf8", "tdpi", "tdps", "tdli"});
     if ( tdsb )
@@ -621,7 +641,8 @@ void AepParser::parse_animated_property(Property* property, const RiffChunk* chu
             BinaryReader r = items[i].rewound();
             Keyframe kf;
             r.skip(1);
-            kf.time = ticks(r.read_uint<2>(), context.comp) + (context.layer ? context.layer->start_time : 0);
+            kf.time = ticks(r.read_uint<2>(), context.comp) +
+                      (context.layer ? context.layer->start_time : 0);
             r.skip(2);
             kf.transition_type = r.read_uint<1>();
             kf.transition_type_2 = r.read_uint<1>();
@@ -635,7 +656,9 @@ void AepParser::parse_animated_property(Property* property, const RiffChunk* chu
                 kf.out_speed.push_back(r.read_float64());
                 kf.out_influence.push_back(r.read_float64());
             };
-            auto read_numbers = [&] { return r.read_array(&BinaryReader::read_float64, components); };
+            auto read_numbers = [&] {
+                return r.read_array(&BinaryReader::read_float64, components);
+            };
             switch ( property->kind )
             {
                 case ValueKind::Color:
@@ -707,7 +730,8 @@ BezierData AepParser::parse_bezier(const RiffChunk* chunk)
         return data;
     BinaryReader r = at(shph, 3);
     data.closed = !(r.read_uint<1>() & 8);
-    float x1 = r.read_float32(), y1 = r.read_float32(), x2 = r.read_float32(), y2 = r.read_float32();
+    float x1 = r.read_float32(), y1 = r.read_float32(), x2 = r.read_float32(),
+          y2 = r.read_float32();
     data.minimum = QPointF(x1, y1);
     data.maximum = QPointF(x2, y2);
     if ( list )
@@ -756,10 +780,11 @@ Marker AepParser::parse_marker(const RiffChunk* chunk)
     return marker;
 }
 
-template<class T>
-std::unique_ptr<Property> AepParser::parse_animated_with_values(const RiffChunk* chunk, const PropertyContext& context,
-                                                                const char* container, const char* item,
-                                                                T (AepParser::*reader)(const RiffChunk*))
+template <class T>
+std::unique_ptr<Property>
+AepParser::parse_animated_with_values(const RiffChunk* chunk, const PropertyContext& context,
+                                      const char* container, const char* item,
+                                      T (AepParser::*reader)(const RiffChunk*))
 {
     const RiffChunk* values_chunk = nullptr;
     const RiffChunk* tdbs = nullptr;
@@ -772,7 +797,8 @@ std::unique_ptr<Property> AepParser::parse_animated_with_values(const RiffChunk*
     return parse_animated_property(tdbs, context, std::move(values));
 }
 
-std::unique_ptr<EffectInstance> AepParser::parse_effect_instance(const RiffChunk* chunk, const PropertyContext& context)
+std::unique_ptr<EffectInstance> AepParser::parse_effect_instance(const RiffChunk* chunk,
+                                                                 const PropertyContext& context)
 {
     if ( !extended )
         return nullptr;
@@ -787,7 +813,8 @@ std::unique_ptr<EffectInstance> AepParser::parse_effect_instance(const RiffChunk
     return effect;
 }
 
-void AepParser::parse_effect_definitions(const std::vector<const RiffChunk*>& definitions, Project& project)
+void AepParser::parse_effect_definitions(const std::vector<const RiffChunk*>& definitions,
+                                         Project& project)
 {
     for ( const RiffChunk* chunk : definitions )
     {
@@ -833,18 +860,25 @@ void AepParser::parse_effect_definitions(const std::vector<const RiffChunk*>& de
                 case 16:
                 {
                     auto v = r.read_array(&BinaryReader::read_float64, 3);
-                    parameter.second_value = QVector3D(float(v[0] * 512), float(v[1] * 512), float(v[2] * 512));
+                    parameter.second_value =
+                        QVector3D(float(v[0] * 512), float(v[1] * 512), float(v[2] * 512));
                     parameter.first_value = QVector3D();
                     break;
                 }
-                case 2: case 3: case 4: case 5: case 7: case 10:
+                case 2:
+                case 3:
+                case 4:
+                case 5:
+                case 7:
+                case 10:
                     // Values of these kinds are not read.
                     break;
                 default:
                     parameter.first_value = parameter.second_value = QColor::fromRgba(0);
                     break;
             }
-            auto [it, added] = definition.parameters.insert_or_assign(pending, std::move(parameter));
+            auto [it, added] =
+                definition.parameters.insert_or_assign(pending, std::move(parameter));
             if ( added )
                 definition.parameter_order.push_back(&it->second);
         }
@@ -916,7 +950,8 @@ TextDocument text_document(const CosValue& x)
 
 } // namespace
 
-std::unique_ptr<PropertyBase> AepParser::parse_animated_text(const RiffChunk* chunk, const PropertyContext& context)
+std::unique_ptr<PropertyBase> AepParser::parse_animated_text(const RiffChunk* chunk,
+                                                             const PropertyContext& context)
 {
     const RiffChunk* btdk = nullptr;
     const RiffChunk* tdbs = nullptr;
@@ -933,7 +968,8 @@ std::unique_ptr<PropertyBase> AepParser::parse_animated_text(const RiffChunk* ch
         auto text = std::make_unique<TextProperty>();
         const CosValue& fonts = path(root, {0, 1, 0});
         for ( std::size_t i = 0; i < fonts.get<CosValue::Index::Array>().size(); i++ )
-            text->fonts.push_back(path(get_value(fonts, int(i)), {0, 0, 0}).get<CosValue::Index::String>());
+            text->fonts.push_back(
+                path(get_value(fonts, int(i)), {0, 0, 0}).get<CosValue::Index::String>());
         const CosValue& documents = path(root, {1, 1});
         std::vector<PropertyValue> values;
         for ( std::size_t i = 0; i < documents.get<CosValue::Index::Array>().size(); i++ )

@@ -41,23 +41,30 @@ public:
     void parse_composition(const RiffChunk* chunk, Composition& composition);
     std::unique_ptr<Layer> parse_layer(const RiffChunk* chunk, Composition& composition);
 
-    void parse_property_group(const RiffChunk* chunk, PropertyGroup& group, const PropertyContext& context);
-    std::unique_ptr<PropertyBase> parse_property(const RiffChunk* chunk, const PropertyContext& context);
-    std::unique_ptr<Property> parse_animated_property(const RiffChunk* chunk, const PropertyContext& context,
+    void parse_property_group(const RiffChunk* chunk, PropertyGroup& group,
+                              const PropertyContext& context);
+    std::unique_ptr<PropertyBase> parse_property(const RiffChunk* chunk,
+                                                 const PropertyContext& context);
+    std::unique_ptr<Property> parse_animated_property(const RiffChunk* chunk,
+                                                      const PropertyContext& context,
                                                       std::vector<PropertyValue>&& values);
-    void parse_animated_property(Property* property, const RiffChunk* chunk, const PropertyContext& context,
-                                 std::vector<PropertyValue> values);
+    void parse_animated_property(Property* property, const RiffChunk* chunk,
+                                 const PropertyContext& context, std::vector<PropertyValue> values);
     BezierData parse_bezier(const RiffChunk* chunk);
     Gradient parse_gradient(const RiffChunk* chunk);
-    std::unique_ptr<PropertyBase> parse_animated_text(const RiffChunk* chunk, const PropertyContext& context);
+    std::unique_ptr<PropertyBase> parse_animated_text(const RiffChunk* chunk,
+                                                      const PropertyContext& context);
     QVector3D parse_orientation(const RiffChunk* chunk);
     Marker parse_marker(const RiffChunk* chunk);
-    template<class T>
-    std::unique_ptr<Property> parse_animated_with_values(const RiffChunk* chunk, const PropertyContext& context,
+    template <class T>
+    std::unique_ptr<Property> parse_animated_with_values(const RiffChunk* chunk,
+                                                         const PropertyContext& context,
                                                          const char* container, const char* item,
                                                          T (AepParser::*reader)(const RiffChunk*));
-    std::unique_ptr<EffectInstance> parse_effect_instance(const RiffChunk* chunk, const PropertyContext& context);
-    void parse_effect_definitions(const std::vector<const RiffChunk*>& definitions, Project& project);
+    std::unique_ptr<EffectInstance> parse_effect_instance(const RiffChunk* chunk,
+                                                          const PropertyContext& context);
+    void parse_effect_definitions(const std::vector<const RiffChunk*>& definitions,
+                                  Project& project);
 
     std::unordered_map<quint32, const RiffChunk*> comps;
     bool extended = false;

@@ -63,7 +63,9 @@ RiffChunk AepxConverter::aepx_to_chunk(const QDomElement& element)
         double number = first_child_text(element).toDouble();
         // The integer part, reduced to 32 unsigned bits as the stored form does; values
         // that no integer holds become 0 instead of undefined behaviour.
-        double truncated = std::isfinite(number) && std::abs(number) < 9.2e18 ? double(quint32(qint64(number))) : 0.0;
+        double truncated = std::isfinite(number) && std::abs(number) < 9.2e18
+                               ? double(quint32(qint64(number)))
+                               : 0.0;
         QByteArray bytes(8, '\0');
         quint64 bits;
         std::memcpy(&bits, &truncated, 8);
@@ -71,7 +73,8 @@ RiffChunk AepxConverter::aepx_to_chunk(const QDomElement& element)
         return chunk(tag, buffer(std::move(bytes)));
     }
     if ( element.hasAttribute(QStringLiteral("bdata")) )
-        return chunk(tag, buffer(QByteArray::fromHex(element.attribute(QStringLiteral("bdata")).toLatin1())));
+        return chunk(tag, buffer(QByteArray::fromHex(
+                              element.attribute(QStringLiteral("bdata")).toLatin1())));
 
     RiffChunk container;
     if ( tag == QLatin1String("AfterEffectsProject") )
@@ -98,7 +101,8 @@ RiffChunk::Children AepxConverter::read_chunk_list(const QDomElement& parent)
     if ( ++depth_ > max_depth )
         throw RiffError(QObject::tr("Chunks nested too deeply"));
     RiffChunk::Children chunks;
-    for ( QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = parent.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
         chunks.push_back(std::make_unique<RiffChunk>(aepx_to_chunk(child)));
     --depth_;
     return chunks;

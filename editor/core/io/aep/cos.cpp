@@ -95,7 +95,8 @@ CosToken CosLexer::next_token()
         }
         if ( c == '%' )
         {
-            while ( (c = get_char()) != '\n' && c != -1 ) {}
+            while ( (c = get_char()) != '\n' && c != -1 )
+            {}
             if ( c == -1 )
             {
                 pos = data.size();
@@ -229,13 +230,22 @@ int CosLexer::lex_string_escape()
     int c = get_char();
     switch ( c )
     {
-        case -1: throw cos_error(QStringLiteral("Unterminated string"));
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 'b': return '\b';
-        case 'f': return '\f';
-        case '(': case ')': case '\\': return c;
-        default: break;
+        case -1:
+            throw cos_error(QStringLiteral("Unterminated string"));
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case '(':
+        case ')':
+        case '\\':
+            return c;
+        default:
+            break;
     }
     if ( c >= '0' && c <= '7' )
     {
@@ -313,7 +323,8 @@ CosToken CosLexer::lex_hex(int first)
 void CosParser::expect(CosTokenType type)
 {
     if ( token.type != type )
-        throw cos_error(QStringLiteral("Expected token %1, got %2").arg(int(type)).arg(int(token.type)));
+        throw cos_error(
+            QStringLiteral("Expected token %1, got %2").arg(int(type)).arg(int(token.type)));
 }
 
 CosValue CosParser::parse_value()
@@ -354,7 +365,8 @@ CosValue CosParser::parse_value()
             return value;
         }
         default:
-            throw cos_error(QStringLiteral("Expected token COS value, got %1").arg(int(token.type)));
+            throw cos_error(
+                QStringLiteral("Expected token COS value, got %1").arg(int(token.type)));
     }
 }
 

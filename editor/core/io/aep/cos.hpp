@@ -38,14 +38,15 @@ public:
                                  std::unique_ptr<CosObject>, std::unique_ptr<CosArray>>;
 
     CosValue() = default;
-    template<class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CosValue>>>
-    CosValue(T&& value) : value(std::forward<T>(value)) {}
+    template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CosValue>>>
+    CosValue(T&& value) : value(std::forward<T>(value))
+    {}
     CosValue(CosValue&&) = default;
     CosValue& operator=(CosValue&&) = default;
 
     Index type() const { return Index(value.index()); }
 
-    template<Index I>
+    template <Index I>
     const auto& get() const
     {
         if ( type() != I )
@@ -63,7 +64,7 @@ public:
 const CosValue& get_value(const CosValue& array, int n);
 /// The member key of an Object.
 const CosValue& get(const CosValue& object, const QString& key);
-template<class... Keys>
+template <class... Keys>
 const CosValue& get(const CosValue& object, const QString& key, const Keys&... keys)
 {
     return get(get(object, key), keys...);

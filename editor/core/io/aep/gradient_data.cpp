@@ -40,7 +40,8 @@ std::unique_ptr<CosObject> xml_list(const QDomElement& element)
     {
         QString key;
         QDomElement value_element;
-        for ( QDomElement child = pair.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+        for ( QDomElement child = pair.firstChildElement(); !child.isNull();
+              child = child.nextSiblingElement() )
         {
             if ( child.tagName() == QLatin1String("key") )
                 key = child.text();
@@ -55,7 +56,8 @@ std::unique_ptr<CosObject> xml_list(const QDomElement& element)
 std::unique_ptr<CosArray> xml_array(const QDomElement& element)
 {
     auto array = std::make_unique<CosArray>();
-    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
         if ( child.tagName() != QLatin1String("array.type") )
             array->push_back(xml_value(child));
     return array;
@@ -66,7 +68,8 @@ static bool too_deep(const QDomNode& node, int depth)
 {
     if ( depth > CosParser::max_depth )
         return true;
-    for ( QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = node.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
         if ( too_deep(child, depth + 1) )
             return true;
     return false;
@@ -96,10 +99,11 @@ static double number(const CosValue& array, int index)
     return get_value(array, index).get<CosValue::Index::Number>();
 }
 
-template<class Traits>
+template <class Traits>
 GradientStops<typename Traits::Value> get_gradient_stops(const CosValue& data)
 {
-    const CosValue& list = get(data, QString::fromLatin1(Traits::group), QStringLiteral("Stops List"));
+    const CosValue& list =
+        get(data, QString::fromLatin1(Traits::group), QStringLiteral("Stops List"));
     GradientStops<typename Traits::Value> stops;
     for ( const auto& [key, stop] : list.get<CosValue::Index::Object>() )
     {
@@ -109,12 +113,14 @@ GradientStops<typename Traits::Value> get_gradient_stops(const CosValue& data)
         read.offset = number(items, 0);
         read.midpoint = number(items, 1);
         if constexpr ( std::is_same_v<typename Traits::Value, QColor> )
-            read.value = QColor::fromRgbF(float(number(items, 2)), float(number(items, 3)), float(number(items, 4)), 1.f);
+            read.value = QColor::fromRgbF(float(number(items, 2)), float(number(items, 3)),
+                                          float(number(items, 4)), 1.f);
         else
             read.value = number(items, 2);
         stops.push_back(read);
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.offset < b.offset; });
     return stops;
 }
 
@@ -162,7 +168,8 @@ QGradientStops Gradient::to_qt() const
             const auto& previous = color_stops[i - 1];
             double m = previous.midpoint;
             if ( !qFuzzyCompare(m, 0.5) )
-                expanded.push_back({(1 - m) * previous.offset + m * stop.offset, math::lerp(previous.value, stop.value, m)});
+                expanded.push_back({(1 - m) * previous.offset + m * stop.offset,
+                                    math::lerp(previous.value, stop.value, m)});
         }
         expanded.push_back({stop.offset, stop.value});
     }

@@ -10,7 +10,7 @@
 
 namespace kelvane::io::aep {
 
-template<class T>
+template <class T>
 struct GradientStop
 {
     double offset = 0;
@@ -18,7 +18,7 @@ struct GradientStop
     T value{};
 };
 
-template<class T>
+template <class T>
 using GradientStops = std::vector<GradientStop<T>>;
 
 /// The colour and opacity stops of a gradient as the project stores them.
@@ -53,7 +53,7 @@ std::unique_ptr<CosArray> xml_array(const QDomElement& element);
 Gradient parse_gradient_xml(const QString& xml);
 Gradient parse_gradient_xml(const CosValue& value);
 
-template<class Traits>
+template <class Traits>
 GradientStops<typename Traits::Value> get_gradient_stops(const CosValue& data);
 
 } // namespace kelvane::io::aep

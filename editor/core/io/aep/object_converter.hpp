@@ -13,11 +13,20 @@
 
 namespace kelvane::io::aep::detail {
 
-template<class PropT> struct property_value;
-template<class T> struct property_value<model::AnimatedProperty<T>> { using type = T; };
-template<class T> struct property_value<model::Property<T>> { using type = T; };
+template <class PropT>
+struct property_value;
+template <class T>
+struct property_value<model::AnimatedProperty<T>>
+{
+    using type = T;
+};
+template <class T>
+struct property_value<model::Property<T>>
+{
+    using type = T;
+};
 
-template<class T>
+template <class T>
 class PropertyConverterBase
 {
 public:
@@ -26,18 +35,20 @@ public:
     virtual void set_default(T* target) const = 0;
 };
 
-template<class T, class Owner, class PropT, class ValueT, class Conv>
+template <class T, class Owner, class PropT, class ValueT, class Conv>
 class PropertyConverter : public PropertyConverterBase<T>
 {
 public:
-    PropertyConverter(PropT Owner::*property, QString match_name, Conv converter, std::optional<ValueT> default_value)
+    PropertyConverter(PropT Owner::*property, QString match_name, Conv converter,
+                      std::optional<ValueT> default_value)
         : property(property), match_name(std::move(match_name)), converter(converter),
           default_value(std::move(default_value))
     {}
 
     void load(ImportExport* io, T* target, const PropertyBase& value) const override
     {
-        load_property_check(io, static_cast<Owner*>(target)->*property, value, match_name, converter);
+        load_property_check(io, static_cast<Owner*>(target)->*property, value, match_name,
+                            converter);
     }
 
     void set_default(T* target) const override
@@ -52,24 +63,27 @@ public:
     std::optional<ValueT> default_value;
 };
 
-template<class Base>
+template <class Base>
 class ObjectConverterBase
 {
 public:
     virtual ~ObjectConverterBase() = default;
-    virtual std::unique_ptr<Base> load(ImportExport* io, model::Document* document, const PropertyPair& pair) const = 0;
+    virtual std::unique_ptr<Base> load(ImportExport* io, model::Document* document,
+                                       const PropertyPair& pair) const = 0;
 };
 
-template<class T, class Base>
+template <class T, class Base>
 class ObjectConverter : public ObjectConverterBase<Base>
 {
 public:
-    std::unique_ptr<Base> load(ImportExport* io, model::Document* document, const PropertyPair& pair) const override
+    std::unique_ptr<Base> load(ImportExport* io, model::Document* document,
+                               const PropertyPair& pair) const override
     {
         auto object = std::make_unique<T>(document);
         set_defaults(object.get());
         if ( pair.value )
-            for ( const PropertyPair* child = pair.value->begin(); child != pair.value->end(); ++child )
+            for ( const PropertyPair* child = pair.value->begin(); child != pair.value->end();
+                  ++child )
                 load_property(io, object.get(), pair, *child);
         return object;
     }
@@ -92,27 +106,31 @@ public:
         return true;
     }
 
-    void load_property(ImportExport* io, T* object, const PropertyPair& parent, const PropertyPair& child) const
+    void load_property(ImportExport* io, T* object, const PropertyPair& parent,
+                       const PropertyPair& child) const
     {
         if ( !load_known(io, object, child) )
             unknown_mn(io, parent.match_name, child.match_name);
     }
 
-    template<class Owner, class PropT, class Conv = DefaultConverter<typename property_value<PropT>::type>>
+    template <class Owner, class PropT,
+              class Conv = DefaultConverter<typename property_value<PropT>::type>>
     ObjectConverter& prop(PropT Owner::*member, const char* match_name, Conv converter = {})
     {
         using ValueT = typename property_value<PropT>::type;
-        return add(match_name, std::make_unique<PropertyConverter<T, Owner, PropT, ValueT, Conv>>(
-                                   member, QString::fromLatin1(match_name), converter, std::nullopt));
+        return add(match_name,
+                   std::make_unique<PropertyConverter<T, Owner, PropT, ValueT, Conv>>(
+                       member, QString::fromLatin1(match_name), converter, std::nullopt));
     }
 
-    template<class Owner, class PropT, class Conv>
+    template <class Owner, class PropT, class Conv>
     ObjectConverter& prop(PropT Owner::*member, const char* match_name, Conv converter,
                           const typename property_value<PropT>::type& default_value)
     {
         using ValueT = typename property_value<PropT>::type;
-        return add(match_name, std::make_unique<PropertyConverter<T, Owner, PropT, ValueT, Conv>>(
-                                   member, QString::fromLatin1(match_name), converter, default_value));
+        return add(match_name,
+                   std::make_unique<PropertyConverter<T, Owner, PropT, ValueT, Conv>>(
+                       member, QString::fromLatin1(match_name), converter, default_value));
     }
 
     /// A match name that is known and skipped without a message.
@@ -121,19 +139,21 @@ public:
     std::unordered_map<QString, std::unique_ptr<PropertyConverterBase<T>>> properties;
 
 private:
-    ObjectConverter& add(const char* match_name, std::unique_ptr<PropertyConverterBase<T>> converter)
+    ObjectConverter& add(const char* match_name,
+                         std::unique_ptr<PropertyConverterBase<T>> converter)
     {
         properties.try_emplace(QString::fromLatin1(match_name), std::move(converter));
         return *this;
     }
 };
 
-template<class T, class Base, class F>
+template <class T, class Base, class F>
 class ObjectConverterFunctor : public ObjectConverterBase<Base>
 {
 public:
     explicit ObjectConverterFunctor(F functor) : functor(std::move(functor)) {}
-    std::unique_ptr<Base> load(ImportExport* io, model::Document* document, const PropertyPair& pair) const override
+    std::unique_ptr<Base> load(ImportExport* io, model::Document* document,
+                               const PropertyPair& pair) const override
     {
         return functor(io, document, pair);
     }
@@ -145,17 +165,18 @@ class FallbackConverterBase
 public:
     virtual ~FallbackConverterBase() = default;
     virtual void set_default() const = 0;
-    virtual void load_property(ImportExport* io, model::Document* document, const PropertyPair& parent,
-                               const PropertyPair& child) const = 0;
+    virtual void load_property(ImportExport* io, model::Document* document,
+                               const PropertyPair& parent, const PropertyPair& child) const = 0;
 };
 
 /// One link of a chain through which one group fills several objects: each child goes
 /// to the first link that knows its match name; the last link reports unknown ones.
-template<class T, class Base>
+template <class T, class Base>
 class FallbackConverter : public FallbackConverterBase
 {
 public:
-    FallbackConverter(T* target, const ObjectConverter<T, Base>* converter, const FallbackConverterBase* next = nullptr)
+    FallbackConverter(T* target, const ObjectConverter<T, Base>* converter,
+                      const FallbackConverterBase* next = nullptr)
         : target(target), converter(converter), next(next)
     {}
 
@@ -182,11 +203,11 @@ public:
     const FallbackConverterBase* next;
 };
 
-template<class Base>
+template <class Base>
 class ObjectFactory
 {
 public:
-    template<class T>
+    template <class T>
     ObjectConverter<T, Base>& obj(const char* match_name)
     {
         auto converter = std::make_unique<ObjectConverter<T, Base>>();
@@ -195,10 +216,11 @@ public:
         return *raw;
     }
 
-    template<class T, class F>
+    template <class T, class F>
     void functor(const char* match_name, F f)
     {
-        converters.try_emplace(QString::fromLatin1(match_name), std::make_unique<ObjectConverterFunctor<T, Base, F>>(f));
+        converters.try_emplace(QString::fromLatin1(match_name),
+                               std::make_unique<ObjectConverterFunctor<T, Base, F>>(f));
     }
 
     const ObjectConverterBase<Base>* find(const QString& match_name) const

@@ -18,7 +18,8 @@ double PropertyValue::magnitude() const
         case Color:
         {
             QColor c = std::get<QColor>(*this);
-            return std::sqrt(double(c.alpha() * c.alpha() + c.blue() * c.blue() + c.green() * c.green() + c.red() * c.red()));
+            return std::sqrt(double(c.alpha() * c.alpha() + c.blue() * c.blue() +
+                                    c.green() * c.green() + c.red() * c.red()));
         }
         case Number:
             return std::get<double>(*this);

@@ -67,8 +67,9 @@ struct LayerSelection
     qint32 tdps_value = 0;
 };
 
-class PropertyValue : public std::variant<std::nullptr_t, QPointF, QVector3D, QColor, double, Gradient,
-                                          BezierData, Marker, TextDocument, LayerSelection>
+class PropertyValue
+    : public std::variant<std::nullptr_t, QPointF, QVector3D, QColor, double, Gradient, BezierData,
+                          Marker, TextDocument, LayerSelection>
 {
 public:
     enum Index
@@ -167,7 +168,10 @@ class Mask : public PropertyBase
 {
 public:
     Type class_type() const override { return PropertyBase::Mask; }
-    const PropertyPair* get_pair(const QString& match_name) const override { return properties.get_pair(match_name); }
+    const PropertyPair* get_pair(const QString& match_name) const override
+    {
+        return properties.get_pair(match_name);
+    }
 
     bool inverted = false;
     bool locked = false;

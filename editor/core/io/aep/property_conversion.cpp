@@ -34,7 +34,8 @@ math::bezier::Bezier convert_bezier(const BezierData& data)
         if ( data.closed && i == count - 1 && bezier.size() > 0 )
         {
             QPointF first = bezier[0].pos;
-            if ( qFuzzyCompare(points[i].x(), first.x()) && qFuzzyCompare(points[i].y(), first.y()) )
+            if ( qFuzzyCompare(points[i].x(), first.x()) &&
+                 qFuzzyCompare(points[i].y(), first.y()) )
             {
                 bezier[0].tan_in = points[i - 1];
                 break;
@@ -42,7 +43,8 @@ math::bezier::Bezier convert_bezier(const BezierData& data)
         }
         // An open path ending on a vertex has no stored out handle: the vertex itself.
         QPointF out = i + 1 < count ? points[i + 1] : points[i];
-        bezier.points().push_back(math::bezier::Point(points[i], at(i - 1), out, math::bezier::Corner));
+        bezier.points().push_back(
+            math::bezier::Point(points[i], at(i - 1), out, math::bezier::Corner));
     }
     bezier.set_closed(data.closed);
     return bezier;
@@ -53,7 +55,7 @@ bool convert_shape_reverse(const PropertyValue& value)
     return int_of(value) == 3;
 }
 
-template<class E>
+template <class E>
 E convert_enum(const PropertyValue& value)
 {
     int n = int_of(value);
@@ -76,9 +78,11 @@ E convert_enum(const PropertyValue& value)
 template model::Stroke::Join convert_enum<model::Stroke::Join>(const PropertyValue&);
 template model::Stroke::Cap convert_enum<model::Stroke::Cap>(const PropertyValue&);
 template model::Fill::Rule convert_enum<model::Fill::Rule>(const PropertyValue&);
-template model::Gradient::GradientType convert_enum<model::Gradient::GradientType>(const PropertyValue&);
+template model::Gradient::GradientType
+convert_enum<model::Gradient::GradientType>(const PropertyValue&);
 template model::PolyStar::StarType convert_enum<model::PolyStar::StarType>(const PropertyValue&);
-template model::Trim::MultipleShapes convert_enum<model::Trim::MultipleShapes>(const PropertyValue&);
+template model::Trim::MultipleShapes
+convert_enum<model::Trim::MultipleShapes>(const PropertyValue&);
 template model::ZigZag::Style convert_enum<model::ZigZag::Style>(const PropertyValue&);
 
 static double ease_length(const std::vector<double>& values)
@@ -89,7 +93,8 @@ static double ease_length(const std::vector<double>& values)
     return std::sqrt(sum);
 }
 
-model::KeyframeTransition keyframe_transition(const Property& property, const Keyframe& before, const Keyframe& after)
+model::KeyframeTransition keyframe_transition(const Property& property, const Keyframe& before,
+                                              const Keyframe& after)
 {
     double dt = after.time - before.time;
     if ( std::abs(dt) <= 1e-12 )
@@ -102,7 +107,8 @@ model::KeyframeTransition keyframe_transition(const Property& property, const Ke
             throw ConversionError{};
         QPointF p0 = point_of(before.value);
         QPointF p3 = point_of(after.value);
-        math::bezier::CubicBezierSolver<QPointF> segment(p0, p0 + before.out_tangent, p3 + after.in_tangent, p3);
+        math::bezier::CubicBezierSolver<QPointF> segment(p0, p0 + before.out_tangent,
+                                                         p3 + after.in_tangent, p3);
         delta = math::bezier::LengthData(segment, 20).length();
     }
     else if ( property.kind == ValueKind::Custom )
@@ -125,13 +131,15 @@ model::KeyframeTransition keyframe_transition(const Property& property, const Ke
         y1 = out_influence * out_speed / average;
         y2 = 1 - in_influence * in_speed / average;
     }
-    return model::KeyframeTransition(QPointF(out_influence, y1), QPointF(1 - in_influence, y2), false);
+    return model::KeyframeTransition(QPointF(out_influence, y1), QPointF(1 - in_influence, y2),
+                                     false);
 }
 
 void kf_extra_data(model::Keyframe<QPointF>* keyframe, const Keyframe& source)
 {
     QPointF v = keyframe->get();
-    math::bezier::Point point(v, v + source.in_tangent, v + source.out_tangent, math::bezier::Corner);
+    math::bezier::Point point(v, v + source.in_tangent, v + source.out_tangent,
+                              math::bezier::Corner);
     // set_point recomputes the linear flag from the two handles.
     keyframe->set_point(point);
 }

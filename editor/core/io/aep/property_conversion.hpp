@@ -19,9 +19,10 @@
 namespace kelvane::io::aep::detail {
 
 /// A value of the wrong alternative for a conversion.
-struct ConversionError {};
+struct ConversionError
+{};
 
-template<class T>
+template <class T>
 const T& value_as(const PropertyValue& value)
 {
     if ( auto p = std::get_if<T>(&value) )
@@ -51,7 +52,7 @@ inline QPointF point_of(const PropertyValue& value)
 
 math::bezier::Bezier convert_bezier(const BezierData& data);
 
-template<class T>
+template <class T>
 struct DefaultConverter
 {
     T operator()(const PropertyValue& value) const
@@ -78,7 +79,7 @@ struct DefaultConverter
     }
 };
 
-template<int Divisor, class T>
+template <int Divisor, class T>
 T convert_divide(const PropertyValue& value)
 {
     if constexpr ( std::is_same_v<T, double> )
@@ -90,19 +91,23 @@ T convert_divide(const PropertyValue& value)
     }
 }
 
-template<class T>
-T convert_value(const PropertyValue& value) { return DefaultConverter<T>()(value); }
+template <class T>
+T convert_value(const PropertyValue& value)
+{
+    return DefaultConverter<T>()(value);
+}
 
 bool convert_shape_reverse(const PropertyValue& value);
 
-template<class E>
+template <class E>
 E convert_enum(const PropertyValue& value);
 
-model::KeyframeTransition keyframe_transition(const Property& property, const Keyframe& before, const Keyframe& after);
+model::KeyframeTransition keyframe_transition(const Property& property, const Keyframe& before,
+                                              const Keyframe& after);
 void kf_extra_data(model::Keyframe<QPointF>* keyframe, const Keyframe& source);
 
 /// The result type of a converter object or function.
-template<class Conv>
+template <class Conv>
 using converted_t = std::decay_t<std::invoke_result_t<const Conv&, const PropertyValue&>>;
 
 void report(ImportExport* io, app::log::Severity severity, const QString& text);
@@ -111,9 +116,10 @@ void report(ImportExport* io, app::log::Severity severity, const QString& text);
 void apply_transition(model::KeyframeBase* keyframe, const Property& property, std::size_t index);
 
 /// Loads a static value or keyframes into an animated property; failures are reported.
-template<class T, class Conv>
-void load_property_check(ImportExport* io, model::detail::AnimatedProperty<T>& target, const PropertyBase& value,
-                         const QString& match_name, const Conv& converter)
+template <class T, class Conv>
+void load_property_check(ImportExport* io, model::detail::AnimatedProperty<T>& target,
+                         const PropertyBase& value, const QString& match_name,
+                         const Conv& converter)
 {
     if ( value.class_type() != PropertyBase::Property )
     {
@@ -147,7 +153,7 @@ void load_property_check(ImportExport* io, model::detail::AnimatedProperty<T>& t
 }
 
 /// Loads the static value, else the first keyframe's value, into a plain property.
-template<class T, class Conv>
+template <class T, class Conv>
 void load_property_check(ImportExport* io, model::Property<T>& target, const PropertyBase& value,
                          const QString& match_name, const Conv& converter)
 {

@@ -106,7 +106,8 @@ const RiffChunk* RiffChunk::child(const char* name) const
     return it == children.end() ? nullptr : it->get();
 }
 
-void RiffChunk::find_multiple(const std::vector<const RiffChunk**>& out, const std::vector<const char*>& names) const
+void RiffChunk::find_multiple(const std::vector<const RiffChunk**>& out,
+                              const std::vector<const char*>& names) const
 {
     std::size_t left = names.size();
     for ( const auto& chunk : children )

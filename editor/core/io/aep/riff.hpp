@@ -15,16 +15,27 @@ namespace kelvane::io::aep {
 class ImportError : public std::runtime_error
 {
 public:
-    explicit ImportError(QString text) : std::runtime_error(text.toStdString()), message(std::move(text)) {}
+    explicit ImportError(QString text)
+        : std::runtime_error(text.toStdString()), message(std::move(text))
+    {}
     QString message;
 };
 
 /// Container, header and short-read errors.
-class RiffError : public ImportError { using ImportError::ImportError; };
+class RiffError : public ImportError
+{
+    using ImportError::ImportError;
+};
 /// A container that is not an After Effects project.
-class AepError : public ImportError { using ImportError::ImportError; };
+class AepError : public ImportError
+{
+    using ImportError::ImportError;
+};
 /// Syntax errors of text documents and errors in gradient data.
-class CosError : public ImportError { using ImportError::ImportError; };
+class CosError : public ImportError
+{
+    using ImportError::ImportError;
+};
 
 enum class Endianness
 {
@@ -32,10 +43,26 @@ enum class Endianness
     Little = 1,
 };
 
-template<int N> struct IntSize;
-template<> struct IntSize<1> { using uint = quint8; using sint = qint8; };
-template<> struct IntSize<2> { using uint = quint16; using sint = qint16; };
-template<> struct IntSize<4> { using uint = quint32; using sint = qint32; };
+template <int N>
+struct IntSize;
+template <>
+struct IntSize<1>
+{
+    using uint = quint8;
+    using sint = qint8;
+};
+template <>
+struct IntSize<2>
+{
+    using uint = quint16;
+    using sint = qint16;
+};
+template <>
+struct IntSize<4>
+{
+    using uint = quint32;
+    using sint = qint32;
+};
 
 /**
  * A window onto a device: every read or skip moves the window and reads at the device's
@@ -60,17 +87,23 @@ public:
     /// Up to four bytes as an unsigned number in the given byte order.
     static quint32 assemble(const QByteArray& bytes, Endianness endian);
 
-    template<int N>
-    typename IntSize<N>::uint read_uint() { return typename IntSize<N>::uint(assemble(read(N), endian)); }
+    template <int N>
+    typename IntSize<N>::uint read_uint()
+    {
+        return typename IntSize<N>::uint(assemble(read(N), endian));
+    }
 
-    template<int N>
-    typename IntSize<N>::sint read_sint() { return typename IntSize<N>::sint(read_uint<N>()); }
+    template <int N>
+    typename IntSize<N>::sint read_sint()
+    {
+        return typename IntSize<N>::sint(read_uint<N>());
+    }
 
     float read_float32();
     double read_float64();
     QString read_utf8_nul(qint64 n);
 
-    template<class T>
+    template <class T>
     std::vector<T> read_array(T (BinaryReader::*reader)(), int count)
     {
         std::vector<T> values;
@@ -103,7 +136,8 @@ public:
 
     iterator find(const char* name) const;
     const RiffChunk* child(const char* name) const;
-    void find_multiple(const std::vector<const RiffChunk**>& out, const std::vector<const char*>& names) const;
+    void find_multiple(const std::vector<const RiffChunk**>& out,
+                       const std::vector<const char*>& names) const;
 
     /// The children equal to name, in order.
     std::vector<const RiffChunk*> find_all(const char* name) const;

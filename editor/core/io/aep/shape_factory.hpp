@@ -17,10 +17,10 @@ const ObjectFactory<model::ShapeElement>& shape_factory();
 const ObjectConverter<model::Gradient, model::Gradient>& gradient_converter();
 const ObjectConverter<model::GradientColors, model::GradientColors>& gradient_stop_converter();
 
-template<class T>
-std::unique_ptr<model::ShapeElement> load_gradient(const ObjectConverter<T, model::ShapeElement>* styler_converter,
-                                                   ImportExport* io, model::Document* document,
-                                                   const PropertyPair& pair);
+template <class T>
+std::unique_ptr<model::ShapeElement>
+load_gradient(const ObjectConverter<T, model::ShapeElement>* styler_converter, ImportExport* io,
+              model::Document* document, const PropertyPair& pair);
 
 } // namespace kelvane::io::aep::detail
 

@@ -20,7 +20,8 @@ bool ends(const QString& name, std::initializer_list<const char*> suffixes)
 
 } // namespace
 
-model::KeyframeTransition mixed_transition(const model::JoinAnimatables& join, const model::JoinAnimatables::Keyframe& keyframe)
+model::KeyframeTransition mixed_transition(const model::JoinAnimatables& join,
+                                           const model::JoinAnimatables::Keyframe& keyframe)
 {
     // A property without keyframes has no transition of its own to mix in.
     std::vector<model::KeyframeTransition> transitions;
@@ -32,7 +33,8 @@ model::KeyframeTransition mixed_transition(const model::JoinAnimatables& join, c
 
 namespace {
 
-void join_position(ImportExport* io, model::Transform* transform, const PropertyGroup& group, bool split)
+void join_position(ImportExport* io, model::Transform* transform, const PropertyGroup& group,
+                   bool split)
 {
     model::Document scratch_document;
     model::Object scratch(&scratch_document);
@@ -48,7 +50,8 @@ void join_position(ImportExport* io, model::Transform* transform, const Property
     for ( const auto& kf : join.keyframes() )
     {
         QPointF value(kf.values[0].toDouble(), kf.values[1].toDouble());
-        model::KeyframeBase* set = transform->position.set_keyframe(kf.time, QVariant::fromValue(value));
+        model::KeyframeBase* set =
+            transform->position.set_keyframe(kf.time, QVariant::fromValue(value));
         if ( set )
             set->set_transition(mixed_transition(join, kf));
     }
@@ -69,14 +72,20 @@ bool load_position_component(ImportExport* io, const PropertyGroup& group, int i
 }
 
 void load_transform(ImportExport* io, model::Transform* transform, const PropertyBase& group,
-                    model::AnimatedProperty<float>* opacity, const QPointF& anchor_scale, bool percent)
+                    model::AnimatedProperty<float>* opacity, const QPointF& anchor_scale,
+                    bool percent)
 {
     if ( group.class_type() != PropertyBase::PropertyGroup )
     {
         report(io, app::log::Warning, AepFormat::tr("Expected property group for transform"));
         return;
     }
-    enum { None, Split, Loaded } state = None;
+    enum
+    {
+        None,
+        Split,
+        Loaded
+    } state = None;
     auto anchor = [&](const PropertyValue& value) {
         QPointF p = convert_value<QPointF>(value);
         return QPointF(p.x() * anchor_scale.x(), p.y() * anchor_scale.y());
@@ -97,14 +106,16 @@ void load_transform(ImportExport* io, model::Transform* transform, const Propert
             state = Split;
             if ( !static_cast<const Property&>(value).split )
             {
-                load_property_check(io, transform->position, value, name, DefaultConverter<QPointF>());
+                load_property_check(io, transform->position, value, name,
+                                    DefaultConverter<QPointF>());
                 state = Loaded;
             }
         }
         else if ( ends(name, {"Scale"}) )
         {
-            load_property_check(io, transform->scale, value, name, percent ? &convert_divide<100, QVector2D>
-                                                                          : &convert_divide<1, QVector2D>);
+            load_property_check(io, transform->scale, value, name,
+                                percent ? &convert_divide<100, QVector2D>
+                                        : &convert_divide<1, QVector2D>);
         }
         else if ( ends(name, {"Rotation", "Rotate Z"}) )
         {
@@ -112,11 +123,12 @@ void load_transform(ImportExport* io, model::Transform* transform, const Propert
         }
         else if ( opacity && ends(name, {"Opacity"}) )
         {
-            load_property_check(io, *opacity, value, name, percent ? &convert_divide<100, double>
-                                                                  : &convert_divide<1, double>);
+            load_property_check(io, *opacity, value, name,
+                                percent ? &convert_divide<100, double>
+                                        : &convert_divide<1, double>);
         }
-        else if ( !ends(name, {"Rotate X", "Rotate Y", "Orientation", "Position_2", "Position_1", "Position_0",
-                                "Opacity", "Envir Appear in Reflect"}) )
+        else if ( !ends(name, {"Rotate X", "Rotate Y", "Orientation", "Position_2", "Position_1",
+                               "Position_0", "Opacity", "Envir Appear in Reflect"}) )
         {
             report(io, app::log::Info, AepFormat::tr("Unknown property \"%1\"").arg(name));
         }

@@ -19,7 +19,8 @@ namespace kelvane::io::aep::detail {
 /// Loads anchor, position (whole or split), scale, rotation and opacity of a transform
 /// group; percent divides opacity and scale by 100.
 void load_transform(ImportExport* io, model::Transform* transform, const PropertyBase& group,
-                    model::AnimatedProperty<float>* opacity, const QPointF& anchor_scale, bool percent);
+                    model::AnimatedProperty<float>* opacity, const QPointF& anchor_scale,
+                    bool percent);
 
 /// The transition of a joined keyframe from the joined properties that have keyframes.
 model::KeyframeTransition mixed_transition(const model::JoinAnimatables& join,

@@ -28,13 +28,14 @@ QString value_type(const QString& attribute)
 
 } // namespace
 
-void AvdRenderer::Private::AnimationHelper::render_properties(QDomElement& element,
-                                                              std::vector<const model::AnimatableBase*> properties,
-                                                              const ValueFunction& callback)
+void AvdRenderer::Private::AnimationHelper::render_properties(
+    QDomElement& element, std::vector<const model::AnimatableBase*> properties,
+    const ValueFunction& callback)
 {
     model::JoinAnimatables join(std::move(properties));
     const QVariantList current = join.current_value();
-    for ( const auto& [attribute, text] : callback(std::vector<QVariant>(current.begin(), current.end())) )
+    for ( const auto& [attribute, text] :
+          callback(std::vector<QVariant>(current.begin(), current.end())) )
         element.setAttribute(QStringLiteral("android:") + attribute, text);
 
     if ( join.keyframes().size() < 2 )
@@ -42,7 +43,8 @@ void AvdRenderer::Private::AnimationHelper::render_properties(QDomElement& eleme
     for ( const auto& keyframe : join.keyframes() )
     {
         const double time = parent->to_milliseconds(keyframe.time);
-        for ( const auto& [attribute, text] : callback(std::vector<QVariant>(keyframe.values.begin(), keyframe.values.end())) )
+        for ( const auto& [attribute, text] :
+              callback(std::vector<QVariant>(keyframe.values.begin(), keyframe.values.end())) )
             this->properties[attribute][time] = Keyframe{text};
     }
 }
@@ -59,7 +61,8 @@ QDomElement AvdRenderer::Private::AnimationHelper::render_object_animators() con
     attr.appendChild(set);
     for ( const auto& [attribute, keyframes] : properties )
     {
-        for ( auto it = keyframes.begin(), next = std::next(it); it != keyframes.end() && next != keyframes.end(); ++it, ++next )
+        for ( auto it = keyframes.begin(), next = std::next(it);
+              it != keyframes.end() && next != keyframes.end(); ++it, ++next )
         {
             QDomElement animator = dom.createElement(QStringLiteral("objectAnimator"));
             set.appendChild(animator);
@@ -68,7 +71,8 @@ QDomElement AvdRenderer::Private::AnimationHelper::render_object_animators() con
             animator.setAttribute(QStringLiteral("android:startOffset"), number(it->first));
             animator.setAttribute(QStringLiteral("android:valueFrom"), it->second.value);
             animator.setAttribute(QStringLiteral("android:valueTo"), next->second.value);
-            animator.setAttribute(QStringLiteral("android:duration"), number(next->first - it->first));
+            animator.setAttribute(QStringLiteral("android:duration"),
+                                  number(next->first - it->first));
         }
     }
     return target;
@@ -82,28 +86,31 @@ AvdRenderer::Private::AnimationHelper& AvdRenderer::Private::animator(const QStr
     return it->second;
 }
 
-void AvdRenderer::Private::render_transform(model::Transform* transform, QDomElement& element, const QString& name)
+void AvdRenderer::Private::render_transform(model::Transform* transform, QDomElement& element,
+                                            const QString& name)
 {
     AnimationHelper& helper = animator(name);
-    helper.render_properties(element, {&transform->anchor_point, &transform->position},
-                             [](const std::vector<QVariant>& values) {
-        const QPointF anchor = values[0].toPointF();
-        const QPointF position = values[1].toPointF();
-        return Attributes{
-            {QStringLiteral("pivotX"), number(anchor.x())},
-            {QStringLiteral("pivotY"), number(anchor.y())},
-            {QStringLiteral("translateX"), number(position.x() - anchor.x())},
-            {QStringLiteral("translateY"), number(position.y() - anchor.y())},
-        };
-    });
+    helper.render_properties(
+        element, {&transform->anchor_point, &transform->position},
+        [](const std::vector<QVariant>& values) {
+            const QPointF anchor = values[0].toPointF();
+            const QPointF position = values[1].toPointF();
+            return Attributes{
+                {QStringLiteral("pivotX"), number(anchor.x())},
+                {QStringLiteral("pivotY"), number(anchor.y())},
+                {QStringLiteral("translateX"), number(position.x() - anchor.x())},
+                {QStringLiteral("translateY"), number(position.y() - anchor.y())},
+            };
+        });
     helper.render_properties(element, {&transform->scale}, [](const std::vector<QVariant>& values) {
         const QVector2D scale = values[0].value<QVector2D>();
         return Attributes{{QStringLiteral("scaleX"), number(double(scale.x()))},
                           {QStringLiteral("scaleY"), number(double(scale.y()))}};
     });
-    helper.render_properties(element, {&transform->rotation}, [](const std::vector<QVariant>& values) {
-        return Attributes{{QStringLiteral("rotation"), number(values[0].toDouble())}};
-    });
+    helper.render_properties(
+        element, {&transform->rotation}, [](const std::vector<QVariant>& values) {
+            return Attributes{{QStringLiteral("rotation"), number(values[0].toDouble())}};
+        });
 }
 
 } // namespace kelvane::io::avd

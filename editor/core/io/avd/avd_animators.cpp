@@ -34,18 +34,25 @@ double to_number(const QString& text)
 
 } // namespace
 
-AvdParser::Private::AnimatedProperties& AvdParser::Private::get_animations(const QDomElement& element)
+AvdParser::Private::AnimatedProperties&
+AvdParser::Private::get_animations(const QDomElement& element)
 {
     return animations[value(element, QStringLiteral("name"))];
 }
 
 void AvdParser::Private::parse_animator(AnimatedProperties& properties, const QDomElement& animator)
 {
-    const double offset = to_number(value(animator, QStringLiteral("startOffset"), QStringLiteral("0")));
-    const double duration = to_number(value(animator, QStringLiteral("duration"), QStringLiteral("0")));
+    const double offset =
+        to_number(value(animator, QStringLiteral("startOffset"), QStringLiteral("0")));
+    const double duration =
+        to_number(value(animator, QStringLiteral("duration"), QStringLiteral("0")));
     const double fps = animate_parser.fps;
-    const double start = std::clamp(std::round(offset / 1000 * fps), -svg::detail::AnimateParser::max_frame, svg::detail::AnimateParser::max_frame);
-    const double end = std::clamp(std::round(duration / 1000 * fps + start), -svg::detail::AnimateParser::max_frame, svg::detail::AnimateParser::max_frame);
+    const double start =
+        std::clamp(std::round(offset / 1000 * fps), -svg::detail::AnimateParser::max_frame,
+                   svg::detail::AnimateParser::max_frame);
+    const double end =
+        std::clamp(std::round(duration / 1000 * fps + start),
+                   -svg::detail::AnimateParser::max_frame, svg::detail::AnimateParser::max_frame);
     animate_parser.widen(start, end);
 
     std::set<QString> touched;
@@ -55,7 +62,8 @@ void AvdParser::Private::parse_animator(AnimatedProperties& properties, const QD
         parse_animated_prop(properties.properties[name], name, animator, start, end);
         touched.insert(name);
     }
-    for ( QDomElement holder = animator.firstChildElement(); !holder.isNull(); holder = holder.nextSiblingElement() )
+    for ( QDomElement holder = animator.firstChildElement(); !holder.isNull();
+          holder = holder.nextSiblingElement() )
     {
         if ( local_tag(holder) != QLatin1String("propertyValuesHolder") )
             continue;
@@ -74,36 +82,47 @@ void AvdParser::Private::parse_animator(AnimatedProperties& properties, const QD
     }
 }
 
-void AvdParser::Private::parse_animated_prop(io::detail::AnimatedProperty& property, const QString& name,
-                                             const QDomElement& element, double start, double end)
+void AvdParser::Private::parse_animated_prop(io::detail::AnimatedProperty& property,
+                                             const QString& name, const QDomElement& element,
+                                             double start, double end)
 {
     const ValueVariant::Type type = property_type(name);
     if ( has(element, QStringLiteral("valueFrom")) )
-        property.keyframes.push_back({start, parse_animated_value(value(element, QStringLiteral("valueFrom")), type),
-                                      interpolator(value(element, QStringLiteral("interpolator")))});
+        property.keyframes.push_back(
+            {start, parse_animated_value(value(element, QStringLiteral("valueFrom")), type),
+             interpolator(value(element, QStringLiteral("interpolator")))});
     if ( has(element, QStringLiteral("valueTo")) )
-        property.keyframes.push_back({end, parse_animated_value(value(element, QStringLiteral("valueTo")), type),
-                                      model::KeyframeTransition(model::KeyframeTransition::Ease)});
-    for ( QDomElement keyframe = element.firstChildElement(); !keyframe.isNull(); keyframe = keyframe.nextSiblingElement() )
+        property.keyframes.push_back(
+            {end, parse_animated_value(value(element, QStringLiteral("valueTo")), type),
+             model::KeyframeTransition(model::KeyframeTransition::Ease)});
+    for ( QDomElement keyframe = element.firstChildElement(); !keyframe.isNull();
+          keyframe = keyframe.nextSiblingElement() )
     {
         if ( local_tag(keyframe) != QLatin1String("keyframe") )
             continue;
         const double fraction = to_number(value(keyframe, QStringLiteral("fraction")));
         const double time = (1 - fraction) * start + fraction * end;
-        property.keyframes.push_back({std::clamp(time, -svg::detail::AnimateParser::max_frame, svg::detail::AnimateParser::max_frame),
-                                      parse_animated_value(value(keyframe, QStringLiteral("value")), type),
-                                      interpolator(value(keyframe, QStringLiteral("interpolator")))});
+        property.keyframes.push_back(
+            {std::clamp(time, -svg::detail::AnimateParser::max_frame,
+                        svg::detail::AnimateParser::max_frame),
+             parse_animated_value(value(keyframe, QStringLiteral("value")), type),
+             interpolator(value(keyframe, QStringLiteral("interpolator")))});
     }
 }
 
-ValueVariant AvdParser::Private::parse_animated_value(const QString& text, ValueVariant::Type type) const
+ValueVariant AvdParser::Private::parse_animated_value(const QString& text,
+                                                      ValueVariant::Type type) const
 {
     switch ( type )
     {
-        case ValueVariant::Vector: return ValueVariant(to_number(text));
-        case ValueVariant::Bezier: return ValueVariant(svg::detail::PathDParser(text).parse());
-        case ValueVariant::String: return ValueVariant(text);
-        case ValueVariant::Color: return ValueVariant(parse_color(text));
+        case ValueVariant::Vector:
+            return ValueVariant(to_number(text));
+        case ValueVariant::Bezier:
+            return ValueVariant(svg::detail::PathDParser(text).parse());
+        case ValueVariant::String:
+            return ValueVariant(text);
+        case ValueVariant::Color:
+            return ValueVariant(parse_color(text));
     }
     return ValueVariant(std::vector<double>{});
 }
@@ -112,19 +131,27 @@ model::KeyframeTransition AvdParser::Private::interpolator(const QString& name) 
 {
     using model::KeyframeTransition;
     static const std::map<QString, std::pair<Descriptive, Descriptive>> known = {
-        {QStringLiteral("@android:interpolator/fast_out_slow_in"), {KeyframeTransition::Fast, KeyframeTransition::Ease}},
-        {QStringLiteral("@android:interpolator/fast_out_linear_in"), {KeyframeTransition::Fast, KeyframeTransition::Linear}},
-        {QStringLiteral("@android:interpolator/linear_out_slow_in"), {KeyframeTransition::Linear, KeyframeTransition::Ease}},
-        {QStringLiteral("@android:anim/accelerate_decelerate_interpolator"), {KeyframeTransition::Ease, KeyframeTransition::Ease}},
-        {QStringLiteral("@android:anim/accelerate_interpolator"), {KeyframeTransition::Ease, KeyframeTransition::Fast}},
-        {QStringLiteral("@android:anim/decelerate_interpolator"), {KeyframeTransition::Fast, KeyframeTransition::Ease}},
-        {QStringLiteral("@android:anim/linear_interpolator"), {KeyframeTransition::Linear, KeyframeTransition::Linear}},
+        {QStringLiteral("@android:interpolator/fast_out_slow_in"),
+         {KeyframeTransition::Fast, KeyframeTransition::Ease}},
+        {QStringLiteral("@android:interpolator/fast_out_linear_in"),
+         {KeyframeTransition::Fast, KeyframeTransition::Linear}},
+        {QStringLiteral("@android:interpolator/linear_out_slow_in"),
+         {KeyframeTransition::Linear, KeyframeTransition::Ease}},
+        {QStringLiteral("@android:anim/accelerate_decelerate_interpolator"),
+         {KeyframeTransition::Ease, KeyframeTransition::Ease}},
+        {QStringLiteral("@android:anim/accelerate_interpolator"),
+         {KeyframeTransition::Ease, KeyframeTransition::Fast}},
+        {QStringLiteral("@android:anim/decelerate_interpolator"),
+         {KeyframeTransition::Fast, KeyframeTransition::Ease}},
+        {QStringLiteral("@android:anim/linear_interpolator"),
+         {KeyframeTransition::Linear, KeyframeTransition::Linear}},
         {QString(), {KeyframeTransition::Ease, KeyframeTransition::Ease}},
     };
     auto found = known.find(name);
     if ( found != known.end() )
         return KeyframeTransition(found->second.first, found->second.second);
-    warning(QCoreApplication::translate("QObject", "Unknown interpolator %s").replace(QLatin1String("%s"), name));
+    warning(QCoreApplication::translate("QObject", "Unknown interpolator %s")
+                .replace(QLatin1String("%s"), name));
     return KeyframeTransition(KeyframeTransition::Ease, KeyframeTransition::Ease);
 }
 

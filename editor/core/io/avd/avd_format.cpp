@@ -27,27 +27,32 @@ QDir resource_root(const QString& filename)
 
 } // namespace
 
-bool AvdFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings)
+bool AvdFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                        const QVariantMap& settings)
 {
     const QVariant forced = settings.value(QStringLiteral("forced_size"));
-    const QSize forced_size = forced.isValid() && forced.canConvert<QSize>() ? forced.toSize() : QSize(-1, -1);
+    const QSize forced_size =
+        forced.isValid() && forced.canConvert<QSize>() ? forced.toSize() : QSize(-1, -1);
     const double default_time = settings.value(QStringLiteral("default_time"), 0.f).toFloat();
     const QDir resource_path = resource_root(filename);
     try
     {
-        AvdParser parser(&file, resource_path, document, [this](const QString& text) { warning(text); }, this,
-                         forced_size, default_time);
+        AvdParser parser(
+            &file, resource_path, document, [this](const QString& text) { warning(text); }, this,
+            forced_size, default_time);
         parser.parse_to_document();
     }
     catch ( const svg::SvgParseError& error )
     {
-        emit message(error.formatted(QFileInfo(filename).fileName().section(u'.', 0, 0)), app::log::Error);
+        emit message(error.formatted(QFileInfo(filename).fileName().section(u'.', 0, 0)),
+                     app::log::Error);
         return false;
     }
     return true;
 }
 
-bool AvdFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+bool AvdFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                        const QVariantMap&)
 {
     AvdRenderer renderer([this](const QString& text) { warning(text); });
     return renderer.write_file(composition, &file);

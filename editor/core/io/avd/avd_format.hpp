@@ -16,7 +16,8 @@ public:
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
     bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
                  const QVariantMap& settings) override;
 

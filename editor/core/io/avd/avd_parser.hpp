@@ -29,8 +29,9 @@ class AvdParser
 {
 public:
     AvdParser(QIODevice* device, const QDir& resource_path, model::Document* document,
-              const std::function<void(const QString&)>& on_warning = {}, ImportExport* io = nullptr,
-              QSize forced_size = QSize(-1, -1), double default_time = 0);
+              const std::function<void(const QString&)>& on_warning = {},
+              ImportExport* io = nullptr, QSize forced_size = QSize(-1, -1),
+              double default_time = 0);
     ~AvdParser();
 
     void parse_to_document();

@@ -33,8 +33,9 @@ public:
         model::BrushStyle* asset = nullptr;
     };
 
-    Private(const QDir& resource_path, model::Document* document, const std::function<void(const QString&)>& on_warning,
-            ImportExport* io, QSize forced_size, double default_time);
+    Private(const QDir& resource_path, model::Document* document,
+            const std::function<void(const QString&)>& on_warning, ImportExport* io,
+            QSize forced_size, double default_time);
 
     /// Deepest group nesting the walk follows.
     static constexpr int max_depth = 256;
@@ -55,7 +56,8 @@ public:
     static QString local_tag(const QDomElement& element);
     static QDomAttr find_attr(const QDomElement& element, const QString& name);
     static bool has(const QDomElement& element, const QString& name);
-    static QString value(const QDomElement& element, const QString& name, const QString& default_value = {});
+    static QString value(const QDomElement& element, const QString& name,
+                         const QString& default_value = {});
     double length(const QDomElement& element, const QString& name, double default_value = 0) const;
     /// Elements of a tag anywhere below element, in document order.
     static std::vector<QDomElement> descendants(const QDomElement& element, const QString& tag);
@@ -89,9 +91,10 @@ public:
     // Animators
     AnimatedProperties& get_animations(const QDomElement& element);
     void parse_animator(AnimatedProperties& properties, const QDomElement& animator);
-    void parse_animated_prop(io::detail::AnimatedProperty& property, const QString& name, const QDomElement& element,
-                             double start, double end);
-    io::detail::ValueVariant parse_animated_value(const QString& text, io::detail::ValueVariant::Type type) const;
+    void parse_animated_prop(io::detail::AnimatedProperty& property, const QString& name,
+                             const QDomElement& element, double start, double end);
+    io::detail::ValueVariant parse_animated_value(const QString& text,
+                                                  io::detail::ValueVariant::Type type) const;
     model::KeyframeTransition interpolator(const QString& name) const;
 };
 

@@ -130,9 +130,9 @@ void AvdRenderer::Private::render(model::Composition* composition)
         stream_children(vector_element);
     }
     // The animators count milliseconds: a reader counts them in frames of its own rate.
-    const bool animates =
-        std::any_of(animators.begin(), animators.end(),
-                    [](const auto& named) { return !named.second.properties.empty(); });
+    const bool animates = std::any_of(animators.begin(), animators.end(), [](const auto& named) {
+        return !named.second.properties.empty();
+    });
     if ( animates && fps != reader_fps )
         warning(QT_TRANSLATE_NOOP("QObject", "%s: the frame rate is not kept, a drawable times its "
                                              "animation in milliseconds"),
@@ -312,7 +312,7 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     return element;
 }
 
-template<class StylerType>
+template <class StylerType>
 StylerType* AvdRenderer::Private::keep_one(StylerType* kept, StylerType* next)
 {
     if ( kept )
@@ -346,8 +346,8 @@ QDomElement AvdRenderer::Private::render_clip_path(model::ShapeElement* element,
         if ( inverted )
         {
             QPainterPath everywhere;
-            everywhere.addRect(QRectF(-outside_extent, -outside_extent, 2 * outside_extent,
-                                      2 * outside_extent));
+            everywhere.addRect(
+                QRectF(-outside_extent, -outside_extent, 2 * outside_extent, 2 * outside_extent));
             clip_outline = everywhere.subtracted(clip_outline);
         }
         // Drawables clip by the non-zero rule.

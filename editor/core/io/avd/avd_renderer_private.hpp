@@ -69,7 +69,7 @@ public:
     QDomElement render_group(model::Group* group, QDomElement& parent);
     QDomElement render_clip_path(model::ShapeElement* element, bool inverted);
     /// The next fill or stroke of a group in place of the one kept so far, which is told left out.
-    template<class StylerType>
+    template <class StylerType>
     StylerType* keep_one(StylerType* kept, StylerType* next);
     void render_shapes(const std::vector<model::Shape*>& shapes, const QString& name,
                        QDomElement& parent, model::Fill* fill, model::Stroke* stroke,

@@ -56,7 +56,8 @@ QColor color(const ValueVariant& value)
 }
 
 /// Keyframes of a path attribute onto paths, sub-path i to path i.
-void animate_paths(const io::detail::AnimatedProperties& animated, const std::vector<model::Path*>& paths)
+void animate_paths(const io::detail::AnimatedProperties& animated,
+                   const std::vector<model::Path*>& paths)
 {
     for ( const auto& keyframe : animated.single(QStringLiteral("pathData")) )
     {
@@ -72,24 +73,28 @@ void animate_paths(const io::detail::AnimatedProperties& animated, const std::ve
 } // namespace
 
 const std::set<QString> AvdParser::Private::style_atrrs = {
-    QStringLiteral("fillColor"), QStringLiteral("fillAlpha"), QStringLiteral("fillType"),
-    QStringLiteral("strokeColor"), QStringLiteral("strokeAlpha"), QStringLiteral("strokeWidth"),
-    QStringLiteral("strokeLineCap"), QStringLiteral("strokeLineJoin"), QStringLiteral("strokeMiterLimit"),
-    QStringLiteral("trimPathStart"), QStringLiteral("trimPathEnd"), QStringLiteral("trimPathOffset"),
+    QStringLiteral("fillColor"),        QStringLiteral("fillAlpha"),
+    QStringLiteral("fillType"),         QStringLiteral("strokeColor"),
+    QStringLiteral("strokeAlpha"),      QStringLiteral("strokeWidth"),
+    QStringLiteral("strokeLineCap"),    QStringLiteral("strokeLineJoin"),
+    QStringLiteral("strokeMiterLimit"), QStringLiteral("trimPathStart"),
+    QStringLiteral("trimPathEnd"),      QStringLiteral("trimPathOffset"),
 };
 
 void AvdParser::Private::parseshape_group(const ParseFuncArgs& args)
 {
     // A clip path clips the group it stands in: that group becomes a layer masked by it.
     QDomElement clip;
-    for ( QDomElement child = args.element.firstChildElement(); !child.isNull() && clip.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = args.element.firstChildElement(); !child.isNull() && clip.isNull();
+          child = child.nextSiblingElement() )
         if ( local_tag(child) == QLatin1String("clip-path") )
             clip = child;
 
     model::Group* group;
     if ( clip.isNull() )
     {
-        group = static_cast<model::Group*>(args.shape_parent->insert(std::make_unique<model::Group>(document)));
+        group = static_cast<model::Group*>(
+            args.shape_parent->insert(std::make_unique<model::Group>(document)));
     }
     else
     {
@@ -107,38 +112,46 @@ void AvdParser::Private::parse_transform(model::Transform* transform, const Pars
 {
     const QDomElement& element = args.element;
     std::map<QString, double> statics;
-    for ( const QString& name : {QStringLiteral("pivotX"), QStringLiteral("pivotY"), QStringLiteral("translateX"),
-                                 QStringLiteral("translateY")} )
+    for ( const QString& name : {QStringLiteral("pivotX"), QStringLiteral("pivotY"),
+                                 QStringLiteral("translateX"), QStringLiteral("translateY")} )
         statics[name] = length(element, name, 0);
-    statics[QStringLiteral("scaleX")] = percent_1(value(element, QStringLiteral("scaleX"), QStringLiteral("1")));
-    statics[QStringLiteral("scaleY")] = percent_1(value(element, QStringLiteral("scaleY"), QStringLiteral("1")));
+    statics[QStringLiteral("scaleX")] =
+        percent_1(value(element, QStringLiteral("scaleX"), QStringLiteral("1")));
+    statics[QStringLiteral("scaleY")] =
+        percent_1(value(element, QStringLiteral("scaleY"), QStringLiteral("1")));
 
     const QPointF pivot(statics[QStringLiteral("pivotX")], statics[QStringLiteral("pivotY")]);
-    const QPointF translate(statics[QStringLiteral("translateX")], statics[QStringLiteral("translateY")]);
+    const QPointF translate(statics[QStringLiteral("translateX")],
+                            statics[QStringLiteral("translateY")]);
     transform->anchor_point.set(pivot);
     transform->position.set(translate + pivot);
-    transform->scale.set(QVector2D(to_float(statics[QStringLiteral("scaleX")]), to_float(statics[QStringLiteral("scaleY")])));
-    transform->rotation.set(to_float(value(element, QStringLiteral("rotation"), QStringLiteral("0")).toDouble()));
+    transform->scale.set(QVector2D(to_float(statics[QStringLiteral("scaleX")]),
+                                   to_float(statics[QStringLiteral("scaleY")])));
+    transform->rotation.set(
+        to_float(value(element, QStringLiteral("rotation"), QStringLiteral("0")).toDouble()));
 
     const WithStatics animated(get_animations(element), statics);
-    const auto moves = animated.joined({QStringLiteral("pivotX"), QStringLiteral("pivotY"),
-                                        QStringLiteral("translateX"), QStringLiteral("translateY")});
+    const auto moves =
+        animated.joined({QStringLiteral("pivotX"), QStringLiteral("pivotY"),
+                         QStringLiteral("translateX"), QStringLiteral("translateY")});
     copy_joined(moves, transform->anchor_point, [](const std::vector<ValueVariant>& v) {
         return QPointF(joined_number(v, 0), joined_number(v, 1));
     });
     copy_joined(moves, transform->position, [](const std::vector<ValueVariant>& v) {
-        return QPointF(joined_number(v, 2) + joined_number(v, 0), joined_number(v, 3) + joined_number(v, 1));
+        return QPointF(joined_number(v, 2) + joined_number(v, 0),
+                       joined_number(v, 3) + joined_number(v, 1));
     });
-    copy_joined(animated.joined({QStringLiteral("scaleX"), QStringLiteral("scaleY")}), transform->scale,
-                [](const std::vector<ValueVariant>& v) {
-        return QVector2D(to_float(joined_number(v, 0)), to_float(joined_number(v, 1)));
-    });
+    copy_joined(animated.joined({QStringLiteral("scaleX"), QStringLiteral("scaleY")}),
+                transform->scale, [](const std::vector<ValueVariant>& v) {
+                    return QVector2D(to_float(joined_number(v, 0)), to_float(joined_number(v, 1)));
+                });
     copy_keyframes(animated.single(QStringLiteral("rotation")), transform->rotation, number);
 }
 
 void AvdParser::Private::parseshape_path(const ParseFuncArgs& args)
 {
-    const math::bezier::MultiBezier bez = svg::detail::PathDParser(value(args.element, QStringLiteral("pathData"))).parse();
+    const math::bezier::MultiBezier bez =
+        svg::detail::PathDParser(value(args.element, QStringLiteral("pathData"))).parse();
     std::vector<std::unique_ptr<model::Path>> owned;
     std::vector<model::Path*> paths;
     for ( const auto& bezier : bez.beziers() )
@@ -155,7 +168,8 @@ void AvdParser::Private::parseshape_path(const ParseFuncArgs& args)
     set_name(group.get(), args.element);
     add_fill(args, &group->shapes, style);
     add_stroke(args, &group->shapes, style);
-    if ( style.contains(QStringLiteral("trimPathEnd")) || style.contains(QStringLiteral("trimPathStart")) )
+    if ( style.contains(QStringLiteral("trimPathEnd")) ||
+         style.contains(QStringLiteral("trimPathStart")) )
         add_trim(args, &group->shapes, style);
     for ( auto& path : owned )
         group->shapes.insert(std::move(path));
@@ -172,7 +186,8 @@ std::unique_ptr<model::Group> AvdParser::Private::parse_clip(const QDomElement& 
     fill->color.set(Qt::white);
     group->shapes.insert(std::move(fill));
     std::vector<model::Path*> paths;
-    const math::bezier::MultiBezier bez = svg::detail::PathDParser(value(element, QStringLiteral("pathData"))).parse();
+    const math::bezier::MultiBezier bez =
+        svg::detail::PathDParser(value(element, QStringLiteral("pathData"))).parse();
     for ( const auto& bezier : bez.beziers() )
     {
         auto path = std::make_unique<model::Path>(document);
@@ -185,18 +200,21 @@ std::unique_ptr<model::Group> AvdParser::Private::parse_clip(const QDomElement& 
     return group;
 }
 
-AvdParser::Private::Style AvdParser::Private::parse_style(const QDomElement& element, const Style& parent)
+AvdParser::Private::Style AvdParser::Private::parse_style(const QDomElement& element,
+                                                          const Style& parent)
 {
     Style style = parent;
     const QDomNamedNodeMap attributes = element.attributes();
     for ( int i = 0; i < attributes.length(); i++ )
     {
         const QDomAttr attribute = attributes.item(i).toAttr();
-        const QString name = attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
+        const QString name =
+            attribute.localName().isEmpty() ? attribute.name() : attribute.localName();
         if ( style_atrrs.count(name) )
             style.map[name] = attribute.value();
     }
-    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
     {
         if ( local_tag(child) != QLatin1String("attr") )
             continue;
@@ -235,7 +253,8 @@ void AvdParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
     auto fill = std::make_unique<model::Fill>(document);
     fill->fill_rule.set(model::Fill::NonZero);
     set_styler_color(fill.get(), style.get(QStringLiteral("fillColor")));
-    fill->opacity.set(to_float(percent_1(style.get(QStringLiteral("fillAlpha"), QStringLiteral("1")))));
+    fill->opacity.set(
+        to_float(percent_1(style.get(QStringLiteral("fillAlpha"), QStringLiteral("1")))));
     if ( style.get(QStringLiteral("fillType")) == QLatin1String("evenOdd") )
         fill->fill_rule.set(model::Fill::EvenOdd);
     const auto& animated = get_animations(args.element);
@@ -244,19 +263,25 @@ void AvdParser::Private::add_fill(const ParseFuncArgs& args, ShapeList* shapes, 
     shapes->insert(std::move(fill));
 }
 
-void AvdParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
+void AvdParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes,
+                                    const Style& style)
 {
     auto stroke = std::make_unique<model::Stroke>(document);
     set_styler_color(stroke.get(), style.get(QStringLiteral("strokeColor")));
-    stroke->opacity.set(to_float(percent_1(style.get(QStringLiteral("strokeAlpha"), QStringLiteral("1")))));
-    stroke->width.set(to_float(parse_unit(style.get(QStringLiteral("strokeWidth"), QStringLiteral("1")))));
+    stroke->opacity.set(
+        to_float(percent_1(style.get(QStringLiteral("strokeAlpha"), QStringLiteral("1")))));
+    stroke->width.set(
+        to_float(parse_unit(style.get(QStringLiteral("strokeWidth"), QStringLiteral("1")))));
     const QString cap = style.get(QStringLiteral("strokeLineCap"), QStringLiteral("butt"));
-    stroke->cap.set(cap == QLatin1String("round") ? model::Stroke::RoundCap
-                    : cap == QLatin1String("square") ? model::Stroke::SquareCap : model::Stroke::ButtCap);
+    stroke->cap.set(cap == QLatin1String("round")    ? model::Stroke::RoundCap
+                    : cap == QLatin1String("square") ? model::Stroke::SquareCap
+                                                     : model::Stroke::ButtCap);
     const QString join = style.get(QStringLiteral("strokeLineJoin"));
-    stroke->join.set(join == QLatin1String("round") ? model::Stroke::RoundJoin
-                     : join == QLatin1String("bevel") ? model::Stroke::BevelJoin : model::Stroke::MiterJoin);
-    stroke->miter_limit.set(to_float(parse_unit(style.get(QStringLiteral("strokeMiterLimit"), QStringLiteral("4")))));
+    stroke->join.set(join == QLatin1String("round")   ? model::Stroke::RoundJoin
+                     : join == QLatin1String("bevel") ? model::Stroke::BevelJoin
+                                                      : model::Stroke::MiterJoin);
+    stroke->miter_limit.set(
+        to_float(parse_unit(style.get(QStringLiteral("strokeMiterLimit"), QStringLiteral("4")))));
     const auto& animated = get_animations(args.element);
     copy_keyframes(animated.single(QStringLiteral("strokeColor")), stroke->color, color);
     copy_keyframes(animated.single(QStringLiteral("strokeAlpha")), stroke->opacity, number);
@@ -267,9 +292,12 @@ void AvdParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
 void AvdParser::Private::add_trim(const ParseFuncArgs& args, ShapeList* shapes, const Style& style)
 {
     auto trim = std::make_unique<model::Trim>(document);
-    trim->start.set(to_float(percent_1(style.get(QStringLiteral("trimPathStart"), QStringLiteral("0")))));
-    trim->end.set(to_float(percent_1(style.get(QStringLiteral("trimPathEnd"), QStringLiteral("1")))));
-    trim->offset.set(to_float(percent_1(style.get(QStringLiteral("trimPathOffset"), QStringLiteral("0")))));
+    trim->start.set(
+        to_float(percent_1(style.get(QStringLiteral("trimPathStart"), QStringLiteral("0")))));
+    trim->end.set(
+        to_float(percent_1(style.get(QStringLiteral("trimPathEnd"), QStringLiteral("1")))));
+    trim->offset.set(
+        to_float(percent_1(style.get(QStringLiteral("trimPathOffset"), QStringLiteral("0")))));
     const auto& animated = get_animations(args.element);
     copy_keyframes(animated.single(QStringLiteral("trimPathStart")), trim->start, number);
     copy_keyframes(animated.single(QStringLiteral("trimPathEnd")), trim->end, number);

@@ -303,7 +303,11 @@ BENCHMARK_CAPTURE(BM_LoadNative, plain, fill_plain)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ShapeBytesByPart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPlainRectangles)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadManyKeyframesOfOneProperty)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadManyKeyframesOfOneProperty)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoadNative, animated, fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 

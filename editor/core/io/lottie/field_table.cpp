@@ -146,15 +146,22 @@ namespace {
 
 using L = QList<FieldInfo>;
 
-FieldInfo custom(const char* key) { return FieldInfo(QString::fromLatin1(key), Custom); }
-FieldInfo ignored(const char* key) { return FieldInfo(QString::fromLatin1(key), Ignored); }
+FieldInfo custom(const char* key)
+{
+    return FieldInfo(QString::fromLatin1(key), Custom);
+}
+FieldInfo ignored(const char* key)
+{
+    return FieldInfo(QString::fromLatin1(key), Ignored);
+}
 FieldInfo row(const char* key, const char* name, bool essential = true)
 {
     return FieldInfo(QString::fromLatin1(key), QString::fromLatin1(name), Auto, essential);
 }
 FieldInfo row(const char* key, const char* name, TransformFunc transform)
 {
-    return FieldInfo(QString::fromLatin1(key), QString::fromLatin1(name), std::move(transform), true);
+    return FieldInfo(QString::fromLatin1(key), QString::fromLatin1(name), std::move(transform),
+                     true);
 }
 
 // Model enumerator values on the left, Lottie codes on the right.
@@ -167,59 +174,115 @@ QMap<QString, QList<FieldInfo>> build_fields()
 {
     return {
         {"DocumentNode", L{row("nm", "name", false), row("mn", "uuid", false)}},
-        {"Composition", L{
-            custom("layers"), custom("id"), custom("op"), custom("ip"), custom("v"),
-            row("fr", "fps"), row("w", "width"), row("h", "height"),
-            ignored("ddd"), ignored("assets"), ignored("comps"), ignored("fonts"), ignored("chars"),
-            ignored("markers"), ignored("motion_blur"), ignored("tgs"), custom("meta"), ignored("props"),
-            ignored("slots"),
-        }},
-        {"__Layer__", L{
-            custom("op"), custom("ip"), ignored("ddd"), custom("hd"), custom("ty"), custom("parent"),
-            ignored("sr"), custom("ks"), row("ao", "auto_orient", IntBool()), custom("st"), ignored("bm"),
-            ignored("tt"), ignored("td"), ignored("tp"), custom("ind"), ignored("cl"), ignored("ln"), custom("hasMasks"),
-            custom("masksProperties"), ignored("ef"), ignored("bounds"), ignored("ct"),
-        }},
-        {"Transform", L{
-            row("a", "anchor_point"), custom("px"), custom("py"), custom("pz"), row("p", "position"),
-            row("s", "scale"), row("r", "rotation"), custom("rx"), custom("ry"), custom("rz"),
-            ignored("o"), ignored("sk"), ignored("sa"), ignored("nm"),
-        }},
-        {"ShapeElement", L{custom("ty"), ignored("ix"), ignored("cix"), ignored("bm"), custom("hd")}},
+        {"Composition",
+         L{
+             custom("layers"), custom("id"),       custom("op"),           custom("ip"),
+             custom("v"),      row("fr", "fps"),   row("w", "width"),      row("h", "height"),
+             ignored("ddd"),   ignored("assets"),  ignored("comps"),       ignored("fonts"),
+             ignored("chars"), ignored("markers"), ignored("motion_blur"), ignored("tgs"),
+             custom("meta"),   ignored("props"),   ignored("slots"),
+         }},
+        {"__Layer__",
+         L{
+             custom("op"),
+             custom("ip"),
+             ignored("ddd"),
+             custom("hd"),
+             custom("ty"),
+             custom("parent"),
+             ignored("sr"),
+             custom("ks"),
+             row("ao", "auto_orient", IntBool()),
+             custom("st"),
+             ignored("bm"),
+             ignored("tt"),
+             ignored("td"),
+             ignored("tp"),
+             custom("ind"),
+             ignored("cl"),
+             ignored("ln"),
+             custom("hasMasks"),
+             custom("masksProperties"),
+             ignored("ef"),
+             ignored("bounds"),
+             ignored("ct"),
+         }},
+        {"Transform",
+         L{
+             row("a", "anchor_point"),
+             custom("px"),
+             custom("py"),
+             custom("pz"),
+             row("p", "position"),
+             row("s", "scale"),
+             row("r", "rotation"),
+             custom("rx"),
+             custom("ry"),
+             custom("rz"),
+             ignored("o"),
+             ignored("sk"),
+             ignored("sa"),
+             ignored("nm"),
+         }},
+        {"ShapeElement",
+         L{custom("ty"), ignored("ix"), ignored("cix"), ignored("bm"), custom("hd")}},
         {"Shape", L{row("d", "reversed", reversed_map), custom("closed")}},
         {"Rect", L{row("p", "position"), row("s", "size"), row("r", "rounded")}},
         {"Ellipse", L{row("p", "position"), row("s", "size")}},
         {"Path", L{row("ks", "shape"), ignored("ind")}},
-        {"PolyStar", L{
-            row("p", "position"), row("or", "outer_radius"), row("ir", "inner_radius"),
-            row("is", "inner_roundness", FloatMult(100)), row("os", "outer_roundness", FloatMult(100)),
-            row("r", "angle"), row("pt", "points"), row("sy", "type"),
-        }},
+        {"PolyStar",
+         L{
+             row("p", "position"),
+             row("or", "outer_radius"),
+             row("ir", "inner_radius"),
+             row("is", "inner_roundness", FloatMult(100)),
+             row("os", "outer_roundness", FloatMult(100)),
+             row("r", "angle"),
+             row("pt", "points"),
+             row("sy", "type"),
+         }},
         {"Group", L{ignored("np"), custom("it")}},
         {"Styler", L{row("o", "opacity", FloatMult(100)), custom("c"), custom("fillEnabled")}},
         {"Fill", L{row("r", "fill_rule", fill_rule_map)}},
-        {"Stroke", L{
-            row("lc", "cap", cap_map), row("lj", "join", join_map), row("ml", "miter_limit"),
-            custom("ml2"), row("w", "width"), ignored("d"),
-        }},
-        {"Bitmap", L{row("h", "height"), row("w", "width"), custom("id"), custom("p"), custom("u"), custom("e")}},
-        {"Gradient", L{
-            row("s", "start_point"), row("e", "end_point"), row("t", "type"),
-            custom("h"), custom("a"), custom("g"),
-        }},
+        {"Stroke",
+         L{
+             row("lc", "cap", cap_map),
+             row("lj", "join", join_map),
+             row("ml", "miter_limit"),
+             custom("ml2"),
+             row("w", "width"),
+             ignored("d"),
+         }},
+        {"Bitmap", L{row("h", "height"), row("w", "width"), custom("id"), custom("p"), custom("u"),
+                     custom("e")}},
+        {"Gradient",
+         L{
+             row("s", "start_point"),
+             row("e", "end_point"),
+             row("t", "type"),
+             custom("h"),
+             custom("a"),
+             custom("g"),
+         }},
         {"PreCompLayer", L{custom("refId"), custom("w"), custom("h"), ignored("tm")}},
         {"Repeater", L{row("c", "copies"), row("o", "offset"), ignored("m"), custom("tr")}},
-        {"Trim", L{
-            row("s", "start", FloatMult(100)), row("e", "end", FloatMult(100)),
-            row("o", "offset", FloatMult(360)), row("m", "multiple"),
-        }},
+        {"Trim",
+         L{
+             row("s", "start", FloatMult(100)),
+             row("e", "end", FloatMult(100)),
+             row("o", "offset", FloatMult(360)),
+             row("m", "multiple"),
+         }},
         {"InflateDeflate", L{row("a", "amount", FloatMult(100))}},
         {"RoundCorners", L{row("r", "radius")}},
-        {"OffsetPath", L{row("a", "amount"), row("lj", "join", join_map), row("ml", "miter_limit")}},
-        {"ZigZag", L{
-            row("s", "amplitude"), row("r", "frequency"),
-            FieldInfo(QStringLiteral("pt"), QStringLiteral("style"), AnimatedToStatic, false),
-        }},
+        {"OffsetPath",
+         L{row("a", "amount"), row("lj", "join", join_map), row("ml", "miter_limit")}},
+        {"ZigZag",
+         L{
+             row("s", "amplitude"),
+             row("r", "frequency"),
+             FieldInfo(QStringLiteral("pt"), QStringLiteral("style"), AnimatedToStatic, false),
+         }},
     };
 }
 
@@ -228,15 +291,19 @@ QMap<QString, QList<FieldInfo>> build_fields()
 const QMap<QString, QList<FieldInfo>> fields = build_fields();
 
 const QMap<QString, QString> shape_types = {
-    {"Rect", "rc"}, {"PolyStar", "sr"}, {"Ellipse", "el"}, {"Path", "sh"}, {"Group", "gr"}, {"Layer", "gr"},
-    {"Fill", "fl"}, {"Stroke", "st"}, {"Trim", "tm"}, {"Repeater", "rp"}, {"RoundCorners", "rd"},
-    {"InflateDeflate", "pb"}, {"OffsetPath", "op"}, {"ZigZag", "zz"},
+    {"Rect", "rc"},       {"PolyStar", "sr"}, {"Ellipse", "el"},      {"Path", "sh"},
+    {"Group", "gr"},      {"Layer", "gr"},    {"Fill", "fl"},         {"Stroke", "st"},
+    {"Trim", "tm"},       {"Repeater", "rp"}, {"RoundCorners", "rd"}, {"InflateDeflate", "pb"},
+    {"OffsetPath", "op"}, {"ZigZag", "zz"},
 };
 
 const QMap<QString, QString> shape_types_repeat = {{"gf", "Fill"}, {"gs", "Stroke"}};
 
 const QMap<int, QString> unsupported_layers = {
-    {6, "Audio"}, {7, "Pholder Video"}, {8, "Image Sequence"}, {9, "Video"},
+    {6, "Audio"},
+    {7, "Pholder Video"},
+    {8, "Image Sequence"},
+    {9, "Video"},
 };
 
 QString shape_class(const QString& type)

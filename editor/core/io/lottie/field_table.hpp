@@ -75,8 +75,9 @@ class TransformFunc
 {
 public:
     TransformFunc() = default;
-    template<class T, class = std::enable_if_t<std::is_base_of_v<ValueTransform, T>>>
-    TransformFunc(const T& transform) : transform(std::make_shared<T>(transform)) {}
+    template <class T, class = std::enable_if_t<std::is_base_of_v<ValueTransform, T>>>
+    TransformFunc(const T& transform) : transform(std::make_shared<T>(transform))
+    {}
 
     QVariant to_lottie(const QVariant& value, double time) const
     {

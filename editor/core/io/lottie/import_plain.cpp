@@ -52,21 +52,19 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
     return true;
 }
 
-LottieImporterState::PlainRowPlan&
-LottieImporterState::plain_row_plan(model::ShapeElement* shape)
+LottieImporterState::PlainRowPlan& LottieImporterState::plain_row_plan(model::ShapeElement* shape)
 {
     // Most shapes of a large file have the members of the one before them, in its order: the
     // rows are matched to the members again only where the names differ from the last.
     PlainRowPlan& plan = plain_row_plans[shape->metaObject()];
     qsizetype at = 0;
     bool same = true;
-    for ( int name = plain.first_name(PlainJson::root);
-          same && name < plain.past(PlainJson::root); name = plain.next(name) )
+    for ( int name = plain.first_name(PlainJson::root); same && name < plain.past(PlainJson::root);
+          name = plain.next(name) )
     {
         const QLatin1String key = plain.string(name);
         same = at + key.size() < plan.names.size() &&
-               std::memcmp(plan.names.constData() + at, key.data(), std::size_t(key.size())) ==
-                   0 &&
+               std::memcmp(plan.names.constData() + at, key.data(), std::size_t(key.size())) == 0 &&
                plan.names[at + key.size()] == '\0';
         at += key.size() + 1;
     }
@@ -253,8 +251,8 @@ bool LottieImporterState::plain_keyframe(model::AnimatableBase* property, int no
             return false;
         start = plain.element(start, 0);
     }
-    if ( !plain_variant(property, start, read.value) ||
-         !plain_handle(members[2], read.out) || !plain_handle(members[3], read.in) )
+    if ( !plain_variant(property, start, read.value) || !plain_handle(members[2], read.out) ||
+         !plain_handle(members[3], read.in) )
         return false;
     const int hold = members[4];
     if ( hold >= 0 && plain.kind(hold) != PlainJson::Number )

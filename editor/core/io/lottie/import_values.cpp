@@ -136,7 +136,8 @@ QString LottieImporterState::object_error_string(model::Object* object) const
 
 QString LottieImporterState::property_error_string(model::BaseProperty* property) const
 {
-    return object_error_string(property->object()) + property->object()->object_name() + '.' + property->name();
+    return object_error_string(property->object()) + property->object()->object_name() + '.' +
+           property->name();
 }
 
 void LottieImporterState::load_basic(const QJsonObject& json, model::Object* object)
@@ -192,7 +193,8 @@ void LottieImporterState::load_properties(model::Object* object, const QList<Fie
         }
         if ( property->traits().has(model::PropertyTraits::Animated) )
             load_animated(dynamic_cast<model::AnimatableBase*>(property), value, row.transform);
-        else if ( row.mode == AnimatedToStatic && value.isObject() && value.toObject().contains(QLatin1String("k")) )
+        else if ( row.mode == AnimatedToStatic && value.isObject() &&
+                  value.toObject().contains(QLatin1String("k")) )
             load_value(property, value.toObject().value(QLatin1String("k")), row.transform);
         else
             load_value(property, value, row.transform);
@@ -230,7 +232,8 @@ std::optional<QVariant> LottieImporterState::variant_of_pair(model::PropertyTrai
     }
 }
 
-std::optional<QVariant> LottieImporterState::value_to_variant(model::BaseProperty* property, const QJsonValue& value)
+std::optional<QVariant> LottieImporterState::value_to_variant(model::BaseProperty* property,
+                                                              const QJsonValue& value)
 {
     switch ( property->traits().type )
     {
@@ -277,23 +280,26 @@ std::optional<QVariant> LottieImporterState::value_to_variant(model::BasePropert
                 QPointF pos;
                 if ( !compound_value_2d_raw(vertices[k], pos) )
                 {
-                    emit format->message(tr("Invalid bezier point %1 in %2").arg(k).arg(property_error_string(property)),
+                    emit format->message(tr("Invalid bezier point %1 in %2")
+                                             .arg(k)
+                                             .arg(property_error_string(property)),
                                          app::log::Warning);
                     continue;
                 }
                 QPointF tan_in, tan_out;
                 compound_value_2d_raw(in[k], tan_in);
                 compound_value_2d_raw(out[k], tan_out);
-                bezier.points().push_back(math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
+                bezier.points().push_back(
+                    math::bezier::Point(pos, pos + tan_in, pos + tan_out, math::bezier::Corner));
             }
             return QVariant::fromValue(bezier);
         }
         case model::PropertyTraits::GradientStops:
             return QVariant(value.toArray().toVariantList());
         default:
-            app::log::LogStream(logger, app::log::Error) << QStringLiteral("Unsupported type")
-                << QString::number(property->traits().type) << QStringLiteral("for")
-                << property_error_string(property);
+            app::log::LogStream(logger, app::log::Error)
+                << QStringLiteral("Unsupported type") << QString::number(property->traits().type)
+                << QStringLiteral("for") << property_error_string(property);
             return {};
     }
 }
@@ -328,8 +334,8 @@ bool LottieImporterState::compound_value_color(const QJsonValue& value, QColor& 
     if ( !integers )
     {
         float alpha = array.size() == 4 ? std::min(float(array[3].toDouble()), 1.f) : 1.f;
-        out = QColor::fromRgbF(float(array[0].toDouble()), float(array[1].toDouble()), float(array[2].toDouble()),
-                               alpha);
+        out = QColor::fromRgbF(float(array[0].toDouble()), float(array[1].toDouble()),
+                               float(array[2].toDouble()), alpha);
     }
     else
     {
@@ -370,7 +376,8 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
     const QJsonValue k = json.value(QLatin1String("k"));
     if ( !value.isObject() || k.isUndefined() )
     {
-        emit format->message(tr("Invalid value for %1").arg(property_error_string(property)), app::log::Warning);
+        emit format->message(tr("Invalid value for %1").arg(property_error_string(property)),
+                             app::log::Warning);
         return;
     }
     if ( !animated(json) )
@@ -380,7 +387,8 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
     }
     if ( !k.isArray() )
     {
-        emit format->message(tr("Invalid keyframes for %1").arg(property_error_string(property)), app::log::Warning);
+        emit format->message(tr("Invalid keyframes for %1").arg(property_error_string(property)),
+                             app::log::Warning);
         return;
     }
 
@@ -427,7 +435,9 @@ void LottieImporterState::add_keyframe(model::AnimatableBase* property,
 {
     auto report = [&](const QString& value_text) {
         emit format->message(tr("Cannot load keyframe at %1 for %2 with value %3")
-                                 .arg(read.time).arg(property_error_string(property)).arg(value_text),
+                                 .arg(read.time)
+                                 .arg(property_error_string(property))
+                                 .arg(value_text),
                              app::log::Warning);
     };
     if ( !read.value )
@@ -464,8 +474,8 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
                                          model::AnimatableBase* opacity)
 {
     const QJsonValue position = json[QLatin1String("p")];
-    const bool split = position.isObject() && position.toObject().contains(QLatin1String("x"))
-                       && position.toObject().contains(QLatin1String("y"));
+    const bool split = position.isObject() && position.toObject().contains(QLatin1String("x")) &&
+                       position.toObject().contains(QLatin1String("y"));
     if ( split )
     {
         QJsonObject without = json;
@@ -497,7 +507,8 @@ model::Document* LottieImporterState::curves_document()
     return curves_document_.get();
 }
 
-void LottieImporterState::position_from_split(const QJsonObject& position, model::Transform* transform)
+void LottieImporterState::position_from_split(const QJsonObject& position,
+                                              model::Transform* transform)
 {
     TemporaryCurves curves(curves_document());
     load_animated(&curves.first.rotation, position[QLatin1String("x")], {});
@@ -509,9 +520,11 @@ void LottieImporterState::position_from_split(const QJsonObject& position, model
     target.set(QPointF(curves.first.rotation.get(), curves.second.rotation.get()));
     for ( const auto& keyframe : join.keyframes() )
     {
-        QPointF value(curves.first.rotation.get_at(keyframe.time), curves.second.rotation.get_at(keyframe.time));
+        QPointF value(curves.first.rotation.get_at(keyframe.time),
+                      curves.second.rotation.get_at(keyframe.time));
         if ( auto added = target.set_keyframe(keyframe.time, value) )
-            added->set_transition(model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+            added->set_transition(
+                model::JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
     }
 }
 

@@ -217,7 +217,7 @@ public:
 /// tree does not hold (escapes, objects with a name twice or with many members) and records
 /// each value it reads. Which of the two it does is fixed when compiled: it walks every
 /// byte of a large file twice, once each way, and a test of the tree at each would cost.
-template<bool fills>
+template <bool fills>
 class StrictChecker
 {
 public:
@@ -563,9 +563,9 @@ bool PlainJson::close(int container, int count)
         {
             const Node& other = *names[std::size_t(b)];
             if ( other.last - other.first == size &&
-                 (size == 0 || (text[one.first] == text[other.first] &&
-                                std::memcmp(text + one.first, text + other.first,
-                                            std::size_t(size)) == 0)) )
+                 (size == 0 ||
+                  (text[one.first] == text[other.first] &&
+                   std::memcmp(text + one.first, text + other.first, std::size_t(size)) == 0)) )
                 return false;
         }
     }
@@ -807,7 +807,7 @@ bool split_lottie(const QByteArray& text, LottiePieces& pieces)
                 const QByteArray piece = QByteArray::fromRawData(text.constData() + span.first,
                                                                  span.second - span.first);
                 const bool plain = span.second <= plain_until ? piece.startsWith('{')
-                                                               : plainly_valid_object(piece);
+                                                              : plainly_valid_object(piece);
                 if ( !plain && !parse_object(piece, shape) )
                     return false;
             }

@@ -92,7 +92,7 @@ public:
     QJsonValue scalar(int node) const;
 
 private:
-    template<bool fills>
+    template <bool fills>
     friend class StrictChecker;
     static constexpr int max_members = 32;
 

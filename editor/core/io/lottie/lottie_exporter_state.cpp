@@ -774,7 +774,7 @@ void LottieExporterState::convert_highlight(model::Gradient* gradient, QCborMap&
     }
     // Only the points that move are joined, so that a still one adds no keyframes of its own.
     const std::vector<model::AnimatableBase*> points{&gradient->start_point, &gradient->end_point,
-                                                      &gradient->highlight};
+                                                     &gradient->highlight};
     std::vector<const model::AnimatableBase*> joined;
     for ( model::AnimatableBase* point : points )
         if ( point->animated() )
@@ -789,8 +789,8 @@ void LottieExporterState::convert_highlight(model::Gradient* gradient, QCborMap&
         model::JoinedAnimatable value(joined, [&, angle](const QVariantList& values) {
             QPointF at[3];
             for ( std::size_t i = 0, j = 0; i < points.size(); i++ )
-                at[i] = points[i]->animated() ? values[j++].toPointF()
-                                              : points[i]->value().toPointF();
+                at[i] =
+                    points[i]->animated() ? values[j++].toPointF() : points[i]->value().toPointF();
             const auto [length, turn] = highlight_length_angle(at[0], at[1], at[2]);
             return QVariant::fromValue(float(angle ? turn : length));
         });

@@ -22,7 +22,8 @@ QByteArray script_safe(QByteArray json)
 QString renderer_name(const QVariant& setting)
 {
     const QString name = setting.toString();
-    if ( name == QLatin1String("svg") || name == QLatin1String("canvas") || name == QLatin1String("html") )
+    if ( name == QLatin1String("svg") || name == QLatin1String("canvas") ||
+         name == QLatin1String("html") )
         return name;
     return {};
 }
@@ -40,7 +41,8 @@ bool LottieHtmlFormat::on_save(QIODevice& file, const QString&, model::Compositi
 
     LottieFormat exporter;
     connect(&exporter, &ImportExport::message, this, &ImportExport::message);
-    QCborMap json = exporter.to_json(composition, false, false, {{QStringLiteral("auto_embed"), true}});
+    QCborMap json =
+        exporter.to_json(composition, false, false, {{QStringLiteral("auto_embed"), true}});
     page += script_safe(cbor_write_json(json, false));
 
     page += QStringLiteral("\n"

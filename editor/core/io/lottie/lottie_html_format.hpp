@@ -19,14 +19,19 @@ public:
 
     QString name() const override { return tr("Lottie HTML Preview"); }
     QString slug() const override { return QStringLiteral("lottie_html"); }
-    QStringList extensions() const override { return {QStringLiteral("html"), QStringLiteral("htm")}; }
+    QStringList extensions() const override
+    {
+        return {QStringLiteral("html"), QStringLiteral("htm")};
+    }
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
 
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
     /// The page from its document type to the end of its head, extra closing the head.
-    static QByteArray html_head(ImportExport* format, model::Composition* composition, const QString& extra)
+    static QByteArray html_head(ImportExport* format, model::Composition* composition,
+                                const QString& extra)
     {
         return io::html_head(format, composition, extra);
     }

@@ -131,9 +131,11 @@ protected:
             show_error(node, tr("Star Shapes are not officially supported"), Info);
         else if ( qobject_cast<model::Image*>(node) || qobject_cast<model::Bitmap*>(node) )
             show_error(node, tr("Images are not supported"), Error);
-        else if ( auto stroke = qobject_cast<model::Stroke*>(node); stroke && qobject_cast<model::Gradient*>(stroke->use.get()) )
+        else if ( auto stroke = qobject_cast<model::Stroke*>(node);
+                  stroke && qobject_cast<model::Gradient*>(stroke->use.get()) )
             show_error(node, tr("Gradient strokes are not officially supported"), Info);
-        else if ( auto layer = qobject_cast<model::Layer*>(node); layer && layer->mask->mask.get() != model::MaskSettings::NoMask )
+        else if ( auto layer = qobject_cast<model::Layer*>(node);
+                  layer && layer->mask->mask.get() != model::MaskSettings::NoMask )
             show_error(node, tr("Masks are not supported"), Error);
         else if ( qobject_cast<model::Repeater*>(node) )
             show_error(node, tr("Repeaters are not officially supported"), Info);
@@ -163,7 +165,8 @@ protected:
 
 } // namespace
 
-bool TgsFormat::on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings)
+bool TgsFormat::on_open(QIODevice& file, const QString& filename, model::Document* document,
+                        const QVariantMap& settings)
 {
     QByteArray json;
     auto on_error = [this](const QString& text) { emit message(text, app::log::Error); };
@@ -175,7 +178,8 @@ bool TgsFormat::on_open(QIODevice& file, const QString& filename, model::Documen
     return load_json(json, document);
 }
 
-bool TgsFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+bool TgsFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                        const QVariantMap&)
 {
     // A sticker that breaks the rules is reported and not written: the player would reject it.
     if ( !validate(composition->document(), composition) )
@@ -217,7 +221,8 @@ bool TgsFormat::validate(model::Document* document, model::Composition* composit
     return visitor.errors == 0;
 }
 
-void validate_discord(model::Document* document, model::Composition* composition, LottieFormat* format)
+void validate_discord(model::Document* document, model::Composition* composition,
+                      LottieFormat* format)
 {
     DiscordVisitor visitor(format);
     visitor.fixed_size = QSize(320, 320);

@@ -19,12 +19,17 @@ public:
     QString name() const override { return tr("Telegram Animated Sticker"); }
     QString slug() const override { return QStringLiteral("tgs"); }
     QStringList extensions() const override { return {QStringLiteral("tgs")}; }
-    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const override { return {}; }
+    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const override
+    {
+        return {};
+    }
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
     /// Reports every sticker rule the document breaks as a message of this format; true when
     /// no rule of severity Error is broken.
@@ -36,6 +41,7 @@ public:
 };
 
 /// Reports every Discord sticker rule the document breaks as a message of format.
-void validate_discord(model::Document* document, model::Composition* composition, LottieFormat* format);
+void validate_discord(model::Document* document, model::Composition* composition,
+                      LottieFormat* format);
 
 } // namespace kelvane::io::lottie

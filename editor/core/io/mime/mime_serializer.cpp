@@ -11,9 +11,9 @@ namespace kelvane::io::mime {
 DeserializedData::DeserializedData() = default;
 
 DeserializedData::DeserializedData(DeserializedData&& other) noexcept
-    : document(std::move(other.document)), main(other.main), detached_main(std::move(other.detached_main))
-{
-}
+    : document(std::move(other.document)), main(other.main),
+      detached_main(std::move(other.detached_main))
+{}
 
 DeserializedData& DeserializedData::operator=(DeserializedData&& other) noexcept
 {
@@ -58,7 +58,8 @@ DeserializedData MimeSerializer::deserialize(const QByteArray&) const
     return {};
 }
 
-void MimeSerializer::to_mime_data(QMimeData& out, const std::vector<model::DocumentNode*>& nodes) const
+void MimeSerializer::to_mime_data(QMimeData& out,
+                                  const std::vector<model::DocumentNode*>& nodes) const
 {
     QByteArray data = serialize(nodes);
     for ( const QString& type : mime_types() )

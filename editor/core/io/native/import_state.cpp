@@ -144,8 +144,7 @@ model::BaseProperty* ImportState::UnresolvedPath::prop() const
 
 ImportState::ImportState(ImportExport* format, model::Document* document, int document_version)
     : format(format), document(document), document_version(document_version)
-{
-}
+{}
 
 ImportState::~ImportState() = default;
 
@@ -175,7 +174,8 @@ void ImportState::load_document(QJsonObject json)
 
 QJsonObject ImportState::upgraded_assets(QJsonObject json)
 {
-    QJsonObject assets = json[document_version <= 2 ? QStringLiteral("defs") : QStringLiteral("assets")].toObject();
+    QJsonObject assets =
+        json[document_version <= 2 ? QStringLiteral("defs") : QStringLiteral("assets")].toObject();
 
     if ( document_version <= 7 )
     {
@@ -286,8 +286,10 @@ void ImportState::version_fixup(QJsonObject& json)
 
     if ( document_version <= 4 && upgraded_type == QLatin1String("Trim") )
     {
-        bool individually = json[QStringLiteral("multiple")].toString() == QLatin1String("Individually");
-        json[QStringLiteral("multiple")] = individually ? QStringLiteral("Simultaneously") : QStringLiteral("Individually");
+        bool individually =
+            json[QStringLiteral("multiple")].toString() == QLatin1String("Individually");
+        json[QStringLiteral("multiple")] =
+            individually ? QStringLiteral("Simultaneously") : QStringLiteral("Individually");
     }
 
     if ( document_version <= 5 && upgraded_type == QLatin1String("MaskSettings") )
@@ -318,7 +320,8 @@ void ImportState::version_fixup(QJsonObject& json)
         }
         else if ( upgraded_type == QLatin1String("Assets") )
         {
-            json[QStringLiteral("compositions")] = json[QStringLiteral("precompositions")].toObject();
+            json[QStringLiteral("compositions")] =
+                json[QStringLiteral("precompositions")].toObject();
             json.remove(QStringLiteral("precompositions"));
         }
     }
@@ -342,18 +345,21 @@ model::Object* ImportState::create_object(const QString& type_name)
     return object;
 }
 
-void ImportState::do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path)
+void ImportState::do_load_object(model::Object* object, QJsonObject json,
+                                 const UnresolvedPath& path)
 {
     if ( depth >= max_depth )
     {
-        warning(tr("Could not load %1: objects are nested too deeply").arg(excerpt(object->object_name())));
+        warning(tr("Could not load %1: objects are nested too deeply")
+                    .arg(excerpt(object->object_name())));
         return;
     }
     depth++;
 
     QString json_type = json[type_key].toString();
     if ( json_type != type_name(object) )
-        warning(tr("Wrong object type: expected '%1' but got '%2'").arg(object->type_name(), excerpt(json_type)));
+        warning(tr("Wrong object type: expected '%1' but got '%2'")
+                    .arg(object->type_name(), excerpt(json_type)));
 
     for ( model::BaseProperty* property : object->properties() )
     {
@@ -367,7 +373,8 @@ void ImportState::do_load_object(model::Object* object, QJsonObject json, const 
         bool located =
             type == model::PropertyTraits::Object || type == model::PropertyTraits::Reference;
         if ( !load_prop(property, *it, located ? path.sub(property->name()) : path) )
-            warning(tr("Could not load %1 for %2").arg(property->name(), excerpt(object->object_name())));
+            warning(tr("Could not load %1 for %2")
+                        .arg(property->name(), excerpt(object->object_name())));
     }
 
     for ( auto it = json.constBegin(); it != json.constEnd(); ++it )
@@ -436,7 +443,9 @@ void ImportState::load_object_list(model::BaseProperty* property, QJsonArray arr
         model::Object* inserted = list ? list->insert_owned(std::move(object), -1) : nullptr;
         if ( !inserted )
         {
-            warning(tr("Item %1 for %2 in %3 is not acceptable").arg(i).arg(property->name(), excerpt(property->object()->object_name())));
+            warning(tr("Item %1 for %2 in %3 is not acceptable")
+                        .arg(i)
+                        .arg(property->name(), excerpt(property->object()->object_name())));
         }
         else
         {
@@ -509,7 +518,8 @@ void ImportState::add_keyframe(model::BaseProperty* property, model::AnimatableB
                                             math::bezier::PointType(data.point_type)));
 }
 
-bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path)
+bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& value,
+                            const UnresolvedPath& path)
 {
     const model::PropertyTraits traits = property->traits();
 
@@ -532,7 +542,8 @@ bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& val
     {
         QJsonObject json = value.toObject();
         if ( json.contains(QStringLiteral("value")) )
-            return property->set_value(load_prop_value(property, json[QStringLiteral("value")], true, path));
+            return property->set_value(
+                load_prop_value(property, json[QStringLiteral("value")], true, path));
         load_keyframes(property, json);
         return true;
     }
@@ -573,15 +584,16 @@ bool ImportState::load_prop(model::BaseProperty* property, const QJsonValue& val
     bool result = property->set_value(converted);
     // A refused value that the property already holds (a default such as an open frame
     // range) is no loss.
-    if ( !result && traits.type != model::PropertyTraits::Object && converted.isValid() && property->value() == converted )
+    if ( !result && traits.type != model::PropertyTraits::Object && converted.isValid() &&
+         property->value() == converted )
         return true;
     if ( !result && traits.type == model::PropertyTraits::Object )
         invalid.push_back(object_in(converted));
     return result;
 }
 
-QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
-                                      const UnresolvedPath& path)
+QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJsonValue& value,
+                                      bool load_objects, const UnresolvedPath& path)
 {
     switch ( property->traits().type )
     {
@@ -615,14 +627,16 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJson
             QJsonObject json = value.toObject();
             if ( json.isEmpty() )
                 return {};
-            return QSizeF(json[QStringLiteral("width")].toDouble(), json[QStringLiteral("height")].toDouble());
+            return QSizeF(json[QStringLiteral("width")].toDouble(),
+                          json[QStringLiteral("height")].toDouble());
         }
         case model::PropertyTraits::Vector2D:
         {
             QJsonObject json = value.toObject();
             if ( json.isEmpty() )
                 return {};
-            return QVector2D(json[QStringLiteral("x")].toDouble(), json[QStringLiteral("y")].toDouble());
+            return QVector2D(json[QStringLiteral("x")].toDouble(),
+                             json[QStringLiteral("y")].toDouble());
         }
         case model::PropertyTraits::Bezier:
         {
@@ -637,9 +651,12 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJson
                     continue;
                 QJsonObject p = element.toObject();
                 math::bezier::Point point;
-                load_2d(p[QStringLiteral("pos")], QStringLiteral("x"), QStringLiteral("y"), point.pos);
-                load_2d(p[QStringLiteral("tan_in")], QStringLiteral("x"), QStringLiteral("y"), point.tan_in);
-                load_2d(p[QStringLiteral("tan_out")], QStringLiteral("x"), QStringLiteral("y"), point.tan_out);
+                load_2d(p[QStringLiteral("pos")], QStringLiteral("x"), QStringLiteral("y"),
+                        point.pos);
+                load_2d(p[QStringLiteral("tan_in")], QStringLiteral("x"), QStringLiteral("y"),
+                        point.tan_in);
+                load_2d(p[QStringLiteral("tan_out")], QStringLiteral("x"), QStringLiteral("y"),
+                        point.tan_out);
                 point.type = math::bezier::PointType(p[QStringLiteral("type")].toInt(0));
                 bezier.points().push_back(point);
             }
@@ -657,7 +674,8 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJson
                 if ( !element.isObject() )
                     continue;
                 QJsonObject stop = element.toObject();
-                stops.push_back({stop[QStringLiteral("offset")].toDouble(0), load_color(stop[QStringLiteral("color")])});
+                stops.push_back({stop[QStringLiteral("offset")].toDouble(0),
+                                 load_color(stop[QStringLiteral("color")])});
             }
             return QVariant::fromValue(stops);
         }
@@ -668,7 +686,8 @@ QVariant ImportState::load_prop_value(model::BaseProperty* property, const QJson
     }
 }
 
-bool ImportState::load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key, QPointF& out)
+bool ImportState::load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key,
+                          QPointF& out)
 {
     QJsonObject json = value.toObject();
     if ( json.isEmpty() )
@@ -1011,12 +1030,13 @@ void ImportState::resolve()
         if ( !node )
         {
             warning(tr("Property %1 of %2 refers to unexisting object %3")
-                .arg(property->name(), excerpt(property->object()->object_name()), uuid.toString()));
+                        .arg(property->name(), excerpt(property->object()->object_name()),
+                             uuid.toString()));
             continue;
         }
         if ( !property->set_value(QVariant::fromValue(node)) )
             warning(tr("Could not load %1 for %2: uuid refers to an unacceptable object")
-                .arg(property->name(), excerpt(property->object()->object_name())));
+                        .arg(property->name(), excerpt(property->object()->object_name())));
     }
     unresolved.clear();
 

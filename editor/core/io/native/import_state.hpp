@@ -74,9 +74,10 @@ public:
     void do_load_object(model::Object* object, QJsonObject json, const UnresolvedPath& path);
     void do_load_object(model::Object* object, JsonTree& tree, const JsonTree::Node& json,
                         const UnresolvedPath& path);
-    bool load_prop(model::BaseProperty* property, const QJsonValue& value, const UnresolvedPath& path);
-    QVariant load_prop_value(model::BaseProperty* property, const QJsonValue& value, bool load_objects,
-                             const UnresolvedPath& path);
+    bool load_prop(model::BaseProperty* property, const QJsonValue& value,
+                   const UnresolvedPath& path);
+    QVariant load_prop_value(model::BaseProperty* property, const QJsonValue& value,
+                             bool load_objects, const UnresolvedPath& path);
     /// A new object of the class, or a plain object (with a warning) for an unknown name.
     model::Object* build_object(const QString& type_name);
     model::Object* create_object(const QString& type_name);
@@ -84,7 +85,8 @@ public:
 
     static QColor load_color(const QJsonValue& value);
     static QColor load_color(const QString& text);
-    static bool load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key, QPointF& out);
+    static bool load_2d(const QJsonValue& value, const QString& x_key, const QString& y_key,
+                        QPointF& out);
     static QJsonObject fixed_asset_list(const QString& type_name, const QJsonValue& values);
 
     /// Objects nested deeper than this are not loaded (each level costs stack).

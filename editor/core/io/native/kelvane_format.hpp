@@ -31,8 +31,10 @@ public:
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
     static QJsonObject format_metadata();
     static QJsonDocument to_json(model::Document* document);

@@ -98,7 +98,8 @@ void collect_shown_compositions(const QJsonValue& value, std::set<QString>& uuid
 }
 
 /// Appends a pasted asset to the list named key of the paste's assets; false when there is none.
-bool place_asset(model::Document* document, const QString& key, model::Object* object, model::Object*& placed)
+bool place_asset(model::Document* document, const QString& key, model::Object* object,
+                 model::Object*& placed)
 {
     auto list = asset_list(document, key);
     if ( !list )
@@ -163,8 +164,8 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
         if ( !element.isObject() )
             continue;
         QJsonObject object_json = element.toObject();
-        std::unique_ptr<model::Object> object(
-            model::Factory::static_build(object_json[QStringLiteral("__type__")].toString(), document));
+        std::unique_ptr<model::Object> object(model::Factory::static_build(
+            object_json[QStringLiteral("__type__")].toString(), document));
         if ( !object )
             continue;
 
@@ -174,7 +175,9 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
             placed = out.main->shapes.insert_clone(object.get(), -1);
         }
         else if ( qobject_cast<model::Composition*>(object.get()) &&
-                  shown_compositions.count(QUuid::fromString(object_json[QStringLiteral("uuid")].toString()).toString()) )
+                  shown_compositions.count(
+                      QUuid::fromString(object_json[QStringLiteral("uuid")].toString())
+                          .toString()) )
         {
             // A composition that a pasted layer shows comes along as a composition of the paste.
             place_asset(document, QStringLiteral("compositions"), object.get(), placed);
@@ -207,8 +210,9 @@ mime::DeserializedData KelvaneMime::deserialize(const QByteArray& data) const
 
         if ( !placed )
         {
-            app::log::Log(QStringLiteral("I/O")).log(QStringLiteral("Could not deserialize ") + object->type_name(),
-                                                     app::log::Warning);
+            app::log::Log(QStringLiteral("I/O"))
+                .log(QStringLiteral("Could not deserialize ") + object->type_name(),
+                     app::log::Warning);
             continue;
         }
 

@@ -16,7 +16,10 @@ class KelvaneMime : public mime::MimeSerializer
 public:
     QString slug() const override { return QStringLiteral("kelvane"); }
     QString name() const override;
-    QStringList mime_types() const override { return {QStringLiteral("application/vnd.kelvane.deru+json")}; }
+    QStringList mime_types() const override
+    {
+        return {QStringLiteral("application/vnd.kelvane.deru+json")};
+    }
     QByteArray serialize(const std::vector<model::DocumentNode*>& nodes) const override;
     mime::DeserializedData deserialize(const QByteArray& data) const override;
     bool can_deserialize() const override { return true; }

@@ -42,7 +42,8 @@ int tree_version(detail::JsonTree& tree)
 
 } // namespace
 
-bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* document, const QVariantMap&)
+bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* document,
+                            const QVariantMap&)
 {
     if ( !document )
         return false;
@@ -83,7 +84,8 @@ bool KelvaneFormat::on_open(QIODevice& file, const QString&, model::Document* do
 
     QJsonObject top = json.object();
     json = QJsonDocument();
-    int document_version = top[QStringLiteral("format")].toObject()[QStringLiteral("format_version")].toInt(0);
+    int document_version =
+        top[QStringLiteral("format")].toObject()[QStringLiteral("format_version")].toInt(0);
     if ( document_version > format_version )
         warning(tr("Opening a file from a newer version of Kelvane"));
 

@@ -59,7 +59,8 @@ bool RasterFormat::on_open(QIODevice& device, const QString& filename, model::Do
     if ( settings.value(QStringLiteral("trace")).toBool() )
         return trace_image(device, filename, comp);
 
-    auto bitmap = document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document), -1);
+    auto bitmap =
+        document->assets()->images()->values.insert(std::make_unique<model::Bitmap>(document), -1);
     // A relative name is the user's, from the working folder: kept as it is, the bitmap
     // would look for it beside itself, in the folder of the same name.
     if ( auto file = qobject_cast<QFile*>(&device) )

@@ -9,7 +9,7 @@
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/export_limits.hpp"
 
 namespace kelvane::io::raster {
@@ -109,7 +109,8 @@ QSize readable_frame_size(model::Composition* comp, int columns)
 
 } // namespace
 
-std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(model::Composition* comp) const
+std::unique_ptr<app::settings::SettingsGroup>
+SpritesheetFormat::save_settings(model::Composition* comp) const
 {
     using app::settings::Setting;
     const qint64 span = utils::limits::frames_below(std::trunc(comp->animation->first_frame.get()),
@@ -126,10 +127,13 @@ std::unique_ptr<app::settings::SettingsGroup> SpritesheetFormat::save_settings(m
         QStringLiteral("frame_height"), QT_TRANSLATE_NOOP("Settings", "Frame Height"),
         QT_TRANSLATE_NOOP("Settings", "Height of each frame"), frame.height(), 1, 999999);
     settings.emplace_back(QStringLiteral("columns"), QT_TRANSLATE_NOOP("Settings", "Columns"),
-                          QT_TRANSLATE_NOOP("Settings", "Number of columns in the sheet"), columns, 1, 64);
-    settings.emplace_back(QStringLiteral("frame_step"), QT_TRANSLATE_NOOP("Settings", "Time Step"),
-                          QT_TRANSLATE_NOOP("Settings", "By how much each rendered frame should increase time (in frames)"),
-                          1, 1, 16);
+                          QT_TRANSLATE_NOOP("Settings", "Number of columns in the sheet"), columns,
+                          1, 64);
+    settings.emplace_back(
+        QStringLiteral("frame_step"), QT_TRANSLATE_NOOP("Settings", "Time Step"),
+        QT_TRANSLATE_NOOP("Settings",
+                          "By how much each rendered frame should increase time (in frames)"),
+        1, 1, 16);
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
 }
 
@@ -154,7 +158,8 @@ namespace {
  * sheet through an image over the sheet's memory: the cells share no pixel, and every frame is
  * painted as it would be on the sheet itself.
  */
-void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* comp, qint64 first, int step)
+void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* comp, qint64 first,
+                 int step)
 {
     uchar* const pixels = sheet.bits();
     const QSize size = sheet.size();
@@ -173,13 +178,14 @@ void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* c
         comp->paint(&painter, double(first + i * step), model::VisualNode::Render);
         return model::FrameWorkers::Frame{};
     };
-    model::FrameWorkers::run(comp, 0, layout.frames, paint, [](qint64, model::FrameWorkers::Frame&) {});
+    model::FrameWorkers::run(comp, 0, layout.frames, paint,
+                             [](qint64, model::FrameWorkers::Frame&) {});
 }
 
 } // namespace
 
-bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, model::Composition* comp,
-                                const QVariantMap& settings)
+bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename,
+                                model::Composition* comp, const QVariantMap& settings)
 {
     const int frame_width = settings.value(QStringLiteral("frame_width")).toInt();
     const int frame_height = settings.value(QStringLiteral("frame_height")).toInt();
@@ -198,7 +204,9 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     if ( !layout.fits() )
     {
         error(tr("A sprite sheet of %1 × %2 pixels is too large; the largest side is %3 pixels")
-              .arg(layout.width).arg(layout.height).arg(SheetLayout::max_side));
+                  .arg(layout.width)
+                  .arg(layout.height)
+                  .arg(SheetLayout::max_side));
         return false;
     }
     if ( layout.frames > 0 && !utils::limits::render_size_allowed(layout.width, layout.height) )
@@ -226,7 +234,9 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename, mode
     QImage image(int(layout.width), int(layout.height), QImage::Format_ARGB32);
     if ( layout.frames > 0 && image.isNull() )
     {
-        error(tr("Not enough memory for a sprite sheet of %1 × %2 pixels").arg(layout.width).arg(layout.height));
+        error(tr("Not enough memory for a sprite sheet of %1 × %2 pixels")
+                  .arg(layout.width)
+                  .arg(layout.height));
         return false;
     }
     image.fill(Qt::transparent);

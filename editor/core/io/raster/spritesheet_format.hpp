@@ -46,7 +46,8 @@ public:
     QString name() const override { return tr("Sprite Sheet"); }
     QString slug() const override { return QStringLiteral("spritesheet"); }
     QStringList extensions() const override;
-    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* comp) const override;
+    std::unique_ptr<app::settings::SettingsGroup>
+    save_settings(model::Composition* comp) const override;
     /// Why a sheet of these settings would not open again, when it would not.
     QString save_warning(model::Composition* comp, const QVariantMap& settings) const override;
     bool can_open() const override { return false; }

@@ -39,19 +39,46 @@ QString tr(const char* text)
     return QCoreApplication::translate("RiveExporter", text);
 }
 
-QVariant unchanged(const QVariant& value, double) { return value; }
+QVariant unchanged(const QVariant& value, double)
+{
+    return value;
+}
+
+/// Rive turns by radians, the model by degrees.
+QVariant radians(const QVariant& degrees, double)
+{
+    return degrees.toDouble() * M_PI / 180;
+}
 
 RiveExporter::Convert component(double (*pick)(const QVariant&))
 {
     return [pick](const QVariant& value, double) { return QVariant(pick(value)); };
 }
 
-double point_x(const QVariant& v) { return v.toPointF().x(); }
-double point_y(const QVariant& v) { return v.toPointF().y(); }
-double size_w(const QVariant& v) { return v.toSizeF().width(); }
-double size_h(const QVariant& v) { return v.toSizeF().height(); }
-double scale_x(const QVariant& v) { return v.value<QVector2D>().x(); }
-double scale_y(const QVariant& v) { return v.value<QVector2D>().y(); }
+double point_x(const QVariant& v)
+{
+    return v.toPointF().x();
+}
+double point_y(const QVariant& v)
+{
+    return v.toPointF().y();
+}
+double size_w(const QVariant& v)
+{
+    return v.toSizeF().width();
+}
+double size_h(const QVariant& v)
+{
+    return v.toSizeF().height();
+}
+double scale_x(const QVariant& v)
+{
+    return v.value<QVector2D>().x();
+}
+double scale_y(const QVariant& v)
+{
+    return v.value<QVector2D>().y();
+}
 
 /// Rive's stroke caps and joins, in the order of its enumerations.
 unsigned long long rive_cap(model::Stroke::Cap cap)
@@ -71,8 +98,7 @@ RiveExporter::RiveExporter(QIODevice* device, ImportExport* format)
           if ( format )
               format->warning(text);
       })
-{
-}
+{}
 
 void RiveExporter::write_document(model::Document* doc)
 {
@@ -99,7 +125,8 @@ bool RiveExporter::write_object(TypeId type, const QVariantMap& properties)
     return true;
 }
 
-Object RiveExporter::shape_object(TypeId type, model::DocumentNode* node, unsigned long long parent_id)
+Object RiveExporter::shape_object(TypeId type, model::DocumentNode* node,
+                                  unsigned long long parent_id)
 {
     Object object(types.get_type(type));
     object.set<QString>(QStringLiteral("name"), node->name.get());
@@ -117,12 +144,13 @@ void RiveExporter::write_bitmap(model::Bitmap* bitmap)
     // The asset id comes from the counter, so the same document always writes the same bytes.
     const unsigned long long index = next_asset++;
     object_ids[bitmap] = index;
-    write_object(TypeId::ImageAsset, {
-        {QStringLiteral("name"), name},
-        {QStringLiteral("width"), bitmap->width.get()},
-        {QStringLiteral("height"), bitmap->height.get()},
-        {QStringLiteral("assetId"), QVariant::fromValue<unsigned long long>(index)},
-    });
+    write_object(TypeId::ImageAsset,
+                 {
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("width"), bitmap->width.get()},
+                     {QStringLiteral("height"), bitmap->height.get()},
+                     {QStringLiteral("assetId"), QVariant::fromValue<unsigned long long>(index)},
+                 });
     const QByteArray data = bitmap->image_data();
     if ( !data.isEmpty() )
         write_object(TypeId::FileAssetContents, {{QStringLiteral("bytes"), data}});
@@ -135,12 +163,13 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     next_id = 1;
     pending_animations.clear();
 
-    if ( !write_object(TypeId::Artboard, {
-        {QStringLiteral("name"), composition->name.get()},
-        {QStringLiteral("width"), size.width()},
-        {QStringLiteral("height"), size.height()},
-        {QStringLiteral("x"), double(index) * (size.width() + 24)},
-    }) )
+    if ( !write_object(TypeId::Artboard,
+                       {
+                           {QStringLiteral("name"), composition->name.get()},
+                           {QStringLiteral("width"), size.width()},
+                           {QStringLiteral("height"), size.height()},
+                           {QStringLiteral("x"), double(index) * (size.width() + 24)},
+                       }) )
         return;
 
     write_children(composition->shapes, 0);
@@ -148,7 +177,8 @@ void RiveExporter::write_composition(model::Composition* composition, QSizeF siz
     write_animation(composition);
     for ( const auto& [id, objects] : pending_animations )
     {
-        write_object(TypeId::KeyedObject, {{QStringLiteral("objectId"), QVariant::fromValue<unsigned long long>(id)}});
+        write_object(TypeId::KeyedObject,
+                     {{QStringLiteral("objectId"), QVariant::fromValue<unsigned long long>(id)}});
         for ( const Object& object : objects )
             serializer.write_object(object);
     }
@@ -198,14 +228,19 @@ void RiveExporter::tell_easing_left_out(const model::KeyframeBase* keyframe)
             tr("Keyframe easing is not exported to Rive; values change evenly between keyframes"));
 }
 
-void RiveExporter::write_property(Object& object, const QString& name, const model::AnimatableBase& property,
-                                  unsigned long long id, const Convert& convert)
+void RiveExporter::write_property(Object& object, const QString& name,
+                                  const model::AnimatableBase& property, unsigned long long id,
+                                  const Convert& convert)
 {
     const Property* prop = object.type ? object.type->property(name) : nullptr;
     auto describe = [&](const char* text) {
         const int key = object.type ? int(object.type->id) : 0;
         QString owner = property.object() ? property.object()->type_name_human() : QString();
-        return tr(text).arg(name).arg(key).arg(object.type ? object.type->name() : QString()).arg(owner);
+        return tr(text)
+            .arg(name)
+            .arg(key)
+            .arg(object.type ? object.type->name() : QString())
+            .arg(owner);
     };
     if ( !prop )
     {
@@ -242,13 +277,17 @@ void RiveExporter::write_property(Object& object, const QString& name, const mod
             tell_easing_left_out(kf);
         Object frame(kf_type);
         frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
-        frame.properties[kf_type->property(QStringLiteral("value"))] = convert(kf->value(), kf->time());
-        frame.set<unsigned long long>(QStringLiteral("frame"), (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
+        frame.properties[kf_type->property(QStringLiteral("value"))] =
+            convert(kf->value(), kf->time());
+        frame.set<unsigned long long>(
+            QStringLiteral("frame"),
+            (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
         list.push_back(frame);
     }
 }
 
-void RiveExporter::write_position(Object& object, const model::AnimatableBase& position, unsigned long long id)
+void RiveExporter::write_position(Object& object, const model::AnimatableBase& position,
+                                  unsigned long long id)
 {
     write_property(object, QStringLiteral("x"), position, id, component(point_x));
     write_property(object, QStringLiteral("y"), position, id, component(point_y));
@@ -266,13 +305,13 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
     const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
-    write_property(object, QStringLiteral("x"), transform->position, id,
-                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
-    write_property(object, QStringLiteral("y"), transform->position, id,
-                   [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
-    // Rive rotations are radians, the model's degrees.
-    write_property(object, QStringLiteral("rotation"), transform->rotation, id,
-                   [](const QVariant& v, double) { return QVariant(v.toDouble() * M_PI / 180); });
+    write_property(
+        object, QStringLiteral("x"), transform->position, id,
+        [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
+    write_property(
+        object, QStringLiteral("y"), transform->position, id,
+        [shift](const QVariant& v, double) { return QVariant(v.toPointF().y() - shift.y()); });
+    write_property(object, QStringLiteral("rotation"), transform->rotation, id, radians);
     write_property(object, QStringLiteral("scaleX"), transform->scale, id, component(scale_x));
     write_property(object, QStringLiteral("scaleY"), transform->scale, id, component(scale_y));
 }
@@ -289,16 +328,84 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
         write_children(group->shapes, id);
 }
 
+namespace {
+
+bool is_styler(const model::ShapeElement* element)
+{
+    return qobject_cast<const model::Styler*>(element);
+}
+
+bool is_outline(const model::ShapeElement* element)
+{
+    return qobject_cast<const model::Shape*>(element);
+}
+
+/// Whether every paint of the list paints every outline of it, as the paints of a Rive
+/// shape do: no outline comes before a paint.
+bool paints_alike(const model::ObjectListProperty<model::ShapeElement>& shapes, int first)
+{
+    bool outline_seen = false;
+    for ( int i = first; i < shapes.size(); i++ )
+    {
+        if ( is_styler(shapes[i]) && outline_seen )
+            return false;
+        outline_seen = outline_seen || is_outline(shapes[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void RiveExporter::write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
                                   unsigned long long parent_id, int first)
 {
+    if ( !clip_source && !paints_alike(shapes, first) )
+    {
+        write_paint_runs(shapes, parent_id, first);
+        return;
+    }
     // Rive draws the first drawable child on top, the model the last one: drawables go out
     // in reverse. Paints apply to the whole shape in Rive and keep their order.
     for ( int i = first; i < shapes.size(); i++ )
-        if ( qobject_cast<model::Styler*>(shapes[i]) )
+        if ( is_styler(shapes[i]) )
             write_shape(shapes[i], parent_id);
     for ( int i = shapes.size() - 1; i >= first; i-- )
-        if ( !qobject_cast<model::Styler*>(shapes[i]) )
+        if ( !is_styler(shapes[i]) )
+            write_shape(shapes[i], parent_id);
+}
+
+void RiveExporter::write_paint_runs(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                                    unsigned long long parent_id, int first)
+{
+    // A model paint paints the outlines after it only. Each run of paints becomes a Rive
+    // shape of its own holding those outlines, drawn where the run is drawn; the top one
+    // goes out first.
+    for ( int i = shapes.size() - 1; i >= first; i-- )
+    {
+        if ( !is_styler(shapes[i]) )
+        {
+            // Outlines are painted by the runs before them, not drawn by themselves.
+            if ( !is_outline(shapes[i]) )
+                write_shape(shapes[i], parent_id);
+            continue;
+        }
+        int run = i;
+        while ( run > first && is_styler(shapes[run - 1]) )
+            --run;
+        const unsigned long long id = next_id++;
+        Object holder(types.get_type(TypeId::Shape));
+        holder.set<unsigned long long>(QStringLiteral("parentId"), parent_id);
+        serializer.write_object(holder);
+        for ( int paint = run; paint <= i; paint++ )
+            write_shape(shapes[paint], id);
+        for ( int outline = shapes.size() - 1; outline > i; outline-- )
+            if ( is_outline(shapes[outline]) )
+                write_shape(shapes[outline], id);
+        i = run;
+    }
+    // Outlines before every paint stay in the file, painted by none.
+    for ( int i = first; i < shapes.size() && !is_styler(shapes[i]); i++ )
+        if ( is_outline(shapes[i]) )
             write_shape(shapes[i], parent_id);
 }
 
@@ -409,18 +516,55 @@ void RiveExporter::tell_layer_left_out(model::Layer* layer)
         left_out.tell(tr("Layer time ranges are not exported to Rive; layers show throughout"));
 }
 
+namespace {
+
+/// Whether a radial gradient's focal point leaves its centre at any of their keyframes.
+bool focal_off_centre(const model::Gradient* gradient)
+{
+    const auto apart = [gradient](double time) {
+        const QPointF offset =
+            gradient->highlight.get_at(time) - gradient->start_point.get_at(time);
+        return std::hypot(offset.x(), offset.y()) > 0.001;
+    };
+    if ( apart(gradient->time()) )
+        return true;
+    for ( const model::AnimatableBase* point :
+          {static_cast<const model::AnimatableBase*>(&gradient->highlight),
+           static_cast<const model::AnimatableBase*>(&gradient->start_point)} )
+        for ( int i = 0; i < point->keyframe_count(); i++ )
+            if ( apart(point->keyframe(i)->time()) )
+                return true;
+    return false;
+}
+
+} // namespace
+
+void RiveExporter::tell_gradient_left_out(const model::Gradient* gradient)
+{
+    if ( gradient->type.get() == model::Gradient::Conical )
+        left_out.tell(
+            tr("Conical gradients are not exported to Rive; they are written as linear ones"));
+    else if ( gradient->type.get() == model::Gradient::Radial && focal_off_centre(gradient) )
+        left_out.tell(tr("Radial gradient focal points are not exported to Rive; the gradients "
+                         "spread from their centres"));
+}
+
 void RiveExporter::write_styler(model::Styler* styler, unsigned long long parent_id)
 {
     unsigned long long id = next_id++;
     model::BrushStyle* use = styler->use.get();
     if ( auto gradient = qobject_cast<model::Gradient*>(use) )
     {
-        TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient : TypeId::LinearGradient;
+        tell_gradient_left_out(gradient);
+        TypeId kind = gradient->type.get() == model::Gradient::Radial ? TypeId::RadialGradient
+                                                                      : TypeId::LinearGradient;
         Object paint = shape_object(kind, gradient, parent_id);
         write_property(paint, QStringLiteral("opacity"), styler->opacity, id, unchanged);
         // The points and stops go too: a gradient without them paints nothing in a player.
-        write_property(paint, QStringLiteral("startX"), gradient->start_point, id, component(point_x));
-        write_property(paint, QStringLiteral("startY"), gradient->start_point, id, component(point_y));
+        write_property(paint, QStringLiteral("startX"), gradient->start_point, id,
+                       component(point_x));
+        write_property(paint, QStringLiteral("startY"), gradient->start_point, id,
+                       component(point_y));
         write_property(paint, QStringLiteral("endX"), gradient->end_point, id, component(point_x));
         write_property(paint, QStringLiteral("endY"), gradient->end_point, id, component(point_y));
         serializer.write_object(paint);
@@ -470,16 +614,19 @@ struct VertexHandles
 
     double value(int index, const QPointF& pos) const
     {
-        const double values[] = {pos.x(), pos.y(), in_rotation, in_distance, out_rotation, out_distance};
+        const double values[] = {pos.x(),     pos.y(),      in_rotation,
+                                 in_distance, out_rotation, out_distance};
         return values[index];
     }
 };
 
-const char* const detached_properties[] = {"x", "y", "inRotation", "inDistance", "outRotation", "outDistance"};
+const char* const detached_properties[] = {"x",          "y",           "inRotation",
+                                           "inDistance", "outRotation", "outDistance"};
 
 } // namespace
 
-void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned long long parent_id)
+void RiveExporter::write_path(model::Path* path, unsigned long long id,
+                              unsigned long long parent_id)
 {
     Object object = shape_object(TypeId::PointsPath, path, parent_id);
     object.set<bool>(QStringLiteral("isClosed"), path->closed.get());
@@ -555,7 +702,9 @@ void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned
             {
                 Object frame(frame_type);
                 frame.set<unsigned long long>(QStringLiteral("interpolationType"), 1);
-                frame.set<unsigned long long>(QStringLiteral("frame"), (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
+                frame.set<unsigned long long>(
+                    QStringLiteral("frame"),
+                    (unsigned long long)std::max(0.0, std::round(double(kf->time()))));
                 frame.properties[value_prop] = handles.value(p, point.pos);
                 lists[p].push_back(frame);
             }
@@ -564,14 +713,17 @@ void RiveExporter::write_path(model::Path* path, unsigned long long id, unsigned
         for ( int p = 0; p < 6; p++ )
         {
             Object keyed(types.get_type(TypeId::KeyedProperty));
-            keyed.set<unsigned long long>(QStringLiteral("propertyKey"), detached->property(QString::fromLatin1(detached_properties[p]))->id);
+            keyed.set<unsigned long long>(
+                QStringLiteral("propertyKey"),
+                detached->property(QString::fromLatin1(detached_properties[p]))->id);
             pending.push_back(keyed);
             pending.insert(pending.end(), lists[p].begin(), lists[p].end());
         }
     }
 }
 
-void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id)
+void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id,
+                                  unsigned long long parent_id)
 {
     const bool is_star = star->type.get() == model::PolyStar::Star;
     Object object = shape_object(is_star ? TypeId::Star : TypeId::Polygon, star, parent_id);
@@ -580,13 +732,16 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id, 
     const auto doubled = [](const QVariant& v, double) { return QVariant(v.toDouble() * 2); };
     write_property(object, QStringLiteral("width"), star->outer_radius, id, doubled);
     write_property(object, QStringLiteral("height"), star->outer_radius, id, doubled);
+    // Rive's stars point up; the node they are turns them to the star's angle.
+    write_property(object, QStringLiteral("rotation"), star->angle, id, radians);
     if ( is_star )
     {
         // Rive keeps the inner radius as a share of the outer one.
-        write_property(object, QStringLiteral("innerRadius"), star->inner_radius, id, [star](const QVariant& v, double time) {
-            const double outer = star->outer_radius.get_at(time);
-            return QVariant(std::abs(outer) <= 0.00001 ? 0.0 : v.toDouble() / outer);
-        });
+        write_property(object, QStringLiteral("innerRadius"), star->inner_radius, id,
+                       [star](const QVariant& v, double time) {
+                           const double outer = star->outer_radius.get_at(time);
+                           return QVariant(std::abs(outer) <= 0.00001 ? 0.0 : v.toDouble() / outer);
+                       });
     }
     serializer.write_object(object);
 }
@@ -618,7 +773,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         write_position(object, rect->position, id);
         write_property(object, QStringLiteral("width"), rect->size, id, component(size_w));
         write_property(object, QStringLiteral("height"), rect->size, id, component(size_h));
-        for ( const char* corner : {"cornerRadiusTL", "cornerRadiusTR", "cornerRadiusBL", "cornerRadiusBR"} )
+        for ( const char* corner :
+              {"cornerRadiusTL", "cornerRadiusTR", "cornerRadiusBL", "cornerRadiusBR"} )
             write_property(object, QString::fromLatin1(corner), rect->rounded, id, unchanged);
         serializer.write_object(object);
     }
@@ -683,7 +839,8 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
             auto& comps = document->assets()->compositions()->values;
             for ( int i = 0; i < comps.size(); i++ )
                 if ( comps[i] == shown )
-                    object.set<unsigned long long>(QStringLiteral("artboardId"), (unsigned long long)i);
+                    object.set<unsigned long long>(QStringLiteral("artboardId"),
+                                                   (unsigned long long)i);
         }
         serializer.write_object(object);
     }

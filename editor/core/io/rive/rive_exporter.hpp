@@ -16,6 +16,7 @@ class Composition;
 class Document;
 class DocumentNode;
 class Bitmap;
+class Gradient;
 class Group;
 class KeyframeBase;
 class Layer;
@@ -60,6 +61,9 @@ private:
     /// The shapes from index first on: paints first, then drawables, the top one first.
     void write_children(const model::ObjectListProperty<model::ShapeElement>& shapes,
                         unsigned long long parent_id, int first = 0);
+    /// Shapes whose paints paint different outlines: a Rive shape for each run of paints.
+    void write_paint_runs(const model::ObjectListProperty<model::ShapeElement>& shapes,
+                          unsigned long long parent_id, int first);
     void write_group_contents(Object& object, model::Group* group, unsigned long long id);
     /// A masked layer's children: its mask as the source of a clipping shape, then the rest.
     void write_masked_children(model::Layer* layer, unsigned long long id);
@@ -74,10 +78,13 @@ private:
     void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);
     void write_polystar(model::PolyStar* star, unsigned long long id, unsigned long long parent_id);
     void write_styler(model::Styler* styler, unsigned long long parent_id);
+    /// What of a gradient Rive's paints cannot hold.
+    void tell_gradient_left_out(const model::Gradient* gradient);
     /// origin is the point, in the element's own coordinates, that Rive places at x and y.
     void write_transform(Object& object, model::Transform* transform, unsigned long long id,
                          const QPointF& origin = {});
-    void write_position(Object& object, const model::AnimatableBase& position, unsigned long long id);
+    void write_position(Object& object, const model::AnimatableBase& position,
+                        unsigned long long id);
 
     unsigned long long next_asset = 0;
     unsigned long long next_artboard = 0;

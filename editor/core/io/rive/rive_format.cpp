@@ -50,8 +50,12 @@ Header read_header(BinaryInputStream& stream, ImportExport* format)
     if ( header.major != RiveFormat::supported_major )
     {
         if ( format )
-            format->error(RiveFormat::tr("Loading unsupported rive file version %1.%2, the only supported version is %3")
-                .arg(header.major).arg(header.minor).arg(RiveFormat::supported_major));
+            format->error(
+                RiveFormat::tr(
+                    "Loading unsupported rive file version %1.%2, the only supported version is %3")
+                    .arg(header.major)
+                    .arg(header.minor)
+                    .arg(RiveFormat::supported_major));
         return header;
     }
     header.valid = true;
@@ -76,7 +80,8 @@ QJsonValue dump_value(const QVariant& value)
 
 } // namespace
 
-bool RiveFormat::on_open(QIODevice& file, const QString&, model::Document* document, const QVariantMap&)
+bool RiveFormat::on_open(QIODevice& file, const QString&, model::Document* document,
+                         const QVariantMap&)
 {
     try
     {
@@ -98,7 +103,8 @@ bool RiveFormat::on_open(QIODevice& file, const QString&, model::Document* docum
     }
 }
 
-bool RiveFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+bool RiveFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                         const QVariantMap&)
 {
     // Built in memory first so a device that takes only part of it is a failed save.
     QBuffer buffer;
@@ -151,8 +157,10 @@ QJsonDocument RiveFormat::to_json(const QByteArray& data)
                 brief_props[prop->name] = value;
             }
             props.push_back(QJsonObject{
-                {"id", int(prop->id)}, {"name", prop->name},
-                {"type", property_type_to_string(prop->type)}, {"value", value},
+                {"id", int(prop->id)},
+                {"name", prop->name},
+                {"type", property_type_to_string(prop->type)},
+                {"value", value},
             });
         }
 
@@ -170,7 +178,8 @@ QJsonDocument RiveFormat::to_json(const QByteArray& data)
 
     QJsonArray toc;
     for ( const auto& entry : loader.extra_properties() )
-        toc.push_back(QJsonObject{{"id", int(entry.first)}, {"type", property_type_to_string(entry.second)}});
+        toc.push_back(
+            QJsonObject{{"id", int(entry.first)}, {"type", property_type_to_string(entry.second)}});
 
     QJsonObject head{
         {"version", QJsonArray{supported_major, int(header.minor)}},
@@ -179,7 +188,8 @@ QJsonDocument RiveFormat::to_json(const QByteArray& data)
     };
     // A dump that ends early says so, and where: the rest of the file is not in it.
     if ( loader.stopped().offset >= 0 )
-        head["stopped"] = QJsonObject{{"offset", double(loader.stopped().offset)}, {"unread", double(loader.stopped().unread)}};
+        head["stopped"] = QJsonObject{{"offset", double(loader.stopped().offset)},
+                                      {"unread", double(loader.stopped().unread)}};
     return QJsonDocument(QJsonObject{{"header", head}, {"brief", brief}, {"detail", detail}});
 }
 

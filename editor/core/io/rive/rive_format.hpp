@@ -19,8 +19,10 @@ public:
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 
     /// Every record of a Rive file, typed or not; null for data that is not a Rive file.
     Q_INVOKABLE QJsonDocument to_json(const QByteArray& data);

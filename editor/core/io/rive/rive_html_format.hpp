@@ -18,11 +18,15 @@ public:
 
     QString name() const override { return tr("RIVE HTML Preview"); }
     QString slug() const override { return QStringLiteral("rive_html"); }
-    QStringList extensions() const override { return {QStringLiteral("html"), QStringLiteral("htm")}; }
+    QStringList extensions() const override
+    {
+        return {QStringLiteral("html"), QStringLiteral("htm")};
+    }
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
 
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 };
 
 } // namespace kelvane::io::rive

@@ -147,12 +147,21 @@ struct LoadContext
     /// Set once a clip source was cut short for the budget.
     bool mask_cut = false;
 
-    void warning(const QString& text) { if ( format ) format->warning(text); }
-    void error(const QString& text) { if ( format ) format->error(text); }
+    void warning(const QString& text)
+    {
+        if ( format )
+            format->warning(text);
+    }
+    void error(const QString& text)
+    {
+        if ( format )
+            format->error(text);
+    }
 
     void place();
     void build();
-    void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth);
+    void load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes,
+                       int depth);
     /// Masks holder's contents by each of its clipping shapes; returns where the contents go,
     /// and adds to depth the levels of masks around them.
     model::ObjectListProperty<model::ShapeElement>* load_clips(Object* holder, model::Group* group,
@@ -171,7 +180,11 @@ struct LoadContext
     float layer_last_frame = -1;
     /// What the file holds that the import leaves out, said once per kind.
     LeftOut left_out{[this](const QString& text) { warning(text); }};
-    void tell_left_out(const char* text) { if ( text ) left_out.tell(tr(text)); }
+    void tell_left_out(const char* text)
+    {
+        if ( text )
+            left_out.tell(tr(text));
+    }
     /// Tells the keyframes of object that the shown animation loses.
     void tell_keys_left_out(const Object& object);
     math::bezier::Point load_vertex(Object* vertex);
@@ -219,8 +232,9 @@ void LoadContext::place()
             // An asset of a kind this editor does not know (a font, a sound) still takes its
             // place in the asset list, so that images after it keep their index and its
             // contents are not taken for a picture.
-            const bool asset_keys = std::any_of(object->skipped_keys.begin(), object->skipped_keys.end(),
-                                                [](unsigned long long key) { return key == 203 || key == 204; });
+            const bool asset_keys =
+                std::any_of(object->skipped_keys.begin(), object->skipped_keys.end(),
+                            [](unsigned long long key) { return key == 203 || key == 204; });
             const bool contents_follow = i + 1 < objects.size() && objects[i + 1].type &&
                                          objects[i + 1].type->id == TypeId::FileAssetContents;
             if ( asset_keys || contents_follow )
@@ -293,7 +307,10 @@ void LoadContext::place()
                     warning(tr("Unknown Keyed Property id %1").arg(key));
                 continue;
             }
-            keyed_object->animations.push_back({found->second, {}, current->animations.empty() ? 0 : current->animations.size() - 1});
+            keyed_object->animations.push_back(
+                {found->second,
+                 {},
+                 current->animations.empty() ? 0 : current->animations.size() - 1});
             keyed_property = &keyed_object->animations.back();
         }
         else if ( type == TypeId::LinearAnimation )
@@ -327,9 +344,12 @@ void LoadContext::place()
                 machine.states.push_back(object);
                 last_state = object;
             }
-            else if ( last_state && last_state->type->id == TypeId::EntryState && machine.entry_to < 0 )
+            else if ( last_state && last_state->type->id == TypeId::EntryState &&
+                      machine.entry_to < 0 )
             {
-                machine.entry_to = (long long)(object->get<unsigned long long>(QStringLiteral("stateToId"), 0) & 0x7fffffff);
+                machine.entry_to =
+                    (long long)(object->get<unsigned long long>(QStringLiteral("stateToId"), 0) &
+                                0x7fffffff);
             }
         }
         else if ( type == TypeId::ImageAsset )
@@ -364,8 +384,9 @@ void LoadContext::place()
                 if ( object->type->id <= last_full_type )
                     keyed_property->keyframes.push_back(object);
                 if ( !current->last_keyframe.empty() )
-                    current->last_keyframe.back() = std::max(current->last_keyframe.back(),
-                                                             object->get<unsigned long long>(QStringLiteral("frame"), 0));
+                    current->last_keyframe.back() =
+                        std::max(current->last_keyframe.back(),
+                                 object->get<unsigned long long>(QStringLiteral("frame"), 0));
             }
         }
         else if ( object->has(QStringLiteral("parentId")) )
@@ -395,7 +416,9 @@ void LoadContext::place()
         {
             auto& animations = objects[i].animations;
             animations.erase(std::remove_if(animations.begin(), animations.end(),
-                                            [&board](const PropertyAnimation& anim) { return anim.animation != board.shown; }),
+                                            [&board](const PropertyAnimation& anim) {
+                                                return anim.animation != board.shown;
+                                            }),
                              animations.end());
             tell_keys_left_out(objects[i]);
         }
@@ -407,9 +430,13 @@ void LoadContext::tell_keys_left_out(const Object& object)
     if ( object.animations.empty() )
         return;
     if ( derives(&object, TypeId::PathVertex) )
-        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Path point animation is not imported; the paths keep their first shape"));
+        tell_left_out(QT_TRANSLATE_NOOP(
+            "RiveLoader",
+            "Path point animation is not imported; the paths keep their first shape"));
     else if ( derives(&object, TypeId::GradientStop) )
-        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Gradient stop animation is not imported; the stops keep their first colours and places"));
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader",
+                                        "Gradient stop animation is not imported; the stops "
+                                        "keep their first colours and places"));
     // Between keyframes the model's values change evenly: a hold or a curve up to the next
     // keyframe is lost. Rive's own default is a hold.
     for ( const PropertyAnimation& anim : object.animations )
@@ -420,15 +447,17 @@ void LoadContext::tell_keys_left_out(const Object& object)
         for ( const Object* keyframe : anim.keyframes )
             if ( keyframe->get<unsigned long long>(QStringLiteral("frame"), 0) < last &&
                  keyframe->get<unsigned long long>(QStringLiteral("interpolationType"), 0) != 1 )
-                tell_left_out(QT_TRANSLATE_NOOP("RiveLoader", "Keyframe easing is not imported; values change evenly between keyframes"));
+                tell_left_out(QT_TRANSLATE_NOOP(
+                    "RiveLoader",
+                    "Keyframe easing is not imported; values change evenly between keyframes"));
     }
 }
 
 /// Keyframes of Rive properties that make one model value: one entry per frame at which
 /// any of them is keyed. A name without keyframes gives its static value at every frame, a
 /// keyed one its value at that frame, held outside its own keyframes and linear between.
-std::vector<std::pair<double, std::vector<double>>> joined(const Object* object, const std::vector<QString>& names,
-                                                           const std::vector<double>& statics)
+std::vector<std::pair<double, std::vector<double>>>
+joined(const Object* object, const std::vector<QString>& names, const std::vector<double>& statics)
 {
     std::vector<const PropertyAnimation*> tracks;
     std::set<double> frames;
@@ -450,9 +479,11 @@ std::vector<std::pair<double, std::vector<double>>> joined(const Object* object,
         for ( const Object* kf : track->keyframes )
         {
             const double t = double(kf->get<unsigned long long>(QStringLiteral("frame"), 0));
-            if ( t <= frame && (!before || t >= double(before->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+            if ( t <= frame && (!before || t >= double(before->get<unsigned long long>(
+                                                    QStringLiteral("frame"), 0))) )
                 before = kf;
-            if ( t >= frame && (!after || t < double(after->get<unsigned long long>(QStringLiteral("frame"), 0))) )
+            if ( t >= frame && (!after || t < double(after->get<unsigned long long>(
+                                                  QStringLiteral("frame"), 0))) )
                 after = kf;
         }
         if ( !before )
@@ -478,9 +509,10 @@ std::vector<std::pair<double, std::vector<double>>> joined(const Object* object,
 }
 
 /// Sets the model property from the joined Rive properties: a plain value, or keyframes.
-template<class T, class Build>
-void load_joined(const Object* object, model::AnimatedProperty<T>& property, const std::vector<QString>& names,
-                 const std::vector<double>& defaults, Build build)
+template <class T, class Build>
+void load_joined(const Object* object, model::AnimatedProperty<T>& property,
+                 const std::vector<QString>& names, const std::vector<double>& defaults,
+                 Build build)
 {
     std::vector<double> statics;
     for ( std::size_t i = 0; i < names.size(); i++ )
@@ -496,11 +528,13 @@ void LoadContext::load_transform(Object* object, model::Transform* transform, co
     {
         const double ox = object->get<float>(QStringLiteral("originX"), 0.5);
         const double oy = object->get<float>(QStringLiteral("originY"), 0.5);
-        transform->anchor_point.set(QPointF(box.x() + box.width() * ox, box.y() + box.height() * oy));
+        transform->anchor_point.set(
+            QPointF(box.x() + box.width() * ox, box.y() + box.height() * oy));
     }
     load_joined(object, transform->position, {QStringLiteral("x"), QStringLiteral("y")}, {0, 0},
                 [](const std::vector<double>& v) { return QPointF(v[0], v[1]); });
-    load_joined(object, transform->scale, {QStringLiteral("scaleX"), QStringLiteral("scaleY")}, {1, 1},
+    load_joined(object, transform->scale, {QStringLiteral("scaleX"), QStringLiteral("scaleY")},
+                {1, 1},
                 [](const std::vector<double>& v) { return QVector2D(float(v[0]), float(v[1])); });
     // Rive rotations are radians, the model's degrees.
     load_joined(object, transform->rotation, {QStringLiteral("rotation")}, {0},
@@ -509,12 +543,15 @@ void LoadContext::load_transform(Object* object, model::Transform* transform, co
 
 math::bezier::Point LoadContext::load_vertex(Object* vertex)
 {
-    const QPointF pos(vertex->get<float>(QStringLiteral("x"), 0), vertex->get<float>(QStringLiteral("y"), 0));
+    const QPointF pos(vertex->get<float>(QStringLiteral("x"), 0),
+                      vertex->get<float>(QStringLiteral("y"), 0));
     math::bezier::Point point(pos);
     const auto handle = [&pos](double angle, double length) {
         return pos + QPointF(std::cos(angle) * length, std::sin(angle) * length);
     };
-    const auto get = [vertex](const char* name) { return double(vertex->get<float>(QString::fromLatin1(name), 0)); };
+    const auto get = [vertex](const char* name) {
+        return double(vertex->get<float>(QString::fromLatin1(name), 0));
+    };
     switch ( vertex->type->id )
     {
         case TypeId::CubicDetachedVertex:
@@ -559,7 +596,8 @@ void LoadContext::load_color(Object* paint, model::Styler* styler)
     {
         const QColor value = keyframe->get<QColor>(QStringLiteral("value"), QColor());
         if ( value.isValid() )
-            styler->color.set_keyframe(double(keyframe->get<unsigned long long>(QStringLiteral("frame"), 0)), value);
+            styler->color.set_keyframe(
+                double(keyframe->get<unsigned long long>(QStringLiteral("frame"), 0)), value);
     }
 }
 
@@ -595,18 +633,22 @@ model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::Gra
             stops.push_back({child->get<float>(QStringLiteral("position"), 0),
                              child->get<QColor>(QStringLiteral("colorValue"), QColor())});
     colors->colors.set(stops);
-    model::GradientColors* raw_colors = document->assets()->gradient_colors()->values.insert(std::move(colors), -1);
+    model::GradientColors* raw_colors =
+        document->assets()->gradient_colors()->values.insert(std::move(colors), -1);
 
     auto gradient = std::make_unique<model::Gradient>(document);
     gradient->name.set(name);
     gradient->colors.set(raw_colors);
     gradient->type.set(type);
     const auto point = [](const std::vector<double>& v) { return QPointF(v[0], v[1]); };
-    load_joined(object, gradient->start_point, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
-    load_joined(object, gradient->end_point, {QStringLiteral("endX"), QStringLiteral("endY")}, {0, 0}, point);
+    load_joined(object, gradient->start_point, {QStringLiteral("startX"), QStringLiteral("startY")},
+                {0, 0}, point);
+    load_joined(object, gradient->end_point, {QStringLiteral("endX"), QStringLiteral("endY")},
+                {0, 0}, point);
     // A Rive radial gradient has no focal point of its own: it spreads from its centre.
     if ( type == model::Gradient::Radial )
-        load_joined(object, gradient->highlight, {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
+        load_joined(object, gradient->highlight,
+                    {QStringLiteral("startX"), QStringLiteral("startY")}, {0, 0}, point);
     return document->assets()->gradients()->values.insert(std::move(gradient), -1);
 }
 
@@ -614,7 +656,8 @@ std::unique_ptr<model::Group> LoadContext::path_group(Object* object, const QRec
 {
     auto group = std::make_unique<model::Group>(document);
     load_transform(object, group->transform.get(), box);
-    load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+    load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1},
+                [](const std::vector<double>& v) { return float(v[0]); });
     return group;
 }
 
@@ -636,7 +679,8 @@ bool LoadContext::reaches(std::size_t index, std::size_t target, std::set<std::s
                 break;
             if ( !objects[i].type || drawn_as(&objects[i]) != TypeId::NestedArtboard )
                 continue;
-            auto next = objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            auto next =
+                objects[i].get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
             if ( next < artboards.size() )
                 todo.push_back(std::size_t(next));
         }
@@ -673,7 +717,8 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         else
             group = std::make_unique<model::Group>(document);
         load_transform(object, group->transform.get());
-        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1}, [](const std::vector<double>& v) { return float(v[0]); });
+        load_joined(object, group->opacity, {QStringLiteral("opacity")}, {1},
+                    [](const std::vector<double>& v) { return float(v[0]); });
         int contents_depth = depth;
         model::ObjectListProperty<model::ShapeElement>* contents =
             load_clips(object, group.get(), contents_depth);
@@ -691,20 +736,23 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         if ( type == TypeId::Ellipse )
         {
             auto ellipse = std::make_unique<model::Ellipse>(document);
-            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0}, size);
+            load_joined(object, ellipse->size, {QStringLiteral("width"), QStringLiteral("height")},
+                        {0, 0}, size);
             ellipse->name.set(name);
             group->shapes.insert(std::move(ellipse), -1);
         }
         else
         {
             auto rect = std::make_unique<model::Rect>(document);
-            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0}, size);
+            load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")},
+                        {0, 0}, size);
             // One rounding for all four corners: their mean, in single precision.
             load_joined(object, rect->rounded,
                         {QStringLiteral("cornerRadiusTL"), QStringLiteral("cornerRadiusBL"),
-                         QStringLiteral("cornerRadiusBR"), QStringLiteral("cornerRadiusTR")}, {0, 0, 0, 0},
-                        [](const std::vector<double>& v) {
-                            return std::max(0.f, (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
+                         QStringLiteral("cornerRadiusBR"), QStringLiteral("cornerRadiusTR")},
+                        {0, 0, 0, 0}, [](const std::vector<double>& v) {
+                            return std::max(
+                                0.f, (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
                         });
             rect->name.set(name);
             group->shapes.insert(std::move(rect), -1);
@@ -727,10 +775,14 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         load_joined(object, stroke->width, {QStringLiteral("thickness")}, {0},
                     [](const std::vector<double>& v) { return float(std::max(0.0, v[0])); });
         // Rive's own defaults are butt caps and miter joins, not the model's round ones.
-        static const model::Stroke::Cap caps[] = {model::Stroke::ButtCap, model::Stroke::RoundCap, model::Stroke::SquareCap};
-        static const model::Stroke::Join joins[] = {model::Stroke::MiterJoin, model::Stroke::RoundJoin, model::Stroke::BevelJoin};
-        stroke->cap.set(caps[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("cap"), 0), 2)]);
-        stroke->join.set(joins[std::min<unsigned long long>(object->get<unsigned long long>(QStringLiteral("join"), 0), 2)]);
+        static const model::Stroke::Cap caps[] = {model::Stroke::ButtCap, model::Stroke::RoundCap,
+                                                  model::Stroke::SquareCap};
+        static const model::Stroke::Join joins[] = {
+            model::Stroke::MiterJoin, model::Stroke::RoundJoin, model::Stroke::BevelJoin};
+        stroke->cap.set(caps[std::min<unsigned long long>(
+            object->get<unsigned long long>(QStringLiteral("cap"), 0), 2)]);
+        stroke->join.set(joins[std::min<unsigned long long>(
+            object->get<unsigned long long>(QStringLiteral("join"), 0), 2)]);
         stroke->miter_limit.set(4);
         result = std::move(stroke);
     }
@@ -744,11 +796,12 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         auto path = std::make_unique<model::Path>(document);
         path->name.set(name);
         path->closed.set(true);
-        load_joined(object, path->shape, {QStringLiteral("width"), QStringLiteral("height")}, {0, 0},
-                    [](const std::vector<double>& v) {
+        load_joined(object, path->shape, {QStringLiteral("width"), QStringLiteral("height")},
+                    {0, 0}, [](const std::vector<double>& v) {
                         const double w = v[0] / 2, h = v[1] / 2;
                         return math::bezier::Bezier(
-                            QList<math::bezier::Point>{math::bezier::Point(QPointF(-w, h)), math::bezier::Point(QPointF(0, -h)),
+                            QList<math::bezier::Point>{math::bezier::Point(QPointF(-w, h)),
+                                                       math::bezier::Point(QPointF(0, -h)),
                                                        math::bezier::Point(QPointF(w, h))},
                             true);
                     });
@@ -778,7 +831,8 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         auto group = path_group(object, QRectF(-100, -100, 200, 200));
         load_children(object, group->shapes, depth + 1);
         load_joined(object, group->transform->scale,
-                    {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scaleX"), QStringLiteral("scaleY")},
+                    {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("scaleX"),
+                     QStringLiteral("scaleY")},
                     {0, 0, 1, 1}, [](const std::vector<double>& v) {
                         return QVector2D(float(v[0] / 200 * v[2]), float(v[1] / 200 * v[3]));
                     });
@@ -789,9 +843,10 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         // A polygon has no inner radius: the default fraction gives 50.
         load_joined(object, star->inner_radius, {QStringLiteral("innerRadius")}, {0.5},
                     [](const std::vector<double>& v) { return float(std::max(0.0, v[0] * 100)); });
-        load_joined(object, star->points, {QStringLiteral("points")}, {5}, [](const std::vector<double>& v) {
-            return int(std::clamp(v[0], 0.0, double(model::PolyStar::max_points)));
-        });
+        load_joined(object, star->points, {QStringLiteral("points")}, {5},
+                    [](const std::vector<double>& v) {
+                        return int(std::clamp(v[0], 0.0, double(model::PolyStar::max_points)));
+                    });
         group->shapes.insert(std::move(star), -1);
         result = std::move(group);
     }
@@ -924,7 +979,8 @@ LoadContext::load_clips(Object* holder, model::Group* group, int& depth)
     return contents;
 }
 
-void LoadContext::load_children(Object* parent, model::ObjectListProperty<model::ShapeElement>& shapes, int depth)
+void LoadContext::load_children(Object* parent,
+                                model::ObjectListProperty<model::ShapeElement>& shapes, int depth)
 {
     if ( depth > max_depth )
     {
@@ -953,10 +1009,13 @@ void LoadContext::load_children(Object* parent, model::ObjectListProperty<model:
             // would never end; it is refused.
             auto owner = artboard_of.find(parent);
             for ( std::size_t i = 0; i < artboards.size() && owner == artboard_of.end(); i++ )
-                if ( child >= artboards[i].object && (i + 1 == artboards.size() || child < artboards[i + 1].object) )
+                if ( child >= artboards[i].object &&
+                     (i + 1 == artboards.size() || child < artboards[i + 1].object) )
                     owner = artboard_of.find(artboards[i].object);
-            auto target = child->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
-            if ( owner != artboard_of.end() && target < artboards.size() && reaches_cached(std::size_t(target), owner->second) )
+            auto target =
+                child->get<unsigned long long>(QStringLiteral("artboardId"), artboards.size());
+            if ( owner != artboard_of.end() && target < artboards.size() &&
+                 reaches_cached(std::size_t(target), owner->second) )
             {
                 error(tr("Nested artboard %1 shows itself").arg(target));
                 continue;
@@ -990,10 +1049,13 @@ void LoadContext::build()
 
         // The timeline of the animation shown; without one the artboard keeps one second,
         // since a last frame of -1 shows nothing.
-        const Object* animation = board.animations.empty() ? nullptr : board.animations[board.shown];
+        const Object* animation =
+            board.animations.empty() ? nullptr : board.animations[board.shown];
         if ( animation )
-            comp->fps.set(float(std::clamp<unsigned long long>(animation->get<unsigned long long>(QStringLiteral("fps"), 60), 1, 1000)));
-        unsigned long long frames = animation ? animation->get<unsigned long long>(QStringLiteral("duration"), 0) : 0;
+            comp->fps.set(float(std::clamp<unsigned long long>(
+                animation->get<unsigned long long>(QStringLiteral("fps"), 60), 1, 1000)));
+        unsigned long long frames =
+            animation ? animation->get<unsigned long long>(QStringLiteral("duration"), 0) : 0;
         if ( animation && !frames )
             frames = board.last_keyframe[board.shown];
         comp->animation->last_frame.set(frames ? float(frames) : comp->fps.get());

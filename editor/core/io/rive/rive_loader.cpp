@@ -66,7 +66,8 @@ std::unordered_map<unsigned long long, PropertyType> RiveLoader::read_property_t
         keys.push_back(key);
     }
 
-    static const PropertyType codes[] = {PropertyType::VarUint, PropertyType::String, PropertyType::Float, PropertyType::Color};
+    static const PropertyType codes[] = {PropertyType::VarUint, PropertyType::String,
+                                         PropertyType::Float, PropertyType::Color};
     std::unordered_map<unsigned long long, PropertyType> table;
     quint32 word = 0;
     for ( std::size_t j = 0; j < keys.size(); j++ )
@@ -103,9 +104,13 @@ void RiveLoader::report_skip(qint32 type_key, const QString& type_name, quint64 
     if ( !skipped_keys_.insert({type_key, key}).second )
         return;
     if ( listed )
-        report(tr("Skipping unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Warning);
+        report(tr("Skipping unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name),
+               app::log::Warning);
     else
-        report(tr("Skipping property %1 of %2 (%3), which that type does not have").arg(key).arg(type_key).arg(type_name),
+        report(tr("Skipping property %1 of %2 (%3), which that type does not have")
+                   .arg(key)
+                   .arg(type_key)
+                   .arg(type_name),
                app::log::Warning);
 }
 
@@ -113,7 +118,10 @@ Object RiveLoader::stop_at(qint64 offset)
 {
     stop_.offset = offset;
     stop_.unread = stream.size() - offset;
-    report(tr("Reading stopped at byte %1: %2 of %3 bytes left unread").arg(offset).arg(stop_.unread).arg(stream.size()),
+    report(tr("Reading stopped at byte %1: %2 of %3 bytes left unread")
+               .arg(offset)
+               .arg(stop_.unread)
+               .arg(stream.size()),
            app::log::Error);
     stream.on_overflow();
     return Object();
@@ -140,7 +148,8 @@ Object RiveLoader::read_object()
         const quint64 key = read_varuint();
         if ( stream.has_error() )
         {
-            report(tr("Could not load property ID in %1 (%2)").arg(type_key).arg(type_name), app::log::Error);
+            report(tr("Could not load property ID in %1 (%2)").arg(type_key).arg(type_name),
+                   app::log::Error);
             return stop_at(start);
         }
         if ( key == 0 )
@@ -155,7 +164,11 @@ Object RiveLoader::read_object()
                 if ( stream.has_error() )
                 {
                     report(tr("Error loading property %1 (%2) of %3 (%4)")
-                        .arg(key).arg(known->second->name).arg(type_key).arg(type_name), app::log::Error);
+                               .arg(key)
+                               .arg(known->second->name)
+                               .arg(type_key)
+                               .arg(type_name),
+                           app::log::Error);
                     return stop_at(start);
                 }
                 continue;
@@ -166,7 +179,8 @@ Object RiveLoader::read_object()
         if ( !foreign_key_type(key, field) )
         {
             // Its size is unknown, so nothing after it can be trusted.
-            report(tr("Unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Error);
+            report(tr("Unknown property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name),
+                   app::log::Error);
             return stop_at(start);
         }
         // A type newer than the table is known without its own properties: skipping them is
@@ -177,7 +191,8 @@ Object RiveLoader::read_object()
         skip_value(field);
         if ( stream.has_error() )
         {
-            report(tr("Error loading property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name), app::log::Error);
+            report(tr("Error loading property %1 of %2 (%3)").arg(key).arg(type_key).arg(type_name),
+                   app::log::Error);
             return stop_at(start);
         }
     }

@@ -37,7 +37,10 @@ public:
     void skip_value(PropertyType type);
     QString read_string_utf8();
     QByteArray read_raw_string();
-    const std::unordered_map<unsigned long long, PropertyType>& extra_properties() const { return extra_props; }
+    const std::unordered_map<unsigned long long, PropertyType>& extra_properties() const
+    {
+        return extra_props;
+    }
 
     /// Where reading stopped before the end of the data; offset -1 when it did not.
     struct Stop

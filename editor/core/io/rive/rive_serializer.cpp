@@ -30,10 +30,12 @@ static quint32 field_code(PropertyType type)
     }
 }
 
-void RiveSerializer::write_property_table(const std::unordered_map<unsigned long long, PropertyType>& table)
+void RiveSerializer::write_property_table(
+    const std::unordered_map<unsigned long long, PropertyType>& table)
 {
     std::vector<std::pair<unsigned long long, PropertyType>> entries(table.begin(), table.end());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     for ( const auto& entry : entries )
         stream.write_uint_leb128(entry.first);
@@ -86,7 +88,8 @@ void RiveSerializer::write_property_value(PropertyType type, const QVariant& val
         case PropertyType::String:
         case PropertyType::Bytes:
         {
-            QByteArray bytes = type == PropertyType::String ? value.toString().toUtf8() : value.toByteArray();
+            QByteArray bytes =
+                type == PropertyType::String ? value.toString().toUtf8() : value.toByteArray();
             stream.write_uint_leb128(quint64(bytes.size()));
             stream.write(bytes);
             return;

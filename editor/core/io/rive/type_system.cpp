@@ -56,7 +56,8 @@ bool TypeSystem::gather_definitions(ObjectType& type, TypeId id)
     return true;
 }
 
-std::unordered_map<const Property*, QVariant>::const_iterator Object::find(const QString& name) const
+std::unordered_map<const Property*, QVariant>::const_iterator
+Object::find(const QString& name) const
 {
     if ( !type )
         return properties.end();

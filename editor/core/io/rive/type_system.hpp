@@ -60,7 +60,7 @@ class Object
 public:
     Object(const ObjectType* type = nullptr) : type(type) {}
 
-    template<class T>
+    template <class T>
     T get(const QString& name, T default_value) const
     {
         auto it = find(name);
@@ -71,7 +71,7 @@ public:
 
     bool has(const QString& name) const { return find(name) != properties.end(); }
 
-    template<class T>
+    template <class T>
     bool set(const QString& name, T value)
     {
         if ( !type )
@@ -97,7 +97,10 @@ private:
 };
 
 namespace detail {
-inline const QVariant& noop(const QVariant& value, double) { return value; }
+inline const QVariant& noop(const QVariant& value, double)
+{
+    return value;
+}
 } // namespace detail
 
 } // namespace kelvane::io::rive

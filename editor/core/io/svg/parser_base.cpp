@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -44,6 +45,24 @@ const std::map<QString, QString> xmlns = {
     {QStringLiteral("svg"), QStringLiteral("http://www.w3.org/2000/svg")},
     {QStringLiteral("xlink"), QStringLiteral("http://www.w3.org/1999/xlink")},
 };
+
+const QString editor_namespace = QStringLiteral("https://kelvane.org/svg");
+
+std::optional<StatedTiming> StatedTiming::of(const QDomElement& root)
+{
+    auto number = [&root](const char* name) {
+        bool ok = false;
+        const double value =
+            root.attributeNS(editor_namespace, QString::fromLatin1(name)).toDouble(&ok);
+        return ok && std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    };
+    const StatedTiming stated{number("fps"), number("first_frame"), number("last_frame")};
+    // NaN fails every comparison: anything missing or unreadable states nothing.
+    if ( !(stated.fps > 0 && stated.first_frame >= 0 && stated.last_frame > stated.first_frame &&
+           stated.last_frame / stated.fps <= utils::limits::max_animation_seconds) )
+        return std::nullopt;
+    return stated;
+}
 
 const QRegularExpression SvgParserPrivate::unit_re(
     QStringLiteral("([-+]?(?:[0-9]*\\.[0-9]+|[0-9]+)([eE][-+]?[0-9]+)?)([a-z]*)"));
@@ -125,12 +144,11 @@ QByteArray keep_blanks_between_text_runs(const QByteArray& data)
     while ( !scan.atEnd() )
     {
         const QXmlStreamReader::TokenType token = scan.readNext();
-        if ( token == QXmlStreamReader::StartDocument &&
-             !scan.documentEncoding().isEmpty() &&
+        if ( token == QXmlStreamReader::StartDocument && !scan.documentEncoding().isEmpty() &&
              scan.documentEncoding().compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0 )
             return data;
-        const bool text_element = scan.name() == QLatin1String("text") ||
-                                  scan.name() == QLatin1String("tspan");
+        const bool text_element =
+            scan.name() == QLatin1String("text") || scan.name() == QLatin1String("tspan");
         if ( token == QXmlStreamReader::StartElement )
         {
             text_depth += text_element || text_depth > 0;
@@ -453,13 +471,22 @@ void SvgParserPrivate::parse(model::Document* doc)
     if ( doc )
         document = doc;
     main_composition = first_composition(document);
+    const QDomElement root = dom.documentElement();
+    const std::optional<StatedTiming> stated = StatedTiming::of(root);
     if ( !main_composition )
+    {
         main_composition = document->assets()->add_comp_no_undo();
+        // A composition of the drawing's own takes its frame rate; one the drawing goes into
+        // keeps its own, and the stated range is timed in seconds.
+        if ( stated )
+            main_composition->fps.set(detail::to_float(stated->fps));
+    }
     animate_parser.fps = main_composition->fps.get();
-    animate_parser.loop_time = default_time;
+    // Loops fill the stated length rather than the default one.
+    animate_parser.loop_time =
+        stated ? stated->last_frame * main_composition->fps.get() / stated->fps : default_time;
     size = QSizeF(main_composition->width.get(), main_composition->height.get());
 
-    const QDomElement root = dom.documentElement();
     if ( forced_size.width() >= 0 && forced_size.height() >= 0 )
         size = forced_size;
     else
@@ -488,6 +515,12 @@ void SvgParserPrivate::parse(model::Document* doc)
     {
         first = animate_parser.min_time;
         last = std::round(animate_parser.max_time);
+    }
+    if ( stated )
+    {
+        const double scale = main_composition->fps.get() / stated->fps;
+        first = stated->first_frame * scale;
+        last = stated->last_frame * scale;
     }
     main_composition->animation->first_frame.set(detail::to_float(first));
     main_composition->animation->last_frame.set(detail::to_float(last));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QDomDocument>
@@ -29,6 +30,22 @@ namespace kelvane::io::svg::detail {
 
 /// Namespace prefix to namespace URI, for the attributes and elements readers look up.
 extern const std::map<QString, QString> xmlns;
+
+/// The namespace of the editor's own attributes: the root of an animated drawing it writes
+/// states the composition's `fps`, `first_frame` and `last_frame` there, which SMIL cannot
+/// hold (an animation that repeats says nothing of how long the document is).
+extern const QString editor_namespace;
+
+/// The frame rate and frame range a root states in the editor's namespace.
+struct StatedTiming
+{
+    double fps;
+    double first_frame;
+    double last_frame;
+
+    /// The stated timing of root; nothing when it states none, or none a document can have.
+    static std::optional<StatedTiming> of(const QDomElement& root);
+};
 
 /// The inherited style of an element: property texts and the current colour.
 struct Style

@@ -25,7 +25,8 @@ std::vector<model::FrameTime> keyframe_times(const std::vector<model::Animatable
     return times;
 }
 
-model::KeyframeTransition transition_at(const std::vector<model::AnimatableBase*>& properties, model::FrameTime time)
+model::KeyframeTransition transition_at(const std::vector<model::AnimatableBase*>& properties,
+                                        model::FrameTime time)
 {
     for ( const model::AnimatableBase* property : properties )
         for ( int i = 0; i < property->keyframe_count(); i++ )
@@ -47,7 +48,8 @@ SvgRenderer::Private::AnimationData::AnimationData(Private* writer, const QStrin
     : writer(writer), attributes(attributes)
 {}
 
-void SvgRenderer::Private::AnimationData::add_keyframe(model::FrameTime time, const QStringList& values,
+void SvgRenderer::Private::AnimationData::add_keyframe(model::FrameTime time,
+                                                       const QStringList& values,
                                                        const model::KeyframeTransition& transition)
 {
     time = writer->global_time(time);
@@ -57,13 +59,15 @@ void SvgRenderer::Private::AnimationData::add_keyframe(model::FrameTime time, co
     const QPointF before = transition.before();
     const QPointF after = transition.after();
     const QString spline = transition.hold() ? QStringLiteral("0 0 1 1")
-                                             : QStringLiteral("%1 %2 %3 %4").arg(number(before.x()), number(before.y()),
-                                                                                  number(after.x()), number(after.y()));
+                                             : QStringLiteral("%1 %2 %3 %4")
+                                                   .arg(number(before.x()), number(before.y()),
+                                                        number(after.x()), number(after.y()));
     keys.push_back({time, values, spline});
     hold_pending = transition.hold();
 }
 
-void SvgRenderer::Private::AnimationData::add_dom(QDomElement& element, const char* tag, const QString& type)
+void SvgRenderer::Private::AnimationData::add_dom(QDomElement& element, const char* tag,
+                                                  const QString& type)
 {
     if ( keys.size() < 2 )
         return;
@@ -119,8 +123,9 @@ void SvgRenderer::Private::write_property(QDomElement& element, model::Animatabl
                                           const QString& attribute,
                                           const std::function<QString(const QVariant&)>& text)
 {
-    write_properties(element, {property}, {attribute},
-                     [&](model::FrameTime time) { return QStringList{text(property->value(time))}; });
+    write_properties(element, {property}, {attribute}, [&](model::FrameTime time) {
+        return QStringList{text(property->value(time))};
+    });
     element.setAttribute(attribute, text(property->value()));
 }
 
@@ -165,10 +170,11 @@ QString SvgRenderer::Private::matrix_text(const QTransform& m)
              number(m.dy()));
 }
 
-QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient)
+QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element,
+                                                    model::Transform* transform, bool auto_orient)
 {
-    std::vector<model::AnimatableBase*> parts{&transform->anchor_point, &transform->position, &transform->scale,
-                                              &transform->rotation};
+    std::vector<model::AnimatableBase*> parts{&transform->anchor_point, &transform->position,
+                                              &transform->scale, &transform->rotation};
     if ( !writes_animation() || keyframe_times(parts).size() < 2 )
     {
         element.setAttribute(QStringLiteral("transform"), matrix_text(transform->transform_matrix(
@@ -214,7 +220,8 @@ QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element, model:
         return g;
     };
     QDomElement g = wrap(element, &transform->position, QStringLiteral("translate"), point_text);
-    g = wrap(g, &transform->rotation, QStringLiteral("rotate"), [](const QVariant& v) { return number(v.toDouble()); });
+    g = wrap(g, &transform->rotation, QStringLiteral("rotate"),
+             [](const QVariant& v) { return number(v.toDouble()); });
     g = wrap(g, &transform->scale, QStringLiteral("scale"), [](const QVariant& v) {
         const QVector2D s = v.value<QVector2D>();
         return number(s.x()) + u' ' + number(s.y());

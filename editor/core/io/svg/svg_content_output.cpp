@@ -14,7 +14,8 @@
 
 namespace kelvane::io::svg {
 
-void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style)
+void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar* star,
+                                            const Style& style)
 {
     QDomElement path = write_bezier(parent, {star}, style);
     auto flat = [](const model::AnimatedProperty<float>& roundness) {
@@ -31,7 +32,8 @@ void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar
     path.setAttribute(QStringLiteral("inkscape:rounded"), QStringLiteral("0"));
     path.setAttribute(QStringLiteral("sodipodi:sides"), QString::number(sides));
     path.setAttribute(QStringLiteral("inkscape:flatsided"),
-                      star->type.get() == model::PolyStar::Polygon ? QStringLiteral("true") : QStringLiteral("false"));
+                      star->type.get() == model::PolyStar::Polygon ? QStringLiteral("true")
+                                                                   : QStringLiteral("false"));
     set_attribute(path, QStringLiteral("sodipodi:cx"), center.x());
     set_attribute(path, QStringLiteral("sodipodi:cy"), center.y());
     set_attribute(path, QStringLiteral("sodipodi:r1"), star->outer_radius.get_at(t));
@@ -40,7 +42,8 @@ void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar
     set_attribute(path, QStringLiteral("sodipodi:arg2"), arg1 + (sides ? M_PI / sides : 0));
 }
 
-void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement& parent, bool force_draw)
+void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement& parent,
+                                          bool force_draw)
 {
     const int count = repeater->max_copies();
     if ( count <= 0 )
@@ -122,15 +125,17 @@ QDomElement SvgRenderer::Private::place_copy(QDomElement& parent, model::Repeate
     return g;
 }
 
-void SvgRenderer::Private::write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count)
+void SvgRenderer::Private::write_repeater_vis(QDomElement& element, model::Repeater* repeater,
+                                              int index, int count)
 {
-    element.setAttribute(QStringLiteral("display"),
-                         index < repeater->copies.get() ? QStringLiteral("block") : QStringLiteral("none"));
+    element.setAttribute(QStringLiteral("display"), index < repeater->copies.get()
+                                                        ? QStringLiteral("block")
+                                                        : QStringLiteral("none"));
     const float t = count == 1 ? float(index) : float(index) / float(count - 1);
-    write_properties(element, {&repeater->start_opacity, &repeater->end_opacity}, {QStringLiteral("opacity")},
-                     [repeater, t](model::FrameTime time) {
-                         return QStringList{number(repeater->start_opacity.get_at(time) * (1 - t)
-                                                   + repeater->end_opacity.get_at(time) * t)};
+    write_properties(element, {&repeater->start_opacity, &repeater->end_opacity},
+                     {QStringLiteral("opacity")}, [repeater, t](model::FrameTime time) {
+                         return QStringList{number(repeater->start_opacity.get_at(time) * (1 - t) +
+                                                   repeater->end_opacity.get_at(time) * t)};
                      });
     if ( !writes_animation() || repeater->copies.keyframe_count() < 2 )
         return;
@@ -141,8 +146,9 @@ void SvgRenderer::Private::write_repeater_vis(QDomElement& element, model::Repea
         // Display is discrete: every key holds until the next one.
         model::KeyframeTransition hold = kf->transition();
         hold.set_hold(true);
-        data.add_keyframe(kf->time(), {index < kf->value().toInt() ? QStringLiteral("block") : QStringLiteral("none")},
-                          hold);
+        data.add_keyframe(
+            kf->time(),
+            {index < kf->value().toInt() ? QStringLiteral("block") : QStringLiteral("none")}, hold);
     }
     data.add_dom(element);
 }
@@ -167,13 +173,15 @@ void SvgRenderer::Private::write_precomp_layer(model::PreCompLayer* layer, QDomE
     }
     QDomElement g = start_layer(parent, layer);
     QDomElement content = transform_to_attr(g, layer->get_transform(), false);
-    write_property(g, &layer->opacity, QStringLiteral("opacity"), [](const QVariant& v) { return number(v.toDouble()); });
+    write_property(g, &layer->opacity, QStringLiteral("opacity"),
+                   [](const QVariant& v) { return number(v.toDouble()); });
     write_visibility_attributes(g, layer);
     // The pre-composition shows only its own canvas, as the editor draws it.
     if ( layer->size.get().isValid() )
     {
         QDomElement clipped = element(content, "g");
-        clipped.setAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#clip_%1)").arg(layer_id));
+        clipped.setAttribute(QStringLiteral("clip-path"),
+                             QStringLiteral("url(#clip_%1)").arg(layer_id));
         content = clipped;
     }
     write_children(content, comp->shapes);

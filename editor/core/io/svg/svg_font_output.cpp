@@ -16,8 +16,9 @@ namespace {
 
 const QString& font_face_template()
 {
-    static const QString rule = QStringLiteral(
-        "\n@font-face {\n    font-family: '%1';\n    font-style: %2;\n    font-weight: %3;\n    src: url(%4);\n}\n");
+    static const QString rule =
+        QStringLiteral("\n@font-face {\n    font-family: '%1';\n    font-style: %2;\n    "
+                       "font-weight: %3;\n    src: url(%4);\n}\n");
     return rule;
 }
 
@@ -25,18 +26,21 @@ QString font_face(const model::EmbeddedFont* font, const QString& source)
 {
     const QRawFont raw = font->custom_font.raw_font();
     // CSS knows the style by name; a number there would be dropped by every reader.
-    const QString style = raw.style() == QFont::StyleNormal ? QStringLiteral("normal") : QStringLiteral("italic");
+    const QString style =
+        raw.style() == QFont::StyleNormal ? QStringLiteral("normal") : QStringLiteral("italic");
     return font_face_template().arg(font->custom_font.family(), style,
-                                    QString::number(WeightConverter::qt_to_css(raw.weight())), source);
+                                    QString::number(WeightConverter::qt_to_css(raw.weight())),
+                                    source);
 }
 
 QString data_url(const QByteArray& data)
 {
-    const bool open_type = model::CustomFontDatabase::font_data_format(data) == model::FontFileFormat::OpenType;
+    const bool open_type =
+        model::CustomFontDatabase::font_data_format(data) == model::FontFileFormat::OpenType;
     // Standard base64: the alphabet browsers decode in data URLs.
     return QStringLiteral("data:application/x-font-%1;charset=utf-8;base64,")
-               .arg(open_type ? QStringLiteral("opentype") : QStringLiteral("ttf"))
-           + QString::fromLatin1(data.toBase64());
+               .arg(open_type ? QStringLiteral("opentype") : QStringLiteral("ttf")) +
+           QString::fromLatin1(data.toBase64());
 }
 
 } // namespace
@@ -66,7 +70,8 @@ void SvgRenderer::Private::add_fonts(model::Document* document)
             case ExternalStylesheet:
             {
                 QDomElement link = element(svg, "link");
-                link.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/1999/xhtml"));
+                link.setAttribute(QStringLiteral("xmlns"),
+                                  QStringLiteral("http://www.w3.org/1999/xhtml"));
                 link.setAttribute(QStringLiteral("rel"), QStringLiteral("stylesheet"));
                 link.setAttribute(QStringLiteral("href"), font->css_url.get());
                 link.setAttribute(QStringLiteral("type"), QStringLiteral("text/css"));

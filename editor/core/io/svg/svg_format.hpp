@@ -12,12 +12,17 @@ class SvgFormat : public ImportExport
 public:
     QString name() const override { return tr("SVG"); }
     QString slug() const override { return QStringLiteral("svg"); }
-    QStringList extensions() const override { return {QStringLiteral("svg"), QStringLiteral("svgz")}; }
+    QStringList extensions() const override
+    {
+        return {QStringLiteral("svg"), QStringLiteral("svgz")};
+    }
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
-    bool on_open(QIODevice& file, const QString& filename, model::Document* document, const QVariantMap& settings) override;
-    std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition* composition) const override;
+    bool on_open(QIODevice& file, const QString& filename, model::Document* document,
+                 const QVariantMap& settings) override;
+    std::unique_ptr<app::settings::SettingsGroup>
+    save_settings(model::Composition* composition) const override;
     bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
                  const QVariantMap& settings) override;
 

@@ -11,7 +11,8 @@
 
 namespace kelvane::io::svg {
 
-std::unique_ptr<app::settings::SettingsGroup> SvgFormat::save_settings(model::Composition* composition) const
+std::unique_ptr<app::settings::SettingsGroup>
+SvgFormat::save_settings(model::Composition* composition) const
 {
     int highest = Ignore;
     if ( composition && composition->document() )
@@ -30,9 +31,10 @@ std::unique_ptr<app::settings::SettingsGroup> SvgFormat::save_settings(model::Co
         if ( value <= highest )
             choices[label] = value;
     std::vector<app::settings::Setting> settings;
-    settings.emplace_back(QStringLiteral("font_type"), QT_TRANSLATE_NOOP("Settings", "External Fonts"),
-                          QT_TRANSLATE_NOOP("Settings", "How to include external font"),
-                          app::settings::Setting::Int, std::min(highest, int(FontFaceUrl)), choices);
+    settings.emplace_back(
+        QStringLiteral("font_type"), QT_TRANSLATE_NOOP("Settings", "External Fonts"),
+        QT_TRANSLATE_NOOP("Settings", "How to include external font"), app::settings::Setting::Int,
+        std::min(highest, int(FontFaceUrl)), choices);
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
 }
 
@@ -41,7 +43,8 @@ bool SvgFormat::on_save(QIODevice& file, const QString& filename, model::Composi
 {
     SvgRenderer renderer(Smil, CssFontType(settings.value(QStringLiteral("font_type"), 0).toInt()),
                          [this](const QString& text) { warning(text); });
-    if ( filename.endsWith(QLatin1String(".svgz")) || settings.value(QStringLiteral("compressed"), false).toBool() )
+    if ( filename.endsWith(QLatin1String(".svgz")) ||
+         settings.value(QStringLiteral("compressed"), false).toBool() )
     {
         bool failed = false;
         {

@@ -13,8 +13,14 @@ namespace kelvane::io::svg {
 
 namespace {
 
-QString point_x(const QPointF& p) { return SvgRenderer::Private::number(p.x()); }
-QString point_y(const QPointF& p) { return SvgRenderer::Private::number(p.y()); }
+QString point_x(const QPointF& p)
+{
+    return SvgRenderer::Private::number(p.x());
+}
+QString point_y(const QPointF& p)
+{
+    return SvgRenderer::Private::number(p.y());
+}
 
 } // namespace
 
@@ -53,7 +59,8 @@ void SvgRenderer::Private::write_gradient_colors(model::GradientColors* colors)
     std::size_t count = stops.size();
     if ( writes_animation() && keyframes > 1 )
         for ( int i = 0; i < keyframes; i++ )
-            count = std::min<std::size_t>(count, colors->colors.keyframe(i)->value().value<QGradientStops>().size());
+            count = std::min<std::size_t>(
+                count, colors->colors.keyframe(i)->value().value<QGradientStops>().size());
     for ( std::size_t i = 0; i < count; i++ )
     {
         QDomElement stop = element(list, "stop");
@@ -64,13 +71,16 @@ void SvgRenderer::Private::write_gradient_colors(model::GradientColors* colors)
         stop.setAttribute(QStringLiteral("stop-color"), current.second.name());
         if ( !writes_animation() || keyframes < 2 )
             continue;
-        AnimationData data(this, {QStringLiteral("offset"), QStringLiteral("stop-color"), QStringLiteral("stop-opacity")});
+        AnimationData data(this, {QStringLiteral("offset"), QStringLiteral("stop-color"),
+                                  QStringLiteral("stop-opacity")});
         for ( int k = 0; k < keyframes; k++ )
         {
             const model::KeyframeBase* kf = colors->colors.keyframe(k);
             const auto value = kf->value().value<QGradientStops>()[qsizetype(i)];
-            data.add_keyframe(kf->time(), {number(value.first), value.second.name(), number(value.second.alphaF())},
-                              kf->transition());
+            data.add_keyframe(
+                kf->time(),
+                {number(value.first), value.second.name(), number(value.second.alphaF())},
+                kf->transition());
         }
         data.add_dom(stop);
     }
@@ -101,7 +111,8 @@ void SvgRenderer::Private::write_gradient(model::Gradient* gradient)
         xy(&gradient->highlight, QStringLiteral("fx"), QStringLiteral("fy"));
         write_properties(e, {&gradient->start_point, &gradient->end_point}, {QStringLiteral("r")},
                          [gradient](model::FrameTime t) {
-                             const QPointF d = gradient->end_point.get_at(t) - gradient->start_point.get_at(t);
+                             const QPointF d =
+                                 gradient->end_point.get_at(t) - gradient->start_point.get_at(t);
                              return QStringList{number(std::hypot(d.x(), d.y()))};
                          });
     }

@@ -5,14 +5,14 @@
 
 namespace kelvane::io::svg {
 
-bool SvgHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition, const QVariantMap&)
+bool SvgHtmlFormat::on_save(QIODevice& file, const QString&, model::Composition* composition,
+                            const QVariantMap&)
 {
     SvgRenderer renderer(Smil, FontFaceUrl, [this](const QString& text) { warning(text); });
     // A page the device did not take whole is a failed save: the caller keeps the old file.
     return write_all(file, html_head(this, composition, {})) &&
            write_all(file, "<body><div id='animation'>") &&
-           renderer.write_main(composition, &file, true) &&
-           write_all(file, "</div></body></html>");
+           renderer.write_main(composition, &file, true) && write_all(file, "</div></body></html>");
 }
 
 } // namespace kelvane::io::svg

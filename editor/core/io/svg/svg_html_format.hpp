@@ -15,11 +15,15 @@ class SvgHtmlFormat : public ImportExport
 public:
     QString name() const override { return tr("SVG Preview"); }
     QString slug() const override { return QStringLiteral("svg_html"); }
-    QStringList extensions() const override { return {QStringLiteral("html"), QStringLiteral("htm")}; }
+    QStringList extensions() const override
+    {
+        return {QStringLiteral("html"), QStringLiteral("htm")};
+    }
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
 
-    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition, const QVariantMap& settings) override;
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override;
 };
 
 } // namespace kelvane::io::svg

@@ -27,9 +27,10 @@ mime::DeserializedData SvgMime::deserialize(const QByteArray& data) const
     buffer.open(QIODevice::ReadOnly);
     try
     {
-        SvgParser parser(&buffer, group_mode, nullptr,
-                         [this](const QString& text) { message(text, app::log::Warning); },
-                         nullptr, QSize(-1, -1), 180, QDir());
+        SvgParser parser(
+            &buffer, group_mode, nullptr,
+            [this](const QString& text) { message(text, app::log::Warning); }, nullptr,
+            QSize(-1, -1), 180, QDir());
         return parser.parse_to_objects();
     }
     catch ( const SvgParseError& error )

@@ -298,9 +298,9 @@ private:
         /// User space from the space the gradient's points are kept in, on a painted box.
         QTransform user_space(const QRectF& box) const
         {
-            return own_transform * (bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(),
-                                                      box.y())
-                                         : QTransform());
+            return own_transform *
+                   (bbox ? QTransform(box.width(), 0, 0, box.height(), box.x(), box.y())
+                         : QTransform());
         }
     };
     std::map<model::BrushStyle*, PaintPlacement> placements_;

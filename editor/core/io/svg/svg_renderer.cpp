@@ -26,7 +26,8 @@ SvgRenderer::SvgRenderer(AnimationType animated, CssFontType font_type,
     for ( const auto& [prefix, uri] : detail::xmlns )
         if ( !uri.contains(QLatin1String("android")) )
             d->svg.setAttribute(QStringLiteral("xmlns:") + prefix, uri);
-    d->write_style(d->svg, {{QStringLiteral("fill"), QStringLiteral("none")}, {QStringLiteral("stroke"), QStringLiteral("none")}});
+    d->write_style(d->svg, {{QStringLiteral("fill"), QStringLiteral("none")},
+                            {QStringLiteral("stroke"), QStringLiteral("none")}});
     d->svg.setAttribute(QStringLiteral("inkscape:export-xdpi"), QStringLiteral("96"));
     d->svg.setAttribute(QStringLiteral("inkscape:export-ydpi"), QStringLiteral("96"));
     d->svg.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
@@ -42,7 +43,8 @@ void SvgRenderer::write_main(model::Composition* composition)
         const QString height = QString::number(composition->height.get());
         d->svg.setAttribute(QStringLiteral("width"), width);
         d->svg.setAttribute(QStringLiteral("height"), height);
-        d->svg.setAttribute(QStringLiteral("viewBox"), QStringLiteral("0 0 %1 %2").arg(width, height));
+        d->svg.setAttribute(QStringLiteral("viewBox"),
+                            QStringLiteral("0 0 %1 %2").arg(width, height));
         QDomElement title = d->dom.createElement(QStringLiteral("title"));
         d->svg.appendChild(title);
         title.appendChild(d->dom.createTextNode(composition->name.get()));
@@ -137,7 +139,8 @@ QDomElement SvgRenderer::Private::start_layer(QDomNode parent, model::DocumentNo
     return g;
 }
 
-QDomElement SvgRenderer::Private::recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin)
+QDomElement SvgRenderer::Private::recurse_parents(const QDomElement& parent, model::Layer* layer,
+                                                  model::Layer* origin)
 {
     QDomElement outer = parent;
     if ( model::Layer* up = layer->parent.get() )
@@ -150,6 +153,18 @@ QDomElement SvgRenderer::Private::recurse_parents(const QDomElement& parent, mod
     return transform_to_attr(g, layer->get_transform(), false);
 }
 
+void SvgRenderer::Private::write_timing(model::Composition* composition)
+{
+    // The shortest texts that read back as the same single-precision numbers.
+    auto text = [](float value) { return QVariant(value).toString(); };
+    svg.setAttribute(QStringLiteral("xmlns:kelvane"), detail::editor_namespace);
+    svg.setAttribute(QStringLiteral("kelvane:fps"), text(composition->fps.get()));
+    svg.setAttribute(QStringLiteral("kelvane:first_frame"),
+                     text(composition->get_animation()->first_frame.get()));
+    svg.setAttribute(QStringLiteral("kelvane:last_frame"),
+                     text(composition->get_animation()->last_frame.get()));
+}
+
 void SvgRenderer::Private::collect_defs(model::Composition* composition)
 {
     if ( !at_start )
@@ -159,6 +174,8 @@ void SvgRenderer::Private::collect_defs(model::Composition* composition)
     op = composition->get_animation()->last_frame.get();
     if ( ip >= op )
         animated = Still;
+    else if ( writes_animation() )
+        write_timing(composition);
     at_start = false;
     defs = element(svg, "defs");
     write_paint_defs(composition->document());
@@ -181,9 +198,11 @@ void SvgRenderer::Private::write_meta(model::Composition* composition)
     };
     QDomElement work = element(element(element(svg, "metadata"), "rdf:RDF"), "cc:Work");
     text_element(work, "dc:format", QStringLiteral("image/svg+xml"));
-    element(work, "dc:type").setAttribute(
-        QStringLiteral("rdf:resource"),
-        QStringLiteral("http://purl.org/dc/dcmitype/") + (animated == Smil ? QStringLiteral("MovingImage") : QStringLiteral("StillImage")));
+    element(work, "dc:type")
+        .setAttribute(
+            QStringLiteral("rdf:resource"),
+            QStringLiteral("http://purl.org/dc/dcmitype/") +
+                (animated == Smil ? QStringLiteral("MovingImage") : QStringLiteral("StillImage")));
     text_element(work, "dc:title", composition->name.get());
     const auto& info = composition->document()->info();
     if ( !info.author.isEmpty() )
@@ -206,7 +225,8 @@ void SvgRenderer::Private::write_style(QDomElement& element, const Style& style)
     element.setAttribute(QStringLiteral("style"), text);
 }
 
-void SvgRenderer::Private::write_visibility_attributes(QDomElement& element, model::VisualNode* node)
+void SvgRenderer::Private::write_visibility_attributes(QDomElement& element,
+                                                       model::VisualNode* node)
 {
     if ( !node->visible.get() )
         element.setAttribute(QStringLiteral("display"), QStringLiteral("none"));

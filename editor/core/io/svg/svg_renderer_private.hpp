@@ -36,6 +36,7 @@ class GradientColors;
 class Group;
 class KeyframeTransition;
 class Layer;
+class Modifier;
 class Rect;
 class Stroke;
 class Styler;
@@ -58,7 +59,8 @@ public:
     {
     public:
         AnimationData(Private* writer, const QStringList& attributes);
-        void add_keyframe(model::FrameTime time, const QStringList& values, const model::KeyframeTransition& transition);
+        void add_keyframe(model::FrameTime time, const QStringList& values,
+                          const model::KeyframeTransition& transition);
         /// Appends the animation to element; nothing when fewer than two keyframes were added.
         void add_dom(QDomElement& element, const char* tag = "animate", const QString& type = {});
 
@@ -101,9 +103,12 @@ public:
     QString pretty_id(const QString& name, model::DocumentNode* node);
     QDomElement start_group(QDomNode parent, model::DocumentNode* node);
     QDomElement start_layer(QDomNode parent, model::DocumentNode* node);
-    QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer, model::Layer* origin);
+    QDomElement recurse_parents(const QDomElement& parent, model::Layer* layer,
+                                model::Layer* origin);
     void collect_defs(model::Composition* composition);
     void write_meta(model::Composition* composition);
+    /// The frame rate and range of an animated drawing, in the editor's own namespace.
+    void write_timing(model::Composition* composition);
     void write_style(QDomElement& element, const Style& style);
     void write_visibility_attributes(QDomElement& element, model::VisualNode* node);
     /// Tells that the file leaves something out: text, translated in the "QObject" context,
@@ -114,7 +119,8 @@ public:
     bool writes_animation() const { return animated != Still; }
 
     /// Sets attribute to the text of the property's current value, animated when it has keyframes.
-    void write_property(QDomElement& element, model::AnimatableBase* property, const QString& attribute,
+    void write_property(QDomElement& element, model::AnimatableBase* property,
+                        const QString& attribute,
                         const std::function<QString(const QVariant&)>& text);
     /// Attributes computed from several properties together, animated over all their keyframe
     /// times. With a transform type, the one attribute is a transform of that type, its texts
@@ -127,7 +133,8 @@ public:
     /// "matrix(...)" of a transform attribute.
     static QString matrix_text(const QTransform& matrix);
     /// The transform as attributes of element; returns the element that receives the content.
-    QDomElement transform_to_attr(QDomElement& element, model::Transform* transform, bool auto_orient);
+    QDomElement transform_to_attr(QDomElement& element, model::Transform* transform,
+                                  bool auto_orient);
 
     void write_shape(QDomElement& parent, model::ShapeElement* shape, bool force_draw);
     void write_group_shape(QDomElement& parent, model::Group* group);
@@ -139,6 +146,17 @@ public:
     /// One path of the outlines of all the shapes: a fill rule sees every subpath together.
     QDomElement write_bezier(QDomElement& parent, const std::vector<model::ShapeElement*>& shapes,
                              const Style& style);
+    /// The outline of a shape at each time.
+    using Outline = std::function<math::bezier::MultiBezier(model::FrameTime)>;
+    /// A path of the outline, its "d" animated at the keyframe times of the properties, or at
+    /// every frame between the first and the last of them where the outline between two
+    /// keyframes is not what a mix of theirs would be.
+    QDomElement write_outline(QDomElement& parent, model::FrameTime now, const Outline& outline,
+                              const std::vector<model::AnimatableBase*>& properties,
+                              const Style& style, bool every_frame);
+    /// The outline a styler paints through a modifier, as one path.
+    void write_modified_shapes(QDomElement& parent, model::Styler* styler,
+                               model::Modifier* modifier, const Style& style);
     void write_shape_rect(QDomElement& parent, model::Rect* rect, const Style& style);
     void write_shape_ellipse(QDomElement& parent, model::Ellipse* ellipse, const Style& style);
     /// The style is a copy: the font properties are added to it.

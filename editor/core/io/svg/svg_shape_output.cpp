@@ -1,6 +1,10 @@
 // Shapes, groups, layers, fills and strokes as SVG elements.
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -11,6 +15,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/path_modifier.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
@@ -62,6 +67,22 @@ void add_outline_properties(model::Object* object, std::vector<model::Animatable
     else if ( auto modifier = qobject_cast<model::Modifier*>(object) )
         for ( model::ShapeElement* changed : modifier->affected() )
             add_outline_properties(changed, out);
+}
+
+/// The modifier whose output a styler paints, as the painting reaches it: the nearest one
+/// before it in its list, or before the group holding it in that group's list; null when
+/// the styler paints its own shapes. Repeaters are written as copies of their own.
+model::Modifier* painting_modifier(model::ShapeElement* styler)
+{
+    for ( model::ShapeElement* element = styler; element && element->owner();
+          element = qobject_cast<model::ShapeElement*>(element->docnode_parent()) )
+    {
+        const model::ShapeListProperty& list = *element->owner();
+        for ( int i = element->position() - 1; i >= 0; i-- )
+            if ( auto modifier = qobject_cast<model::PathModifier*>(list[i]) )
+                return modifier;
+    }
+    return nullptr;
 }
 
 QString colour_text(const QColor& color)
@@ -211,26 +232,32 @@ void SvgRenderer::Private::write_children(QDomElement& parent, model::ShapeListP
 
 void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer* layer)
 {
-    if ( !writes_animation() || !layer->owner_composition() )
+    if ( !writes_animation() )
         return;
-    const double comp_first = layer->owner_composition()->get_animation()->first_frame.get();
-    const double comp_last = layer->owner_composition()->get_animation()->last_frame.get();
-    const double first = layer->get_animation()->first_frame.get();
-    const double last = layer->get_animation()->last_frame.get();
-    if ( first <= comp_first && last >= comp_last )
+    // The layer's frames in the written time, through the pre-compositions that show it.
+    double first = global_time(layer->get_animation()->first_frame.get());
+    double last = global_time(layer->get_animation()->last_frame.get());
+    if ( first > last )
+        std::swap(first, last);
+    if ( first <= ip && last >= op )
+        return;
+    // A still player draws the first frame, the layer as it is there.
+    if ( first > ip || last <= ip )
+        element.setAttribute(QStringLiteral("display"), QStringLiteral("none"));
+    if ( last <= ip || first >= op )
         return;
     auto fraction = [this](double frame) {
         return QString::number((frame - ip) / (op - ip), 'f', 6) + u';';
     };
     QString values, times = QStringLiteral("0;");
-    if ( first > comp_first )
+    if ( first > ip )
     {
         values += QStringLiteral("none;inline;");
         times += fraction(first);
     }
     else
         values += QStringLiteral("inline;");
-    if ( last < comp_last )
+    if ( last < op )
     {
         values += QStringLiteral("none;");
         times += fraction(last);
@@ -267,33 +294,66 @@ QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent,
                                                const std::vector<model::ShapeElement*>& shapes,
                                                const Style& style)
 {
-    auto outline = [&shapes](model::FrameTime time) {
-        math::bezier::MultiBezier all;
-        for ( model::ShapeElement* shape : shapes )
-            shape->add_shapes(time, all, QTransform());
-        return all;
-    };
+    std::vector<model::AnimatableBase*> properties;
+    for ( model::ShapeElement* shape : shapes )
+        add_outline_properties(shape, properties);
+    return write_outline(
+        parent, shapes.front()->time(),
+        [&shapes](model::FrameTime time) {
+            math::bezier::MultiBezier all;
+            for ( model::ShapeElement* shape : shapes )
+                shape->add_shapes(time, all, QTransform());
+            return all;
+        },
+        properties, style, false);
+}
+
+QDomElement SvgRenderer::Private::write_outline(
+    QDomElement& parent, model::FrameTime now, const Outline& outline,
+    const std::vector<model::AnimatableBase*>& properties, const Style& style, bool every_frame)
+{
     QDomElement path = element(parent, "path");
     write_style(path, style);
-    const auto [d, types] = path_data(outline(shapes.front()->time()));
+    const auto [d, types] = path_data(outline(now));
     path.setAttribute(QStringLiteral("d"), d);
     path.setAttribute(QStringLiteral("sodipodi:nodetypes"), types);
-    if ( writes_animation() )
+    if ( !writes_animation() )
+        return path;
+    std::vector<model::FrameTime> times = keyframe_times(properties);
+    if ( times.size() < 2 )
+        return path;
+    AnimationData data(this, {QStringLiteral("d")});
+    if ( !every_frame )
     {
-        std::vector<model::AnimatableBase*> properties;
-        for ( model::ShapeElement* shape : shapes )
-            add_outline_properties(shape, properties);
-        const std::vector<model::FrameTime> times = keyframe_times(properties);
-        if ( times.size() > 1 )
-        {
-            AnimationData data(this, {QStringLiteral("d")});
-            for ( model::FrameTime time : times )
-                data.add_keyframe(time, {path_data(outline(time)).first},
-                                  transition_at(properties, time));
-            data.add_dom(path);
-        }
+        for ( model::FrameTime time : times )
+            data.add_keyframe(time, {path_data(outline(time)).first},
+                              transition_at(properties, time));
+        data.add_dom(path);
+        return path;
     }
+    // Each frame of the written time between the first and the last keyframe, where the
+    // keyframes themselves fall too; the easing is in the outlines, straight lines join them.
+    const double from = std::max(ip, double(global_time(times.front())));
+    const double to = std::min(op, double(global_time(times.back())));
+    for ( double frame = std::ceil(from); frame <= to; frame++ )
+        times.push_back(local_time(frame));
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for ( model::FrameTime time : times )
+        data.add_keyframe(time, {path_data(outline(time)).first}, {});
+    data.add_dom(path);
     return path;
+}
+
+void SvgRenderer::Private::write_modified_shapes(QDomElement& parent, model::Styler* styler,
+                                                 model::Modifier* modifier, const Style& style)
+{
+    std::vector<model::AnimatableBase*> properties;
+    add_outline_properties(modifier, properties);
+    write_outline(
+        parent, styler->time(),
+        [styler, modifier](model::FrameTime time) { return styler->paint_shapes(time, modifier); },
+        properties, style, true);
 }
 
 void SvgRenderer::Private::write_shape_rect(QDomElement& parent, model::Rect* rect,
@@ -484,6 +544,16 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
 QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model::Styler* styler,
                                                       const Style& style)
 {
+    if ( model::Modifier* modifier = painting_modifier(styler) )
+    {
+        // The outline as the modifier leaves it, in a group of the styler's own, where the
+        // paint goes on each shape element as it does for the styler's own shapes.
+        QDomElement g = start_group(parent, styler);
+        write_style(g, style);
+        write_visibility_attributes(g, styler);
+        write_modified_shapes(g, styler, modifier, style);
+        return g;
+    }
     const auto& affected = styler->affected();
     // With animation the paint goes on each shape element of the returned group, where readers
     // look for the animation of a shape's paint; so the styler then always has its own group.

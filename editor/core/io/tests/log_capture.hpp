@@ -14,7 +14,9 @@ public:
     LogCapture()
     {
         connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-            [this](const app::log::LogLine& line) { lines.push_back(line.source + ": " + line.message); });
+                                      [this](const app::log::LogLine& line) {
+                                          lines.push_back(line.source + ": " + line.message);
+                                      });
     }
     ~LogCapture() { QObject::disconnect(connection); }
 

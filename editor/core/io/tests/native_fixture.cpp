@@ -21,10 +21,13 @@ void NativeFixture::build_rich_composition()
     auto& position = layer->transform->position;
     position.set_keyframe(0, QPointF(10, 20));
     auto kf = position.set_keyframe(30, QPointF(100, 50));
-    kf->set_point(math::bezier::Point(QPointF(100, 50), QPointF(80, 40), QPointF(120, 60), math::bezier::Smooth));
-    position.keyframe(0)->set_transition(model::KeyframeTransition(QPointF(0.25, 0.1), QPointF(0.75, 0.9)));
+    kf->set_point(math::bezier::Point(QPointF(100, 50), QPointF(80, 40), QPointF(120, 60),
+                                      math::bezier::Smooth));
+    position.keyframe(0)->set_transition(
+        model::KeyframeTransition(QPointF(0.25, 0.1), QPointF(0.75, 0.9)));
     layer->transform->scale.set(QVector2D(1.5f, 0.5f));
-    layer->transform->rotation.set_keyframe(0, 0.f)->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+    layer->transform->rotation.set_keyframe(0, 0.f)->set_transition(
+        model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
     layer->transform->rotation.set_keyframe(20, 45.f);
     layer->opacity.set(0.3f);
 
@@ -39,7 +42,9 @@ void NativeFixture::build_rich_composition()
     star->points.set(6);
     auto path = add<model::Path>(layer->shapes);
     math::bezier::Bezier line;
-    line.add_point(QPointF(0, 0)).add_point(QPointF(10, 0), QPointF(-2, -2), QPointF(2, 2)).add_point(QPointF(10, 10));
+    line.add_point(QPointF(0, 0))
+        .add_point(QPointF(10, 0), QPointF(-2, -2), QPointF(2, 2))
+        .add_point(QPointF(10, 10));
     line.set_closed(true);
     path->closed.set(true);
     path->shape.set_keyframe(0, QVariant::fromValue(line));
@@ -55,8 +60,11 @@ void NativeFixture::build_rich_composition()
     values = add<model::test::IoValues>(group->shapes);
     values->color.set_keyframe(0, QColor(255, 0, 0, 128));
     values->color.set_keyframe(10, QColor(0, 0, 255));
-    values->stops.set(QGradientStops{{0, QColor(Qt::white)}, {0.5, QColor(1, 2, 3, 15)}, {1, QColor(Qt::black)}});
-    values->data.set(QByteArray("\x00\x01" "binary\xff", 10));
+    values->stops.set(
+        QGradientStops{{0, QColor(Qt::white)}, {0.5, QColor(1, 2, 3, 15)}, {1, QColor(Qt::black)}});
+    values->data.set(QByteArray("\x00\x01"
+                                "binary\xff",
+                                10));
     values->text.set(QStringLiteral("Ünïcode \"text\"\n"));
     values->count.set(-42);
     values->amount.set(0.3f);

@@ -29,10 +29,11 @@ class MessageLog
 public:
     explicit MessageLog(ImportExport* format)
     {
-        connection = QObject::connect(format, &ImportExport::message, [this](const QString& text, app::log::Severity severity) {
-            static const char* marks[] = {"I", "W", "E"};
-            lines.push_back(QString(marks[severity]) + ": " + text);
-        });
+        connection = QObject::connect(format, &ImportExport::message,
+                                      [this](const QString& text, app::log::Severity severity) {
+                                          static const char* marks[] = {"I", "W", "E"};
+                                          lines.push_back(QString(marks[severity]) + ": " + text);
+                                      });
     }
 
     ~MessageLog() { QObject::disconnect(connection); }
@@ -55,7 +56,7 @@ class NativeFixture : public ::testing::Test
 protected:
     NativeFixture() : comp(document.assets()->add_comp_no_undo()) {}
 
-    template<class T>
+    template <class T>
     T* add(model::ObjectListProperty<model::ShapeElement>& list)
     {
         return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));

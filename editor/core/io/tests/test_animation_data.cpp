@@ -37,13 +37,17 @@ protected:
 
 TEST_F(SplitKeyframes, SegmentsInsideTheirRangeAreCopied)
 {
-    struct Case { const char* name; KeyframeTransition transition; };
+    struct Case
+    {
+        const char* name;
+        KeyframeTransition transition;
+    };
     for ( const Case& c : {
-            Case{"hold", KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true)},
-            Case{"linear", KeyframeTransition(QPointF(1. / 3, 1. / 3), QPointF(2. / 3, 2. / 3))},
-            Case{"ease", KeyframeTransition(QPointF(1. / 3, 0), QPointF(2. / 3, 1))},
-            Case{"fast", KeyframeTransition(QPointF(1. / 6, 1. / 3), QPointF(5. / 6, 2. / 3))},
-        } )
+              Case{"hold", KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true)},
+              Case{"linear", KeyframeTransition(QPointF(1. / 3, 1. / 3), QPointF(2. / 3, 2. / 3))},
+              Case{"ease", KeyframeTransition(QPointF(1. / 3, 0), QPointF(2. / 3, 1))},
+              Case{"fast", KeyframeTransition(QPointF(1. / 6, 1. / 3), QPointF(5. / 6, 2. / 3))},
+          } )
     {
         rect.rounded.clear_keyframes();
         auto keyframes = split(c.transition);
@@ -65,12 +69,14 @@ TEST_F(SplitKeyframes, SegmentsInsideTheirRangeAreCopied)
 
 TEST_F(SplitKeyframes, OvershootIsCutWhereTheProgressTurns)
 {
-    auto overshoot = io::detail::overshoot_split_points(KeyframeTransition(QPointF(2. / 3, -1. / 3), QPointF(1. / 3, 4. / 3)));
+    auto overshoot = io::detail::overshoot_split_points(
+        KeyframeTransition(QPointF(2. / 3, -1. / 3), QPointF(1. / 3, 4. / 3)));
     ASSERT_EQ(overshoot.size(), 2u);
     EXPECT_NEAR(overshoot[0], 0.0918, 1e-4);
     EXPECT_NEAR(overshoot[1], 0.9082, 1e-4);
 
-    auto top_only = io::detail::overshoot_split_points(KeyframeTransition(QPointF(0.3, 1.4), QPointF(0.6, 1.0)));
+    auto top_only = io::detail::overshoot_split_points(
+        KeyframeTransition(QPointF(0.3, 1.4), QPointF(0.6, 1.0)));
     ASSERT_EQ(top_only.size(), 1u);
     EXPECT_NEAR(top_only[0], 0.636, 1e-3);
 
@@ -95,13 +101,16 @@ TEST_F(SplitKeyframes, OvershootIsCutWhereTheProgressTurns)
 
 TEST(ValueVariant, Lerp)
 {
-    EXPECT_EQ(ValueVariant(std::vector<double>{0, 10}).lerp(std::vector<double>{10, 20}, 0.25).vector(),
-              (std::vector<double>{2.5, 12.5}));
-    EXPECT_EQ(ValueVariant(std::vector<double>{1}).lerp(std::vector<double>{1, 2}, 0.5).vector(), std::vector<double>{1});
+    EXPECT_EQ(
+        ValueVariant(std::vector<double>{0, 10}).lerp(std::vector<double>{10, 20}, 0.25).vector(),
+        (std::vector<double>{2.5, 12.5}));
+    EXPECT_EQ(ValueVariant(std::vector<double>{1}).lerp(std::vector<double>{1, 2}, 0.5).vector(),
+              std::vector<double>{1});
     EXPECT_EQ(ValueVariant(QString("a")).lerp(QString("b"), 0.99).string(), "a");
     EXPECT_EQ(ValueVariant(QString("a")).lerp(QString("b"), 1).string(), "b");
     EXPECT_EQ(ValueVariant(QString("a")).lerp(ValueVariant(3.0), 0.5).string(), "a");
-    EXPECT_EQ(ValueVariant(QColor(0, 0, 0)).lerp(QColor(200, 100, 50), 0.5).color(), QColor(100, 50, 25));
+    EXPECT_EQ(ValueVariant(QColor(0, 0, 0)).lerp(QColor(200, 100, 50), 0.5).color(),
+              QColor(100, 50, 25));
 
     math::bezier::MultiBezier a, b;
     a.beziers().push_back(math::bezier::Bezier().add_point(QPointF(0, 0)));

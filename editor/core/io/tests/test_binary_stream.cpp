@@ -17,7 +17,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-template<class F>
+template <class F>
 QByteArray written(F write)
 {
     QByteArray data;
@@ -111,7 +111,11 @@ TEST(BinaryOutputStream, Encodings)
     EXPECT_EQ(written([](auto& s) { s.write_uint_leb128(300); }), bytes({0xac, 0x02}));
     EXPECT_EQ(written([](auto& s) { s.write_float32_le(1.0f); }), bytes({0x00, 0x00, 0x80, 0x3f}));
     EXPECT_EQ(written([](auto& s) { s.write_uint32_le(0x01020304); }), bytes({4, 3, 2, 1}));
-    EXPECT_EQ(written([](auto& s) { s.write_byte(0xfe); s.write(bytes({1, 2})); }), bytes({0xfe, 1, 2}));
+    EXPECT_EQ(written([](auto& s) {
+                  s.write_byte(0xfe);
+                  s.write(bytes({1, 2}));
+              }),
+              bytes({0xfe, 1, 2}));
 
     // Whatever is written reads back.
     QByteArray round = written([](auto& s) {

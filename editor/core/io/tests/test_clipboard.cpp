@@ -64,7 +64,8 @@ TEST_F(Clipboard, DependenciesComeFirstInDescendingUuidOrder)
     QJsonArray array = KelvaneMime::serialize_json({child_layer}).array();
     ASSERT_EQ(array.size(), 2);
     EXPECT_EQ(types(array).last(), "Layer");
-    EXPECT_EQ(array.last().toObject()["uuid"], child_layer->uuid.get().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(array.last().toObject()["uuid"],
+              child_layer->uuid.get().toString(QUuid::WithoutBraces));
     EXPECT_EQ(uuids(array).first(), rect->uuid.get().toString(QUuid::WithoutBraces));
     EXPECT_FALSE(uuids(array).contains(layer->uuid.get().toString(QUuid::WithoutBraces)));
     EXPECT_FALSE(uuids(array).contains(values->uuid.get().toString(QUuid::WithoutBraces)));
@@ -79,7 +80,8 @@ TEST_F(Clipboard, DependenciesComeFirstInDescendingUuidOrder)
     QStringList sorted = deps;
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
     EXPECT_EQ(deps, sorted);
-    QStringList expected_deps{rect->uuid.get().toString(QUuid::WithoutBraces), values->uuid.get().toString(QUuid::WithoutBraces)};
+    QStringList expected_deps{rect->uuid.get().toString(QUuid::WithoutBraces),
+                              values->uuid.get().toString(QUuid::WithoutBraces)};
     std::sort(expected_deps.begin(), expected_deps.end(), std::greater<>());
     EXPECT_EQ(deps, expected_deps);
 
@@ -95,7 +97,8 @@ TEST_F(Clipboard, DependenciesComeFirstInDescendingUuidOrder)
     EXPECT_FALSE(compact.contains('\n'));
     EXPECT_EQ(mime.data("application/json"), mime.data("text/plain"));
     EXPECT_TRUE(mime.data("text/plain").contains("\n    {"));
-    EXPECT_EQ(QJsonDocument::fromJson(compact), QJsonDocument::fromJson(mime.data("application/json")));
+    EXPECT_EQ(QJsonDocument::fromJson(compact),
+              QJsonDocument::fromJson(mime.data("application/json")));
 }
 
 TEST_F(Clipboard, PasteGivesTheSameNodes)
@@ -117,7 +120,8 @@ TEST_F(Clipboard, PasteGivesTheSameNodes)
               KelvaneFormat::to_json(static_cast<model::Object*>(layer)));
     // References among the pasted nodes are bound to the pasted objects.
     EXPECT_EQ(pasted_child->parent.get(), pasted_layer);
-    auto pasted_values = static_cast<model::test::IoValues*>(static_cast<model::Group*>(pasted_child->shapes[0])->shapes[0]);
+    auto pasted_values = static_cast<model::test::IoValues*>(
+        static_cast<model::Group*>(pasted_child->shapes[0])->shapes[0]);
     ASSERT_NE(pasted_values->target.get(), nullptr);
     EXPECT_EQ(pasted_values->target.get()->uuid.get(), rect->uuid.get());
     EXPECT_EQ(pasted_values->target.get(), pasted_layer->shapes[0]);
@@ -145,7 +149,10 @@ TEST_F(Clipboard, BadPastes)
         QJsonObject{{"__type__", "NoSuchClass"}},
         QJsonObject{{"name", "no type"}},
         QJsonObject{{"__type__", "AnimationContainer"}},
-        QJsonObject{{"__type__", "Composition"}, {"name", "Referenced"}, {"width", 77}, {"shapes", QJsonArray{QJsonObject{{"__type__", "Rect"}}}}},
+        QJsonObject{{"__type__", "Composition"},
+                    {"name", "Referenced"},
+                    {"width", 77},
+                    {"shapes", QJsonArray{QJsonObject{{"__type__", "Rect"}}}}},
         QJsonObject{{"__type__", "Rect"}, {"name", "Box"}, {"unknown", 1}},
     };
     auto data = native.deserialize(QJsonDocument(array).toJson());
@@ -195,7 +202,8 @@ TEST_F(Clipboard, PasteCarriesAssets)
     auto pasted_group = static_cast<model::Group*>(data.main->shapes[0]);
     auto pasted_values = static_cast<model::test::IoValues*>(pasted_group->shapes[0]);
     EXPECT_EQ(pasted_values->target.get(), pasted_gradient);
-    EXPECT_EQ(static_cast<model::test::IoValues*>(data.main->shapes[1])->target.get(), pasted_assets->colors()->values[0]);
+    EXPECT_EQ(static_cast<model::test::IoValues*>(data.main->shapes[1])->target.get(),
+              pasted_assets->colors()->values[0]);
     EXPECT_EQ(pasted_assets->colors()->values[0]->color.get(), QColor(1, 2, 3));
 }
 
@@ -205,10 +213,14 @@ TEST_F(Clipboard, PastedCompositionValuesLandOnThePasteWithoutLosingShapes)
     // composition, which keeps its shapes and its identity.
     QJsonArray array{
         QJsonObject{{"__type__", "Rect"}, {"name", "kept"}},
-        QJsonObject{{"__type__", "Composition"}, {"width", 300}, {"height", 200}, {"fps", 24},
+        QJsonObject{{"__type__", "Composition"},
+                    {"width", 300},
+                    {"height", 200},
+                    {"fps", 24},
                     {"uuid", "{00000000-0000-0000-0000-000000000001}"},
-                    {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
-                                                      {"parent", "{00000000-0000-0000-0000-000000000002}"}}}}},
+                    {"shapes", QJsonArray{QJsonObject{
+                                   {"__type__", "Layer"},
+                                   {"parent", "{00000000-0000-0000-0000-000000000002}"}}}}},
     };
     auto data = native.deserialize(QJsonDocument(array).toJson());
     ASSERT_FALSE(data.empty());
@@ -237,14 +249,18 @@ TEST_F(Clipboard, PasteFollowsNoLinks)
 
 TEST_F(Clipboard, PasteKeepsTextOnItsPathAndThePreCompositionItShows)
 {
-    auto copied = static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
-    auto path = static_cast<model::Path*>(copied->shapes.insert(std::make_unique<model::Path>(&document)));
-    auto text = static_cast<model::TextShape*>(copied->shapes.insert(std::make_unique<model::TextShape>(&document)));
+    auto copied =
+        static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
+    auto path =
+        static_cast<model::Path*>(copied->shapes.insert(std::make_unique<model::Path>(&document)));
+    auto text = static_cast<model::TextShape*>(
+        copied->shapes.insert(std::make_unique<model::TextShape>(&document)));
     ASSERT_TRUE(text->path.set(path));
 
     model::Composition* shown = document.assets()->add_comp_no_undo();
     shown->shapes.insert(std::make_unique<model::Rect>(&document));
-    auto precomp = static_cast<model::PreCompLayer*>(comp->shapes.insert(std::make_unique<model::PreCompLayer>(&document)));
+    auto precomp = static_cast<model::PreCompLayer*>(
+        comp->shapes.insert(std::make_unique<model::PreCompLayer>(&document)));
     ASSERT_TRUE(precomp->composition.set(shown));
 
     auto data = native.deserialize(native.serialize({copied, precomp}));

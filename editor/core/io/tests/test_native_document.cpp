@@ -23,8 +23,10 @@ protected:
         auto assets = document.assets();
         named = assets->add_color(QColor(10, 20, 30, 40), "Brand");
         auto stops = assets->add_gradient_colors();
-        stops->colors.set_keyframe(0, QVariant::fromValue(QGradientStops{{0, Qt::red}, {1, Qt::blue}}));
-        stops->colors.set_keyframe(15, QVariant::fromValue(QGradientStops{{0, Qt::green}, {1, Qt::yellow}}));
+        stops->colors.set_keyframe(
+            0, QVariant::fromValue(QGradientStops{{0, Qt::red}, {1, Qt::blue}}));
+        stops->colors.set_keyframe(
+            15, QVariant::fromValue(QGradientStops{{0, Qt::green}, {1, Qt::yellow}}));
         auto gradient = assets->add_gradient();
         gradient->colors.set(stops);
         gradient->type.set(model::Gradient::Radial);
@@ -41,10 +43,7 @@ protected:
         document.metadata() = {{"custom", QVariantList{1, "x"}}};
     }
 
-    QByteArray save(model::Composition* through)
-    {
-        return format.save(through);
-    }
+    QByteArray save(model::Composition* through) { return format.save(through); }
 
     model::NamedColor* named = nullptr;
     model::Document other;
@@ -85,7 +84,8 @@ TEST_F(NativeDocument, SaveLoadSaveIsIdentical)
     EXPECT_EQ(assets->gradients()->values[0]->colors.get(), assets->gradient_colors()->values[0]);
     auto loaded_comp = assets->compositions()->values[0];
     auto child = static_cast<model::Layer*>(loaded_comp->shapes[1]);
-    auto loaded_values = static_cast<model::test::IoValues*>(static_cast<model::Group*>(child->shapes[0])->shapes[0]);
+    auto loaded_values = static_cast<model::test::IoValues*>(
+        static_cast<model::Group*>(child->shapes[0])->shapes[0]);
     EXPECT_EQ(loaded_values->target.get(), assets->colors()->values[0]);
     EXPECT_EQ(assets->images()->values[0]->width.get(), 4);
     EXPECT_EQ(assets->colors()->values[0]->color.get(), QColor(10, 20, 30, 40));
@@ -131,13 +131,14 @@ TEST_F(NativeDocument, EveryShapeClassRoundTrips)
     auto group = add<model::Group>(comp->shapes);
     group->name.set("Every class");
     const QStringList classes = {
-        "Rect", "Trim", "Repeater", "InflateDeflate", "RoundCorners", "OffsetPath", "ZigZag",
-        "Fill", "Stroke", "Image", "PreCompLayer", "TextShape",
+        "Rect",   "Trim", "Repeater", "InflateDeflate", "RoundCorners", "OffsetPath",
+        "ZigZag", "Fill", "Stroke",   "Image",          "PreCompLayer", "TextShape",
     };
     QMap<QString, model::ShapeElement*> made;
     for ( const QString& name : classes )
     {
-        auto element = qobject_cast<model::ShapeElement*>(model::Factory::static_build(name, &document));
+        auto element =
+            qobject_cast<model::ShapeElement*>(model::Factory::static_build(name, &document));
         ASSERT_TRUE(element) << name.toStdString();
         group->shapes.insert(std::unique_ptr<model::ShapeElement>(element), -1);
         made[name] = element;
@@ -161,7 +162,8 @@ TEST_F(NativeDocument, EveryShapeClassRoundTrips)
 
     // The loaded group holds the same classes, with their references landing on loaded nodes.
     auto loaded_assets = other.assets();
-    auto loaded_group = static_cast<model::Group*>(loaded_assets->compositions()->values[0]->shapes[2]);
+    auto loaded_group =
+        static_cast<model::Group*>(loaded_assets->compositions()->values[0]->shapes[2]);
     ASSERT_EQ(loaded_group->shapes.size(), classes.size());
     for ( int i = 0; i < classes.size(); i++ )
         EXPECT_EQ(loaded_group->shapes[i]->type_name(), classes[i]);
@@ -171,21 +173,27 @@ TEST_F(NativeDocument, EveryShapeClassRoundTrips)
     EXPECT_EQ(reference(classes.indexOf("Fill"), "use"), loaded_assets->gradients()->values[0]);
     EXPECT_EQ(reference(classes.indexOf("Stroke"), "use"), loaded_assets->colors()->values[0]);
     EXPECT_EQ(reference(classes.indexOf("Image"), "image"), loaded_assets->images()->values[0]);
-    EXPECT_EQ(reference(classes.indexOf("PreCompLayer"), "composition"), loaded_assets->compositions()->values[1]);
+    EXPECT_EQ(reference(classes.indexOf("PreCompLayer"), "composition"),
+              loaded_assets->compositions()->values[1]);
     EXPECT_EQ(reference(classes.indexOf("TextShape"), "path"), loaded_group->shapes[0]);
-    EXPECT_EQ(loaded_group->shapes[classes.indexOf("TextShape")]->get("text").toString(), "Two\nlines");
+    EXPECT_EQ(loaded_group->shapes[classes.indexOf("TextShape")]->get("text").toString(),
+              "Two\nlines");
 }
 
 TEST_F(NativeDocument, OlderFilesOpenAsCurrentDocuments)
 {
-    struct Case { const char* file; QStringList compositions; };
+    struct Case
+    {
+        const char* file;
+        QStringList compositions;
+    };
     for ( const Case& c : {
-            Case{"v0.deru", {"Main"}},
-            Case{"v1.deru", {"Main"}},
-            Case{"v2.deru", {"Main", "Inner"}},
-            Case{"v5.deru", {"Main"}},
-            Case{"v7.deru", {"Main", "First", "Second"}},
-        } )
+              Case{"v0.deru", {"Main"}},
+              Case{"v1.deru", {"Main"}},
+              Case{"v2.deru", {"Main", "Inner"}},
+              Case{"v5.deru", {"Main"}},
+              Case{"v7.deru", {"Main", "First", "Second"}},
+          } )
     {
         model::Document opened;
         MessageLog log(&format);
@@ -233,7 +241,8 @@ TEST_F(NativeDocument, FileWithoutFormatBlockIsVersionZero)
 
 TEST_F(NativeDocument, PathClosedByItsCurveReloadsClosed)
 {
-    auto path = static_cast<model::Path*>(comp->shapes.insert(std::make_unique<model::Path>(&document)));
+    auto path =
+        static_cast<model::Path*>(comp->shapes.insert(std::make_unique<model::Path>(&document)));
     math::bezier::Bezier curve;
     curve.add_point(QPointF(0, 0)).add_point(QPointF(10, 0)).add_point(QPointF(10, 10));
     curve.set_closed(true);
@@ -241,7 +250,8 @@ TEST_F(NativeDocument, PathClosedByItsCurveReloadsClosed)
 
     model::Document loaded;
     ASSERT_TRUE(format.load(&loaded, format.save(comp)));
-    auto reloaded = qobject_cast<model::Path*>(io::first_composition(&loaded)->shapes[comp->shapes.size() - 1]);
+    auto reloaded =
+        qobject_cast<model::Path*>(io::first_composition(&loaded)->shapes[comp->shapes.size() - 1]);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->shape.get().closed(), path->shape.get().closed());
     EXPECT_EQ(reloaded->closed.get(), path->closed.get());

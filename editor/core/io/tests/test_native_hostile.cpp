@@ -10,27 +10,34 @@ using namespace kelvane::io::test;
 
 namespace {
 
-class NativeHostile : public NativeFixture {};
+class NativeHostile : public NativeFixture
+{};
 
 } // namespace
 
 TEST_F(NativeHostile, EnumerationsTakeOnlyDeclaredValues)
 {
-    struct Case { QJsonValue mask; model::MaskSettings::MaskMode expected; bool warns; };
+    struct Case
+    {
+        QJsonValue mask;
+        model::MaskSettings::MaskMode expected;
+        bool warns;
+    };
     for ( const Case& c : {
-            Case{"Alpha", model::MaskSettings::Alpha, false},
-            Case{1, model::MaskSettings::Alpha, false},
-            Case{2, model::MaskSettings::NoMask, true},
-            Case{-7, model::MaskSettings::NoMask, true},
-            Case{0.5, model::MaskSettings::NoMask, true},
-            Case{"Beta", model::MaskSettings::NoMask, true},
-            Case{QJsonArray{}, model::MaskSettings::NoMask, true},
-        } )
+              Case{"Alpha", model::MaskSettings::Alpha, false},
+              Case{1, model::MaskSettings::Alpha, false},
+              Case{2, model::MaskSettings::NoMask, true},
+              Case{-7, model::MaskSettings::NoMask, true},
+              Case{0.5, model::MaskSettings::NoMask, true},
+              Case{"Beta", model::MaskSettings::NoMask, true},
+              Case{QJsonArray{}, model::MaskSettings::NoMask, true},
+          } )
     {
         model::MaskSettings mask(&document);
         MessageLog log(&format);
         reload(&mask, QJsonObject{{"__type__", "MaskSettings"}, {"mask", c.mask}});
-        EXPECT_EQ(mask.mask.get(), c.expected) << QJsonDocument(QJsonArray{c.mask}).toJson().toStdString();
+        EXPECT_EQ(mask.mask.get(), c.expected)
+            << QJsonDocument(QJsonArray{c.mask}).toJson().toStdString();
         EXPECT_EQ(!log.lines.isEmpty(), c.warns) << log.text();
     }
 }
@@ -92,18 +99,24 @@ TEST_F(NativeHostile, KeptClipboardInputsPasteOrFailCleanly)
 
 TEST_F(NativeHostile, FramesAndFrameRatesMustBeFiniteNumbers)
 {
-    struct Case { double value; bool taken; };
+    struct Case
+    {
+        double value;
+        bool taken;
+    };
     for ( const Case& c : {
-            Case{12, true},
-            Case{2.5, true},
-            Case{1e20, true},
-            Case{-3e9, false},
-            Case{1e308, false},
-            Case{-1e308, false},
-        } )
+              Case{12, true},
+              Case{2.5, true},
+              Case{1e20, true},
+              Case{-3e9, false},
+              Case{1e308, false},
+              Case{-1e308, false},
+          } )
     {
         model::AnimationContainer timing(&document);
-        reload(&timing, QJsonObject{{"__type__", "AnimationContainer"}, {"first_frame", 0}, {"last_frame", c.value}});
+        reload(&timing, QJsonObject{{"__type__", "AnimationContainer"},
+                                    {"first_frame", 0},
+                                    {"last_frame", c.value}});
         if ( c.taken )
             EXPECT_FLOAT_EQ(timing.last_frame.get(), float(c.value)) << c.value;
         else
@@ -126,7 +139,9 @@ TEST_F(NativeHostile, WarningsQuoteOnlyAnExcerptOfTheFile)
     const QString huge(100000, QLatin1Char('x'));
     model::Group group(&document);
     MessageLog log(&format);
-    reload(&group, QJsonObject{{"__type__", "Group"}, {"name", huge}, {huge, 1},
+    reload(&group, QJsonObject{{"__type__", "Group"},
+                               {"name", huge},
+                               {huge, 1},
                                {"shapes", QJsonArray{QJsonObject{{"__type__", huge}}}}});
     ASSERT_GE(log.lines.size(), 2);
     for ( const QString& line : log.lines )
@@ -140,9 +155,11 @@ TEST_F(NativeHostile, ManyKeyframesAllLoad)
     for ( int i = 0; i < 100000; i++ )
         keyframes.push_back(QJsonObject{{"time", i}, {"value", double(i % 7)}});
     model::Composition loaded_into(&document);
-    reload(&loaded_into, QJsonObject{{"__type__", "Composition"},
-                                     {"shapes", QJsonArray{QJsonObject{{"__type__", "Layer"},
-                                         {"opacity", QJsonObject{{"keyframes", keyframes}}}}}}});
+    reload(&loaded_into,
+           QJsonObject{{"__type__", "Composition"},
+                       {"shapes", QJsonArray{QJsonObject{
+                                      {"__type__", "Layer"},
+                                      {"opacity", QJsonObject{{"keyframes", keyframes}}}}}}});
     ASSERT_EQ(loaded_into.shapes.size(), 1);
     auto layer = static_cast<model::Layer*>(loaded_into.shapes[0]);
     EXPECT_EQ(layer->opacity.keyframe_count(), 100000);

@@ -27,11 +27,16 @@ void expect_same(const model::Object* a, const model::Object* b, const QString& 
         auto traits = pa->traits();
         if ( traits.type == model::PropertyTraits::Object )
         {
-            QVariantList la = traits.flags & model::PropertyTraits::List ? pa->value().toList() : QVariantList{pa->value()};
-            QVariantList lb = traits.flags & model::PropertyTraits::List ? pb->value().toList() : QVariantList{pb->value()};
+            QVariantList la = traits.flags & model::PropertyTraits::List
+                                  ? pa->value().toList()
+                                  : QVariantList{pa->value()};
+            QVariantList lb = traits.flags & model::PropertyTraits::List
+                                  ? pb->value().toList()
+                                  : QVariantList{pb->value()};
             ASSERT_EQ(la.size(), lb.size()) << here.toStdString();
             for ( int i = 0; i < la.size(); i++ )
-                expect_same(la[i].value<model::Object*>(), lb[i].value<model::Object*>(), here + QString::number(i));
+                expect_same(la[i].value<model::Object*>(), lb[i].value<model::Object*>(),
+                            here + QString::number(i));
         }
         else if ( traits.type == model::PropertyTraits::Reference )
         {
@@ -41,7 +46,8 @@ void expect_same(const model::Object* a, const model::Object* b, const QString& 
             if ( ra && rb )
             {
                 EXPECT_EQ(ra->uuid.get(), rb->uuid.get()) << here.toStdString();
-                EXPECT_EQ(ra->document() == a->document(), rb->document() == b->document()) << here.toStdString();
+                EXPECT_EQ(ra->document() == a->document(), rb->document() == b->document())
+                    << here.toStdString();
             }
         }
         else if ( traits.flags & model::PropertyTraits::Animated )
@@ -49,18 +55,24 @@ void expect_same(const model::Object* a, const model::Object* b, const QString& 
             auto aa = dynamic_cast<model::AnimatableBase*>(pa);
             auto ab = dynamic_cast<model::AnimatableBase*>(pb);
             ASSERT_EQ(aa->keyframe_count(), ab->keyframe_count()) << here.toStdString();
-            EXPECT_EQ(KelvaneFormat::to_json(aa->value(), traits), KelvaneFormat::to_json(ab->value(), traits)) << here.toStdString();
+            EXPECT_EQ(KelvaneFormat::to_json(aa->value(), traits),
+                      KelvaneFormat::to_json(ab->value(), traits))
+                << here.toStdString();
             for ( int i = 0; i < aa->keyframe_count(); i++ )
             {
                 EXPECT_EQ(aa->keyframe(i)->time(), ab->keyframe(i)->time()) << here.toStdString();
                 EXPECT_EQ(KelvaneFormat::to_json(aa->keyframe(i)->value(), traits),
-                          KelvaneFormat::to_json(ab->keyframe(i)->value(), traits)) << here.toStdString();
-                EXPECT_EQ(aa->keyframe(i)->transition(), ab->keyframe(i)->transition()) << here.toStdString();
+                          KelvaneFormat::to_json(ab->keyframe(i)->value(), traits))
+                    << here.toStdString();
+                EXPECT_EQ(aa->keyframe(i)->transition(), ab->keyframe(i)->transition())
+                    << here.toStdString();
             }
         }
         else
         {
-            EXPECT_EQ(KelvaneFormat::to_json(pa->value(), traits), KelvaneFormat::to_json(pb->value(), traits)) << here.toStdString();
+            EXPECT_EQ(KelvaneFormat::to_json(pa->value(), traits),
+                      KelvaneFormat::to_json(pb->value(), traits))
+                << here.toStdString();
             EXPECT_EQ(pa->value().metaType(), pb->value().metaType()) << here.toStdString();
         }
     }
@@ -114,8 +126,10 @@ TEST_F(NativeReader, RoundTripIsIdentical)
     if ( first != second )
     {
         QFile a("/tmp/io_first.json"), b("/tmp/io_second.json");
-        a.open(QIODevice::WriteOnly); a.write(QJsonDocument(first).toJson());
-        b.open(QIODevice::WriteOnly); b.write(QJsonDocument(second).toJson());
+        a.open(QIODevice::WriteOnly);
+        a.write(QJsonDocument(first).toJson());
+        b.open(QIODevice::WriteOnly);
+        b.write(QJsonDocument(second).toJson());
     }
     EXPECT_TRUE(first == second);
     expect_same(comp, &loaded);
@@ -136,19 +150,25 @@ TEST_F(NativeReader, RoundTripIsIdentical)
     EXPECT_EQ(kf->point().type, math::bezier::Smooth);
     EXPECT_FALSE(kf->linear());
     EXPECT_TRUE(loaded_layer->transform->rotation.keyframe(0)->transition().hold());
-    EXPECT_EQ(loaded_values->data.get(), QByteArray("\x00\x01" "binary\xff", 10));
+    EXPECT_EQ(loaded_values->data.get(), QByteArray("\x00\x01"
+                                                    "binary\xff",
+                                                    10));
     EXPECT_EQ(loaded_values->color.keyframe(0)->value().value<QColor>(), QColor(255, 0, 0, 128));
 }
 
 TEST_F(NativeReader, UnreadableInputFails)
 {
-    struct Case { QByteArray data; QString message; };
+    struct Case
+    {
+        QByteArray data;
+        QString message;
+    };
     for ( const Case& c : {
-            Case{"", "E: Could not parse JSON: illegal value"},
-            Case{"{\"format\": ", "E: Could not parse JSON: unterminated object"},
-            Case{"[1, 2]", "E: No JSON object found"},
-            Case{"\"text\"", "E: Could not parse JSON: illegal value"},
-        } )
+              Case{"", "E: Could not parse JSON: illegal value"},
+              Case{"{\"format\": ", "E: Could not parse JSON: unterminated object"},
+              Case{"[1, 2]", "E: No JSON object found"},
+              Case{"\"text\"", "E: Could not parse JSON: illegal value"},
+          } )
     {
         MessageLog log(&format);
         EXPECT_FALSE(format.load(&other, c.data));
@@ -161,7 +181,8 @@ TEST_F(NativeReader, MetadataAndMissingComposition)
 {
     QJsonObject top = KelvaneFormat::to_json(&document).object();
     top["metadata"] = QJsonObject{{"key", "value"}};
-    top["info"] = QJsonObject{{"author", "A"}, {"description", "D"}, {"keywords", QJsonArray{"x", 2}}};
+    top["info"] =
+        QJsonObject{{"author", "A"}, {"description", "D"}, {"keywords", QJsonArray{"x", 2}}};
     top["format"] = QJsonObject{{"format_version", 9}};
     top["unknown_top_level"] = 1;
     QJsonObject assets = top["assets"].toObject();
@@ -195,12 +216,15 @@ TEST_F(NativeReader, TolerantLoadingWarnings)
     base["shapes"] = base_shapes;
     base["misspelt"] = true;
     base["animation"] = QJsonObject{{"__type__", "Layer"}};
-    QJsonObject rotation{{"keyframes", QJsonArray{
-        QJsonObject{{"value", 3}},
-        QJsonObject{{"time", 3}},
-        QJsonObject{{"time", 4}, {"value", "not a number"}},
-        QJsonObject{{"time", 5}, {"value", 1}, {"before", QJsonObject{{"x", 0.5}, {"y", 0.5}}}},
-    }}};
+    QJsonObject rotation{
+        {"keyframes",
+         QJsonArray{
+             QJsonObject{{"value", 3}},
+             QJsonObject{{"time", 3}},
+             QJsonObject{{"time", 4}, {"value", "not a number"}},
+             QJsonObject{
+                 {"time", 5}, {"value", 1}, {"before", QJsonObject{{"x", 0.5}, {"y", 0.5}}}},
+         }}};
     QJsonObject transform = base["transform"].toObject();
     transform["rotation"] = rotation;
     base["transform"] = transform;
@@ -220,17 +244,18 @@ TEST_F(NativeReader, TolerantLoadingWarnings)
     MessageLog log(&format);
     reload(&loaded, json);
     EXPECT_EQ(log.text(), rows(QStringList{
-        "W: Unknown object of type 'Nope'",
-        "W: Item 1 for shapes in Base layer is not acceptable",
-        "W: Item 2 for shapes in Base layer isn't an object",
-        "W: Keyframe must specify a time",
-        "W: Keyframe must specify a value",
-        "W: Could not add keyframe",
-        "W: Could not load animation for Base layer",
-        "W: Could not set property misspelt",
-        "W: Property target of Later values refers to unexisting object " + dangling.toString(),
-        "W: Object Layer is invalid",
-    }));
+                              "W: Unknown object of type 'Nope'",
+                              "W: Item 1 for shapes in Base layer is not acceptable",
+                              "W: Item 2 for shapes in Base layer isn't an object",
+                              "W: Keyframe must specify a time",
+                              "W: Keyframe must specify a value",
+                              "W: Could not add keyframe",
+                              "W: Could not load animation for Base layer",
+                              "W: Could not set property misspelt",
+                              "W: Property target of Later values refers to unexisting object " +
+                                  dangling.toString(),
+                              "W: Object Layer is invalid",
+                          }));
 
     // Everything after the refused elements still loads, references included.
     auto loaded_layer = static_cast<model::Layer*>(loaded.shapes[0]);
@@ -255,7 +280,9 @@ TEST_F(NativeReader, UnacceptableReference)
     model::test::IoValues loaded(&other);
     MessageLog log(&format);
     reload(&loaded, json);
-    EXPECT_EQ(log.text(), rows(QStringList{"W: Could not load target for Self: uuid refers to an unacceptable object"}));
+    EXPECT_EQ(log.text(),
+              rows(QStringList{
+                  "W: Could not load target for Self: uuid refers to an unacceptable object"}));
     EXPECT_EQ(loaded.target.get(), nullptr);
 }
 
@@ -268,23 +295,27 @@ TEST_F(NativeReader, WrongObjectType)
     MessageLog log(&format);
     reload(&ellipse, json);
     EXPECT_EQ(log.text(), rows(QStringList{
-        "W: Wrong object type: expected 'Ellipse' but got 'Rect'",
-        "W: Could not set property rounded",
-    }));
+                              "W: Wrong object type: expected 'Ellipse' but got 'Rect'",
+                              "W: Could not set property rounded",
+                          }));
     EXPECT_EQ(ellipse.size.get(), QSizeF(3, 4));
 }
 
 TEST_F(NativeReader, ColourStrings)
 {
-    struct Case { const char* text; QColor color; };
+    struct Case
+    {
+        const char* text;
+        QColor color;
+    };
     for ( const Case& c : {
-            Case{"#ff000080", QColor(255, 0, 0, 128)},
-            Case{"#80ff0000", QColor(0x80, 0xff, 0, 0)},
-            Case{"#ff0000", QColor(255, 0, 0)},
-            Case{"#f00", QColor(255, 0, 0)},
-            Case{"red", QColor(255, 0, 0)},
-            Case{"#ff0000zz", QColor(255, 0, 0, 0)},
-        } )
+              Case{"#ff000080", QColor(255, 0, 0, 128)},
+              Case{"#80ff0000", QColor(0x80, 0xff, 0, 0)},
+              Case{"#ff0000", QColor(255, 0, 0)},
+              Case{"#f00", QColor(255, 0, 0)},
+              Case{"red", QColor(255, 0, 0)},
+              Case{"#ff0000zz", QColor(255, 0, 0, 0)},
+          } )
         EXPECT_EQ(ImportState::load_color(QJsonValue(c.text)), c.color) << c.text;
     EXPECT_FALSE(ImportState::load_color(QJsonValue("#zzzzzz80")).isValid());
     EXPECT_FALSE(ImportState::load_color(QJsonValue(5)).isValid());
@@ -299,8 +330,13 @@ TEST_F(NativeReader, ColourStrings)
 
 TEST_F(NativeReader, OlderVersionsUpgrade)
 {
-    struct Case { const char* name; int version; };
-    for ( const Case& c : {Case{"v0", 0}, Case{"v1", 1}, Case{"v2", 2}, Case{"v3", 3}, Case{"v5", 5}, Case{"v7", 7}} )
+    struct Case
+    {
+        const char* name;
+        int version;
+    };
+    for ( const Case& c : {Case{"v0", 0}, Case{"v1", 1}, Case{"v2", 2}, Case{"v3", 3},
+                           Case{"v5", 5}, Case{"v7", 7}} )
     {
         QJsonObject top = read_json(QString(c.name) + ".deru");
         EXPECT_EQ(top["format"].toObject()["format_version"].toInt(0), c.version);
@@ -308,10 +344,12 @@ TEST_F(NativeReader, OlderVersionsUpgrade)
         QJsonObject assets = state.upgraded_assets(top);
         upgrade_tree(state, assets, false);
         // Fresh uuids are given to every list that the upgrades create.
-        EXPECT_EQ(assets["compositions"].toObject()["uuid"].isString() || c.version > 2, true) << c.name;
+        EXPECT_EQ(assets["compositions"].toObject()["uuid"].isString() || c.version > 2, true)
+            << c.name;
         strip_uuids(assets);
         EXPECT_EQ(assets, read_json(QString(c.name) + ".expected.json"))
-            << c.name << "\n" << QJsonDocument(assets).toJson().toStdString();
+            << c.name << "\n"
+            << QJsonDocument(assets).toJson().toStdString();
     }
 }
 
@@ -351,8 +389,9 @@ TEST_F(NativeReader, HostileStructuresDoNotCrash)
     EXPECT_TRUE(log.lines.contains("W: Could not load Group: objects are nested too deeply"));
 
     // Wrong kinds everywhere.
-    QJsonObject wrong{{"__type__", "Rect"}, {"position", "x"}, {"size", QJsonArray{1}}, {"name", QJsonObject{}},
-                      {"uuid", 3}, {"rounded", QJsonObject{{"keyframes", 5}}}};
+    QJsonObject wrong{
+        {"__type__", "Rect"},    {"position", "x"}, {"size", QJsonArray{1}},
+        {"name", QJsonObject{}}, {"uuid", 3},       {"rounded", QJsonObject{{"keyframes", 5}}}};
     model::Rect rect(&other);
     reload(&rect, wrong);
     EXPECT_EQ(rect.size.keyframe_count(), 0);

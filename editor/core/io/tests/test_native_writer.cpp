@@ -6,36 +6,15 @@
 #include "editor/app/info/app_info.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/io/io_registry.hpp"
+#include "tests/support/short_device.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::test;
 
 namespace {
 
-class NativeWriter : public NativeFixture {};
-
-/// A device with room for only `room` bytes, like a file on a nearly full disk: it accepts
-/// what fits and then refuses every further byte.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room) : room(room) {}
-    QByteArray kept;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        qint64 fits = std::min<qint64>(size, room - kept.size());
-        if ( fits <= 0 )
-            return -1;
-        kept.append(data, fits);
-        return fits;
-    }
-
-private:
-    qint64 room;
-};
+class NativeWriter : public NativeFixture
+{};
 
 QJsonObject prop(const QJsonObject& object, const char* name)
 {
@@ -61,15 +40,17 @@ TEST_F(NativeWriter, DocumentTopLevel)
     QJsonObject top = KelvaneFormat::to_json(&document).object();
     EXPECT_EQ(top.keys(), (QStringList{"assets", "format", "info", "metadata"}));
     EXPECT_EQ(top["metadata"].toObject(), QJsonObject());
-    EXPECT_EQ(top["info"].toObject(), (QJsonObject{{"author", ""}, {"description", ""}, {"keywords", QJsonArray()}}));
+    EXPECT_EQ(top["info"].toObject(),
+              (QJsonObject{{"author", ""}, {"description", ""}, {"keywords", QJsonArray()}}));
     EXPECT_EQ(top["format"].toObject(), (QJsonObject{
-        {"generator", AppInfo::instance().name()},
-        {"generator_version", AppInfo::instance().version()},
-        {"format_version", 8},
-    }));
+                                            {"generator", AppInfo::instance().name()},
+                                            {"generator_version", AppInfo::instance().version()},
+                                            {"format_version", 8},
+                                        }));
     QJsonObject assets = top["assets"].toObject();
     EXPECT_EQ(assets["__type__"], "Assets");
-    EXPECT_EQ(assets["uuid"].toString(), document.assets()->uuid.get().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(assets["uuid"].toString(),
+              document.assets()->uuid.get().toString(QUuid::WithoutBraces));
 
     document.info().author = "Me";
     document.info().keywords = QStringList{"a", "b"};
@@ -117,53 +98,71 @@ TEST_F(NativeWriter, ObjectForm)
     QJsonObject linear = rot[1].toObject();
     EXPECT_EQ(linear["before"], (QJsonObject{{"x", 0}, {"y", 0}}));
     EXPECT_EQ(linear["after"], (QJsonObject{{"x", 1}, {"y", 1}}));
-    EXPECT_EQ(prop(prop(layer_json, "transform"), "scale"), (QJsonObject{{"value", QJsonObject{{"x", 1.5}, {"y", 0.5}}}}));
+    EXPECT_EQ(prop(prop(layer_json, "transform"), "scale"),
+              (QJsonObject{{"value", QJsonObject{{"x", 1.5}, {"y", 0.5}}}}));
 
     QJsonObject child = json["shapes"].toArray()[1].toObject();
     EXPECT_EQ(child["parent"], layer->uuid.get().toString(QUuid::WithoutBraces));
-    QJsonObject values_json = child["shapes"].toArray()[0].toObject()["shapes"].toArray()[0].toObject();
+    QJsonObject values_json =
+        child["shapes"].toArray()[0].toObject()["shapes"].toArray()[0].toObject();
     EXPECT_EQ(values_json["__type__"], "IoValues");
     QJsonArray colors = prop(values_json, "color")["keyframes"].toArray();
     EXPECT_EQ(colors[0].toObject()["value"], "#ff000080");
     EXPECT_EQ(colors[1].toObject()["value"], "#0000ff");
-    EXPECT_EQ(prop(values_json, "stops")["value"], (QJsonArray{
-        QJsonObject{{"offset", 0}, {"color", "#ffffff"}},
-        QJsonObject{{"offset", 0.5}, {"color", "#0102030f"}},
-        QJsonObject{{"offset", 1}, {"color", "#000000"}},
-    }));
-    EXPECT_EQ(values_json["data"], QString::fromLatin1(QByteArray("\x00\x01" "binary\xff", 10).toBase64()));
+    EXPECT_EQ(prop(values_json, "stops")["value"],
+              (QJsonArray{
+                  QJsonObject{{"offset", 0}, {"color", "#ffffff"}},
+                  QJsonObject{{"offset", 0.5}, {"color", "#0102030f"}},
+                  QJsonObject{{"offset", 1}, {"color", "#000000"}},
+              }));
+    EXPECT_EQ(values_json["data"], QString::fromLatin1(QByteArray("\x00\x01"
+                                                                  "binary\xff",
+                                                                  10)
+                                                           .toBase64()));
     EXPECT_EQ(values_json["amount"], 0.30000001192092896);
     EXPECT_EQ(values_json["extent"], (QJsonObject{{"width", 1.5}, {"height", 2.25}}));
     EXPECT_EQ(values_json["target"], rect->uuid.get().toString(QUuid::WithoutBraces));
     EXPECT_EQ(values_json["link_id"].toString().size(), 36);
 
-    QJsonObject path_json = json["shapes"].toArray()[0].toObject()["shapes"].toArray()[3].toObject();
-    QJsonObject path_kf = prop(path_json, "shape")["keyframes"].toArray()[0].toObject()["value"].toObject();
+    QJsonObject path_json =
+        json["shapes"].toArray()[0].toObject()["shapes"].toArray()[3].toObject();
+    QJsonObject path_kf =
+        prop(path_json, "shape")["keyframes"].toArray()[0].toObject()["value"].toObject();
     EXPECT_EQ(path_kf["closed"], true);
     EXPECT_EQ(path_kf["points"].toArray()[1], (QJsonObject{
-        {"pos", QJsonObject{{"x", 10}, {"y", 0}}},
-        {"tan_in", QJsonObject{{"x", 8}, {"y", -2}}},
-        {"tan_out", QJsonObject{{"x", 12}, {"y", 2}}},
-        {"type", 0},
-    }));
-    EXPECT_EQ(json["shapes"].toArray()[0].toObject()["shapes"].toArray()[2].toObject()["type"], "Polygon");
+                                                  {"pos", QJsonObject{{"x", 10}, {"y", 0}}},
+                                                  {"tan_in", QJsonObject{{"x", 8}, {"y", -2}}},
+                                                  {"tan_out", QJsonObject{{"x", 12}, {"y", 2}}},
+                                                  {"type", 0},
+                                              }));
+    EXPECT_EQ(json["shapes"].toArray()[0].toObject()["shapes"].toArray()[2].toObject()["type"],
+              "Polygon");
 }
 
 TEST_F(NativeWriter, ColourForms)
 {
-    struct Case { QColor color; const char* text; };
-    for ( const Case& c : {Case{QColor(255, 0, 0), "#ff0000"}, Case{QColor(255, 0, 0, 128), "#ff000080"},
-                           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"},
-                           Case{QColor(), ""}} )
+    struct Case
+    {
+        QColor color;
+        const char* text;
+    };
+    for ( const Case& c :
+          {Case{QColor(255, 0, 0), "#ff0000"}, Case{QColor(255, 0, 0, 128), "#ff000080"},
+           Case{QColor(255, 0, 0, 0), "#ff000000"}, Case{QColor(0, 16, 255, 15), "#0010ff0f"},
+           Case{QColor(), ""}} )
     {
         EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(c.color)), QJsonValue(c.text));
         // Every form reads back as the same colour, no colour included.
-        EXPECT_EQ(io::kelvane::detail::ImportState::load_color(QJsonValue(c.text)), c.color) << c.text;
+        EXPECT_EQ(io::kelvane::detail::ImportState::load_color(QJsonValue(c.text)), c.color)
+            << c.text;
     }
     EXPECT_EQ(KelvaneFormat::to_json(QVariant()), QJsonValue::Null);
-    EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QSize(2, 3))), (QJsonObject{{"width", 2}, {"height", 3}}));
-    EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QPoint(2, 3))), (QJsonObject{{"x", 2}, {"y", 3}}));
-    EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QUuid("{01234567-89ab-cdef-0123-456789abcdef}"))),
+    EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QSize(2, 3))),
+              (QJsonObject{{"width", 2}, {"height", 3}}));
+    EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QPoint(2, 3))),
+              (QJsonObject{{"x", 2}, {"y", 3}}));
+    EXPECT_EQ(KelvaneFormat::to_json(
+                  QVariant::fromValue(QUuid("{01234567-89ab-cdef-0123-456789abcdef}"))),
               QJsonValue("01234567-89ab-cdef-0123-456789abcdef"));
     EXPECT_EQ(KelvaneFormat::to_json(QVariant::fromValue(QRect())), QJsonValue::Null);
 }
@@ -186,13 +185,11 @@ TEST_F(NativeWriter, SavedBytesAreIndentedSortedJson)
 TEST_F(NativeWriter, ShortWriteIsAFailedSave)
 {
     QByteArray whole = KelvaneFormat::to_json(&document).toJson(QJsonDocument::Indented);
-    FullDevice nearly_full(whole.size() / 2);
-    ASSERT_TRUE(nearly_full.open(QIODevice::WriteOnly));
+    kelvane::test::FillingDevice nearly_full(whole.size() / 2);
     EXPECT_FALSE(format.save(nearly_full, "x.deru", comp, {}));
     EXPECT_EQ(nearly_full.kept.size(), whole.size() / 2);
 
-    FullDevice roomy(whole.size());
-    ASSERT_TRUE(roomy.open(QIODevice::WriteOnly));
+    kelvane::test::FillingDevice roomy(whole.size());
     EXPECT_TRUE(format.save(roomy, "x.deru", comp, {}));
     EXPECT_EQ(roomy.kept, whole);
 }
@@ -220,7 +217,8 @@ TEST_F(NativeWriter, SaveFileReplacesOnlyOnSuccess)
         QStringList extensions() const override { return {"deru"}; }
         bool can_open() const override { return false; }
         bool can_save() const override { return true; }
-        bool on_save(QIODevice& device, const QString&, model::Composition*, const QVariantMap&) override
+        bool on_save(QIODevice& device, const QString&, model::Composition*,
+                     const QVariantMap&) override
         {
             device.write("partial");
             return false;

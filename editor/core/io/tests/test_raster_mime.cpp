@@ -4,7 +4,7 @@
 #include <QMimeData>
 
 #include "editor/core/io/native/kelvane_mime.hpp"
-#include "editor/core/io/raster/raster_mime.hpp"
+#include "editor/core/io/mime/raster_mime.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
 #include "tests/support/png_bytes.hpp"

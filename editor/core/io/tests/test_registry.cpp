@@ -20,10 +20,14 @@ class FakeFormat : public ImportExport
 {
 public:
     FakeFormat(QString slug, QStringList extensions, bool opens, bool saves, int priority = 0)
-        : slug_(std::move(slug)), extensions_(std::move(extensions)), opens(opens), saves(saves), priority_(priority)
+        : slug_(std::move(slug)), extensions_(std::move(extensions)), opens(opens), saves(saves),
+          priority_(priority)
     {}
 
-    QString name() const override { return slug_ == "lottie" ? QStringLiteral("Lottie Animation") : slug_; }
+    QString name() const override
+    {
+        return slug_ == "lottie" ? QStringLiteral("Lottie Animation") : slug_;
+    }
     QString slug() const override { return slug_; }
     QStringList extensions() const override { return extensions_; }
     bool can_open() const override { return opens; }
@@ -33,19 +37,23 @@ public:
     std::unique_ptr<app::settings::SettingsGroup> save_settings(model::Composition*) const override
     {
         std::vector<app::settings::Setting> settings;
-        settings.emplace_back(QStringLiteral("pretty"), app::settings::Setting::Text{}, app::settings::Setting::Text{}, false);
-        settings.emplace_back(QStringLiteral("level"), app::settings::Setting::Text{}, app::settings::Setting::Text{}, 3, 0, 9);
+        settings.emplace_back(QStringLiteral("pretty"), app::settings::Setting::Text{},
+                              app::settings::Setting::Text{}, false);
+        settings.emplace_back(QStringLiteral("level"), app::settings::Setting::Text{},
+                              app::settings::Setting::Text{}, 3, 0, 9);
         return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
     }
 
-    bool on_open(QIODevice& file, const QString&, model::Document*, const QVariantMap& settings) override
+    bool on_open(QIODevice& file, const QString&, model::Document*,
+                 const QVariantMap& settings) override
     {
         seen = settings;
         read = file.readAll();
         return true;
     }
 
-    bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap& settings) override
+    bool on_save(QIODevice& file, const QString&, model::Composition*,
+                 const QVariantMap& settings) override
     {
         seen = settings;
         file.write("saved");
@@ -103,7 +111,8 @@ TEST_F(RegistryTest, BuiltInsOfThisLibraryAreRegistered)
         serializers.push_back(s->slug());
     EXPECT_EQ(serializers, (QStringList{"raster", "json", "kelvane"}));
     ASSERT_NE(registry.from_slug("kelvane"), nullptr);
-    EXPECT_EQ(registry.from_filename("/some/dir/anim.deru", ImportExport::Import), registry.from_slug("kelvane"));
+    EXPECT_EQ(registry.from_filename("/some/dir/anim.deru", ImportExport::Import),
+              registry.from_slug("kelvane"));
     EXPECT_EQ(registry.serializer_from_slug("json")->slug(), "json");
     EXPECT_EQ(registry.serializer_from_slug("nope"), nullptr);
 }

@@ -8,7 +8,8 @@ namespace kelvane::av {
 void DictWrapper::Item::check(int result)
 {
     if ( result < 0 )
-        throw Error(tr("Could not set dict key `%1`: %2").arg(QString::fromUtf8(key), err2str(result)));
+        throw Error(
+            tr("Could not set dict key `%1`: %2").arg(QString::fromUtf8(key), err2str(result)));
 }
 
 void DictWrapper::Item::set(const char* value)
@@ -39,8 +40,7 @@ int DictWrapper::size() const
     return av_dict_count(*dict_ptr);
 }
 
-Dict::Dict(const Dict& other)
-    : DictWrapper(&owned_dict)
+Dict::Dict(const Dict& other) : DictWrapper(&owned_dict)
 {
     int result = av_dict_copy(&owned_dict, other.owned_dict, 0);
     if ( result < 0 )

@@ -8,7 +8,8 @@ namespace kelvane::av {
 
 QString err2str(int error)
 {
-    return to_str<64>([](char* buffer, int size, int code) { av_strerror(code, buffer, size); }, error);
+    return to_str<64>([](char* buffer, int size, int code) { av_strerror(code, buffer, size); },
+                      error);
 }
 
 QString tr(const char* text)

@@ -17,7 +17,7 @@ public:
 };
 
 /// The text a library function writes into a zero-filled buffer of N bytes.
-template<int N, class Func, class... Args>
+template <int N, class Func, class... Args>
 QString to_str(Func func, Args&&... args)
 {
     std::array<char, N> buffer{};

@@ -51,8 +51,7 @@ void Logger::LogData::callback(int message_level, const char* text_format, va_li
     }
 }
 
-Logger::Logger(io::ImportExport* format, int level)
-    : previous_level(av_log_get_level())
+Logger::Logger(io::ImportExport* format, int level) : previous_level(av_log_get_level())
 {
     av_log_set_level(level);
     LogData& data = LogData::instance();

@@ -26,7 +26,8 @@ public:
     struct LogData
     {
         static LogData& instance();
-        static void static_callback(void* context, int level, const char* format, va_list arguments);
+        static void static_callback(void* context, int level, const char* format,
+                                    va_list arguments);
         void callback(int level, const char* format, va_list arguments);
 
         /// Recursive, so that a receiver that logs through the library on the same thread

@@ -8,8 +8,8 @@ bool reaches_other_files(const QString& key, const QString& value)
 {
     static const QStringList key_parts = {
         QStringLiteral("file"), QStringLiteral("stats"), QStringLiteral("params"),
-        QStringLiteral("opts"), QStringLiteral("pass"), QStringLiteral("log"),
-        QStringLiteral("dump"), QStringLiteral("url"), QStringLiteral("path"),
+        QStringLiteral("opts"), QStringLiteral("pass"),  QStringLiteral("log"),
+        QStringLiteral("dump"), QStringLiteral("url"),   QStringLiteral("path"),
     };
     const QString lower_key = key.toLower();
     for ( const QString& part : key_parts )

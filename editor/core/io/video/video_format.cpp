@@ -26,39 +26,46 @@ QStringList VideoFormat::extensions() const
     return out_ext;
 }
 
-std::unique_ptr<app::settings::SettingsGroup> VideoFormat::save_settings(model::Composition* composition) const
+std::unique_ptr<app::settings::SettingsGroup>
+VideoFormat::save_settings(model::Composition* composition) const
 {
     using app::settings::Setting;
     std::vector<Setting> settings;
     settings.emplace_back(QStringLiteral("background"), QT_TRANSLATE_NOOP("Settings", "Background"),
-                          QT_TRANSLATE_NOOP("Settings", "Background color"), Setting::Color, QColor(0, 0, 0, 0));
+                          QT_TRANSLATE_NOOP("Settings", "Background color"), Setting::Color,
+                          QColor(0, 0, 0, 0));
     settings.emplace_back(QStringLiteral("width"), QT_TRANSLATE_NOOP("Settings", "Width"),
                           QT_TRANSLATE_NOOP("Settings", "If not 0, it will overwrite the size"),
                           composition->width.get(), 0, 99999);
     settings.emplace_back(QStringLiteral("height"), QT_TRANSLATE_NOOP("Settings", "Height"),
                           QT_TRANSLATE_NOOP("Settings", "If not 0, it will overwrite the size"),
                           composition->height.get(), 0, 99999);
-    settings.emplace_back(QStringLiteral("verbose"), QT_TRANSLATE_NOOP("Settings", "Verbose"),
-                          QT_TRANSLATE_NOOP("Settings", "Show verbose information on the conversion"), false);
+    settings.emplace_back(
+        QStringLiteral("verbose"), QT_TRANSLATE_NOOP("Settings", "Verbose"),
+        QT_TRANSLATE_NOOP("Settings", "Show verbose information on the conversion"), false);
     return std::make_unique<app::settings::SettingsGroup>(std::move(settings));
 }
 
 QString VideoFormat::library_version()
 {
     auto part = [](const char* ident, unsigned version) {
-        return QStringLiteral("%1%2.%3.%4").arg(QLatin1String(ident)).arg(AV_VERSION_MAJOR(version))
-            .arg(AV_VERSION_MINOR(version)).arg(AV_VERSION_MICRO(version));
+        return QStringLiteral("%1%2.%3.%4")
+            .arg(QLatin1String(ident))
+            .arg(AV_VERSION_MAJOR(version))
+            .arg(AV_VERSION_MINOR(version))
+            .arg(AV_VERSION_MICRO(version));
     };
     return QStringList{
         part("Lavu", avutil_version()),
         part("Lavf", avformat_version()),
         part("Lavc", avcodec_version()),
         part("SwS", swscale_version()),
-    }.join(QStringLiteral(", "));
+    }
+        .join(QStringLiteral(", "));
 }
 
-bool VideoFormat::on_save(QIODevice& device, const QString& filename, model::Composition* composition,
-                          const QVariantMap& settings)
+bool VideoFormat::on_save(QIODevice& device, const QString& filename,
+                          model::Composition* composition, const QVariantMap& settings)
 {
     QString failure;
     {
@@ -112,8 +119,8 @@ QColor background_color(const QVariant& value)
 
 } // namespace
 
-bool VideoFormat::export_video(QIODevice& device, const QString& filename, model::Composition* composition,
-                               const QVariantMap& settings)
+bool VideoFormat::export_video(QIODevice& device, const QString& filename,
+                               model::Composition* composition, const QVariantMap& settings)
 {
     // A range or a size from a file could keep the encoder busy without end, or ask for
     // gigabytes a frame: refused before the output is touched.
@@ -186,7 +193,8 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
         const QString key = it.key().mid(prefix.size());
         const QString value = it.value().toString();
         if ( av::reaches_other_files(key, value) )
-            warning(tr("Option %1 is ignored: it could make the encoder reach other files").arg(key));
+            warning(
+                tr("Option %1 is ignored: it could make the encoder reach other files").arg(key));
         else
             options[key] = value;
     }
@@ -199,12 +207,14 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
 
     av::BufferPtr buffer(static_cast<uint8_t*>(av_malloc(4096)));
     if ( !buffer )
-        throw av::Error(tr("Error occurred when opening output file: %1").arg(av::err2str(AVERROR(ENOMEM))));
-    av::IoContextPtr io(avio_alloc_context(buffer.get(), 4096, 1, &device, &av::DeviceIo::read_packet,
-                                           &libav_compat::avio_write_adapter<&av::DeviceIo::write_packet>,
-                                           &av::DeviceIo::seek));
+        throw av::Error(
+            tr("Error occurred when opening output file: %1").arg(av::err2str(AVERROR(ENOMEM))));
+    av::IoContextPtr io(avio_alloc_context(
+        buffer.get(), 4096, 1, &device, &av::DeviceIo::read_packet,
+        &libav_compat::avio_write_adapter<&av::DeviceIo::write_packet>, &av::DeviceIo::seek));
     if ( !io )
-        throw av::Error(tr("Error occurred when opening output file: %1").arg(av::err2str(AVERROR(ENOMEM))));
+        throw av::Error(
+            tr("Error occurred when opening output file: %1").arg(av::err2str(AVERROR(ENOMEM))));
     buffer.release();
     io->seekable = device.isSequential() ? 0 : AVIO_SEEKABLE_NORMAL;
     context->pb = io.get();
@@ -230,7 +240,8 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename, model
     // workers, encoded here in order.
     auto paint = [&](qint64 frame) {
         const float time = float(double(first) + double(frame));
-        return model::FrameWorkers::Frame{composition->render_image(time, QSize(width, height), background), {}};
+        return model::FrameWorkers::Frame{
+            composition->render_image(time, QSize(width, height), background), {}};
     };
     auto take = [&](qint64 frame, model::FrameWorkers::Frame& painted) {
         video.write_frame(video.get_video_frame(std::move(painted.image)));

@@ -12,7 +12,8 @@ const AVPixelFormat* supported_pixel_formats(const AVCodec* codec)
 {
     const void* values = nullptr;
     int count = 0;
-    libav_compat::codec_supported_config(codec, libav_compat::CodecConfig::pixel_format, &values, &count);
+    libav_compat::codec_supported_config(codec, libav_compat::CodecConfig::pixel_format, &values,
+                                         &count);
     return static_cast<const AVPixelFormat*>(values);
 }
 
@@ -25,7 +26,8 @@ Video::Video(AVFormatContext* context, Dict options, AVCodecID codec_id, int64_t
 
     codec = avcodec_find_encoder(codec_id);
     if ( !codec )
-        throw Error(tr("Could not find encoder for '%1'").arg(QString::fromUtf8(avcodec_get_name(codec_id))));
+        throw Error(tr("Could not find encoder for '%1'")
+                        .arg(QString::fromUtf8(avcodec_get_name(codec_id))));
 
     stream = avformat_new_stream(format_context, nullptr);
     if ( !stream )
@@ -81,7 +83,7 @@ AVPixelFormat Video::best_pixel_format(const AVPixelFormat* supported)
         return AV_PIX_FMT_NONE;
 
     static constexpr AVPixelFormat preferred[] = {
-        AV_PIX_FMT_ARGB, AV_PIX_FMT_RGBA, AV_PIX_FMT_ABGR, AV_PIX_FMT_BGRA,
+        AV_PIX_FMT_ARGB,     AV_PIX_FMT_RGBA,     AV_PIX_FMT_ABGR,  AV_PIX_FMT_BGRA,
         AV_PIX_FMT_YUVA444P, AV_PIX_FMT_YUVA420P, AV_PIX_FMT_RGB24, AV_PIX_FMT_BGR24,
     };
     for ( AVPixelFormat wanted : preferred )
@@ -95,7 +97,8 @@ void Video::copy_image(const QImage& image, AVFrame* target)
 {
     const int row_bytes = std::min<int>(image.bytesPerLine(), target->linesize[0]);
     for ( int y = 0; y < image.height(); ++y )
-        std::memcpy(target->data[0] + std::ptrdiff_t(y) * target->linesize[0], image.constScanLine(y), row_bytes);
+        std::memcpy(target->data[0] + std::ptrdiff_t(y) * target->linesize[0],
+                    image.constScanLine(y), row_bytes);
 }
 
 AVFrame* Video::get_video_frame(QImage image)
@@ -116,9 +119,9 @@ AVFrame* Video::get_video_frame(QImage image)
     {
         if ( !sws_context )
         {
-            sws_context.reset(sws_getContext(image.width(), image.height(), source_format,
-                                             c->width, c->height, c->pix_fmt, SWS_BICUBIC,
-                                             nullptr, nullptr, nullptr));
+            sws_context.reset(sws_getContext(image.width(), image.height(), source_format, c->width,
+                                             c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
+                                             nullptr));
             if ( !sws_context )
                 throw Error(tr("Could not initialize the conversion context"));
         }

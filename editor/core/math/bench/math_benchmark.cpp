@@ -64,7 +64,8 @@ BENCHMARK(offset_intersections);
 void svg_arc(benchmark::State& state)
 {
     for ( auto _ : state )
-        benchmark::DoNotOptimize(EllipseSolver::from_svg_arc({10, 10}, 40, 25, 30, true, false, {60, 35}));
+        benchmark::DoNotOptimize(
+            EllipseSolver::from_svg_arc({10, 10}, 40, 25, 30, true, false, {60, 35}));
 }
 BENCHMARK(svg_arc);
 

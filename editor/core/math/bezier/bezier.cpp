@@ -259,9 +259,9 @@ namespace {
 bool fills_as_line(const Point& a, const Point& b)
 {
     // Exact comparisons: Qt's own point comparison is fuzzy.
-    return a.pos.x() == a.tan_out.x() && a.pos.y() == a.tan_out.y()
-        && b.pos.x() == b.tan_in.x() && b.pos.y() == b.tan_in.y()
-        && std::abs(b.pos.x() - a.pos.x()) + std::abs(b.pos.y() - a.pos.y()) > 1;
+    return a.pos.x() == a.tan_out.x() && a.pos.y() == a.tan_out.y() && b.pos.x() == b.tan_in.x() &&
+           b.pos.y() == b.tan_in.y() &&
+           std::abs(b.pos.x() - a.pos.x()) + std::abs(b.pos.y() - a.pos.y()) > 1;
 }
 
 void add_segment(QPainterPath& path, const Point& a, const Point& b, bool lines)

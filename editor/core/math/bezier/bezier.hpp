@@ -43,7 +43,8 @@ public:
     void clear();
 
     /// Appends a corner point whose tangents are given as offsets from p.
-    Bezier& add_point(const QPointF& p, const QPointF& in_offset = {}, const QPointF& out_offset = {});
+    Bezier& add_point(const QPointF& p, const QPointF& in_offset = {},
+                      const QPointF& out_offset = {});
     /// Appends a smooth point with mirrored tangent offsets.
     Bezier& add_smooth_point(const QPointF& p, const QPointF& in_offset);
     /// Inserts at index clamped to [0, size].

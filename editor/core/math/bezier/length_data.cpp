@@ -8,8 +8,7 @@ namespace kelvane::math::bezier {
 
 LengthData::LengthData(double t, double own_length, double cumulative_length)
     : t_(t), own_length_(own_length), cumulative_length_(cumulative_length), leaf_(true)
-{
-}
+{}
 
 LengthData::LengthData(const CubicBezierSolver<QPointF>& segment, int samples)
 {

@@ -15,9 +15,9 @@ public:
     /// Where a length falls within a table.
     struct SplitInfo
     {
-        int index = 0;       ///< the child holding the position
-        double ratio = 0;    ///< curve parameter (children are samples) or fraction of the child
-        double length = 0;   ///< length from the start of that child
+        int index = 0;     ///< the child holding the position
+        double ratio = 0;  ///< curve parameter (children are samples) or fraction of the child
+        double length = 0; ///< length from the start of that child
         const LengthData* child = nullptr;
     };
 

@@ -61,7 +61,8 @@ ProjectResult project_relative(const CubicBezierSolver<QPointF>& solver, const Q
 
 ProjectResult project_segment(const BezierSegment& segment, const QPointF& p, int index)
 {
-    CubicBezierSolver<QPointF> relative(segment[0] - p, segment[1] - p, segment[2] - p, segment[3] - p);
+    CubicBezierSolver<QPointF> relative(segment[0] - p, segment[1] - p, segment[2] - p,
+                                        segment[3] - p);
     ProjectResult found = project_relative(relative, p);
     found.index = index;
     return found;
@@ -258,7 +259,8 @@ BezierStruts cubic_struts_idealized(const BezierSegment& segment, const QPointF&
     struts.factor = d1 / (d1 + d2);
 
     QPointF center = math::circle_center(p0, p, p3);
-    double angle = std::atan2(p3.y() - p0.y(), p3.x() - p0.x()) - std::atan2(p.y() - p0.y(), p.x() - p0.x());
+    double angle =
+        std::atan2(p3.y() - p0.y(), p3.x() - p0.x()) - std::atan2(p.y() - p0.y(), p.x() - p0.x());
     angle = std::fmod(angle, 2 * pi);
     if ( angle < 0 )
         angle += 2 * pi;

@@ -9,10 +9,10 @@ namespace kelvane::math::bezier {
 /// The point of a path closest to a given point.
 struct ProjectResult
 {
-    int index = 0;        ///< segment of the closest point
-    double factor = 0;    ///< parameter on that segment
-    double distance = 0;  ///< squared distance to the projected point
-    QPointF point;        ///< the closest point found
+    int index = 0;       ///< segment of the closest point
+    double factor = 0;   ///< parameter on that segment
+    double distance = 0; ///< squared distance to the projected point
+    QPointF point;       ///< the closest point found
 };
 
 /// What a reshaped segment must pass through: the point, its parameter, and the two

@@ -30,10 +30,9 @@ struct Point
     PointType type = Corner;
 
     Point() = default;
-    explicit Point(const QPointF& pos)
-        : pos(pos), tan_in(pos), tan_out(pos)
-    {}
-    Point(const QPointF& pos, const QPointF& tan_in, const QPointF& tan_out, PointType type = Corner)
+    explicit Point(const QPointF& pos) : pos(pos), tan_in(pos), tan_out(pos) {}
+    Point(const QPointF& pos, const QPointF& tan_in, const QPointF& tan_out,
+          PointType type = Corner)
         : pos(pos), tan_in(tan_in), tan_out(tan_out), type(type)
     {}
 

@@ -13,7 +13,7 @@
 namespace kelvane::math::bezier {
 
 /// Polynomial form B(t) = a·t³ + b·t² + c·t + d of one cubic segment.
-template<class Type>
+template <class Type>
 class CubicBezierSolver
 {
 public:
@@ -25,11 +25,7 @@ public:
         rebuild_coeff();
     }
 
-    explicit CubicBezierSolver(const Segment& points)
-        : points_(points)
-    {
-        rebuild_coeff();
-    }
+    explicit CubicBezierSolver(const Segment& points) : points_(points) { rebuild_coeff(); }
 
     const Segment& points() const { return points_; }
     Segment& points() { return points_; }
@@ -48,15 +44,9 @@ public:
         d_ = points_[0];
     }
 
-    Type solve(double t) const
-    {
-        return ((a_ * t + b_) * t + c_) * t + d_;
-    }
+    Type solve(double t) const { return ((a_ * t + b_) * t + c_) * t + d_; }
 
-    Type derivative(double t) const
-    {
-        return (3 * a_ * t + 2 * b_) * t + c_;
-    }
+    Type derivative(double t) const { return (3 * a_ * t + 2 * b_) * t + c_; }
 
     /// The parts from 0 to t and from t to 1.
     std::array<Segment, 2> split(double t) const
@@ -100,14 +90,12 @@ public:
 
     /// Parameter pairs (t on this segment, t on the other) where the segments meet, found by
     /// subdividing bounding boxes.
-    std::vector<std::pair<double, double>> intersections(
-        const CubicBezierSolver& other, int max_count, double tolerance, int max_recursion) const;
+    std::vector<std::pair<double, double>> intersections(const CubicBezierSolver& other,
+                                                         int max_count, double tolerance,
+                                                         int max_recursion) const;
 
 private:
-    static Type lerp(const Type& a, const Type& b, double t)
-    {
-        return a * (1 - t) + b * t;
-    }
+    static Type lerp(const Type& a, const Type& b, double t) { return a * (1 - t) + b * t; }
 
     /// Roots within [0, 1] of the derivative 3a·t² + 2b·t + c of one coordinate.
     static void extrema_roots(double a, double b, double c, std::vector<double>& roots)
@@ -145,7 +133,7 @@ private:
 };
 
 /// A piece of a segment under examination by the intersection search.
-template<class Type>
+template <class Type>
 struct IntersectData
 {
     CubicBezierSolver<Type> solver;
@@ -171,10 +159,7 @@ struct IntersectData
                height + other.height > 2 * std::abs(center.y() - other.center.y());
     }
 
-    bool within(double tolerance) const
-    {
-        return tolerance >= width && tolerance >= height;
-    }
+    bool within(double tolerance) const { return tolerance >= width && tolerance >= height; }
 
     std::array<IntersectData, 2> halves() const
     {
@@ -188,7 +173,7 @@ struct IntersectData
 
 namespace detail {
 
-template<class Type>
+template <class Type>
 void intersect_pieces(const IntersectData<Type>& a, const IntersectData<Type>& b, int depth,
                       int max_count, double tolerance, int max_recursion,
                       std::vector<std::pair<double, double>>& result)
@@ -208,7 +193,8 @@ void intersect_pieces(const IntersectData<Type>& a, const IntersectData<Type>& b
     {
         for ( const auto& b_half : b_halves )
         {
-            intersect_pieces(a_half, b_half, depth + 1, max_count, tolerance, max_recursion, result);
+            intersect_pieces(a_half, b_half, depth + 1, max_count, tolerance, max_recursion,
+                             result);
             if ( int(result.size()) >= max_count )
                 return;
         }
@@ -217,13 +203,14 @@ void intersect_pieces(const IntersectData<Type>& a, const IntersectData<Type>& b
 
 } // namespace detail
 
-template<class Type>
-std::vector<std::pair<double, double>> CubicBezierSolver<Type>::intersections(
-    const CubicBezierSolver& other, int max_count, double tolerance, int max_recursion) const
+template <class Type>
+std::vector<std::pair<double, double>>
+CubicBezierSolver<Type>::intersections(const CubicBezierSolver& other, int max_count,
+                                       double tolerance, int max_recursion) const
 {
     std::vector<std::pair<double, double>> result;
-    detail::intersect_pieces(IntersectData<Type>(*this, 0, 1), IntersectData<Type>(other, 0, 1),
-                             0, max_count, tolerance, max_recursion, result);
+    detail::intersect_pieces(IntersectData<Type>(*this, 0, 1), IntersectData<Type>(other, 0, 1), 0,
+                             max_count, tolerance, max_recursion, result);
     return result;
 }
 

@@ -4,10 +4,8 @@ namespace kelvane::math::bezier {
 
 QDataStream& operator<<(QDataStream& stream, const Point& point)
 {
-    stream << point.pos.x() << point.pos.y()
-           << point.tan_in.x() << point.tan_in.y()
-           << point.tan_out.x() << point.tan_out.y()
-           << qint16(point.type);
+    stream << point.pos.x() << point.pos.y() << point.tan_in.x() << point.tan_in.y()
+           << point.tan_out.x() << point.tan_out.y() << qint16(point.type);
     return stream;
 }
 

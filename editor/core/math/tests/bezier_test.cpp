@@ -194,7 +194,8 @@ TEST(Bezier, SplitCurveKeepsItsShape)
     Bezier closed = uvw(true);
     closed.split_segment(2, 0.5);
     ASSERT_EQ(closed.size(), 4);
-    EXPECT_POINT_NEAR(closed[3].pos, CubicBezierSolver<QPointF>(uvw(true).segment(2)).solve(0.5), 1e-12);
+    EXPECT_POINT_NEAR(closed[3].pos, CubicBezierSolver<QPointF>(uvw(true).segment(2)).solve(0.5),
+                      1e-12);
     EXPECT_POINT_EQ(closed[0].pos, U);
 }
 

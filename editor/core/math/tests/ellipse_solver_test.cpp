@@ -18,7 +18,8 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 /// Largest distance of the sampled curve from the ellipse, measured in its own frame.
-double max_ellipse_error(const Bezier& bezier, const QPointF& center, double rx, double ry, double xrot)
+double max_ellipse_error(const Bezier& bezier, const QPointF& center, double rx, double ry,
+                         double xrot)
 {
     double worst = 0;
     for ( int i = 0; i < bezier.segment_count(); i++ )

@@ -49,7 +49,8 @@ TEST_P(GlyphBounds, TightBoundsMatchQt)
         if ( c.isSpace() )
             continue;
         QPainterPath glyph = glyphs(GetParam(), 300, c);
-        EXPECT_RECT_NEAR(MultiBezier::from_painter_path(glyph).bounding_box(), glyph.boundingRect(), 1e-6)
+        EXPECT_RECT_NEAR(MultiBezier::from_painter_path(glyph).bounding_box(), glyph.boundingRect(),
+                         1e-6)
             << "glyph " << c.toLatin1();
     }
 }
@@ -69,7 +70,8 @@ TEST_P(GlyphBounds, OutlinesSurviveTheRoundTrip)
     {
         for ( int j = 0; j < 10; j++ )
         {
-            QPointF p(box.left() + box.width() * (i + 0.5) / 40, box.top() + box.height() * (j + 0.5) / 10);
+            QPointF p(box.left() + box.width() * (i + 0.5) / 40,
+                      box.top() + box.height() * (j + 0.5) / 10);
             EXPECT_EQ(again.contains(p), path.contains(p)) << p.x() << ", " << p.y();
         }
     }

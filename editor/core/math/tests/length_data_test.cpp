@@ -49,10 +49,7 @@ TEST(LengthData, StraightSegment)
     };
     Case cases[] = {
         {0.5, -1, 0.5}, // on a sample border (which one depends on rounding)
-        {0.525, 10, 0.525},
-        {0.01, 0, 0.01},
-        {-0.2, 0, 0},
-        {1.5, 19, 1},
+        {0.525, 10, 0.525}, {0.01, 0, 0.01}, {-0.2, 0, 0}, {1.5, 19, 1},
     };
     for ( const auto& c : cases )
     {
@@ -90,13 +87,9 @@ TEST(LengthData, ChildBorders)
         double local;
     };
     Case cases[] = {
-        {3, 1, 0, 0},
-        {2.9, 0, 2.9 / 3, 2.9},
-        {4, 1, 0.2, 1},
-        {8, 1, 1, 5},
-        {9, 1, 1, 6}, // past the end the local length keeps growing
-        {0, 0, 0, 0},
-        {-1, 0, 0, 0},
+        {3, 1, 0, 0}, {2.9, 0, 2.9 / 3, 2.9}, {4, 1, 0.2, 1},
+        {8, 1, 1, 5}, {9, 1, 1, 6}, // past the end the local length keeps growing
+        {0, 0, 0, 0}, {-1, 0, 0, 0},
     };
     for ( const auto& c : cases )
     {

@@ -28,37 +28,33 @@ void expect_roots(const std::vector<double>& actual, const std::vector<double>& 
 TEST(QuadraticRoots, BranchesAndOrder)
 {
     std::vector<RootCase> cases = {
-        {{0, 0, 5}, {}},
-        {{0, 2, -4}, {2}},
-        {{1, -2, 1}, {1}},
-        {{1, 0, -1}, {-1, 1}},
-        {{-1, 0, 1}, {1, -1}},
-        {{1, 0, 1}, {}},
-        {{1e-13, 2, -4}, {2}},
+        {{0, 0, 5}, {}},       {{0, 2, -4}, {2}}, {{1, -2, 1}, {1}},     {{1, 0, -1}, {-1, 1}},
+        {{-1, 0, 1}, {1, -1}}, {{1, 0, 1}, {}},   {{1e-13, 2, -4}, {2}},
     };
     for ( const auto& c : cases )
     {
-        SCOPED_TRACE(::testing::Message() << c.coefficients[0] << " " << c.coefficients[1] << " " << c.coefficients[2]);
-        expect_roots(quadratic_roots(c.coefficients[0], c.coefficients[1], c.coefficients[2]), c.expected);
+        SCOPED_TRACE(::testing::Message()
+                     << c.coefficients[0] << " " << c.coefficients[1] << " " << c.coefficients[2]);
+        expect_roots(quadratic_roots(c.coefficients[0], c.coefficients[1], c.coefficients[2]),
+                     c.expected);
     }
 }
 
 TEST(CubicRoots, BranchesAndOrder)
 {
     std::vector<RootCase> cases = {
-        {{1, -6, 11, -6}, {3, 1, 2}},
-        {{1, -3, 3, -1}, {1, 1}},
-        {{1, 0, -3, 2}, {-2, 1}},
-        {{1, 0, 0, -8}, {2}},
-        {{1e-13, 1, -3, 2}, {1, 2}},
-        {{2, -12, 22, -12}, {3, 1, 2}},
+        {{1, -6, 11, -6}, {3, 1, 2}}, {{1, -3, 3, -1}, {1, 1}},    {{1, 0, -3, 2}, {-2, 1}},
+        {{1, 0, 0, -8}, {2}},         {{1e-13, 1, -3, 2}, {1, 2}}, {{2, -12, 22, -12}, {3, 1, 2}},
         {{-1, 0, 0, 27}, {3}},
     };
     for ( const auto& c : cases )
     {
-        SCOPED_TRACE(::testing::Message() << "cubic " << c.coefficients[0] << " " << c.coefficients[1]
-                     << " " << c.coefficients[2] << " " << c.coefficients[3]);
-        expect_roots(cubic_roots(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]), c.expected);
+        SCOPED_TRACE(::testing::Message()
+                     << "cubic " << c.coefficients[0] << " " << c.coefficients[1] << " "
+                     << c.coefficients[2] << " " << c.coefficients[3]);
+        expect_roots(
+            cubic_roots(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]),
+            c.expected);
     }
 }
 

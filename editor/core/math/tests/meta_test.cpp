@@ -15,10 +15,13 @@ TEST(MetaRegistration, HappensAtStartUp)
     QMetaType bezier = QMetaType::fromName("kelvane::math::bezier::Bezier");
     ASSERT_TRUE(bezier.isValid());
     EXPECT_TRUE(bezier.hasRegisteredDataStreamOperators());
-    EXPECT_TRUE(QMetaType::fromName("kelvane::math::bezier::Point").hasRegisteredDataStreamOperators());
+    EXPECT_TRUE(
+        QMetaType::fromName("kelvane::math::bezier::Point").hasRegisteredDataStreamOperators());
     EXPECT_TRUE(QMetaType::fromName("kelvane::math::bezier::MultiBezier").isValid());
-    EXPECT_TRUE(QMetaType::hasRegisteredConverterFunction(QMetaType::fromType<Point>(), QMetaType::fromType<QPointF>()));
-    EXPECT_TRUE(QMetaType::hasRegisteredConverterFunction(QMetaType::fromType<QPointF>(), QMetaType::fromType<Point>()));
+    EXPECT_TRUE(QMetaType::hasRegisteredConverterFunction(QMetaType::fromType<Point>(),
+                                                          QMetaType::fromType<QPointF>()));
+    EXPECT_TRUE(QMetaType::hasRegisteredConverterFunction(QMetaType::fromType<QPointF>(),
+                                                          QMetaType::fromType<Point>()));
 
     // Registering again changes nothing.
     register_meta();

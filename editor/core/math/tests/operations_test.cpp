@@ -104,7 +104,8 @@ TEST(Simplify, ThresholdIsStrict)
 TEST(Simplify, KeepsTheEndsAndTheCorners)
 {
     // A freehand-like stroke: jitter along two straight runs meeting at a corner.
-    Bezier stroke = polyline({{0, 0}, {1, 0.01}, {2, -0.01}, {3, 0.02}, {4, 0}, {4.01, 1}, {3.99, 2}, {4, 3}});
+    Bezier stroke =
+        polyline({{0, 0}, {1, 0.01}, {2, -0.01}, {3, 0.02}, {4, 0}, {4.01, 1}, {3.99, 2}, {4, 3}});
     simplify(stroke, 0.5);
     ASSERT_EQ(stroke.size(), 3);
     EXPECT_POINT_EQ(stroke[0].pos, QPointF(0, 0));
@@ -212,13 +213,15 @@ TEST(Struts, ProjectionRoundTripAndDrag)
     ProjectResult projection{0, t, 0, on_curve};
 
     // Struts of an undragged point rebuild the same segment.
-    BezierSegment same = cubic_segment_from_struts(arch, cubic_struts_projection(arch, on_curve, projection));
+    BezierSegment same =
+        cubic_segment_from_struts(arch, cubic_struts_projection(arch, on_curve, projection));
     for ( int i = 0; i < 4; i++ )
         EXPECT_POINT_NEAR(same[i], arch[i], 1e-9);
 
     // Dragging moves the curve through the new point at the same parameter, ends fixed.
     QPointF target = on_curve + QPointF(1, 3);
-    BezierSegment dragged = cubic_segment_from_struts(arch, cubic_struts_projection(arch, target, projection));
+    BezierSegment dragged =
+        cubic_segment_from_struts(arch, cubic_struts_projection(arch, target, projection));
     EXPECT_POINT_EQ(dragged[0], arch[0]);
     EXPECT_POINT_EQ(dragged[3], arch[3]);
     EXPECT_POINT_NEAR(CubicBezierSolver<QPointF>(dragged).solve(t), target, 1e-9);
@@ -234,7 +237,8 @@ TEST(Struts, Idealized)
     // The strut is tangent to the circle through the ends and p, with p dividing it by factor.
     QPointF e1 = struts.e1 - p, e2 = struts.e2 - p;
     EXPECT_NEAR(e1.x() * e2.y() - e1.y() * e2.x(), 0, 1e-9);
-    EXPECT_NEAR(std::hypot(e1.x(), e1.y()) / std::hypot(e2.x(), e2.y()), struts.factor / (1 - struts.factor), 1e-9);
+    EXPECT_NEAR(std::hypot(e1.x(), e1.y()) / std::hypot(e2.x(), e2.y()),
+                struts.factor / (1 - struts.factor), 1e-9);
     EXPECT_NEAR(std::hypot(e1.x() - e2.x(), e1.y() - e2.y()), 10.0 / 3, 1e-9);
 
     BezierSegment shaped = cubic_segment_from_struts(arch, struts);

@@ -65,8 +65,10 @@ TEST(CubicBezierSolver, Split)
 
     Solver straight({0, 0}, {0, 0}, {10, 0}, {10, 0});
     auto parts = straight.split(0.5);
-    EXPECT_EQ(parts[0], (Solver::Segment{QPointF(0, 0), QPointF(0, 0), QPointF(5, 0), QPointF(5, 0)}));
-    EXPECT_EQ(parts[1], (Solver::Segment{QPointF(5, 0), QPointF(5, 0), QPointF(10, 0), QPointF(10, 0)}));
+    EXPECT_EQ(parts[0],
+              (Solver::Segment{QPointF(0, 0), QPointF(0, 0), QPointF(5, 0), QPointF(5, 0)}));
+    EXPECT_EQ(parts[1],
+              (Solver::Segment{QPointF(5, 0), QPointF(5, 0), QPointF(10, 0), QPointF(10, 0)}));
 
     auto arch_parts = arch.split(0.3);
     Solver first(arch_parts[0]), second(arch_parts[1]);

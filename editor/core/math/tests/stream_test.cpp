@@ -13,7 +13,8 @@ using namespace kelvane::math::bezier;
 
 namespace {
 
-QByteArray write(const Bezier& bezier, QDataStream::FloatingPointPrecision precision = QDataStream::DoublePrecision)
+QByteArray write(const Bezier& bezier,
+                 QDataStream::FloatingPointPrecision precision = QDataStream::DoublePrecision)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -37,7 +38,8 @@ Bezier sample_path(int points, bool closed)
 {
     Bezier b;
     for ( int i = 0; i < points; i++ )
-        b.points().push_back(Point({i * 1.5, -i * 0.25}, {i - 0.5, 3.0}, {i + 0.5, -3.0}, PointType(i % 3)));
+        b.points().push_back(
+            Point({i * 1.5, -i * 0.25}, {i - 0.5, 3.0}, {i + 0.5, -3.0}, PointType(i % 3)));
     b.set_closed(closed);
     return b;
 }
@@ -50,12 +52,15 @@ TEST(BezierStream, GoldenBytes)
     b.points().push_back(Point({1, -2}, {0.5, 0}, {2, 4}, Symmetrical));
     b.close();
     // Count 1, closed, then six big-endian doubles and the 16-bit type.
-    QByteArray expected = QByteArray::fromHex(
-        "00000001" "01"
-        "3ff0000000000000" "c000000000000000"
-        "3fe0000000000000" "0000000000000000"
-        "4000000000000000" "4010000000000000"
-        "0002");
+    QByteArray expected = QByteArray::fromHex("00000001"
+                                              "01"
+                                              "3ff0000000000000"
+                                              "c000000000000000"
+                                              "3fe0000000000000"
+                                              "0000000000000000"
+                                              "4000000000000000"
+                                              "4010000000000000"
+                                              "0002");
     EXPECT_EQ(write(b).toHex(), expected.toHex());
 
     QDataStream::Status status;
@@ -93,7 +98,9 @@ TEST(BezierStream, SizesAndRoundTrips)
 TEST(BezierStream, ReaderLeniency)
 {
     // Any non-zero byte means closed; the type is sign-extended without validation.
-    QByteArray bytes = QByteArray::fromHex("00000001" "07") + QByteArray(48, 0) + QByteArray::fromHex("ffff");
+    QByteArray bytes = QByteArray::fromHex("00000001"
+                                           "07") +
+                       QByteArray(48, 0) + QByteArray::fromHex("ffff");
     QDataStream::Status status;
     Bezier b = read(bytes, status);
     EXPECT_EQ(status, QDataStream::Ok);
@@ -117,7 +124,8 @@ TEST(BezierStream, BrokenStreamsGiveAnEmptyPathAndAFailedStatus)
         {"cut inside a point", three.left(5 + 50 + 20), QDataStream::ReadPastEnd},
         {"fewer points than announced", three.left(5 + 100), QDataStream::ReadPastEnd},
         {"huge count", QByteArray::fromHex("7fffffff01") + three.mid(5), QDataStream::ReadPastEnd},
-        {"negative count", QByteArray::fromHex("8000000000") + three.mid(5), QDataStream::ReadCorruptData},
+        {"negative count", QByteArray::fromHex("8000000000") + three.mid(5),
+         QDataStream::ReadCorruptData},
         {"count of minus one", QByteArray::fromHex("ffffffff00"), QDataStream::ReadCorruptData},
     };
     for ( const auto& c : cases )

@@ -34,14 +34,20 @@ QImage blank()
 /// The arc closed by a straight line back to its start and filled, as Qt's SVG renderer draws it.
 QImage render_svg(const Arc& arc)
 {
-    QString svg = QString(
-        "<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%1' viewBox='0 0 %1 %1'>"
-        "<path fill='black' stroke='none' d='M %2 %3 A %4 %5 %6 %7 %8 %9 %10 Z'/></svg>")
-        .arg(image_size)
-        .arg(arc.start.x()).arg(arc.start.y())
-        .arg(arc.rx).arg(arc.ry).arg(arc.xrot)
-        .arg(int(arc.large_arc)).arg(int(arc.sweep))
-        .arg(arc.end.x()).arg(arc.end.y());
+    QString svg =
+        QString(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%1' viewBox='0 0 %1 %1'>"
+            "<path fill='black' stroke='none' d='M %2 %3 A %4 %5 %6 %7 %8 %9 %10 Z'/></svg>")
+            .arg(image_size)
+            .arg(arc.start.x())
+            .arg(arc.start.y())
+            .arg(arc.rx)
+            .arg(arc.ry)
+            .arg(arc.xrot)
+            .arg(int(arc.large_arc))
+            .arg(int(arc.sweep))
+            .arg(arc.end.x())
+            .arg(arc.end.y());
     QSvgRenderer renderer(svg.toUtf8());
     EXPECT_TRUE(renderer.isValid());
     QImage image = blank();
@@ -52,7 +58,8 @@ QImage render_svg(const Arc& arc)
 
 QImage render_ours(const Arc& arc)
 {
-    Bezier bezier = EllipseSolver::from_svg_arc(arc.start, arc.rx, arc.ry, arc.xrot, arc.large_arc, arc.sweep, arc.end);
+    Bezier bezier = EllipseSolver::from_svg_arc(arc.start, arc.rx, arc.ry, arc.xrot, arc.large_arc,
+                                                arc.sweep, arc.end);
     QPainterPath path;
     bezier.add_to_painter_path(path);
     path.closeSubpath();
@@ -70,7 +77,8 @@ TEST(SvgArc, MatchesQtSvgRendering)
     // Arcs between points of known ellipses, so that most spans are not whole quarter turns.
     EllipseSolver tilted({128, 128}, {100, 60}, 20 * std::numbers::pi / 180);
     EllipseSolver circle({100, 140}, {90, 90}, 0);
-    QPointF a = tilted.point(0.3), b = tilted.point(2.6), c = circle.point(-0.2), d = circle.point(1.1);
+    QPointF a = tilted.point(0.3), b = tilted.point(2.6), c = circle.point(-0.2),
+            d = circle.point(1.1);
     Arc arcs[] = {
         {a, 100, 60, 20, false, true, b},
         {a, 100, 60, 20, true, false, b},
@@ -83,8 +91,9 @@ TEST(SvgArc, MatchesQtSvgRendering)
     };
     for ( const Arc& arc : arcs )
     {
-        SCOPED_TRACE(::testing::Message() << "from (" << arc.start.x() << ", " << arc.start.y() << ") radii "
-                     << arc.rx << " " << arc.ry << " rotation " << arc.xrot << " large " << arc.large_arc
+        SCOPED_TRACE(::testing::Message()
+                     << "from (" << arc.start.x() << ", " << arc.start.y() << ") radii " << arc.rx
+                     << " " << arc.ry << " rotation " << arc.xrot << " large " << arc.large_arc
                      << " sweep " << arc.sweep);
         QImage svg = render_svg(arc);
         QImage ours = render_ours(arc);

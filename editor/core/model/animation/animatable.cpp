@@ -10,8 +10,7 @@ namespace kelvane::model {
 
 AnimatableBase::AnimatableBase(Object* object, const QString& name, PropertyTraits traits)
     : QObject(), BaseProperty(object, name, traits)
-{
-}
+{}
 
 bool AnimatableBase::push_through_owner(QUndoCommand* command)
 {
@@ -136,9 +135,8 @@ bool AnimatableBase::set_undoable(const QVariant& value, bool commit)
     if ( !valid_value(value) )
         return false;
 
-    return push_through_owner(new command::SetMultipleAnimated(
-        tr("Update %1").arg(name()), {this}, {this->value()}, {value}, commit
-    ));
+    return push_through_owner(new command::SetMultipleAnimated(tr("Update %1").arg(name()), {this},
+                                                               {this->value()}, {value}, commit));
 }
 
 void AnimatableBase::clear_keyframes_undoable(QVariant value)
@@ -174,8 +172,9 @@ AnimatableBase::MidTransition AnimatableBase::mid_transition(FrameTime time) con
     return do_mid_transition(kf, next, (time - kf->time()) / (next->time() - kf->time()), index);
 }
 
-AnimatableBase::MidTransition AnimatableBase::do_mid_transition(
-    const KeyframeBase* before, const KeyframeBase* after, double ratio, int index) const
+AnimatableBase::MidTransition AnimatableBase::do_mid_transition(const KeyframeBase* before,
+                                                                const KeyframeBase* after,
+                                                                double ratio, int index) const
 {
     const KeyframeTransition& transition = before->transition();
     if ( transition.hold() )
@@ -185,12 +184,14 @@ AnimatableBase::MidTransition AnimatableBase::do_mid_transition(
     QPointF a = transition.after();
     bool diagonal = std::abs(b.x()) <= 1e-12 && std::abs(b.y()) <= 1e-12 && a == QPointF(1, 1);
     if ( diagonal )
-        return {InsideTransition, do_mid_transition_value(before, after, ratio), transition, transition};
+        return {InsideTransition, do_mid_transition_value(before, after, ratio), transition,
+                transition};
 
     double t = transition.bezier_parameter(ratio);
     if ( t <= 0 )
     {
-        KeyframeTransition previous = index > 0 ? keyframe(index - 1)->transition() : KeyframeTransition();
+        KeyframeTransition previous =
+            index > 0 ? keyframe(index - 1)->transition() : KeyframeTransition();
         return {AtKeyframe, before->value(), previous, transition};
     }
 

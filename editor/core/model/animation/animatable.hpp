@@ -53,7 +53,8 @@ public:
     virtual KeyframeBase* keyframe(int index) = 0;
     /// Adds or updates the keyframe at time; null when value does not convert.
     virtual KeyframeBase* set_keyframe(FrameTime time, const QVariant& value,
-                                       SetKeyframeInfo* info = nullptr, bool force_insert = false) = 0;
+                                       SetKeyframeInfo* info = nullptr,
+                                       bool force_insert = false) = 0;
     virtual void remove_keyframe(int index) = 0;
     virtual void clear_keyframes() = 0;
     virtual bool remove_keyframe_at_time(FrameTime time) = 0;
@@ -90,8 +91,10 @@ signals:
 
 protected:
     virtual void on_set_time(FrameTime time) = 0;
-    virtual QVariant do_mid_transition_value(const KeyframeBase* before, const KeyframeBase* after, double ratio) const = 0;
-    MidTransition do_mid_transition(const KeyframeBase* before, const KeyframeBase* after, double ratio, int index) const;
+    virtual QVariant do_mid_transition_value(const KeyframeBase* before, const KeyframeBase* after,
+                                             double ratio) const = 0;
+    MidTransition do_mid_transition(const KeyframeBase* before, const KeyframeBase* after,
+                                    double ratio, int index) const;
 
     /// Pushes a command through the owner; false (and the command deleted) without a document.
     bool push_through_owner(QUndoCommand* command);

@@ -70,11 +70,11 @@ Bezier extended(Bezier shape, const Bezier& target, bool at_end)
 
 } // namespace
 
-AnimatedPropertyBezier::AnimatedPropertyBezier(Object* object, const QString& name, const Bezier& default_value,
-                                               Emitter emitter, std::uint32_t flags)
+AnimatedPropertyBezier::AnimatedPropertyBezier(Object* object, const QString& name,
+                                               const Bezier& default_value, Emitter emitter,
+                                               std::uint32_t flags)
     : AnimatedProperty<Bezier>(object, name, default_value, std::move(emitter), flags)
-{
-}
+{}
 
 void AnimatedPropertyBezier::set_closed(bool closed)
 {
@@ -91,7 +91,8 @@ void AnimatedPropertyBezier::set_closed(bool closed)
     emit_value();
 }
 
-void AnimatedPropertyBezier::apply_to_all(const QString& name, const Edit& edit, bool single_property_command)
+void AnimatedPropertyBezier::apply_to_all(const QString& name, const Edit& edit,
+                                          bool single_property_command)
 {
     Document* document = object() ? object()->document() : nullptr;
     if ( !document )
@@ -112,8 +113,7 @@ void AnimatedPropertyBezier::apply_to_all(const QString& name, const Edit& edit,
     {
         const Keyframe<Bezier>* kf = keyframe(i);
         object()->push_command(new command::SetKeyframe(
-            this, kf->time(), QVariant::fromValue(edit(kf->get())), true, false
-        ));
+            this, kf->time(), QVariant::fromValue(edit(kf->get())), true, false));
     }
 
     if ( !current_is_keyframe )
@@ -122,14 +122,17 @@ void AnimatedPropertyBezier::apply_to_all(const QString& name, const Edit& edit,
         if ( single_property_command )
             object()->push_command(new command::SetMultipleAnimated(this, value, true));
         else
-            object()->push_command(new command::SetMultipleAnimated({}, {this}, {QVariant::fromValue(old)}, {value}, true));
+            object()->push_command(new command::SetMultipleAnimated(
+                {}, {this}, {QVariant::fromValue(old)}, {value}, true));
     }
     guard.finish();
 }
 
 void AnimatedPropertyBezier::remove_points(const std::set<int>& indices)
 {
-    apply_to_all(tr("Remove Nodes"), [&indices](const Bezier& b) { return b.removed_points(indices); }, true);
+    apply_to_all(
+        tr("Remove Nodes"), [&indices](const Bezier& b) { return b.removed_points(indices); },
+        true);
 }
 
 void AnimatedPropertyBezier::remove_point(int index)
@@ -139,16 +142,21 @@ void AnimatedPropertyBezier::remove_point(int index)
 
 void AnimatedPropertyBezier::extend(const Bezier& target, bool at_end)
 {
-    apply_to_all(tr("Extend Shape"), [&target, at_end](const Bezier& b) { return extended(b, target, at_end); }, false);
+    apply_to_all(
+        tr("Extend Shape"),
+        [&target, at_end](const Bezier& b) { return extended(b, target, at_end); }, false);
 }
 
 void AnimatedPropertyBezier::split_segment(int index, double factor)
 {
-    apply_to_all(tr("Split Segment"), [index, factor](const Bezier& b) {
-        Bezier copy = b;
-        copy.split_segment(index, factor);
-        return copy;
-    }, false);
+    apply_to_all(
+        tr("Split Segment"),
+        [index, factor](const Bezier& b) {
+            Bezier copy = b;
+            copy.split_segment(index, factor);
+            return copy;
+        },
+        false);
 }
 
 } // namespace kelvane::model::detail

@@ -19,8 +19,9 @@ class AnimatedPropertyBezier : public AnimatedProperty<math::bezier::Bezier>
     Q_OBJECT
 
 public:
-    AnimatedPropertyBezier(Object* object, const QString& name, const math::bezier::Bezier& default_value,
-                           Emitter emitter = {}, std::uint32_t flags = PropertyTraits::NoFlags);
+    AnimatedPropertyBezier(Object* object, const QString& name,
+                           const math::bezier::Bezier& default_value, Emitter emitter = {},
+                           std::uint32_t flags = PropertyTraits::NoFlags);
 
     /// Not undoable: the shape's own "closed" property carries the undo step.
     void set_closed(bool closed);
@@ -32,18 +33,19 @@ public:
     Q_INVOKABLE void split_segment(int index, double factor);
 
 private:
-    using Edit = std::function<math::bezier::Bezier (const math::bezier::Bezier&)>;
+    using Edit = std::function<math::bezier::Bezier(const math::bezier::Bezier&)>;
     void apply_to_all(const QString& name, const Edit& edit, bool single_property_command);
 };
 
 } // namespace detail
 
-template<>
+template <>
 class AnimatedProperty<math::bezier::Bezier> : public detail::AnimatedPropertyBezier
 {
 public:
-    AnimatedProperty(Object* object, const QString& name, const math::bezier::Bezier& default_value = {},
-                     Emitter emitter = {}, std::uint32_t flags = PropertyTraits::NoFlags)
+    AnimatedProperty(Object* object, const QString& name,
+                     const math::bezier::Bezier& default_value = {}, Emitter emitter = {},
+                     std::uint32_t flags = PropertyTraits::NoFlags)
         : detail::AnimatedPropertyBezier(object, name, default_value, std::move(emitter), flags)
     {}
 };

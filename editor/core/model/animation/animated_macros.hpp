@@ -14,10 +14,14 @@
 #include "editor/core/model/animation/animated_position.hpp"
 #include "editor/core/model/animation/animated_property.hpp"
 
-#define KELVANE_ANIMATABLE(type, name, ...)                                                 \
-    Q_PROPERTY(kelvane::model::AnimatableBase* name READ get_##name)                        \
-    Q_CLASSINFO(#name, "property animated " #type)                                          \
-public:                                                                                     \
-    ::kelvane::model::AnimatedProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__}; \
-    ::kelvane::model::AnimatableBase* get_##name() { return &name; }                        \
+#define KELVANE_ANIMATABLE(type, name, ...)                                                        \
+    Q_PROPERTY(kelvane::model::AnimatableBase* name READ get_##name)                               \
+    Q_CLASSINFO(#name, "property animated " #type)                                                 \
+public:                                                                                            \
+    ::kelvane::model::AnimatedProperty<type> name{this, QStringLiteral(#name), __VA_ARGS__};       \
+    ::kelvane::model::AnimatableBase* get_##name()                                                 \
+    {                                                                                              \
+        return &name;                                                                              \
+    }                                                                                              \
+                                                                                                   \
 private:

@@ -21,7 +21,8 @@ namespace {
 
 CubicBezierSolver<QPointF> segment_between(const Keyframe<QPointF>& k, const Keyframe<QPointF>& n)
 {
-    return CubicBezierSolver<QPointF>(k.point().pos, k.point().tan_out, n.point().tan_in, n.point().pos);
+    return CubicBezierSolver<QPointF>(k.point().pos, k.point().tan_out, n.point().tan_in,
+                                      n.point().pos);
 }
 
 /// Curve parameter reached at the factor f along a segment at uniform arc-length speed.
@@ -39,11 +40,11 @@ double arc_parameter(const CubicBezierSolver<QPointF>& segment, double f)
 
 } // namespace
 
-AnimatedPropertyPosition::AnimatedPropertyPosition(Object* object, const QString& name, const QPointF& default_value,
-                                                   Emitter emitter, std::uint32_t flags)
+AnimatedPropertyPosition::AnimatedPropertyPosition(Object* object, const QString& name,
+                                                   const QPointF& default_value, Emitter emitter,
+                                                   std::uint32_t flags)
     : AnimatedProperty<QPointF>(object, name, default_value, std::move(emitter), flags)
-{
-}
+{}
 
 Bezier AnimatedPropertyPosition::bezier() const
 {
@@ -97,7 +98,8 @@ std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) cons
     return segment_between(*keyframe(index), *keyframe(index + 1)).derivative(u);
 }
 
-KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info, bool force_insert)
+KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVariant& value,
+                                                     SetKeyframeInfo* info, bool force_insert)
 {
     if ( std::isnan(time) )
         return nullptr;
@@ -147,7 +149,8 @@ void AnimatedPropertyPosition::remove_points(const std::set<int>& indices)
         // Indices that name no keyframe are skipped.
         if ( index < 0 || index >= keyframe_count() )
             continue;
-        command->add_command(std::make_unique<command::RemoveKeyframeIndex>(this, index), -order, order);
+        command->add_command(std::make_unique<command::RemoveKeyframeIndex>(this, index), -order,
+                             order);
         order++;
     }
     push_through_owner(command.release());
@@ -194,8 +197,10 @@ void AnimatedPropertyPosition::split_segment(int index, double factor)
             time = exact;
     }
 
-    command->add_command(std::make_unique<command::SetKeyframe>(this, time, value, true, true), 0, 0);
-    command->add_command(std::make_unique<command::SetPositionBezier>(this, before, after, true), 1, 1);
+    command->add_command(std::make_unique<command::SetKeyframe>(this, time, value, true, true), 0,
+                         0);
+    command->add_command(std::make_unique<command::SetPositionBezier>(this, before, after, true), 1,
+                         1);
     push_through_owner(command.release());
 }
 
@@ -228,7 +233,8 @@ void AnimatedPropertyPosition::add_smooth_keyframe_undoable(FrameTime t, const Q
             Bezier path = bezier();
             path[i].tan_out = head[1];
             path[i + 1].tan_in = tail[2];
-            path.insert_point(i + 1, Point(w, head[2] + (w - on_curve), tail[1] + (w - on_curve), math::bezier::Corner));
+            path.insert_point(i + 1, Point(w, head[2] + (w - on_curve), tail[1] + (w - on_curve),
+                                           math::bezier::Corner));
             path_command = std::make_unique<command::SetPositionBezier>(this, bezier(), path, true);
         }
     }

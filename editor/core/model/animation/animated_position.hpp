@@ -23,8 +23,8 @@ public:
                              Emitter emitter = {}, std::uint32_t flags = PropertyTraits::NoFlags);
 
     using AnimatedProperty<QPointF>::set_keyframe;
-    KeyframeBase* set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info = nullptr,
-                               bool force_insert = false) override;
+    KeyframeBase* set_keyframe(FrameTime time, const QVariant& value,
+                               SetKeyframeInfo* info = nullptr, bool force_insert = false) override;
     void add_smooth_keyframe_undoable(FrameTime time, const QVariant& value) override;
     bool set_value(const QVariant& value) override;
     bool valid_value(const QVariant& value) const override;
@@ -47,7 +47,7 @@ signals:
 
 } // namespace detail
 
-template<>
+template <>
 class AnimatedProperty<QPointF> : public detail::AnimatedPropertyPosition
 {
 public:

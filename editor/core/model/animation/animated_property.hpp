@@ -23,18 +23,39 @@ namespace detail {
 
 /// Exact equality (Qt's point and size comparisons are fuzzy); false for the
 /// types that have no cheap exact comparison, which are then always taken as changed.
-template<class T>
-bool exactly_equal(const T&, const T&) { return false; }
-inline bool exactly_equal(float a, float b) { return a == b; }
-inline bool exactly_equal(int a, int b) { return a == b; }
-inline bool exactly_equal(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
-inline bool exactly_equal(const QSizeF& a, const QSizeF& b) { return a.width() == b.width() && a.height() == b.height(); }
-inline bool exactly_equal(const QVector2D& a, const QVector2D& b) { return a.x() == b.x() && a.y() == b.y(); }
-inline bool exactly_equal(const QColor& a, const QColor& b) { return a == b; }
+template <class T>
+bool exactly_equal(const T&, const T&)
+{
+    return false;
+}
+inline bool exactly_equal(float a, float b)
+{
+    return a == b;
+}
+inline bool exactly_equal(int a, int b)
+{
+    return a == b;
+}
+inline bool exactly_equal(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+inline bool exactly_equal(const QSizeF& a, const QSizeF& b)
+{
+    return a.width() == b.width() && a.height() == b.height();
+}
+inline bool exactly_equal(const QVector2D& a, const QVector2D& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+inline bool exactly_equal(const QColor& a, const QColor& b)
+{
+    return a == b;
+}
 
 /// A variant holding value. QVariant's own constructors for the plain types make the same
 /// variant as fromValue with much less work: every change of an animated value builds one.
-template<class T>
+template <class T>
 QVariant to_variant(const T& value)
 {
     if constexpr ( std::is_same_v<T, QPointF> || std::is_same_v<T, QSizeF> ||
@@ -105,7 +126,7 @@ private:
  * A keyframed property of value type T: the current value, the keyframes sorted by time
  * and the owner's emitter. Edits here are direct; the undoable forms are commands.
  */
-template<class T>
+template <class T>
 class AnimatedProperty : public AnimatableBase
 {
 public:
@@ -115,10 +136,10 @@ public:
 
     AnimatedProperty(Object* object, const QString& name, const T& default_value,
                      Emitter emitter = {}, std::uint32_t flags = PropertyTraits::NoFlags)
-        : AnimatableBase(object, name, PropertyTraits{
-              PropertyTraits::get_type<T>(), flags | PropertyTraits::Animated | PropertyTraits::Visual}),
-          value_(default_value),
-          emitter_(std::move(emitter))
+        : AnimatableBase(object, name,
+                         PropertyTraits{PropertyTraits::get_type<T>(),
+                                        flags | PropertyTraits::Animated | PropertyTraits::Visual}),
+          value_(default_value), emitter_(std::move(emitter))
     {}
 
     // Reading
@@ -145,7 +166,8 @@ public:
 
         auto [kf, next] = find_span(time);
         if ( next )
-            return {nullptr, lerp_keyframes(*kf, *next, span_ratio(time, kf->time(), next->time()))};
+            return {nullptr,
+                    lerp_keyframes(*kf, *next, span_ratio(time, kf->time(), next->time()))};
         return {kf, kf->get()};
     }
 
@@ -166,12 +188,12 @@ public:
     }
 
     /// A mismatch ends when time moves, also when the owner passed this property by.
-    bool value_mismatch() const override { return mismatched_ && !(keyframes_.empty() && this->passed_by()); }
-
-    bool valid_value(const QVariant& value) const override
+    bool value_mismatch() const override
     {
-        return bool(variant_cast<T>(value));
+        return mismatched_ && !(keyframes_.empty() && this->passed_by());
     }
+
+    bool valid_value(const QVariant& value) const override { return bool(variant_cast<T>(value)); }
 
     // Writing the current value
 
@@ -193,7 +215,8 @@ public:
 
     // Keyframes
 
-    keyframe_type* set_keyframe(FrameTime time, const T& value, SetKeyframeInfo* info = nullptr, bool force_insert = false)
+    keyframe_type* set_keyframe(FrameTime time, const T& value, SetKeyframeInfo* info = nullptr,
+                                bool force_insert = false)
     {
         if ( keyframes_.empty() )
         {
@@ -230,7 +253,8 @@ public:
         }
 
         int insert_at = (index == 0 && time < kf->time()) ? 0 : index + 1;
-        auto it = keyframes_.insert(keyframes_.begin() + insert_at, std::make_unique<keyframe_type>(time, value));
+        auto it = keyframes_.insert(keyframes_.begin() + insert_at,
+                                    std::make_unique<keyframe_type>(time, value));
         KeyframeBase::count_edit();
         keyframe_type* added = it->get();
         emit keyframe_added(insert_at, added);
@@ -241,7 +265,8 @@ public:
 
     /// Null when the value does not convert, or when the time is not a number (it would
     /// break the time order).
-    KeyframeBase* set_keyframe(FrameTime time, const QVariant& value, SetKeyframeInfo* info = nullptr, bool force_insert = false) override
+    KeyframeBase* set_keyframe(FrameTime time, const QVariant& value,
+                               SetKeyframeInfo* info = nullptr, bool force_insert = false) override
     {
         if ( std::isnan(time) )
             return nullptr;
@@ -323,7 +348,8 @@ public:
         {
             keyframe_type* previous = keyframes_[index - 1].get();
             saved = previous->transition().after();
-            previous->set_transition(with_after(previous->transition(), moving->transition().after()));
+            previous->set_transition(
+                with_after(previous->transition(), moving->transition().after()));
         }
 
         auto owned = std::move(keyframes_[index]);
@@ -413,11 +439,12 @@ protected:
         mismatched_ = false;
     }
 
-    QVariant do_mid_transition_value(const KeyframeBase* before, const KeyframeBase* after, double ratio) const override
+    QVariant do_mid_transition_value(const KeyframeBase* before, const KeyframeBase* after,
+                                     double ratio) const override
     {
-        return QVariant::fromValue(lerp_keyframes(
-            *static_cast<const keyframe_type*>(before), *static_cast<const keyframe_type*>(after), ratio
-        ));
+        return QVariant::fromValue(lerp_keyframes(*static_cast<const keyframe_type*>(before),
+                                                  *static_cast<const keyframe_type*>(after),
+                                                  ratio));
     }
 
     /// The bound applied to values written directly or through variants.
@@ -455,13 +482,13 @@ protected:
         KeyframeBase::count_edit();
         return keyframes_.list();
     }
-    bool& mismatched_flag() { return mismatched_; }
 
 private:
     /// Values of these types are copied into the remembered span, so that a frame inside a
     /// straight span reads no keyframe.
     static constexpr bool span_holds_values = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
-    struct NoValues {};
+    struct NoValues
+    {};
     struct SpanValues
     {
         T from;
@@ -587,7 +614,7 @@ class AnimatedPropertyBezier;
 /**
  * The keyframed property that model classes declare.
  */
-template<class T>
+template <class T>
 class AnimatedProperty : public detail::AnimatedProperty<T>
 {
 public:
@@ -601,15 +628,13 @@ public:
 /**
  * A keyframed float with a clamp to [min, max], or with cycle a wrap into [0, max).
  */
-template<>
+template <>
 class AnimatedProperty<float> : public detail::AnimatedProperty<float>
 {
 public:
     AnimatedProperty(Object* object, const QString& name, float default_value = 0,
-                     Emitter emitter = {},
-                     float min = std::numeric_limits<float>::lowest(),
-                     float max = std::numeric_limits<float>::max(),
-                     bool cycle = false,
+                     Emitter emitter = {}, float min = std::numeric_limits<float>::lowest(),
+                     float max = std::numeric_limits<float>::max(), bool cycle = false,
                      std::uint32_t flags = PropertyTraits::NoFlags)
         : detail::AnimatedProperty<float>(object, name, default_value, std::move(emitter), flags),
           min_(min), max_(max), cycle_(cycle)
@@ -646,7 +671,9 @@ private:
     bool cycle_;
 };
 
-template<> class AnimatedProperty<QPointF>;
-template<> class AnimatedProperty<math::bezier::Bezier>;
+template <>
+class AnimatedProperty<QPointF>;
+template <>
+class AnimatedProperty<math::bezier::Bezier>;
 
 } // namespace kelvane::model

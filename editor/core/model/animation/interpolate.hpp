@@ -57,7 +57,8 @@ inline QGradientStops interpolate(const QGradientStops& a, const QGradientStops&
     return math::lerp(a, b, f);
 }
 
-inline math::bezier::Bezier interpolate(const math::bezier::Bezier& a, const math::bezier::Bezier& b, double f)
+inline math::bezier::Bezier interpolate(const math::bezier::Bezier& a,
+                                        const math::bezier::Bezier& b, double f)
 {
     return a.lerp(b, f);
 }

@@ -4,14 +4,14 @@
 
 namespace kelvane::model {
 
-JoinAnimatables::Keyframe::Keyframe(FrameTime time, std::size_t count)
-    : time(time)
+JoinAnimatables::Keyframe::Keyframe(FrameTime time, std::size_t count) : time(time)
 {
     values.reserve(qsizetype(count));
     transitions.reserve(count);
 }
 
-KeyframeTransition JoinAnimatables::Keyframe::mix_transitions(const std::vector<KeyframeTransition>& transitions)
+KeyframeTransition
+JoinAnimatables::Keyframe::mix_transitions(const std::vector<KeyframeTransition>& transitions)
 {
     int count = 0;
     QPointF before, after;
@@ -91,10 +91,10 @@ QVariantList JoinAnimatables::value_at(FrameTime time) const
 
 // JoinedAnimatable
 
-JoinedAnimatable::JoinedAnimatable(std::vector<const AnimatableBase*> properties, Converter converter, int flags)
+JoinedAnimatable::JoinedAnimatable(std::vector<const AnimatableBase*> properties,
+                                   Converter converter, int flags)
     : AnimatableBase(nullptr, QString(), PropertyTraits{}),
-      JoinAnimatables(std::move(properties), flags),
-      converter(std::move(converter))
+      JoinAnimatables(std::move(properties), flags), converter(std::move(converter))
 {
     build_keyframe_objects();
 }
@@ -150,10 +150,10 @@ QVariant JoinedAnimatable::value(FrameTime time) const
     return convert(value_at(time));
 }
 
-JoinedAnimatable::Keyframe::Keyframe(FrameTime time, const JoinedAnimatable* animatable, const JoinAnimatables::Keyframe* joined)
+JoinedAnimatable::Keyframe::Keyframe(FrameTime time, const JoinedAnimatable* animatable,
+                                     const JoinAnimatables::Keyframe* joined)
     : KeyframeBase(time), animatable(animatable), joined(joined)
-{
-}
+{}
 
 QVariant JoinedAnimatable::Keyframe::value() const
 {
@@ -165,11 +165,13 @@ QVariant JoinedAnimatable::Keyframe::value() const
 std::unique_ptr<KeyframeBase> JoinedAnimatable::Keyframe::do_clone() const
 {
     auto copy = std::make_unique<Keyframe>(joined ? joined->time : time(), animatable, joined);
-    copy->set_transition(joined ? JoinAnimatables::Keyframe::mix_transitions(joined->transitions) : transition());
+    copy->set_transition(joined ? JoinAnimatables::Keyframe::mix_transitions(joined->transitions)
+                                : transition());
     return copy;
 }
 
-std::unique_ptr<KeyframeBase::KeyframeSplitter> JoinedAnimatable::Keyframe::splitter(const KeyframeBase* other) const
+std::unique_ptr<KeyframeBase::KeyframeSplitter>
+JoinedAnimatable::Keyframe::splitter(const KeyframeBase* other) const
 {
     auto typed = dynamic_cast<const Keyframe*>(other);
     if ( !typed )
@@ -183,7 +185,8 @@ std::unique_ptr<KeyframeBase> JoinedAnimatable::Keyframe::Splitter::left(const Q
     return std::make_unique<Keyframe>(time, from->animatable, nullptr);
 }
 
-std::unique_ptr<KeyframeBase> JoinedAnimatable::Keyframe::Splitter::right(const QPointF& point) const
+std::unique_ptr<KeyframeBase>
+JoinedAnimatable::Keyframe::Splitter::right(const QPointF& point) const
 {
     return left(point);
 }

@@ -31,7 +31,8 @@ public:
 
         /// One easing for consumers that can write only one: the mean handles of the
         /// transitions that do not hold; a hold when all hold or there are none.
-        static KeyframeTransition mix_transitions(const std::vector<KeyframeTransition>& transitions);
+        static KeyframeTransition
+        mix_transitions(const std::vector<KeyframeTransition>& transitions);
 
         FrameTime time;
         QVariantList values;
@@ -60,7 +61,7 @@ private:
 class JoinedAnimatable : public AnimatableBase, public JoinAnimatables
 {
 public:
-    using Converter = std::function<QVariant (const QVariantList&)>;
+    using Converter = std::function<QVariant(const QVariantList&)>;
 
     class Keyframe : public KeyframeBase
     {
@@ -79,7 +80,8 @@ public:
             const Keyframe* to;
         };
 
-        Keyframe(FrameTime time, const JoinedAnimatable* animatable, const JoinAnimatables::Keyframe* joined);
+        Keyframe(FrameTime time, const JoinedAnimatable* animatable,
+                 const JoinAnimatables::Keyframe* joined);
 
         QVariant value() const override;
         bool set_value(const QVariant&) override { return false; }
@@ -91,13 +93,18 @@ public:
         const JoinAnimatables::Keyframe* joined;
     };
 
-    JoinedAnimatable(std::vector<const AnimatableBase*> properties, Converter converter, int flags = Normal);
+    JoinedAnimatable(std::vector<const AnimatableBase*> properties, Converter converter,
+                     int flags = Normal);
     ~JoinedAnimatable() override;
 
     int keyframe_count() const override { return int(keyframe_objects.size()); }
     const Keyframe* keyframe(int index) const override;
     Keyframe* keyframe(int index) override;
-    KeyframeBase* set_keyframe(FrameTime, const QVariant&, SetKeyframeInfo* = nullptr, bool = false) override { return nullptr; }
+    KeyframeBase* set_keyframe(FrameTime, const QVariant&, SetKeyframeInfo* = nullptr,
+                               bool = false) override
+    {
+        return nullptr;
+    }
     void remove_keyframe(int) override {}
     void clear_keyframes() override {}
     bool remove_keyframe_at_time(FrameTime) override { return false; }
@@ -120,7 +127,11 @@ public:
 
 protected:
     void on_set_time(FrameTime) override {}
-    QVariant do_mid_transition_value(const KeyframeBase*, const KeyframeBase*, double) const override { return {}; }
+    QVariant do_mid_transition_value(const KeyframeBase*, const KeyframeBase*,
+                                     double) const override
+    {
+        return {};
+    }
 
 private:
     void build_keyframe_objects();

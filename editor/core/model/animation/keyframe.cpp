@@ -7,8 +7,8 @@
 
 namespace kelvane::model {
 
-using math::bezier::Point;
 using math::bezier::CubicBezierSolver;
+using math::bezier::Point;
 
 std::atomic<quint64> KeyframeBase::edits{1};
 
@@ -26,7 +26,8 @@ std::unique_ptr<KeyframeBase> KeyframeBase::clone() const
     return copy;
 }
 
-std::vector<std::unique_ptr<KeyframeBase>> KeyframeBase::split(const KeyframeBase* other, std::vector<double> cuts) const
+std::vector<std::unique_ptr<KeyframeBase>> KeyframeBase::split(const KeyframeBase* other,
+                                                               std::vector<double> cuts) const
 {
     std::vector<std::unique_ptr<KeyframeBase>> result;
     if ( !other )
@@ -95,13 +96,11 @@ bool point_is_linear(const Point& p)
 
 Keyframe<QPointF>::Keyframe(FrameTime time, const QPointF& value)
     : KeyframeBase(time), point_(value), linear_(true)
-{
-}
+{}
 
 Keyframe<QPointF>::Keyframe(FrameTime time, const Point& point)
     : KeyframeBase(time), point_(point), linear_(point_is_linear(point))
-{
-}
+{}
 
 void Keyframe<QPointF>::set(const QPointF& value)
 {
@@ -143,7 +142,8 @@ std::unique_ptr<KeyframeBase> Keyframe<QPointF>::do_clone() const
     return std::make_unique<Keyframe>(time(), point_);
 }
 
-std::unique_ptr<KeyframeBase::KeyframeSplitter> Keyframe<QPointF>::splitter(const KeyframeBase* other) const
+std::unique_ptr<KeyframeBase::KeyframeSplitter>
+Keyframe<QPointF>::splitter(const KeyframeBase* other) const
 {
     auto typed = dynamic_cast<const Keyframe*>(other);
     if ( !typed )
@@ -153,7 +153,8 @@ std::unique_ptr<KeyframeBase::KeyframeSplitter> Keyframe<QPointF>::splitter(cons
 
 QPointF Keyframe<QPointF>::along_path(const Keyframe& next, double f) const
 {
-    CubicBezierSolver<QPointF> segment(point_.pos, point_.tan_out, next.point_.tan_in, next.point_.pos);
+    CubicBezierSolver<QPointF> segment(point_.pos, point_.tan_out, next.point_.tan_in,
+                                       next.point_.pos);
     math::bezier::LengthData length(segment, 20);
     double total = length.length();
     double distance = f * total;
@@ -167,13 +168,12 @@ QPointF Keyframe<QPointF>::along_path(const Keyframe& next, double f) const
     return segment.solve(u);
 }
 
-Keyframe<QPointF>::PointKeyframeSplitter::PointKeyframeSplitter(const Keyframe* from, const Keyframe* to)
+Keyframe<QPointF>::PointKeyframeSplitter::PointKeyframeSplitter(const Keyframe* from,
+                                                                const Keyframe* to)
     : from(from), to(to),
       remaining(from->point_.pos, from->point_.tan_out, to->point_.tan_in, to->point_.pos),
-      next_tan_in(from->point_.tan_in),
-      linear(from->linear_ && to->linear_)
-{
-}
+      next_tan_in(from->point_.tan_in), linear(from->linear_ && to->linear_)
+{}
 
 void Keyframe<QPointF>::PointKeyframeSplitter::step(const QPointF& point)
 {
@@ -197,7 +197,9 @@ void Keyframe<QPointF>::PointKeyframeSplitter::step(const QPointF& point)
     previous_factor = e;
 }
 
-std::unique_ptr<KeyframeBase> Keyframe<QPointF>::PointKeyframeSplitter::build(const QPointF& point, const Point& curve_point) const
+std::unique_ptr<KeyframeBase>
+Keyframe<QPointF>::PointKeyframeSplitter::build(const QPointF& point,
+                                                const Point& curve_point) const
 {
     FrameTime time = (1 - point.x()) * from->time() + point.x() * to->time();
     if ( linear )
@@ -208,12 +210,14 @@ std::unique_ptr<KeyframeBase> Keyframe<QPointF>::PointKeyframeSplitter::build(co
     return std::make_unique<Keyframe>(time, curve_point);
 }
 
-std::unique_ptr<KeyframeBase> Keyframe<QPointF>::PointKeyframeSplitter::left(const QPointF& point) const
+std::unique_ptr<KeyframeBase>
+Keyframe<QPointF>::PointKeyframeSplitter::left(const QPointF& point) const
 {
     return build(point, left_point);
 }
 
-std::unique_ptr<KeyframeBase> Keyframe<QPointF>::PointKeyframeSplitter::right(const QPointF& point) const
+std::unique_ptr<KeyframeBase>
+Keyframe<QPointF>::PointKeyframeSplitter::right(const QPointF& point) const
 {
     return build(point, right_point);
 }
@@ -224,7 +228,8 @@ std::unique_ptr<KeyframeBase> Keyframe<QPointF>::PointKeyframeSplitter::last() c
         return to->clone();
 
     const auto& b = to->point_;
-    return std::make_unique<Keyframe>(to->time(), Point(b.pos, remaining.points()[2], b.tan_out, b.type));
+    return std::make_unique<Keyframe>(to->time(),
+                                      Point(b.pos, remaining.points()[2], b.tan_out, b.type));
 }
 
 } // namespace kelvane::model

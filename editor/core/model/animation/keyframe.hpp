@@ -65,7 +65,8 @@ public:
      * Replaces this keyframe and other (the end of the span) by a chain that animates the
      * same way, cut at the curve parameters in cuts (ascending, inside (0, 1)).
      */
-    std::vector<std::unique_ptr<KeyframeBase>> split(const KeyframeBase* other, std::vector<double> cuts) const;
+    std::vector<std::unique_ptr<KeyframeBase>> split(const KeyframeBase* other,
+                                                     std::vector<double> cuts) const;
 
     /**
      * How many keyframe edits (times, values, transitions, keyframes added, removed or
@@ -90,7 +91,7 @@ private:
 /**
  * A keyframe holding a value of type T.
  */
-template<class T>
+template <class T>
 class Keyframe : public KeyframeBase
 {
 public:
@@ -103,10 +104,8 @@ public:
 
         std::unique_ptr<KeyframeBase> left(const QPointF& point) const override
         {
-            return std::make_unique<Keyframe>(
-                (1 - point.x()) * a->time() + point.x() * b->time(),
-                detail::interpolate(a->get(), b->get(), point.y())
-            );
+            return std::make_unique<Keyframe>((1 - point.x()) * a->time() + point.x() * b->time(),
+                                              detail::interpolate(a->get(), b->get(), point.y()));
         }
 
         std::unique_ptr<KeyframeBase> right(const QPointF& point) const override
@@ -114,10 +113,7 @@ public:
             return left(point);
         }
 
-        std::unique_ptr<KeyframeBase> last() const override
-        {
-            return b->clone();
-        }
+        std::unique_ptr<KeyframeBase> last() const override { return b->clone(); }
 
     private:
         const Keyframe* a;
@@ -166,7 +162,7 @@ private:
 /**
  * A position keyframe: the value with the spatial tangents of the motion path.
  */
-template<>
+template <>
 class Keyframe<QPointF> : public KeyframeBase
 {
 public:
@@ -181,7 +177,8 @@ public:
         std::unique_ptr<KeyframeBase> last() const override;
 
     private:
-        std::unique_ptr<KeyframeBase> build(const QPointF& point, const math::bezier::Point& curve_point) const;
+        std::unique_ptr<KeyframeBase> build(const QPointF& point,
+                                            const math::bezier::Point& curve_point) const;
 
         const Keyframe* from;
         const Keyframe* to;

@@ -38,8 +38,7 @@ double rescale(double value, double offset, double span, double fallback)
 
 } // namespace
 
-KeyframeTransition::KeyframeTransition()
-    : bezier_(start_point, start_point, end_point, end_point)
+KeyframeTransition::KeyframeTransition() : bezier_(start_point, start_point, end_point, end_point)
 {
     rebuild();
 }
@@ -57,8 +56,7 @@ void KeyframeTransition::rebuild()
     linear_ = p[1].x() == p[1].y() && p[2].x() == p[2].y();
 }
 
-KeyframeTransition::KeyframeTransition(Descriptive d)
-    : KeyframeTransition()
+KeyframeTransition::KeyframeTransition(Descriptive d) : KeyframeTransition()
 {
     QPointF before, after;
     if ( d == Hold )
@@ -73,8 +71,7 @@ KeyframeTransition::KeyframeTransition(Descriptive d)
     }
 }
 
-KeyframeTransition::KeyframeTransition(Descriptive before, Descriptive after)
-    : KeyframeTransition()
+KeyframeTransition::KeyframeTransition(Descriptive before, Descriptive after) : KeyframeTransition()
 {
     set_before_descriptive(before);
     set_after_descriptive(after);
@@ -288,12 +285,10 @@ std::pair<KeyframeTransition, KeyframeTransition> KeyframeTransition::split_t(do
 
     KeyframeTransition first(
         QPointF(rescale(q01.x(), 0, e.x(), 0), rescale(q01.y(), 0, e.y(), 0)),
-        QPointF(rescale(q012.x(), 0, e.x(), 1), rescale(q012.y(), 0, e.y(), 1))
-    );
+        QPointF(rescale(q012.x(), 0, e.x(), 1), rescale(q012.y(), 0, e.y(), 1)));
     KeyframeTransition second(
         QPointF(rescale(q123.x(), e.x(), 1 - e.x(), 0), rescale(q123.y(), e.y(), 1 - e.y(), 0)),
-        QPointF(rescale(q23.x(), e.x(), 1 - e.x(), 1), rescale(q23.y(), e.y(), 1 - e.y(), 1))
-    );
+        QPointF(rescale(q23.x(), e.x(), 1 - e.x(), 1), rescale(q23.y(), e.y(), 1 - e.y(), 1)));
     return {first, second};
 }
 
@@ -307,10 +302,10 @@ std::pair<KeyframeTransition, KeyframeTransition> KeyframeTransition::split(doub
 namespace {
 
 /// Signals carry transitions and their presets, and widgets and scripts show the names.
-[[maybe_unused]] const bool registered = (
-    qRegisterMetaType<kelvane::model::KeyframeTransition>("kelvane::model::KeyframeTransition"),
-    qRegisterMetaType<kelvane::model::KeyframeTransition::Descriptive>("kelvane::model::KeyframeTransition::Descriptive"),
-    true
-);
+[[maybe_unused]] const bool registered =
+    (qRegisterMetaType<kelvane::model::KeyframeTransition>("kelvane::model::KeyframeTransition"),
+     qRegisterMetaType<kelvane::model::KeyframeTransition::Descriptive>(
+         "kelvane::model::KeyframeTransition::Descriptive"),
+     true);
 
 } // namespace

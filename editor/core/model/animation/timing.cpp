@@ -10,10 +10,7 @@ KELVANE_OBJECT_REGISTER(AnimationContainer)
 KELVANE_OBJECT_REGISTER(StretchableTime)
 KELVANE_OBJECT_REGISTER(MaskSettings)
 
-AnimationContainer::AnimationContainer(Document* document)
-    : Object(document)
-{
-}
+AnimationContainer::AnimationContainer(Document* document) : Object(document) {}
 
 QString AnimationContainer::type_name_human() const
 {
@@ -99,10 +96,7 @@ void AnimationContainer::stretch_time(double multiplier)
     }
 }
 
-StretchableTime::StretchableTime(Document* document)
-    : Object(document)
-{
-}
+StretchableTime::StretchableTime(Document* document) : Object(document) {}
 
 QString StretchableTime::type_name_human() const
 {
@@ -121,10 +115,7 @@ float StretchableTime::time_from_local(float t) const
     return t * stretch.get() + start_time.get();
 }
 
-MaskSettings::MaskSettings(Document* document)
-    : Object(document)
-{
-}
+MaskSettings::MaskSettings(Document* document) : Object(document) {}
 
 QString MaskSettings::type_name_human() const
 {

@@ -51,7 +51,8 @@ class StretchableTime : public Object
     Q_OBJECT
     KELVANE_OBJECT(StretchableTime)
 
-    KELVANE_PROPERTY(float, start_time, 0, &StretchableTime::timing_changed, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(float, start_time, 0, &StretchableTime::timing_changed, {},
+                     PropertyTraits::Visual)
     KELVANE_PROPERTY(float, stretch, 1, &StretchableTime::timing_changed, {},
                      PropertyTraits::Percent | PropertyTraits::Visual)
 
@@ -89,7 +90,8 @@ public:
     Q_ENUM(MaskMode)
 
 private:
-    KELVANE_PROPERTY(kelvane::model::MaskSettings::MaskMode, mask, NoMask, {}, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(kelvane::model::MaskSettings::MaskMode, mask, NoMask, {}, {},
+                     PropertyTraits::Visual)
     KELVANE_PROPERTY(bool, inverted, false, {}, {}, PropertyTraits::Visual)
 
 public:

@@ -7,10 +7,7 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Transform)
 
-Transform::Transform(Document* document)
-    : Object(document)
-{
-}
+Transform::Transform(Document* document) : Object(document) {}
 
 QString Transform::type_name_human() const
 {
@@ -58,7 +55,8 @@ void Transform::set_transform_matrix(const QTransform& matrix)
     {
         double r = std::sqrt(c * c + d * d);
         double s = d < 0 ? -1 : 1;
-        rotation.set(float(-(std::acos(c / r) * s + std::numbers::pi / 2) / std::numbers::pi * 180));
+        rotation.set(
+            float(-(std::acos(c / r) * s + std::numbers::pi / 2) / std::numbers::pi * 180));
         scale.set(QVector2D(float(det / r), float(r)));
     }
     else

@@ -20,7 +20,8 @@ class Transform : public Object
     KELVANE_ANIMATABLE(QPointF, anchor_point, QPointF(0, 0))
     KELVANE_ANIMATABLE(QPointF, position, QPointF(0, 0))
     KELVANE_ANIMATABLE(QVector2D, scale, QVector2D(1, 1))
-    KELVANE_ANIMATABLE(float, rotation, 0.f, {}, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), false)
+    KELVANE_ANIMATABLE(float, rotation, 0.f, {}, std::numeric_limits<float>::lowest(),
+                       std::numeric_limits<float>::max(), false)
 
 public:
     explicit Transform(Document* document);

@@ -11,9 +11,15 @@ KELVANE_OBJECT_REGISTER(GradientList)
 KELVANE_OBJECT_REGISTER(CompositionList)
 KELVANE_OBJECT_REGISTER(FontList)
 
-#define KELVANE_ASSET_LIST_NAMES(cls, icon, human)                      \
-    QIcon cls::tree_icon() const { return QIcon::fromTheme(QStringLiteral(icon)); } \
-    QString cls::type_name_human() const { return tr(human); }
+#define KELVANE_ASSET_LIST_NAMES(cls, icon, human)                                                 \
+    QIcon cls::tree_icon() const                                                                   \
+    {                                                                                              \
+        return QIcon::fromTheme(QStringLiteral(icon));                                             \
+    }                                                                                              \
+    QString cls::type_name_human() const                                                           \
+    {                                                                                              \
+        return tr(human);                                                                          \
+    }
 
 KELVANE_ASSET_LIST_NAMES(NamedColorList, "paint-swatch", "Swatch")
 KELVANE_ASSET_LIST_NAMES(BitmapList, "folder-images", "Images")
@@ -24,9 +30,8 @@ KELVANE_ASSET_LIST_NAMES(FontList, "font", "Fonts")
 
 void NamedColorList::on_added(NamedColor* color, int position)
 {
-    connect(color, &Object::property_changed, this, [this, color]() {
-        emit color_changed(values.find_index(color), color);
-    });
+    connect(color, &Object::property_changed, this,
+            [this, color]() { emit color_changed(values.find_index(color), color); });
     color->attach();
     emit docnode_child_add_end(color, position);
     emit color_added(position, color);
@@ -68,7 +73,7 @@ namespace {
  * A list owned by the assets root, built for the root's document and copied, timed and
  * moved with it.
  */
-template<class List>
+template <class List>
 class OwnedListProperty : public SubObjectPropertyBase
 {
 public:
@@ -88,7 +93,10 @@ public:
         list->assign_from(other);
         return true;
     }
-    bool valid_value(const QVariant& value) const override { return value.value<List*>() != nullptr; }
+    bool valid_value(const QVariant& value) const override
+    {
+        return value.value<List*>() != nullptr;
+    }
     void set_time(FrameTime time) override { list->set_time(time); }
     void stretch_time(double multiplier) override { list->stretch_time(multiplier); }
     void transfer(Document* document) override { list->transfer(document); }
@@ -97,7 +105,7 @@ private:
     std::unique_ptr<List> list;
 };
 
-template<class List>
+template <class List>
 void add_list(Assets* assets, const char* name)
 {
     auto property = std::make_unique<OwnedListProperty<List>>(assets, QString::fromLatin1(name));
@@ -118,28 +126,47 @@ void build_contents(Assets* assets)
 
 const bool contents_registered = Assets::set_contents_builder(&build_contents);
 
-template<class List>
+template <class List>
 List* list_at(const Assets* assets, int index)
 {
     return static_cast<List*>(assets->docnode_child(index));
 }
 
-template<class T, class List>
+template <class T, class List>
 T* push_creation(Assets* assets, std::unique_ptr<T> object, List& list, int position = -1)
 {
     T* raw = object.get();
-    assets->document()->push_command(new command::AddObject<T>(&list.values, std::move(object), position));
+    assets->document()->push_command(
+        new command::AddObject<T>(&list.values, std::move(object), position));
     return raw;
 }
 
 } // namespace
 
-NamedColorList* Assets::colors() const { return list_at<NamedColorList>(this, 0); }
-BitmapList* Assets::images() const { return list_at<BitmapList>(this, 1); }
-GradientColorsList* Assets::gradient_colors() const { return list_at<GradientColorsList>(this, 2); }
-GradientList* Assets::gradients() const { return list_at<GradientList>(this, 3); }
-CompositionList* Assets::compositions() const { return list_at<CompositionList>(this, 4); }
-FontList* Assets::fonts() const { return list_at<FontList>(this, 5); }
+NamedColorList* Assets::colors() const
+{
+    return list_at<NamedColorList>(this, 0);
+}
+BitmapList* Assets::images() const
+{
+    return list_at<BitmapList>(this, 1);
+}
+GradientColorsList* Assets::gradient_colors() const
+{
+    return list_at<GradientColorsList>(this, 2);
+}
+GradientList* Assets::gradients() const
+{
+    return list_at<GradientList>(this, 3);
+}
+CompositionList* Assets::compositions() const
+{
+    return list_at<CompositionList>(this, 4);
+}
+FontList* Assets::fonts() const
+{
+    return list_at<FontList>(this, 5);
+}
 
 CompGraph& Assets::comp_graph() const
 {
@@ -222,7 +249,8 @@ EmbeddedFont* font_by_index(const Assets* assets, int database_index)
 }
 
 const Assets::Operations operations = {
-    &add_color, &add_image_file, &add_image, &add_gradient_colors, &add_gradient, &add_font, &font_by_index,
+    &add_color,    &add_image_file, &add_image,     &add_gradient_colors,
+    &add_gradient, &add_font,       &font_by_index,
 };
 
 const bool operations_registered = Assets::set_operations(operations);

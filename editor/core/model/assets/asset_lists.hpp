@@ -18,14 +18,18 @@ namespace kelvane::model {
  * An ordered list of assets of one class under the assets root; the list owns them, and
  * taking one out of the list leaves its users pointing at nothing until it comes back.
  */
-template<class T, class Derived>
+template <class T, class Derived>
 class AssetListBase : public DocumentNode
 {
 public:
-    ObjectListProperty<T> values{this, QStringLiteral("values"),
-        &AssetListBase::on_added, &AssetListBase::on_removed,
-        &DocumentNode::docnode_child_add_begin, &DocumentNode::docnode_child_remove_begin,
-        &DocumentNode::docnode_child_move_begin, &DocumentNode::docnode_child_move_end};
+    ObjectListProperty<T> values{this,
+                                 QStringLiteral("values"),
+                                 &AssetListBase::on_added,
+                                 &AssetListBase::on_removed,
+                                 &DocumentNode::docnode_child_add_begin,
+                                 &DocumentNode::docnode_child_remove_begin,
+                                 &DocumentNode::docnode_child_move_begin,
+                                 &DocumentNode::docnode_child_move_end};
 
     explicit AssetListBase(Document* document) : DocumentNode(document) {}
 
@@ -63,15 +67,16 @@ protected:
     }
 };
 
-#define KELVANE_ASSET_LIST(cls, element)                                                \
-    Q_OBJECT                                                                            \
-    Q_PROPERTY(QVariantList values READ get_values)                                     \
-    Q_CLASSINFO("values", "property list " #element)                                    \
-    KELVANE_OBJECT(cls)                                                                 \
-public:                                                                                 \
-    explicit cls(Document* document) : AssetListBase(document) {}                       \
-    QIcon tree_icon() const override;                                                   \
-    QString type_name_human() const override;                                           \
+#define KELVANE_ASSET_LIST(cls, element)                                                           \
+    Q_OBJECT                                                                                       \
+    Q_PROPERTY(QVariantList values READ get_values)                                                \
+    Q_CLASSINFO("values", "property list " #element)                                               \
+    KELVANE_OBJECT(cls)                                                                            \
+public:                                                                                            \
+    explicit cls(Document* document) : AssetListBase(document) {}                                  \
+    QIcon tree_icon() const override;                                                              \
+    QString type_name_human() const override;                                                      \
+                                                                                                   \
 private:
 
 class NamedColorList : public AssetListBase<NamedColor, NamedColorList>
@@ -133,7 +138,7 @@ protected:
 namespace detail {
 
 /// Removal of an asset from a list the user curates, when asked to and nothing uses it.
-template<class T>
+template <class T>
 bool remove_curated_asset(T* asset, bool clean_lists, model::ObjectListProperty<T>& list)
 {
     if ( !clean_lists || !asset->users().empty() )

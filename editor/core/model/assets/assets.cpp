@@ -83,8 +83,7 @@ EmbeddedFont* Assets::font_by_index(int database_index) const
     return operations() ? operations()->font_by_index(this, database_index) : nullptr;
 }
 
-Assets::Assets(Document* document)
-    : DocumentNode(document), d_assets(std::make_unique<Private>())
+Assets::Assets(Document* document) : DocumentNode(document), d_assets(std::make_unique<Private>())
 {
     if ( contents_builder() )
         contents_builder()(this);

@@ -97,7 +97,8 @@ public:
     NetworkDownloader* network_downloader() const;
     CompGraph& comp_graph() const;
 
-    Q_INVOKABLE kelvane::model::NamedColor* add_color(const QColor& color, const QString& name = {});
+    Q_INVOKABLE kelvane::model::NamedColor* add_color(const QColor& color,
+                                                      const QString& name = {});
     Q_INVOKABLE kelvane::model::Bitmap* add_image_file(const QString& filename, bool embed);
     Q_INVOKABLE kelvane::model::Bitmap* add_image(const QImage& image,
                                                   const QString& store_as = QStringLiteral("png"));

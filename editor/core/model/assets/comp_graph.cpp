@@ -10,8 +10,8 @@ namespace kelvane::model {
 
 bool CompGraph::is_precomp_layer(const DocumentNode* node)
 {
-    return node && !qobject_cast<const Composition*>(node)
-        && node->metaObject()->indexOfProperty("composition") != -1;
+    return node && !qobject_cast<const Composition*>(node) &&
+           node->metaObject()->indexOfProperty("composition") != -1;
 }
 
 Composition* CompGraph::shown_composition(const DocumentNode* layer)
@@ -102,7 +102,8 @@ bool CompGraph::is_ancestor_of(Composition* ancestor, Composition* descendant) c
             visited.insert(comp);
             if ( const auto* list = layers(comp) )
                 for ( DocumentNode* layer : *list )
-                    if ( Composition* shown = shown_composition(layer); shown && !visited.count(shown) )
+                    if ( Composition* shown = shown_composition(layer);
+                         shown && !visited.count(shown) )
                         next.push_back(shown);
         }
         frontier = std::move(next);
@@ -110,7 +111,8 @@ bool CompGraph::is_ancestor_of(Composition* ancestor, Composition* descendant) c
     return false;
 }
 
-bool CompGraph::reaches(Composition* from, Composition* target, std::unordered_map<Composition*, bool>& memo) const
+bool CompGraph::reaches(Composition* from, Composition* target,
+                        std::unordered_map<Composition*, bool>& memo) const
 {
     if ( from == target )
     {
@@ -131,7 +133,8 @@ bool CompGraph::reaches(Composition* from, Composition* target, std::unordered_m
     return result;
 }
 
-std::vector<Composition*> CompGraph::possible_descendants(Composition* comp, Document* document) const
+std::vector<Composition*> CompGraph::possible_descendants(Composition* comp,
+                                                          Document* document) const
 {
     std::vector<Composition*> result;
     Assets* assets = detail::defs(document);

@@ -35,7 +35,8 @@ public:
 
 private:
     const std::vector<DocumentNode*>* layers(Composition* comp) const;
-    bool reaches(Composition* from, Composition* target, std::unordered_map<Composition*, bool>& memo) const;
+    bool reaches(Composition* from, Composition* target,
+                 std::unordered_map<Composition*, bool>& memo) const;
 
     std::unordered_map<Composition*, std::vector<DocumentNode*>> layers_;
 };

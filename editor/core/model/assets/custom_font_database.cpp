@@ -11,10 +11,7 @@ namespace kelvane::model {
 class CustomFontDatabase::Private
 {
 public:
-    Private()
-    {
-        fonts_by_index.max_load_factor(1.0);
-    }
+    Private() { fonts_by_index.max_load_factor(1.0); }
 
     std::unordered_map<int, std::shared_ptr<CustomFontData>> fonts_by_index;
     QHash<QByteArray, int> index_by_hash;
@@ -38,10 +35,7 @@ public:
     }
 };
 
-CustomFontDatabase::CustomFontDatabase()
-    : d(std::make_unique<Private>())
-{
-}
+CustomFontDatabase::CustomFontDatabase() : d(std::make_unique<Private>()) {}
 
 CustomFontDatabase::~CustomFontDatabase() = default;
 
@@ -165,20 +159,15 @@ void CustomFontDatabase::release(int database_index)
         d->uninstall(std::shared_ptr<CustomFontData>(it->second));
 }
 
-CustomFont::CustomFont()
-    : d(std::make_shared<CustomFontDatabase::CustomFontData>())
-{
-}
+CustomFont::CustomFont() : d(std::make_shared<CustomFontDatabase::CustomFontData>()) {}
 
 CustomFont::CustomFont(std::shared_ptr<CustomFontDatabase::CustomFontData> data)
     : d(data ? std::move(data) : std::make_shared<CustomFontDatabase::CustomFontData>())
-{
-}
+{}
 
 CustomFont::CustomFont(int database_index)
     : CustomFont(CustomFontDatabase::instance().get_font(database_index))
-{
-}
+{}
 
 CustomFont& CustomFont::operator=(const CustomFont& other)
 {
@@ -204,16 +193,46 @@ void CustomFont::release()
         CustomFontDatabase::instance().release(index);
 }
 
-bool CustomFont::is_valid() const { return d->database_index != -1; }
-int CustomFont::database_index() const { return d->database_index; }
-QString CustomFont::family() const { return d->raw_font.familyName(); }
-QString CustomFont::style_name() const { return d->raw_font.styleName(); }
-QRawFont CustomFont::raw_font() const { return d->raw_font; }
-QByteArray CustomFont::data() const { return d->data; }
-QString CustomFont::source_url() const { return d->source_url; }
-QString CustomFont::css_url() const { return d->css_url; }
-void CustomFont::set_source_url(const QString& url) { d->source_url = url; }
-void CustomFont::set_css_url(const QString& url) { d->css_url = url; }
+bool CustomFont::is_valid() const
+{
+    return d->database_index != -1;
+}
+int CustomFont::database_index() const
+{
+    return d->database_index;
+}
+QString CustomFont::family() const
+{
+    return d->raw_font.familyName();
+}
+QString CustomFont::style_name() const
+{
+    return d->raw_font.styleName();
+}
+QRawFont CustomFont::raw_font() const
+{
+    return d->raw_font;
+}
+QByteArray CustomFont::data() const
+{
+    return d->data;
+}
+QString CustomFont::source_url() const
+{
+    return d->source_url;
+}
+QString CustomFont::css_url() const
+{
+    return d->css_url;
+}
+void CustomFont::set_source_url(const QString& url)
+{
+    d->source_url = url;
+}
+void CustomFont::set_css_url(const QString& url)
+{
+    d->css_url = url;
+}
 
 QFont CustomFont::font(int size) const
 {

@@ -8,10 +8,7 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(EmbeddedFont)
 
-EmbeddedFont::EmbeddedFont(Document* document)
-    : Asset(document)
-{
-}
+EmbeddedFont::EmbeddedFont(Document* document) : Asset(document) {}
 
 EmbeddedFont::EmbeddedFont(Document* document, CustomFont font)
     : Asset(document), custom_font(std::move(font))

@@ -9,7 +9,8 @@
 namespace kelvane::utils {
 
 /// Orders gradient stops by offset.
-inline bool gradient_stop_comparator(const std::pair<double, QColor>& a, const std::pair<double, QColor>& b)
+inline bool gradient_stop_comparator(const std::pair<double, QColor>& a,
+                                     const std::pair<double, QColor>& b)
 {
     return a.first < b.first;
 }
@@ -33,14 +34,15 @@ public:
     QIcon instance_icon() const override;
     bool remove_if_unused(bool clean_lists) override;
 
-    Q_INVOKABLE void split_segment(int segment_index, float factor = 0.5, const QColor& new_color = QColor());
+    Q_INVOKABLE void split_segment(int segment_index, float factor = 0.5,
+                                   const QColor& new_color = QColor());
     Q_INVOKABLE void remove_stop(int index);
 
 signals:
     void colors_changed(const QGradientStops& stops);
 
 private:
-    template<class Edit>
+    template <class Edit>
     void edit_stops(const QString& text, const Edit& edit);
 };
 
@@ -60,8 +62,8 @@ public:
 
 private:
     KELVANE_OBJECT(Gradient)
-    KELVANE_PROPERTY_REFERENCE(GradientColors, colors, &Gradient::valid_refs, &Gradient::is_valid_ref,
-                               &Gradient::on_ref_changed)
+    KELVANE_PROPERTY_REFERENCE(GradientColors, colors, &Gradient::valid_refs,
+                               &Gradient::is_valid_ref, &Gradient::on_ref_changed)
     KELVANE_PROPERTY(GradientType, type, Linear, {}, {}, PropertyTraits::Visual)
     KELVANE_ANIMATABLE(QPointF, start_point, QPointF())
     KELVANE_ANIMATABLE(QPointF, end_point, QPointF())

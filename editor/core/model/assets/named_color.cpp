@@ -6,10 +6,7 @@ namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(NamedColor)
 
-NamedColor::NamedColor(Document* document)
-    : BrushStyle(document)
-{
-}
+NamedColor::NamedColor(Document* document) : BrushStyle(document) {}
 
 QString NamedColor::type_name_human() const
 {

@@ -40,7 +40,7 @@ public:
     ~NetworkDownloader() override;
 
     /// Fetches url; on success callback(bytes) runs while receiver still exists.
-    template<class Callback>
+    template <class Callback>
     void get(const QUrl& url, Callback callback, QObject* receiver)
     {
         network::Reply* reply = start(url);

@@ -10,10 +10,7 @@
 
 namespace kelvane::model {
 
-Composition::Composition(Document* document)
-    : VisualNode(document)
-{
-}
+Composition::Composition(Document* document) : VisualNode(document) {}
 
 QString Composition::type_name_human() const
 {

@@ -20,10 +20,12 @@ class Composition : public VisualNode, public AssetBase
     Q_OBJECT
     KELVANE_OBJECT(Composition)
 
-    KELVANE_PROPERTY_LIST(model::ShapeElement, shapes,
-        &DocumentNode::docnode_child_add_end, &DocumentNode::docnode_child_remove_end,
-        &DocumentNode::docnode_child_add_begin, &DocumentNode::docnode_child_remove_begin,
-        &DocumentNode::docnode_child_move_begin, &DocumentNode::docnode_child_move_end)
+    KELVANE_PROPERTY_LIST(model::ShapeElement, shapes, &DocumentNode::docnode_child_add_end,
+                          &DocumentNode::docnode_child_remove_end,
+                          &DocumentNode::docnode_child_add_begin,
+                          &DocumentNode::docnode_child_remove_begin,
+                          &DocumentNode::docnode_child_move_begin,
+                          &DocumentNode::docnode_child_move_end)
     KELVANE_SUBOBJECT(kelvane::model::AnimationContainer, animation)
     KELVANE_PROPERTY(float, fps, 60, &Composition::fps_changed, &Composition::validate_fps)
     KELVANE_PROPERTY(int, width, 512, &Composition::width_changed, &Composition::validate_nonzero,
@@ -45,7 +47,8 @@ public:
 
     /// The composition at time, scaled to size (its own when invalid), over background.
     /// Throws std::length_error for a size past the render limit (scripts see a ValueError).
-    Q_INVOKABLE QImage render_image(float time, QSize size = QSize(), const QColor& background = QColor()) const;
+    Q_INVOKABLE QImage render_image(float time, QSize size = QSize(),
+                                    const QColor& background = QColor()) const;
     Q_INVOKABLE QImage render_image() const;
 
     QString type_name_human() const override;

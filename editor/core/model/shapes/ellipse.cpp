@@ -6,10 +6,7 @@
 
 namespace kelvane::model {
 
-Ellipse::Ellipse(Document* document)
-    : Shape(document)
-{
-}
+Ellipse::Ellipse(Document* document) : Shape(document) {}
 
 QString Ellipse::type_name_human() const
 {

@@ -20,6 +20,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -27,11 +28,19 @@ namespace {
 
 thread_local bool on_frame_worker = false;
 
-/// Marks the thread it lives on as a frame worker.
+/// Marks the thread it lives on as a frame worker, whose fills share no rows with helpers.
 struct WorkerMark
 {
-    WorkerMark() { on_frame_worker = true; }
-    ~WorkerMark() { on_frame_worker = false; }
+    WorkerMark()
+    {
+        on_frame_worker = true;
+        share_fills_on_this_thread(false);
+    }
+    ~WorkerMark()
+    {
+        on_frame_worker = false;
+        share_fills_on_this_thread(true);
+    }
 };
 
 /**
@@ -108,8 +117,8 @@ class Run
 public:
     Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint,
         const FrameWorkers::TakerThreads& taker_threads)
-        : first(first), count(count), most_workers(threads),
-          cores(FrameWorkers::machine_threads()), paint(paint), taker_threads(taker_threads)
+        : first(first), count(count), most_workers(threads), cores(FrameWorkers::machine_threads()),
+          paint(paint), taker_threads(taker_threads)
     {
         workers.reserve(std::size_t(threads));
         for ( int i = 0; i < std::min(threads, first_workers); i++ )
@@ -168,10 +177,7 @@ private:
     };
 
     /// Whether another worker would find a core that the workers and the taker leave free.
-    bool cores_left() const
-    {
-        return started + (taker_threads ? taker_threads() : 0) < cores;
-    }
+    bool cores_left() const { return started + (taker_threads ? taker_threads() : 0) < cores; }
 
     /// Only the caller starts workers: no other thread touches the list of them.
     void start_worker()
@@ -261,7 +267,8 @@ namespace {
 
 /// Whether node and the nodes below it are all of kinds that paint on workers. A document
 /// holds many nodes of a few classes: each class's name is looked up once a walk.
-bool tree_paints_on_workers(const DocumentNode* node, std::unordered_map<const QMetaObject*, bool>& known)
+bool tree_paints_on_workers(const DocumentNode* node,
+                            std::unordered_map<const QMetaObject*, bool>& known)
 {
     auto kind = known.try_emplace(node->metaObject(), false);
     if ( kind.second )

@@ -51,7 +51,8 @@ QTransform Group::local_transform_matrix(FrameTime time) const
     return transform->transform_matrix(time, auto_orient.get());
 }
 
-void Group::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& parent_transform) const
+void Group::add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                       const QTransform& parent_transform) const
 {
     QTransform matrix = local_transform_matrix(time) * parent_transform;
     // The elements up to the first modifier, which stands for those after it.
@@ -91,7 +92,8 @@ void Group::on_paint(QPainter* painter, FrameTime time, PaintMode, Modifier*) co
     painter->setOpacity(painter->opacity() * opacity.get_at(time));
 }
 
-void Group::paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const
+void Group::paint_children(QPainter* painter, FrameTime time, PaintMode mode,
+                           Modifier* modifier) const
 {
     // The list knows the children that are no shapes (the only ones that paint): the
     // rectangles of a large group are not visited at all.
@@ -187,7 +189,8 @@ void Group::convert_modified_into(Group* target, int index, const Modifier* modi
         if ( !styler || !ShapeOperator::is_styler(styler) )
             continue;
         std::unique_ptr<ShapeElement> outlines = styler->paints_own_shapes_through_modifier()
-            ? modifier->to_path_of(styler->affected()) : modifier->to_path();
+                                                     ? modifier->to_path_of(styler->affected())
+                                                     : modifier->to_path();
         bakeable = outlines != nullptr;
         if ( bakeable )
         {

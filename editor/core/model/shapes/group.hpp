@@ -19,12 +19,15 @@ class Group : public ShapeElement
     Q_OBJECT
     KELVANE_OBJECT(Group)
 
-    KELVANE_PROPERTY_LIST(ShapeElement, shapes,
-        &DocumentNode::docnode_child_add_end, &DocumentNode::docnode_child_remove_end,
-        &DocumentNode::docnode_child_add_begin, &DocumentNode::docnode_child_remove_begin,
-        &DocumentNode::docnode_child_move_begin, &DocumentNode::docnode_child_move_end)
+    KELVANE_PROPERTY_LIST(ShapeElement, shapes, &DocumentNode::docnode_child_add_end,
+                          &DocumentNode::docnode_child_remove_end,
+                          &DocumentNode::docnode_child_add_begin,
+                          &DocumentNode::docnode_child_remove_begin,
+                          &DocumentNode::docnode_child_move_begin,
+                          &DocumentNode::docnode_child_move_end)
     KELVANE_SUBOBJECT(kelvane::model::Transform, transform)
-    KELVANE_ANIMATABLE(float, opacity, 1.f, &Group::opacity_changed, 0.f, 1.f, false, PropertyTraits::Percent)
+    KELVANE_ANIMATABLE(float, opacity, 1.f, &Group::opacity_changed, 0.f, 1.f, false,
+                       PropertyTraits::Percent)
     KELVANE_PROPERTY(bool, auto_orient, false, &Group::on_transform_matrix_changed, {},
                      PropertyTraits::Visual | PropertyTraits::Hidden)
 
@@ -40,7 +43,8 @@ public:
 
     QRectF local_bounding_rect(FrameTime time) const override;
     QTransform local_transform_matrix(FrameTime time) const override;
-    void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
     QPainterPath to_clip(FrameTime time) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
     std::optional<QRectF> painted_area(FrameTime time) const override;
@@ -55,8 +59,10 @@ protected:
     void on_sub_object_changed(Object* sub, const BaseProperty* prop,
                                const QVariant& value) override;
     void on_graphics_changed() override;
-    void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
-    void paint_children(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime time, PaintMode mode,
+                  Modifier* modifier) const override;
+    void paint_children(QPainter* painter, FrameTime time, PaintMode mode,
+                        Modifier* modifier) const override;
     bool children_paint_apart(FrameTime time) const override;
     /// Whether more than one of these children paints at time, up to and with the first
     /// modifier.

@@ -8,10 +8,10 @@
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/model/shapes/device_reach.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {
@@ -311,9 +311,10 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
         if ( !inverted || subtractable(painter, outline) )
         {
             ClipScope outline_scope(
-                painter, inverted ? canvas_area(painter, time).subtracted(
-                                        within_device_reach(painter->deviceTransform(), outline))
-                                  : outline);
+                painter,
+                inverted ? canvas_area(painter, time)
+                               .subtracted(within_device_reach(painter->deviceTransform(), outline))
+                         : outline);
             paint_children(painter);
         }
         else

@@ -2,10 +2,7 @@
 
 namespace kelvane::model {
 
-Path::Path(Document* document)
-    : Shape(document)
-{
-}
+Path::Path(Document* document) : Shape(document) {}
 
 QString Path::type_name_human() const
 {

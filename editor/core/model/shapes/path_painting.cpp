@@ -7,8 +7,8 @@
 
 #include <QPainter>
 
-#include "editor/core/model/shapes/device_reach.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -19,9 +19,9 @@ constexpr int min_parts = 32;
 
 struct Subpath
 {
-    int first = 0;      // first element
-    int end = 0;        // one past the last element
-    QRect pixels;       // device pixels it may touch
+    int first = 0; // first element
+    int end = 0;   // one past the last element
+    QRect pixels;  // device pixels it may touch
 };
 
 using Elements = std::vector<QPainterPath::Element>;
@@ -108,7 +108,10 @@ bool join_on_grid(const std::vector<Subpath>& parts, std::vector<int>& parent)
     if ( columns * rows > 4 * count + 64 )
         return false;
 
-    struct Span { int x0, y0, x1, y1; };
+    struct Span
+    {
+        int x0, y0, x1, y1;
+    };
     std::vector<Span> spans(parts.size());
     std::vector<int> start(std::size_t(columns * rows) + 1, 0);
     qint64 filed = 0;
@@ -165,7 +168,8 @@ std::vector<int> group_overlapping(const std::vector<Subpath>& parts)
 
     std::vector<int> order(parts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return parts[a].pixels.left() < parts[b].pixels.left(); });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return parts[a].pixels.left() < parts[b].pixels.left(); });
 
     std::vector<int> active;
     for ( int index : order )
@@ -191,8 +195,8 @@ std::vector<int> group_overlapping(const std::vector<Subpath>& parts)
 bool straight_along_axis(const QPainterPath::Element& from, const QPainterPath::Element& handle_out,
                          const QPainterPath::Element& handle_in, const QPainterPath::Element& to)
 {
-    return handle_out.x == from.x && handle_out.y == from.y && handle_in.x == to.x && handle_in.y == to.y &&
-           (from.x == to.x || from.y == to.y);
+    return handle_out.x == from.x && handle_out.y == from.y && handle_in.x == to.x &&
+           handle_in.y == to.y && (from.x == to.x || from.y == to.y);
 }
 
 bool brush_follows_each_path(const QBrush& brush)
@@ -261,7 +265,8 @@ void fill_path_in_parts(QPainter* painter, const QPainterPath& path)
                 {
                     // A curve starts where the element before it ends, inside its subpath.
                     if ( axes_kept && i > part.first &&
-                         straight_along_axis(elements[i - 1], element, elements[i + 1], elements[i + 2]) )
+                         straight_along_axis(elements[i - 1], element, elements[i + 1],
+                                             elements[i + 2]) )
                         piece.lineTo(elements[i + 2]);
                     else
                         piece.cubicTo(element, elements[i + 1], elements[i + 2]);

@@ -8,10 +8,7 @@ namespace kelvane::model {
 using math::bezier::Bezier;
 using math::bezier::Point;
 
-PolyStar::PolyStar(Document* document)
-    : Shape(document)
-{
-}
+PolyStar::PolyStar(Document* document) : Shape(document) {}
 
 QString PolyStar::type_name_human() const
 {
@@ -20,7 +17,8 @@ QString PolyStar::type_name_human() const
 
 QIcon PolyStar::tree_icon() const
 {
-    return QIcon::fromTheme(type.get() == Star ? QStringLiteral("draw-star") : QStringLiteral("draw-polygon"));
+    return QIcon::fromTheme(type.get() == Star ? QStringLiteral("draw-star")
+                                               : QStringLiteral("draw-polygon"));
 }
 
 QRectF PolyStar::local_bounding_rect(FrameTime t) const
@@ -33,8 +31,9 @@ QRectF PolyStar::local_bounding_rect(FrameTime t) const
 math::bezier::Bezier PolyStar::to_bezier(FrameTime time) const
 {
     float radians = float(angle.get_at(time) * M_PI / 180);
-    return draw(type.get(), position.get_at(time), inner_radius.get_at(time), outer_radius.get_at(time), radians,
-                points.get_at(time), inner_roundness.get_at(time), outer_roundness.get_at(time), reversed.get());
+    return draw(type.get(), position.get_at(time), inner_radius.get_at(time),
+                outer_radius.get_at(time), radians, points.get_at(time),
+                inner_roundness.get_at(time), outer_roundness.get_at(time), reversed.get());
 }
 
 namespace {
@@ -51,8 +50,9 @@ Point star_vertex(const QPointF& center, double angle, double radius, double han
 
 } // namespace
 
-Bezier PolyStar::draw(StarType type, const QPointF& center, float inner_radius, float outer_radius, float angle,
-                      int points, float inner_roundness, float outer_roundness, bool reverse)
+Bezier PolyStar::draw(StarType type, const QPointF& center, float inner_radius, float outer_radius,
+                      float angle, int points, float inner_roundness, float outer_roundness,
+                      bool reverse)
 {
     Bezier bezier;
     bezier.set_closed(true);
@@ -70,9 +70,11 @@ Bezier PolyStar::draw(StarType type, const QPointF& center, float inner_radius, 
     for ( int i = 0; i < points; i++ )
     {
         double main_angle = start + 2 * i * half_step;
-        bezier.points().push_back(star_vertex(center, main_angle, outer_radius, outer_handle, sign));
+        bezier.points().push_back(
+            star_vertex(center, main_angle, outer_radius, outer_handle, sign));
         if ( type == Star )
-            bezier.points().push_back(star_vertex(center, main_angle + half_step, inner_radius, inner_handle, sign));
+            bezier.points().push_back(
+                star_vertex(center, main_angle + half_step, inner_radius, inner_handle, sign));
     }
     return bezier;
 }

@@ -56,9 +56,9 @@ public:
     math::bezier::Bezier to_bezier(FrameTime time) const override;
 
     /// The outline; angle in radians. Counts above max_points draw max_points.
-    static math::bezier::Bezier draw(StarType type, const QPointF& center, float inner_radius, float outer_radius,
-                                     float angle, int points, float inner_roundness, float outer_roundness,
-                                     bool reverse);
+    static math::bezier::Bezier draw(StarType type, const QPointF& center, float inner_radius,
+                                     float outer_radius, float angle, int points,
+                                     float inner_roundness, float outer_roundness, bool reverse);
 };
 
 } // namespace kelvane::model

@@ -9,10 +9,7 @@ namespace kelvane::model {
 using math::bezier::Bezier;
 using math::bezier::Point;
 
-Rect::Rect(Document* document)
-    : Shape(document)
-{
-}
+Rect::Rect(Document* document) : Shape(document) {}
 
 QString Rect::type_name_human() const
 {
@@ -51,7 +48,8 @@ math::bezier::Bezier Rect::to_bezier(FrameTime time) const
     const double bottom = top + box.height();
     // Reversed, a closed outline keeps its first point and runs through the others backwards.
     if ( reverse )
-        return {QPointF(right, top), QPointF(left, top), QPointF(left, bottom), QPointF(right, bottom)};
+        return {QPointF(right, top), QPointF(left, top), QPointF(left, bottom),
+                QPointF(right, bottom)};
     return {QPointF(right, top), QPointF(right, bottom), QPointF(left, bottom), QPointF(left, top)};
 }
 

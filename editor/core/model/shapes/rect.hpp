@@ -34,7 +34,8 @@ public:
     bool corners_into(FrameTime time, Corners& out) const override;
 
     /// The outline of a rectangle with corner radius; always eight points when force_rounded.
-    static math::bezier::Bezier draw(const QRectF& box, float radius, bool force_rounded, bool reverse);
+    static math::bezier::Bezier draw(const QRectF& box, float radius, bool force_rounded,
+                                     bool reverse);
     /// The same written into bezier, over what it held.
     static void draw_into(math::bezier::Bezier& bezier, const QRectF& box, float radius,
                           bool force_rounded, bool reverse);
@@ -43,7 +44,10 @@ private:
     /// The corner radius drawn at time for the box then, rounding no more than half a side.
     float radius_at(FrameTime time, const QRectF& box) const;
     /// Whether a rectangle of that radius is drawn as its four corners alone.
-    static bool drawn_square(float radius, bool force_rounded) { return radius == 0 && !force_rounded; }
+    static bool drawn_square(float radius, bool force_rounded)
+    {
+        return radius == 0 && !force_rounded;
+    }
     /// The box's corners in drawing order from its top right, down first (up when reversed).
     static Corners square_corners(const QRectF& box, bool reverse);
 };

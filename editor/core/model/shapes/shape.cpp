@@ -7,7 +7,8 @@
 
 namespace kelvane::model {
 
-void Shape::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const
+void Shape::add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                       const QTransform& transform) const
 {
     math::bezier::Bezier bezier = to_bezier(time);
     if ( !transform.isIdentity() )
@@ -32,9 +33,11 @@ const StillOutline* Shape::still_outline_checked(std::uintptr_t word) const
     // Exact comparisons: Qt's own point comparison is fuzzy. A straight edge of a unit or less
     // is flattened as a curve is (how flat it is then measures its length).
     const auto flattened = [](const math::bezier::Point& from, const math::bezier::Point& to) {
-        const bool straight = from.tan_out.x() == from.pos.x() && from.tan_out.y() == from.pos.y() &&
-                              to.tan_in.x() == to.pos.x() && to.tan_in.y() == to.pos.y();
-        return !straight || std::abs(to.pos.x() - from.pos.x()) + std::abs(to.pos.y() - from.pos.y()) <= 1;
+        const bool straight = from.tan_out.x() == from.pos.x() &&
+                              from.tan_out.y() == from.pos.y() && to.tan_in.x() == to.pos.x() &&
+                              to.tan_in.y() == to.pos.y();
+        return !straight ||
+               std::abs(to.pos.x() - from.pos.x()) + std::abs(to.pos.y() - from.pos.y()) <= 1;
     };
     bool flattens = false;
     const int count = bezier.size();
@@ -100,9 +103,11 @@ std::unique_ptr<ShapeElement> Shape::to_path(Document* target) const
     {
         for ( const JoinAnimatables::Keyframe& keyframe : joined.keyframes() )
         {
-            KeyframeBase* added = path->shape.set_keyframe(keyframe.time, to_bezier(keyframe.time), nullptr, false);
+            KeyframeBase* added =
+                path->shape.set_keyframe(keyframe.time, to_bezier(keyframe.time), nullptr, false);
             if ( added )
-                added->set_transition(JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
+                added->set_transition(
+                    JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions));
         }
     }
 

@@ -4,7 +4,7 @@
 
 #include "editor/core/model/animation/animated_macros.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
-#include "editor/core/model/shapes/still_outline.hpp"
+#include "editor/core/rasterizer/still_outline.hpp"
 
 namespace kelvane::model {
 
@@ -67,7 +67,8 @@ public:
     /// The bounds of the outline at time (to_bezier(time).bounding_box()).
     QRectF outline_bounds(FrameTime time) const;
 
-    void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
     /// The same path made for target (null: belonging to no document), so that a reader such
     /// as an exporter converts the shape without touching the shape's own document.
@@ -81,7 +82,8 @@ protected:
     /// The box of the given size centred on center: the extent of rectangles and ellipses.
     static QRectF centered_box(const QPointF& center, const QSizeF& size)
     {
-        return QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+        return QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(),
+                      size.height());
     }
 
 private:

@@ -11,15 +11,12 @@
 
 namespace kelvane::model {
 
-ShapeElement::ShapeElement(Document* document)
-    : ShapeElement(document, std::make_unique<Private>())
-{
-}
+ShapeElement::ShapeElement(Document* document) : ShapeElement(document, std::make_unique<Private>())
+{}
 
 ShapeElement::ShapeElement(Document* document, std::unique_ptr<Private> d)
     : VisualNode(document, std::move(d))
-{
-}
+{}
 
 ShapeElement::~ShapeElement() = default;
 
@@ -94,9 +91,7 @@ void ShapeElement::refresh_owner_composition(Composition* composition)
     on_composition_changed(old_comp, composition);
 }
 
-void ShapeElement::on_composition_changed(Composition*, Composition*)
-{
-}
+void ShapeElement::on_composition_changed(Composition*, Composition*) {}
 
 QPainterPath ShapeElement::to_painter_path(FrameTime time) const
 {
@@ -207,8 +202,9 @@ QVarLengthArray<ShapeElement*, 8> ObjectListProperty<ShapeElement>::non_shapes_i
         return listed;
     }
     QVarLengthArray<ShapeElement*, 8> ordered(non_shapes_.begin(), non_shapes_.end());
-    std::sort(ordered.begin(), ordered.end(),
-              [](const ShapeElement* a, const ShapeElement* b) { return a->position() < b->position(); });
+    std::sort(ordered.begin(), ordered.end(), [](const ShapeElement* a, const ShapeElement* b) {
+        return a->position() < b->position();
+    });
     return ordered;
 }
 
@@ -416,7 +412,8 @@ ShapeListBatch::~ShapeListBatch()
         list->flush_renumbering();
 }
 
-void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* element, bool listening)
+void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* element,
+                                                                 bool listening)
 {
     auto found = std::find(sibling_listeners_.begin(), sibling_listeners_.end(), element);
     if ( listening && found == sibling_listeners_.end() )

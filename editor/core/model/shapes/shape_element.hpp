@@ -14,7 +14,8 @@ class Composition;
 class ShapeElement;
 class ShapeOperator;
 
-template<> class ObjectListProperty<ShapeElement>;
+template <>
+class ObjectListProperty<ShapeElement>;
 /// The "shapes" list of compositions and groups.
 using ShapeListProperty = ObjectListProperty<ShapeElement>;
 
@@ -45,7 +46,8 @@ public:
     /// All geometry of the element, in its parent's coordinates.
     math::bezier::MultiBezier shapes(FrameTime time) const;
 
-    virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const = 0;
+    virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                            const QTransform& transform) const = 0;
     virtual QPainterPath to_clip(FrameTime time) const;
     virtual std::unique_ptr<ShapeElement> to_path() const;
     /// Makes what painting would compute on first use and keep until a change, so that
@@ -113,7 +115,7 @@ public:
  * which of its elements are operators, so a change inside a group reaches them without a
  * walk over the whole list.
  */
-template<>
+template <>
 class ObjectListProperty<ShapeElement> : public detail::ObjectListProperty<ShapeElement>
 {
 public:

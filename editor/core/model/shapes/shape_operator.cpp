@@ -4,14 +4,14 @@
 
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/core/model/shapes/plain_outlines.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 
 namespace kelvane::model {
 
 ShapeOperator::ShapeOperator(Document* document)
     : ShapeOperator(document, std::make_unique<Private>())
-{
-}
+{}
 
 ShapeOperator::ShapeOperator(Document* document, std::unique_ptr<Private> d)
     : ShapeElement(document, std::move(d))
@@ -53,8 +53,8 @@ bool ShapeOperator::is_styler(const ShapeElement* element)
     if ( !element )
         return false;
     NodeKind kind = element->node_kind();
-    return (kind == NodeKind::Operator || kind == NodeKind::Modifier)
-        && static_cast<const ShapeOperator*>(element)->paints_shapes();
+    return (kind == NodeKind::Operator || kind == NodeKind::Modifier) &&
+           static_cast<const ShapeOperator*>(element)->paints_shapes();
 }
 
 void ShapeOperator::update_affected()
@@ -76,13 +76,15 @@ void ShapeOperator::update_affected()
             break;
     }
     std::reverse(collected.begin(), collected.end());
-    od()->affected_plain_shapes = std::all_of(collected.begin(), collected.end(), [](const ShapeElement* element) {
-        return element->node_kind() == NodeKind::Shape;
-    });
+    od()->affected_plain_shapes =
+        std::all_of(collected.begin(), collected.end(), [](const ShapeElement* element) {
+            return element->node_kind() == NodeKind::Shape;
+        });
     od()->affected = std::move(collected);
 }
 
-math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QTransform& transform) const
+math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time,
+                                                        const QTransform& transform) const
 {
     // Frames painted at once on several threads would each store their own time here.
     if ( FrameWorkers::on_worker() )
@@ -98,7 +100,8 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time, const QT
     return p->cached_shapes;
 }
 
-math::bezier::MultiBezier ShapeOperator::collect_shapes_now(FrameTime time, const QTransform& transform) const
+math::bezier::MultiBezier ShapeOperator::collect_shapes_now(FrameTime time,
+                                                            const QTransform& transform) const
 {
     math::bezier::MultiBezier collected;
     if ( visible.get() )
@@ -139,10 +142,7 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     feed.count = visible.get() ? shapes->size() : 0;
     feed.any_thread = od()->affected_plain_shapes;
     if ( feed.any_thread )
-    {
-        feed.plain_shapes = shapes;
-        feed.time = time;
-    }
+        feed.add_outline = plain_outlines(shapes, time);
     feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
         // One element's shapes at a time: their memory is taken again by the next element's
         // while it is still in the cache.
@@ -172,8 +172,9 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     return feed;
 }
 
-math::bezier::MultiBezier ShapeOperator::collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
-                                                             const QTransform& transform) const
+math::bezier::MultiBezier
+ShapeOperator::collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
+                                   const QTransform& transform) const
 {
     math::bezier::MultiBezier collected;
     if ( visible.get() )
@@ -182,7 +183,8 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes_from(const std::vector<S
 }
 
 void ShapeOperator::do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
-                                      math::bezier::MultiBezier& out, const QTransform& transform) const
+                                      math::bezier::MultiBezier& out,
+                                      const QTransform& transform) const
 {
     for ( ShapeElement* element : shapes )
         if ( element->visible.get() )
@@ -219,7 +221,8 @@ QRectF Modifier::local_bounding_rect(FrameTime time) const
     return to_painter_path(time).boundingRect();
 }
 
-void Modifier::add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const
+void Modifier::add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                          const QTransform& transform) const
 {
     append_all(out, collect_shapes(time, transform));
 }
@@ -267,15 +270,19 @@ qint64 Modifier::point_count(const math::bezier::MultiBezier& shapes)
 
 int Modifier::copies_within_budget(int wanted, qint64 points_per_copy) const
 {
-    if ( wanted <= 1 || points_per_copy <= 0 || qint64(wanted) * points_per_copy <= max_output_points )
+    if ( wanted <= 1 || points_per_copy <= 0 ||
+         qint64(wanted) * points_per_copy <= max_output_points )
         return wanted;
     int fitting = int(std::max<qint64>(1, max_output_points / points_per_copy));
     if ( !budget_warned.exchange(true, std::memory_order_relaxed) )
     {
-        app::log::Log(QStringLiteral("Shapes")).log(
-            QStringLiteral("%1 would produce more than %2 points; drawing %3 of %4 copies")
-                .arg(object_name()).arg(max_output_points).arg(fitting).arg(wanted),
-            app::log::Warning);
+        app::log::Log(QStringLiteral("Shapes"))
+            .log(QStringLiteral("%1 would produce more than %2 points; drawing %3 of %4 copies")
+                     .arg(object_name())
+                     .arg(max_output_points)
+                     .arg(fitting)
+                     .arg(wanted),
+                 app::log::Warning);
     }
     return fitting;
 }

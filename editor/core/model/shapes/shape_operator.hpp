@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "editor/core/model/shapes/path_rasterizer.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -28,7 +28,8 @@ public:
     /// Geometry of the affected elements at time, cached per frame.
     math::bezier::MultiBezier collect_shapes(FrameTime time, const QTransform& transform) const;
     /// Geometry of the given elements, not cached.
-    math::bezier::MultiBezier collect_shapes_from(const std::vector<ShapeElement*>& shapes, FrameTime time,
+    math::bezier::MultiBezier collect_shapes_from(const std::vector<ShapeElement*>& shapes,
+                                                  FrameTime time,
                                                   const QTransform& transform) const;
 
     /// The bounds of collect_shapes(time, QTransform()), which a fill or stroke over plain
@@ -42,7 +43,8 @@ public:
     ShapeFeed shape_feed(FrameTime time) const;
 
     virtual void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
-                                   math::bezier::MultiBezier& out, const QTransform& transform) const;
+                                   math::bezier::MultiBezier& out,
+                                   const QTransform& transform) const;
     virtual bool skip_stylers() const;
     /// True for stylers (fills and strokes), which paint the elements after them.
     virtual bool paints_shapes() const { return false; }
@@ -67,7 +69,6 @@ protected:
     class Private;
     ShapeOperator(Document* document, std::unique_ptr<Private> d);
     Private* od() const;
-
 
 private:
     /// The affected list is recomputed when next read.
@@ -108,14 +109,17 @@ public:
 
     NodeKind node_kind() const override { return NodeKind::Modifier; }
 
-    virtual math::bezier::MultiBezier process(FrameTime time, const math::bezier::MultiBezier& shapes) const = 0;
+    virtual math::bezier::MultiBezier process(FrameTime time,
+                                              const math::bezier::MultiBezier& shapes) const = 0;
     /// True when all affected geometry is processed together, false for one element at a time.
     virtual bool process_collected() const = 0;
 
     QRectF local_bounding_rect(FrameTime time) const override;
-    void add_shapes(FrameTime time, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime time, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
     void do_collect_shapes(const std::vector<ShapeElement*>& shapes, FrameTime time,
-                           math::bezier::MultiBezier& out, const QTransform& transform) const override;
+                           math::bezier::MultiBezier& out,
+                           const QTransform& transform) const override;
     bool skip_stylers() const override;
 
     /**
@@ -123,7 +127,8 @@ public:
      * paths; null when this modifier cannot bake part of its input on its own (it paints in
      * ways plain paths cannot hold).
      */
-    virtual std::unique_ptr<ShapeElement> to_path_of(const std::vector<ShapeElement*>& shapes) const;
+    virtual std::unique_ptr<ShapeElement>
+    to_path_of(const std::vector<ShapeElement*>& shapes) const;
 
     /// The most points one modifier's output may hold. Repeaters (nested ones multiply) and
     /// zig-zags grow their input many times over, and past this a document of a few bytes

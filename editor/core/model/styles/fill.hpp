@@ -31,7 +31,8 @@ public:
 
 protected:
     bool paints_area_only() const override { return true; }
-    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
+                  Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime t) const override;
 };
 

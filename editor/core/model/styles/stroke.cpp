@@ -7,17 +7,14 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-#include "editor/core/model/shapes/device_reach.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
 KELVANE_OBJECT_REGISTER(Stroke)
 
-Stroke::Stroke(Document* document)
-    : Styler(document)
-{
-}
+Stroke::Stroke(Document* document) : Styler(document) {}
 
 QString Stroke::type_name_human() const
 {
@@ -57,7 +54,8 @@ QRectF Stroke::local_bounding_rect(FrameTime t) const
     if ( box.isNull() )
         return {};
     const float half = width.get_at(t) * 0.5f;
-    return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half, box.height() + 2 * half);
+    return QRectF(box.left() - half, box.top() - half, box.width() + 2 * half,
+                  box.height() + 2 * half);
 }
 
 bool Stroke::paints_nothing(FrameTime t) const

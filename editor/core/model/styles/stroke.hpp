@@ -51,7 +51,8 @@ public:
     std::optional<QRectF> painted_area(FrameTime t) const override;
 
 protected:
-    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
+                  Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime t) const override;
 };
 

@@ -25,10 +25,7 @@ QTransform frame_within(const ShapeElement* styler, const Modifier* modifier, Fr
 
 } // namespace
 
-Styler::Styler(Document* document)
-    : ShapeOperator(document)
-{
-}
+Styler::Styler(Document* document) : ShapeOperator(document) {}
 
 bool Styler::paints_nothing(FrameTime t) const
 {
@@ -76,9 +73,7 @@ bool Styler::is_valid_use(DocumentNode* node) const
     return false;
 }
 
-void Styler::add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const
-{
-}
+void Styler::add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const {}
 
 void Styler::on_update_style()
 {
@@ -90,7 +85,8 @@ void Styler::on_use_changed(BrushStyle* new_use, BrushStyle* old_use)
     if ( old_use )
         disconnect(old_use, &BrushStyle::style_changed, this, &Styler::on_update_style);
     if ( new_use )
-        connect(new_use, &BrushStyle::style_changed, this, &Styler::on_update_style, Qt::UniqueConnection);
+        connect(new_use, &BrushStyle::style_changed, this, &Styler::on_update_style,
+                Qt::UniqueConnection);
 
     QColor taken;
     if ( auto named = qobject_cast<NamedColor*>(new_use) )

@@ -18,7 +18,8 @@ class Styler : public ShapeOperator
     Q_OBJECT
     KELVANE_ANIMATABLE(QColor, color, QColor())
     KELVANE_ANIMATABLE(float, opacity, 1, {}, 0, 1, false, PropertyTraits::Percent)
-    KELVANE_PROPERTY_REFERENCE(BrushStyle, use, &Styler::valid_uses, &Styler::is_valid_use, &Styler::on_use_changed)
+    KELVANE_PROPERTY_REFERENCE(BrushStyle, use, &Styler::valid_uses, &Styler::is_valid_use,
+                               &Styler::on_use_changed)
 
 public:
     explicit Styler(Document* document);
@@ -30,7 +31,11 @@ public:
     QBrush brush(FrameTime t) const;
     std::vector<DocumentNode*> valid_uses() const;
     bool is_valid_use(DocumentNode* node) const;
-    void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime t, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
+    /// The geometry painted through modifier (null for none): the affected shapes, or the
+    /// modifier's processing of them.
+    math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;
 
 public slots:
     void on_update_style();
@@ -43,7 +48,6 @@ protected:
     void on_use_changed(BrushStyle* new_use, BrushStyle* old_use);
     /// The geometry to paint: the affected shapes, or a modifier's processing of them.
     QPainterPath paint_path(FrameTime t, Modifier* modifier) const;
-    math::bezier::MultiBezier paint_shapes(FrameTime t, Modifier* modifier) const;
     QPainterPath collected_path(FrameTime t) const;
     /// True when only the area the geometry encloses is painted (fills): the painted path
     /// may then hold straight segments as lines.

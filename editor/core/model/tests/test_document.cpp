@@ -39,8 +39,12 @@ TEST(Document, CurrentTimeReachesTheTreeAndAlwaysNotifies)
 
 TEST(Document, StretchTimeRoundsHalvesAwayFromZero)
 {
-    struct Case { double time, multiplier, expected; };
-    for ( Case c : std::initializer_list<Case>{{3, 0.5, 2}, {-3, 0.5, -2}, {7, 2, 14}, {5, 0.3, 2}} )
+    struct Case
+    {
+        double time, multiplier, expected;
+    };
+    for ( Case c :
+          std::initializer_list<Case>{{3, 0.5, 2}, {-3, 0.5, -2}, {7, 2, 14}, {5, 0.3, 2}} )
     {
         Document document;
         document.set_current_time(c.time);
@@ -269,7 +273,8 @@ TEST(Document, InvokablesForScripts)
     Document document;
     document.assets()->name.set("root");
     DocumentNode* found = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "find_by_name", Q_RETURN_ARG(kelvane::model::DocumentNode*, found),
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "find_by_name",
+                                          Q_RETURN_ARG(kelvane::model::DocumentNode*, found),
                                           Q_ARG(QString, "root")));
     EXPECT_EQ(found, document.assets());
 

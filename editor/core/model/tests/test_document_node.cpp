@@ -104,10 +104,11 @@ TEST_F(Tree, AttachInsideDetachDoesNothing)
 {
     // A change callback that attaches while the node is detaching its users.
     b->ref.set(a1);
-    QObject::connect(b, &Object::property_changed, [this](const BaseProperty* prop, const QVariant&) {
-        if ( prop->name() == "ref" )
-            a1->attach();
-    });
+    QObject::connect(b, &Object::property_changed,
+                     [this](const BaseProperty* prop, const QVariant&) {
+                         if ( prop->name() == "ref" )
+                             a1->attach();
+                     });
     a1->detach();
     EXPECT_EQ(b->ref.get(), nullptr);
     EXPECT_EQ(a1->users().size(), 1u);

@@ -54,8 +54,8 @@ TEST(Factory, BuildsRegisteredClassesByTypeName)
 TEST(Factory, UnknownNamesGiveNull)
 {
     Document document;
-    for ( QString name : {"", "kelvane::model::Assets", "assets", "Object", "DocumentNode", "Document",
-                          " Node", "Node "} )
+    for ( QString name : {"", "kelvane::model::Assets", "assets", "Object", "DocumentNode",
+                          "Document", " Node", "Node "} )
         EXPECT_EQ(Factory::static_build(name, &document), nullptr) << name.toStdString();
 }
 
@@ -89,16 +89,20 @@ QString class_info(const QMetaObject& meta, const char* name)
 TEST(Factory, ClassInfoPublishesEveryPropertyKind)
 {
     const QMetaObject& meta = test::Node::staticMetaObject;
-    struct Case { const char* name; const char* info; };
+    struct Case
+    {
+        const char* name;
+        const char* info;
+    };
     for ( Case c : std::initializer_list<Case>{
-            {"uuid", "property QUuid"},
-            {"name", "property QString"},
-            {"number", "property int"},
-            {"ratio", "property float"},
-            {"mode", "property kelvane::model::test::Node::Mode"},
-            {"size", "property float"},
-            {"ref", "property ref kelvane::model::test::Node"},
-            {"children", "property list kelvane::model::test::Node"},
+              {"uuid", "property QUuid"},
+              {"name", "property QString"},
+              {"number", "property int"},
+              {"ratio", "property float"},
+              {"mode", "property kelvane::model::test::Node::Mode"},
+              {"size", "property float"},
+              {"ref", "property ref kelvane::model::test::Node"},
+              {"children", "property list kelvane::model::test::Node"},
           } )
         EXPECT_EQ(class_info(meta, c.name), c.info) << c.name;
 

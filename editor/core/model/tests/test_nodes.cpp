@@ -30,8 +30,8 @@ void Node::on_transfer(Document* new_document)
 void Node::on_parent_changed(DocumentNode* old_parent, DocumentNode* new_parent)
 {
     events << QStringLiteral("parent %1 -> %2")
-        .arg(old_parent ? old_parent->object_name() : QStringLiteral("null"))
-        .arg(new_parent ? new_parent->object_name() : QStringLiteral("null"));
+                  .arg(old_parent ? old_parent->object_name() : QStringLiteral("null"))
+                  .arg(new_parent ? new_parent->object_name() : QStringLiteral("null"));
 }
 
 void Node::on_number_changed(int new_value, int old_value)
@@ -52,8 +52,8 @@ bool Node::is_valid_ref(DocumentNode* node) const
 void Node::on_ref_changed(Node* new_ref, Node* old_ref)
 {
     events << QStringLiteral("emitter ref %1 %2")
-        .arg(new_ref ? new_ref->object_name() : QStringLiteral("null"))
-        .arg(old_ref ? old_ref->object_name() : QStringLiteral("null"));
+                  .arg(new_ref ? new_ref->object_name() : QStringLiteral("null"))
+                  .arg(old_ref ? old_ref->object_name() : QStringLiteral("null"));
 }
 
 int Root::docnode_child_index(DocumentNode* child) const

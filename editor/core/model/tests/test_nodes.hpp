@@ -29,20 +29,30 @@ class Node : public DocumentNode
     KELVANE_OBJECT(Node)
 
 public:
-    enum Mode { First = 1, Second = 2, Third = 4 };
+    enum Mode
+    {
+        First = 1,
+        Second = 2,
+        Third = 4
+    };
     Q_ENUM(Mode)
 
 private:
     KELVANE_PROPERTY(int, number, 0, &Node::on_number_changed, &Node::validate_number)
     KELVANE_PROPERTY(float, ratio, 0.5f, &Node::on_ratio_changed, {}, PropertyTraits::Visual)
     KELVANE_PROPERTY(kelvane::model::test::Node::Mode, mode, First)
-    KELVANE_OPTION_LIST_PROPERTY(float, QList<int>, size, 12, {}, {}, &Node::sizes, OptionListPropertyBase::AnyValue)
-    KELVANE_PROPERTY_REFERENCE(kelvane::model::test::Node, ref, &Node::ref_options, &Node::is_valid_ref, &Node::on_ref_changed)
+    KELVANE_OPTION_LIST_PROPERTY(float, QList<int>, size, 12, {}, {}, &Node::sizes,
+                                 OptionListPropertyBase::AnyValue)
+    KELVANE_PROPERTY_REFERENCE(kelvane::model::test::Node, ref, &Node::ref_options,
+                               &Node::is_valid_ref, &Node::on_ref_changed)
     KELVANE_SUBOBJECT(kelvane::model::test::Settings, settings)
     KELVANE_PROPERTY_LIST(kelvane::model::test::Node, children,
-        &DocumentNode::docnode_child_add_end, &DocumentNode::docnode_child_remove_end,
-        &DocumentNode::docnode_child_add_begin, &DocumentNode::docnode_child_remove_begin,
-        &DocumentNode::docnode_child_move_begin, &DocumentNode::docnode_child_move_end)
+                          &DocumentNode::docnode_child_add_end,
+                          &DocumentNode::docnode_child_remove_end,
+                          &DocumentNode::docnode_child_add_begin,
+                          &DocumentNode::docnode_child_remove_begin,
+                          &DocumentNode::docnode_child_move_begin,
+                          &DocumentNode::docnode_child_move_end)
 
 public:
     using DocumentNode::DocumentNode;
@@ -102,8 +112,8 @@ class Root : public DocumentNode
     Q_OBJECT
     KELVANE_OBJECT(Root)
 
-    KELVANE_PROPERTY_LIST(kelvane::model::test::Node, nodes,
-        &DocumentNode::docnode_child_add_end, &DocumentNode::docnode_child_remove_end)
+    KELVANE_PROPERTY_LIST(kelvane::model::test::Node, nodes, &DocumentNode::docnode_child_add_end,
+                          &DocumentNode::docnode_child_remove_end)
 
 public:
     using DocumentNode::DocumentNode;

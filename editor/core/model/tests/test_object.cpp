@@ -7,8 +7,8 @@
 #include "test_nodes.hpp"
 
 using namespace kelvane::model;
-using kelvane::app::log::LogLine;
 using kelvane::app::log::Logger;
+using kelvane::app::log::LogLine;
 
 namespace {
 
@@ -32,19 +32,21 @@ private:
 /// Records the order in which a node and its document report a change.
 struct ChangeRecorder
 {
-    ChangeRecorder(test::Node& node, Document* document)
-        : node(node)
+    ChangeRecorder(test::Node& node, Document* document) : node(node)
     {
-        QObject::connect(&node, &Object::property_changed, [this](const BaseProperty* prop, const QVariant& value) {
-            this->node.events << QString("property_changed %1 %2").arg(prop->name(), value.toString());
-        });
-        QObject::connect(&node, &Object::visual_property_changed, [this](const BaseProperty* prop, const QVariant&) {
-            this->node.events << QString("visual_property_changed %1").arg(prop->name());
-        });
+        QObject::connect(&node, &Object::property_changed,
+                         [this](const BaseProperty* prop, const QVariant& value) {
+                             this->node.events << QString("property_changed %1 %2")
+                                                      .arg(prop->name(), value.toString());
+                         });
+        QObject::connect(&node, &Object::visual_property_changed,
+                         [this](const BaseProperty* prop, const QVariant&) {
+                             this->node.events
+                                 << QString("visual_property_changed %1").arg(prop->name());
+                         });
         if ( document )
-            QObject::connect(document, &Document::graphics_invalidated, [this] {
-                this->node.events << "graphics_invalidated";
-            });
+            QObject::connect(document, &Document::graphics_invalidated,
+                             [this] { this->node.events << "graphics_invalidated"; });
     }
 
     test::Node& node;
@@ -77,7 +79,8 @@ TEST(Object, RegistryInDeclarationOrder)
     QStringList names;
     for ( BaseProperty* prop : node.properties() )
         names << prop->name();
-    EXPECT_EQ(names, (QStringList{"uuid", "name", "number", "ratio", "mode", "size", "ref", "settings", "children"}));
+    EXPECT_EQ(names, (QStringList{"uuid", "name", "number", "ratio", "mode", "size", "ref",
+                                  "settings", "children"}));
     EXPECT_EQ(node.get_property("number"), &node.number);
     EXPECT_TRUE(node.has("ratio"));
     EXPECT_FALSE(node.has("Ratio"));
@@ -116,12 +119,14 @@ TEST(Object, ChangeReportOrder)
     ChangeRecorder recorder(node, &document);
 
     ASSERT_TRUE(node.set("number", 3));
-    EXPECT_EQ(node.events, (QStringList{"hook number", "property_changed number 3", "emitter number 3 0"}));
+    EXPECT_EQ(node.events,
+              (QStringList{"hook number", "property_changed number 3", "emitter number 3 0"}));
 
     node.events.clear();
     ASSERT_TRUE(node.set("ratio", 0.25));
-    EXPECT_EQ(node.events, (QStringList{"hook ratio", "property_changed ratio 0.25", "graphics_invalidated",
-                                        "visual_property_changed ratio", "emitter ratio 0.25"}));
+    EXPECT_EQ(node.events,
+              (QStringList{"hook ratio", "property_changed ratio 0.25", "graphics_invalidated",
+                           "visual_property_changed ratio", "emitter ratio 0.25"}));
 }
 
 // Emissions are passed by while nobody listens: receivers connected later, again after a
@@ -168,7 +173,8 @@ TEST(Object, GraphicsChangesReachTheDocumentsReceivers)
 
     int heard = 0;
     QObject context;
-    auto first = QObject::connect(&document, &Document::graphics_invalidated, &context, [&heard] { heard++; });
+    auto first = QObject::connect(&document, &Document::graphics_invalidated, &context,
+                                  [&heard] { heard++; });
     QSignalSpy second(&document, &Document::graphics_invalidated);
     EXPECT_TRUE(document.graphics_watched());
     ASSERT_TRUE(node.set("ratio", 0.5));
@@ -237,7 +243,8 @@ TEST(Object, CloneIntoAnotherClassLogsAndCopiesNothing)
     EXPECT_EQ(log.lines[0].source_detail, "Node");
     EXPECT_EQ(log.lines[0].message, "trying to clone into Other from Node");
     EXPECT_EQ(log.lines[1].severity, kelvane::app::log::Info);
-    EXPECT_EQ(log.lines[1].message, "make sure clone_covariant is implemented for Node or use KELVANE_OBJECT");
+    EXPECT_EQ(log.lines[1].message,
+              "make sure clone_covariant is implemented for Node or use KELVANE_OBJECT");
 }
 
 TEST(Object, CloneCopiesEveryPropertyDeeply)

@@ -17,16 +17,30 @@ struct Lists : ::testing::Test
     void SetUp() override
     {
         owner.name.set("owner");
-        QObject::connect(&owner, &DocumentNode::docnode_child_add_begin, [this](int i) { signals_seen << QString("add_begin %1").arg(i); });
-        QObject::connect(&owner, &DocumentNode::docnode_child_add_end, [this](DocumentNode* n, int i) { signals_seen << QString("add_end %1 %2").arg(n->name.get()).arg(i); });
-        QObject::connect(&owner, &DocumentNode::docnode_child_remove_begin, [this](int i) { signals_seen << QString("remove_begin %1").arg(i); });
-        QObject::connect(&owner, &DocumentNode::docnode_child_remove_end, [this](DocumentNode* n, int i) { signals_seen << QString("remove_end %1 %2").arg(n->name.get()).arg(i); });
-        QObject::connect(&owner, &DocumentNode::docnode_child_move_begin, [this](int f, int t) { signals_seen << QString("move_begin %1 %2").arg(f).arg(t); });
-        QObject::connect(&owner, &DocumentNode::docnode_child_move_end, [this](DocumentNode* n, int f, int t) { signals_seen << QString("move_end %1 %2 %3").arg(n->name.get()).arg(f).arg(t); });
-        QObject::connect(&owner, &Object::property_changed, [this](const BaseProperty* p, const QVariant&) {
-            if ( p->name() == "children" )
-                signals_seen << "value_changed";
+        QObject::connect(&owner, &DocumentNode::docnode_child_add_begin,
+                         [this](int i) { signals_seen << QString("add_begin %1").arg(i); });
+        QObject::connect(&owner, &DocumentNode::docnode_child_add_end,
+                         [this](DocumentNode* n, int i) {
+                             signals_seen << QString("add_end %1 %2").arg(n->name.get()).arg(i);
+                         });
+        QObject::connect(&owner, &DocumentNode::docnode_child_remove_begin,
+                         [this](int i) { signals_seen << QString("remove_begin %1").arg(i); });
+        QObject::connect(&owner, &DocumentNode::docnode_child_remove_end,
+                         [this](DocumentNode* n, int i) {
+                             signals_seen << QString("remove_end %1 %2").arg(n->name.get()).arg(i);
+                         });
+        QObject::connect(&owner, &DocumentNode::docnode_child_move_begin, [this](int f, int t) {
+            signals_seen << QString("move_begin %1 %2").arg(f).arg(t);
         });
+        QObject::connect(
+            &owner, &DocumentNode::docnode_child_move_end, [this](DocumentNode* n, int f, int t) {
+                signals_seen << QString("move_end %1 %2 %3").arg(n->name.get()).arg(f).arg(t);
+            });
+        QObject::connect(&owner, &Object::property_changed,
+                         [this](const BaseProperty* p, const QVariant&) {
+                             if ( p->name() == "children" )
+                                 signals_seen << "value_changed";
+                         });
     }
 
     test::Node* add(const QString& name, int index = -1)
@@ -54,11 +68,12 @@ TEST_F(Lists, InsertClampsAndReportsTheRealIndex)
     EXPECT_EQ(first->docnode_parent(), &owner);
     EXPECT_EQ(first->events.filter("parent"), (QStringList{"parent null -> owner"}));
 
-    add("b", 1);  // index == count: append
+    add("b", 1); // index == count: append
     add("c", 99);
     add("d", 0);
     EXPECT_EQ(names(), (QStringList{"d", "a", "b", "c"}));
-    EXPECT_EQ(signals_seen.filter("add_end").join(';'), "add_end a 0;add_end b 1;add_end c 2;add_end d 0");
+    EXPECT_EQ(signals_seen.filter("add_end").join(';'),
+              "add_end a 0;add_end b 1;add_end c 2;add_end d 0");
 }
 
 TEST_F(Lists, ChildTakesTheOwnersTime)
@@ -133,7 +148,8 @@ TEST_F(Lists, SetValueAppendsClones)
     test::Node x(&document), y(&document);
     x.name.set("x");
     y.name.set("y");
-    EXPECT_TRUE(owner.children.set_value(QVariantList{QVariant::fromValue(&x), QVariant("junk"), QVariant::fromValue(&y)}));
+    EXPECT_TRUE(owner.children.set_value(
+        QVariantList{QVariant::fromValue(&x), QVariant("junk"), QVariant::fromValue(&y)}));
     EXPECT_EQ(names(), (QStringList{"a", "b", "x", "y"}));
     EXPECT_FALSE(owner.children.set_value(QVariant(5)));
     EXPECT_EQ(owner.children.size(), 4);

@@ -21,7 +21,11 @@ struct Owner : Object
 
     bool accepts_int(int value) const { return value >= 0; }
     void take_int(int value) { truncated = value; }
-    void take_flag(bool set) { flag_seen = set; calls.push_back(set ? "set" : "unset"); }
+    void take_flag(bool set)
+    {
+        flag_seen = set;
+        calls.push_back(set ? "set" : "unset");
+    }
     void take_nothing() { no_arg_calls++; }
     void take_two(const QString& a, const QString& b) { calls.push_back(a + "|" + b); }
     virtual void hook(Owner*, int index) { calls.push_back(QString("base %1").arg(index)); }
@@ -91,7 +95,10 @@ TEST(PropertyCallback, VirtualMembersDispatchOnTheObject)
 TEST(PropertyCallback, InvokeCopiesAndDropsTrailingValues)
 {
     int seen = 0;
-    auto function = [&seen](int a, int b) { seen = a * 10 + b; return seen; };
+    auto function = [&seen](int a, int b) {
+        seen = a * 10 + b;
+        return seen;
+    };
     EXPECT_EQ(detail::invoke<2>(function, 4, 2, 99, 100), 42);
     EXPECT_EQ(seen, 42);
 }

@@ -16,10 +16,14 @@ TEST(ValueProperty, TraitsFollowTheValueType)
     EXPECT_EQ(node.number.traits(), (PropertyTraits{PropertyTraits::Int, 0}));
     EXPECT_EQ(node.ratio.traits(), (PropertyTraits{PropertyTraits::Float, PropertyTraits::Visual}));
     EXPECT_EQ(node.mode.traits().type, PropertyTraits::Enum);
-    EXPECT_EQ(node.size.traits(), (PropertyTraits{PropertyTraits::Float, PropertyTraits::OptionList}));
-    EXPECT_EQ(node.ref.traits(), (PropertyTraits{PropertyTraits::Reference, PropertyTraits::Visual}));
+    EXPECT_EQ(node.size.traits(),
+              (PropertyTraits{PropertyTraits::Float, PropertyTraits::OptionList}));
+    EXPECT_EQ(node.ref.traits(),
+              (PropertyTraits{PropertyTraits::Reference, PropertyTraits::Visual}));
     EXPECT_EQ(node.settings.traits(), (PropertyTraits{PropertyTraits::Object, 0}));
-    EXPECT_EQ(node.children.traits(), (PropertyTraits{PropertyTraits::Object, PropertyTraits::List | PropertyTraits::Visual}));
+    EXPECT_EQ(
+        node.children.traits(),
+        (PropertyTraits{PropertyTraits::Object, PropertyTraits::List | PropertyTraits::Visual}));
     EXPECT_EQ(PropertyTraits::get_type<QByteArray>(), PropertyTraits::Bytes);
     EXPECT_EQ(PropertyTraits::get_type<QGradientStops>(), PropertyTraits::GradientStops);
     EXPECT_EQ(PropertyTraits::get_type<QVector2D>(), PropertyTraits::Vector2D);
@@ -40,14 +44,19 @@ TEST(ValueProperty, ConversionAndValidation)
     test::Node node(nullptr);
     QSignalSpy spy(&node, &Object::property_changed);
 
-    struct Case { QVariant input; bool accepted; int stored; };
+    struct Case
+    {
+        QVariant input;
+        bool accepted;
+        int stored;
+    };
     for ( const Case& c : std::initializer_list<Case>{
-            {QVariant("7"), true, 7},
-            {QVariant("7.5"), false, 7},
-            {QVariant(-3), false, 7},      // refused by the validator
-            {QVariant("abc"), false, 7},
-            {QVariant(), false, 7},
-            {QVariant(8.0), true, 8},
+              {QVariant("7"), true, 7},
+              {QVariant("7.5"), false, 7},
+              {QVariant(-3), false, 7}, // refused by the validator
+              {QVariant("abc"), false, 7},
+              {QVariant(), false, 7},
+              {QVariant(8.0), true, 8},
           } )
     {
         EXPECT_EQ(node.number.set_value(c.input), c.accepted) << c.input.toString().toStdString();
@@ -130,8 +139,9 @@ TEST(SubObjectProperty, CopiesValuesIntoTheEmbeddedObject)
     EXPECT_EQ(embedded->level.get(), 7);
     EXPECT_EQ(embedded->label.get(), "copied");
 
-    for ( const QVariant& refused : {QVariant(), QVariant(3), QVariant::fromValue<test::Settings*>(nullptr),
-                                     QVariant::fromValue(static_cast<Object*>(&source))} )
+    for ( const QVariant& refused :
+          {QVariant(), QVariant(3), QVariant::fromValue<test::Settings*>(nullptr),
+           QVariant::fromValue(static_cast<Object*>(&source))} )
     {
         EXPECT_FALSE(dest.settings.valid_value(refused));
         EXPECT_FALSE(dest.settings.set_value(refused));

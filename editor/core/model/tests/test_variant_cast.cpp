@@ -50,9 +50,9 @@ TEST(VariantCast, ValuesConvertAsTheMetaTypeSystemConverts)
         ASSERT_TRUE(cast) << number;
         EXPECT_EQ(std::memcmp(&*cast, &expected, sizeof(float)), 0) << number;
     };
-    for ( qlonglong integer : {0LL, -1LL, 16777217LL, 9007199254740993LL,
-                               (1LL << 60) + (1LL << 36) + 1, -((1LL << 60) + (1LL << 36) + 1),
-                               (1LL << 62) + (1LL << 38) + 1} )
+    for ( qlonglong integer :
+          {0LL, -1LL, 16777217LL, 9007199254740993LL, (1LL << 60) + (1LL << 36) + 1,
+           -((1LL << 60) + (1LL << 36) + 1), (1LL << 62) + (1LL << 38) + 1} )
         expect_as_meta_type(integer);
     for ( double number : {0.1, -0.0, 1e39, -1e39, 3.4028235677973366e38, 1e-46,
                            std::numeric_limits<double>::quiet_NaN()} )
@@ -89,12 +89,14 @@ TEST(VariantCast, ObjectPointersCheckTheClass)
     EXPECT_EQ(*same, &node);
 
     // Through a base-class pointer as well
-    auto via_base = variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&node)));
+    auto via_base =
+        variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&node)));
     ASSERT_TRUE(via_base);
     EXPECT_EQ(*via_base, &node);
 
     EXPECT_FALSE(variant_cast<test::Node*>(QVariant::fromValue(&other)));
-    EXPECT_FALSE(variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&other))));
+    EXPECT_FALSE(
+        variant_cast<test::Node*>(QVariant::fromValue(static_cast<DocumentNode*>(&other))));
 
     auto null = variant_cast<test::Node*>(QVariant::fromValue(static_cast<test::Node*>(nullptr)));
     ASSERT_TRUE(null);
@@ -106,7 +108,10 @@ TEST(VariantCast, GradientStopsFromNestedLists)
     QColor red(Qt::red), blue(Qt::blue);
 
     auto stops = variant_cast<QGradientStops>(QVariantList{
-        QVariantList{0, red}, QVariantList{0.5, red, blue}, QVariantList{1, blue}, QVariant("skip"),
+        QVariantList{0, red},
+        QVariantList{0.5, red, blue},
+        QVariantList{1, blue},
+        QVariant("skip"),
     });
     ASSERT_TRUE(stops);
     EXPECT_EQ(*stops, (QGradientStops{{0, red}, {1, blue}}));

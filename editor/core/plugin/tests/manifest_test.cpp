@@ -22,7 +22,8 @@ struct ManifestCase
 
 const char* const action = R"({"type": "action", "script": {"module": "m", "function": "f"}})";
 
-QByteArray with_services(const QByteArray& services, const QByteArray& rest = R"("engine": "python")")
+QByteArray with_services(const QByteArray& services,
+                         const QByteArray& rest = R"("engine": "python")")
 {
     return "{" + rest + ", \"services\": [" + services + "]}";
 }
@@ -32,25 +33,45 @@ TEST(PluginManifest, AcceptsRejectsAndWarns)
     const QByteArray ok_action = action;
     const std::vector<ManifestCase> cases = {
         {"minimal", with_services(ok_action), true, {}},
-        {"no_engine", R"({"services": [{"type": "action", "script": {"module": "m", "function": "f"}}]})", true,
+        {"no_engine",
+         R"({"services": [{"type": "action", "script": {"module": "m", "function": "f"}}]})",
+         true,
          {"Plugin refers to an unknown engine "}},
-        {"bad_engine", with_services(ok_action, R"("engine": "lua")"), true, {"Plugin refers to an unknown engine lua"}},
+        {"bad_engine",
+         with_services(ok_action, R"("engine": "lua")"),
+         true,
+         {"Plugin refers to an unknown engine lua"}},
         {"not_json", "{", false, {}},
         {"array", "[]", false, {"Invalid plugin file: not an object"}},
-        {"empty_services", R"({"engine": "python", "services": []})", false, {"Plugin does not provide any services"}},
-        {"object_services", R"({"engine": "python", "services": {}})", false, {"Plugin does not provide any services"}},
-        {"all_invalid", with_services(R"(1, {"type": "menu"}, {"type": "action", "script": {"module": "m"}},
+        {"empty_services",
+         R"({"engine": "python", "services": []})",
+         false,
+         {"Plugin does not provide any services"}},
+        {"object_services",
+         R"({"engine": "python", "services": {}})",
+         false,
+         {"Plugin does not provide any services"}},
+        {"all_invalid",
+         with_services(R"(1, {"type": "menu"}, {"type": "action", "script": {"module": "m"}},
                                          {"type": "format", "extensions": ["x"]},
                                          {"type": "format", "open": {"module": "m", "function": "f"}, "extensions": [""]})"),
-         false, {"Skipping invalid service", "Skipping invalid service type menu", "Skipping action with invalid script",
-                 "Skipping format service with no open nor save", "Empty extension",
-                 "Skipping format service with no extensions", "Plugin does not provide any valid services"}},
-        {"dots", with_services(R"({"type": "format", "open": {"module": "m", "function": "f"}, "extensions": [".svg", "", "."]})"),
-         true, {"Format extensions should not have the leading dot", "Empty extension",
-                "Format extensions should not have the leading dot", "Empty extension"}},
-        {"settings", with_services(R"({"type": "action", "script": {"module": "m", "function": "f", "settings": [
+         false,
+         {"Skipping invalid service", "Skipping invalid service type menu",
+          "Skipping action with invalid script", "Skipping format service with no open nor save",
+          "Empty extension", "Skipping format service with no extensions",
+          "Plugin does not provide any valid services"}},
+        {"dots",
+         with_services(
+             R"({"type": "format", "open": {"module": "m", "function": "f"}, "extensions": [".svg", "", "."]})"),
+         true,
+         {"Format extensions should not have the leading dot", "Empty extension",
+          "Format extensions should not have the leading dot", "Empty extension"}},
+        {"settings",
+         with_services(
+             R"({"type": "action", "script": {"module": "m", "function": "f", "settings": [
                 {"type": "int", "name": "i"}, {"type": "Int", "name": "j"}, {"type": "bool"}]}})"),
-         true, {"Unknown type Int for plugin setting j", "Skipping setting with no name"}},
+         true,
+         {"Unknown type Int for plugin setting j", "Skipping setting with no name"}},
     };
     auto& registry = PluginRegistry::instance();
     for ( const auto& c : cases )
@@ -63,7 +84,8 @@ TEST(PluginManifest, AcceptsRejectsAndWarns)
         if ( QString(c.id) == "not_json" )
         {
             ASSERT_EQ(log.lines.size(), 1);
-            EXPECT_TRUE(log.lines[0].message.startsWith("Invalid plugin file: ")) << log.lines[0].message.toStdString();
+            EXPECT_TRUE(log.lines[0].message.startsWith("Invalid plugin file: "))
+                << log.lines[0].message.toStdString();
         }
         else
         {
@@ -125,8 +147,10 @@ TEST(PluginManifest, SettingDeclarations)
             {"type": "string", "name": "s", "default": 12}
         ]}})"));
     ASSERT_TRUE(PluginRegistry::instance().load_plugin(path, false));
-    const auto& settings = static_cast<ActionService*>(
-        PluginRegistry::instance().plugin("declarations")->data().services[0].get())->script.settings;
+    const auto& settings =
+        static_cast<ActionService*>(
+            PluginRegistry::instance().plugin("declarations")->data().services[0].get())
+            ->script.settings;
     ASSERT_EQ(settings.size(), 8u);
     EXPECT_EQ(settings[0].type, Setting::Int);
     EXPECT_EQ(settings[0].default_value, QVariant(0));

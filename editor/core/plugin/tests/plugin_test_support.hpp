@@ -52,10 +52,10 @@ public:
     explicit LogCapture(const QString& source = "Plugins")
     {
         connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-            [this, source](const app::log::LogLine& line) {
-                if ( line.source == source )
-                    lines.push_back(line);
-            });
+                                      [this, source](const app::log::LogLine& line) {
+                                          if ( line.source == source )
+                                              lines.push_back(line);
+                                      });
     }
     ~LogCapture() { QObject::disconnect(connection); }
 

@@ -12,9 +12,15 @@ namespace {
 using namespace kelvane::plugin;
 using namespace kelvane::plugin::test;
 
-QByteArray manifest(int version, const char* services = R"({"type": "action", "label": "Go", "script": {"module": "m", "function": "f"}})")
+QByteArray
+manifest(int version,
+         const char* services =
+             R"({"type": "action", "label": "Go", "script": {"module": "m", "function": "f"}})")
 {
-    return QString(R"({"engine": "python", "version": %1, "services": [%2]})").arg(version).arg(services).toUtf8();
+    return QString(R"({"engine": "python", "version": %1, "services": [%2]})")
+        .arg(version)
+        .arg(services)
+        .toUtf8();
 }
 
 TEST(PluginRegistry, HighestVersionWinsAtStartAndWritableFolderOnTies)
@@ -69,7 +75,8 @@ TEST(PluginRegistry, EnabledPluginsAreNeverReplaced)
     QString v2_path = write_plugin(second.path(), "upgrade", manifest(2));
     LogCapture log;
     EXPECT_FALSE(registry.load_plugin(v2_path, false));
-    EXPECT_EQ(log.messages(), QStringList({"Skipping Plugin (older version is currently enabled)"}));
+    EXPECT_EQ(log.messages(),
+              QStringList({"Skipping Plugin (older version is currently enabled)"}));
     EXPECT_EQ(registry.plugin("upgrade"), v1);
 
     QSignalSpy removed(&PluginActionRegistry::instance(), &PluginActionRegistry::action_removed);
@@ -78,7 +85,8 @@ TEST(PluginRegistry, EnabledPluginsAreNeverReplaced)
     EXPECT_EQ(removed.count(), 1);
 
     // A newer manifest without a valid service leaves the plugin held as it was.
-    EXPECT_FALSE(registry.load_plugin(write_plugin(third.path(), "upgrade", manifest(5, "1")), false));
+    EXPECT_FALSE(
+        registry.load_plugin(write_plugin(third.path(), "upgrade", manifest(5, "1")), false));
     EXPECT_EQ(registry.plugin("upgrade"), v1);
 
     EXPECT_TRUE(registry.load_plugin(v2_path, false));
@@ -91,15 +99,19 @@ TEST(PluginRegistry, PluginsWithoutEngineStayDisabledAndCannotRun)
 {
     QTemporaryDir root;
     auto& registry = PluginRegistry::instance();
-    ASSERT_TRUE(registry.load_plugin(write_plugin(root.path(), "engineless",
-        R"({"engine": "none", "name": "No Engine", "services": [{"type": "action", "script": {"module": "m", "function": "f"}}]})"), false));
+    ASSERT_TRUE(registry.load_plugin(
+        write_plugin(
+            root.path(), "engineless",
+            R"({"engine": "none", "name": "No Engine", "services": [{"type": "action", "script": {"module": "m", "function": "f"}}]})"),
+        false));
     Plugin* plugin = registry.plugin("engineless");
     plugin->enable();
     EXPECT_FALSE(plugin->enabled());
 
     ASSERT_EQ(registry.executor(), nullptr);
     EXPECT_FALSE(registry.global_parameter("window").isValid());
-    const PluginScript& script = static_cast<ActionService*>(plugin->data().services[0].get())->script;
+    const PluginScript& script =
+        static_cast<ActionService*>(plugin->data().services[0].get())->script;
     LogCapture log;
     EXPECT_FALSE(plugin->run_script(script, {}));
     ASSERT_EQ(log.lines.size(), 1);

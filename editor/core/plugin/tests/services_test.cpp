@@ -35,7 +35,9 @@ class TestExecutor : public Executor
 {
 public:
     TestExecutor()
-        : context(kelvane::app::scripting::ScriptEngineFactory::instance().engine("python")->create_context())
+        : context(kelvane::app::scripting::ScriptEngineFactory::instance()
+                      .engine("python")
+                      ->create_context())
     {
         // As the editor's hosts do, so that documents and formats reach scripts as their classes.
         context->app_module("kelvane");
@@ -43,13 +45,15 @@ public:
     }
     ~TestExecutor() { PluginRegistry::instance().set_executor(nullptr); }
 
-    bool execute(const Plugin& plugin, const PluginScript& script, const QVariantList& args) override
+    bool execute(const Plugin& plugin, const PluginScript& script,
+                 const QVariantList& args) override
     {
         if ( context->engine() != plugin.data().engine )
             return report("Could not find an interpreter");
         try
         {
-            if ( !context->run_from_module(plugin.data().dir, script.module, script.function, args) )
+            if ( !context->run_from_module(plugin.data().dir, script.module, script.function,
+                                           args) )
                 return report("Could not run the plugin");
         }
         catch ( const kelvane::app::scripting::ScriptError& err )
@@ -121,7 +125,8 @@ TEST(PluginActions, TriggeredScriptsChangeTheDocumentUnderUndo)
     ASSERT_EQ(executor.errors.size(), 1);
     EXPECT_TRUE(executor.errors[0].startsWith("ValueError")) << executor.errors[0].toStdString();
 
-    std::unique_ptr<QAction> menu_action(PluginActionRegistry::instance().make_qaction(action(shapes, 0)));
+    std::unique_ptr<QAction> menu_action(
+        PluginActionRegistry::instance().make_qaction(action(shapes, 0)));
     EXPECT_EQ(menu_action->objectName(), "action_plugin_shape tools_add rectangle");
     EXPECT_EQ(menu_action->text(), "Add rectangle");
     EXPECT_EQ(menu_action->data().value<ActionService*>(), action(shapes, 0));
@@ -170,7 +175,8 @@ TEST(PluginActions, DeclaredSettingsAreAskedForFirst)
     action(plugin, 0)->trigger();
     EXPECT_EQ(executor.errors.join("\n").toStdString(), "");
     EXPECT_EQ(document.metadata()["window"], QVariant(true));
-    EXPECT_EQ(document.metadata()["settings"].toMap(), QVariantMap({{"count", 3}, {"label", "typed"}}));
+    EXPECT_EQ(document.metadata()["settings"].toMap(),
+              QVariantMap({{"count", 3}, {"label", "typed"}}));
 }
 
 TEST(PluginActions, OrderedByPluginIdThenLabelThenAddress)
@@ -295,15 +301,17 @@ TEST(PluginFormats, BuiltInExtensionsAndSlugsStayWithTheBuiltInFormat)
     QTemporaryDir root;
     ASSERT_TRUE(PluginRegistry::instance().load_plugin(write_plugin(root.path(), "takeover", R"({
         "engine": "python", "name": "Takeover", "services": [{"type": "format", "slug": "kelvane",
-        "extensions": ["deru", "tko"], "open": {"module": "m", "function": "f"}}]})"), false));
+        "extensions": ["deru", "tko"], "open": {"module": "m", "function": "f"}}]})"),
+                                                       false));
     Plugin* plugin = PluginRegistry::instance().plugin("takeover");
     auto& io = kelvane::io::IoRegistry::instance();
     auto* built_in = io.from_slug("kelvane");
     ASSERT_TRUE(built_in);
     LogCapture log;
     plugin->enable();
-    EXPECT_EQ(log.messages(), QStringList({"Format slug already used by a built-in format: kelvane",
-                                           "Format extension already handled by a built-in format: deru"}));
+    EXPECT_EQ(log.messages(),
+              QStringList({"Format slug already used by a built-in format: kelvane",
+                           "Format extension already handled by a built-in format: deru"}));
     EXPECT_EQ(io.from_slug("kelvane"), built_in);
     EXPECT_EQ(io.from_extension("deru", kelvane::io::ImportExport::Import), built_in);
     auto* format = static_cast<IoService*>(plugin->data().services[0].get())->registered_format;

@@ -13,7 +13,10 @@ using kelvane::plugin::Snippet;
 TEST(Snippet, NamesKeepOnlyAllowedCharacters)
 {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"a/b+c", "abc"}, {"x.py", "x.py"}, {"/", ""}, {"Ünïcode 名前 \"q\" 'a'-_", "Ünïcode 名前 \"q\" 'a'-_"},
+        {"a/b+c", "abc"},
+        {"x.py", "x.py"},
+        {"/", ""},
+        {"Ünïcode 名前 \"q\" 'a'-_", "Ünïcode 名前 \"q\" 'a'-_"},
         {"tab\there", "tabhere"},
     };
     for ( const auto& [input, expected] : cases )
@@ -35,7 +38,8 @@ TEST(Snippet, FilesAreCreatedWithAHeaderAndMovedOnRename)
     file.close();
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], "# Kelvane snippet");
-    EXPECT_EQ(lines[1], "# You have access to the `window` and `document` global variables and the `kelvane` module");
+    EXPECT_EQ(lines[1], "# You have access to the `window` and `document` global variables and the "
+                        "`kelvane` module");
     EXPECT_TRUE(lines[2].startsWith("# For documentation see https://")) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith("/contributing/scripting/"));
     EXPECT_EQ(lines[3], "");

@@ -31,7 +31,8 @@ const QImage& test_image()
         for ( int i = 0; i < 60; i++ )
         {
             painter.setBrush(QColor::fromRgb(rng.bounded(0x1000000u) | 0xff000000u));
-            QRectF rect(rng.bounded(1800), rng.bounded(960), 40 + rng.bounded(300), 40 + rng.bounded(300));
+            QRectF rect(rng.bounded(1800), rng.bounded(960), 40 + rng.bounded(300),
+                        40 + rng.bounded(300));
             if ( i % 2 )
                 painter.drawEllipse(rect);
             else
@@ -46,7 +47,8 @@ void BM_KMeans(benchmark::State& state)
 {
     const QImage& image = test_image();
     for ( auto _ : state )
-        benchmark::DoNotOptimize(quantize::k_means(image, int(state.range(0)), 100, quantize::MostFrequent));
+        benchmark::DoNotOptimize(
+            quantize::k_means(image, int(state.range(0)), 100, quantize::MostFrequent));
 }
 BENCHMARK(BM_KMeans)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -68,7 +70,8 @@ void BM_EdgeExclusion(benchmark::State& state)
 {
     const QImage& image = test_image();
     for ( auto _ : state )
-        benchmark::DoNotOptimize(quantize::edge_exclusion_modes(image, int(state.range(0)), 0.0005));
+        benchmark::DoNotOptimize(
+            quantize::edge_exclusion_modes(image, int(state.range(0)), 0.0005));
 }
 BENCHMARK(BM_EdgeExclusion)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 

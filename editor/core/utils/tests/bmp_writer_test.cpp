@@ -9,8 +9,8 @@
 #include "tests/support/short_device.hpp"
 
 using namespace kelvane::utils;
-using kelvane::test::random_image;
 using kelvane::test::expect_short_devices_fail;
+using kelvane::test::random_image;
 
 namespace {
 

@@ -17,7 +17,10 @@ namespace {
 struct Errors
 {
     QStringList texts;
-    gzip::ErrorFunc func() { return [this](const QString& t) { texts.push_back(t); }; }
+    gzip::ErrorFunc func()
+    {
+        return [this](const QString& t) { texts.push_back(t); };
+    }
 };
 
 /// Mixed data: compressible text followed by random bytes, several zlib chunks long.
@@ -255,8 +258,9 @@ TEST(Gzip, WrongUse)
     QBuffer target(&bytes);
     target.open(QIODevice::ReadWrite);
 
-    for ( QIODevice::OpenMode mode : std::initializer_list<QIODevice::OpenMode>{QIODevice::ReadWrite, QIODevice::ReadOnly | QIODevice::Text,
-                       QIODevice::WriteOnly | QIODevice::Append} )
+    for ( QIODevice::OpenMode mode : std::initializer_list<QIODevice::OpenMode>{
+              QIODevice::ReadWrite, QIODevice::ReadOnly | QIODevice::Text,
+              QIODevice::WriteOnly | QIODevice::Append} )
     {
         gzip::GzipStream stream(&target, {});
         EXPECT_FALSE(stream.open(mode));

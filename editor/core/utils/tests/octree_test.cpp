@@ -41,7 +41,9 @@ TreeTotals check_tree(const Node& node)
         EXPECT_EQ(child->g >> shift, node.g);
         EXPECT_EQ(child->b >> shift, node.b);
         int bit = shift - 1;
-        EXPECT_EQ(((child->r >> bit) & 1) * 4 + ((child->g >> bit) & 1) * 2 + ((child->b >> bit) & 1), slot);
+        EXPECT_EQ(((child->r >> bit) & 1) * 4 + ((child->g >> bit) & 1) * 2 +
+                      ((child->b >> bit) & 1),
+                  slot);
         TreeTotals sub = check_tree(*child);
         totals.leaves += sub.leaves;
         totals.count += sub.count;

@@ -65,15 +65,22 @@ TEST(KModes, MostFrequentFirst)
 TEST(KMeans, AsManyColorsAsKNeedsNoClustering)
 {
     QImage image = image_of({{0xff0000ff, 2}, {0xffff0000, 7}, {0xff00ff00, 4}});
-    EXPECT_EQ(k_means(image, 3, 100, Centroid), (std::vector<QRgb>{0xffff0000, 0xff00ff00, 0xff0000ff}));
+    EXPECT_EQ(k_means(image, 3, 100, Centroid),
+              (std::vector<QRgb>{0xffff0000, 0xff00ff00, 0xff0000ff}));
 }
 
 TEST(KMeans, MatchTypes)
 {
     // Black stands alone; the reds form one cluster whose mean is 218.33 -> 218,
     // nearest to 230 while 200 is the most frequent.
-    QImage image = image_of({{0xff000000, 10}, {qRgb(200, 0, 0), 3}, {qRgb(230, 0, 0), 1}, {qRgb(240, 0, 0), 2}});
-    struct Case { KMeansMatch match; int iterations; QRgb red; };
+    QImage image = image_of(
+        {{0xff000000, 10}, {qRgb(200, 0, 0), 3}, {qRgb(230, 0, 0), 1}, {qRgb(240, 0, 0), 2}});
+    struct Case
+    {
+        KMeansMatch match;
+        int iterations;
+        QRgb red;
+    };
     for ( auto c : {Case{Centroid, 100, qRgb(218, 0, 0)}, Case{MostFrequent, 100, qRgb(200, 0, 0)},
                     Case{Closest, 100, qRgb(230, 0, 0)}, Case{Centroid, 1, qRgb(218, 0, 0)}} )
     {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 using namespace kelvane::utils::tar;
-using kelvane::app::log::LogLine;
 using kelvane::app::log::Logger;
+using kelvane::app::log::LogLine;
 using kelvane::utils::test::run_program;
 
 namespace {
@@ -52,10 +52,11 @@ class TarLog
 public:
     TarLog()
     {
-        connection = QObject::connect(&Logger::instance(), &Logger::logged, [this](const LogLine& line) {
-            if ( line.source == "tar" )
-                lines.push_back(line);
-        });
+        connection =
+            QObject::connect(&Logger::instance(), &Logger::logged, [this](const LogLine& line) {
+                if ( line.source == "tar" )
+                    lines.push_back(line);
+            });
     }
     ~TarLog() { QObject::disconnect(connection); }
 
@@ -130,10 +131,16 @@ TEST_F(TarTest, ListsAndExtractsArchivesOfTarAndBsdtar)
     write_file(src + "/readme.txt", "hello");
     // Stored as a hard link to a.png by both tar programs
     ASSERT_EQ(::link(QFile::encodeName(src + "/images/a.png").constData(),
-                     QFile::encodeName(src + "/images/copy.png").constData()), 0);
+                     QFile::encodeName(src + "/images/copy.png").constData()),
+              0);
     chmod(QFile::encodeName(src + "/readme.txt").constData(), 04777);
 
-    struct Case { QString program; QString name; QStringList args; };
+    struct Case
+    {
+        QString program;
+        QString name;
+        QStringList args;
+    };
     for ( const Case& c : {Case{"tar", "gnu.tar.gz", {"-z", "images", "readme.txt"}},
                            Case{"bsdtar", "bsd.tgz", {"-z", "."}},
                            Case{"bsdtar", "bsd.zip", {"--format", "zip", "images", "readme.txt"}}} )
@@ -164,7 +171,8 @@ TEST_F(TarTest, ListsAndExtractsArchivesOfTarAndBsdtar)
         EXPECT_EQ(read_file(dest + "/images/sub/b.svg"), "<svg/>");
         EXPECT_EQ(read_file(dest + "/readme.txt"), "hello");
         // Modes are not taken from the archive
-        EXPECT_EQ(QFileInfo(dest + "/readme.txt").permissions() & (QFile::ExeOwner | QFile::ExeOther), 0);
+        EXPECT_EQ(
+            QFileInfo(dest + "/readme.txt").permissions() & (QFile::ExeOwner | QFile::ExeOther), 0);
         EXPECT_FALSE(QFileInfo(dest + "/readme.txt").permissions() & QFile::WriteOther);
         expect_outside_untouched();
     }
@@ -175,7 +183,9 @@ TEST_F(TarTest, HostileEntriesAreRefused)
     write_file(src + "/good.txt", "good");
     write_file(src + "/secret", "secret");
     write_file(src + "/pre/through.txt", "through");
-    ASSERT_EQ(::link(QFile::encodeName(src + "/secret").constData(), QFile::encodeName(src + "/hard").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(src + "/secret").constData(),
+                     QFile::encodeName(src + "/hard").constData()),
+              0);
     ASSERT_TRUE(QFile::link(outside, src + "/link"));
     ASSERT_EQ(::symlink("../outside", QFile::encodeName(src + "/uplink").constData()), 0);
     ASSERT_EQ(::symlink("sub/good.txt", QFile::encodeName(src + "/inner_link").constData()), 0);
@@ -183,11 +193,25 @@ TEST_F(TarTest, HostileEntriesAreRefused)
     write_file(absolute, "absolute");
 
     // -P keeps leading "/" and "../"; the transform renames secret and the hard link's target
-    QString archive = make_archive("tar", "hostile.tar", {
-        "-P", "--transform", "s,^secret$,../secret,", "secret", "hard", "link", "uplink",
-        "pre/through.txt", "inner_link", absolute, "-C", "/", "dev/null",
-    });
-    run_program("tar", {"-rf", archive, "--transform", "s,^good.txt$,link/through.txt,", "good.txt"}, {}, src);
+    QString archive = make_archive("tar", "hostile.tar",
+                                   {
+                                       "-P",
+                                       "--transform",
+                                       "s,^secret$,../secret,",
+                                       "secret",
+                                       "hard",
+                                       "link",
+                                       "uplink",
+                                       "pre/through.txt",
+                                       "inner_link",
+                                       absolute,
+                                       "-C",
+                                       "/",
+                                       "dev/null",
+                                   });
+    run_program("tar",
+                {"-rf", archive, "--transform", "s,^good.txt$,link/through.txt,", "good.txt"}, {},
+                src);
     run_program("tar", {"-rf", archive, "good.txt"}, {}, src);
     extra_top_level.push_back("hostile.tar");
     QFile::remove(absolute);
@@ -206,14 +230,15 @@ TEST_F(TarTest, HostileEntriesAreRefused)
     }
 
     std::map<QString, bool> expected{
-        {"../secret", false}, {"hard", false}, {"link", false}, {"uplink", false},
+        {"../secret", false},       {"hard", false},      {"link", false},   {"uplink", false},
         {"pre/through.txt", false}, {"inner_link", true}, {absolute, false}, {"dev/null", false},
         {"link/through.txt", true}, {"good.txt", true},
     };
     std::map<QString, bool> by_path(results.begin(), results.end());
     EXPECT_EQ(by_path, expected);
 
-    EXPECT_EQ(tree(dest), (QStringList{"good.txt", "inner_link", "link", "link/through.txt", "pre"}));
+    EXPECT_EQ(tree(dest),
+              (QStringList{"good.txt", "inner_link", "link", "link/through.txt", "pre"}));
     EXPECT_TRUE(QFileInfo(dest + "/link").isDir());
     EXPECT_EQ(QFileInfo(dest + "/inner_link").symLinkTarget(), dest + "/sub/good.txt");
     EXPECT_FALSE(QFile::exists(absolute));
@@ -222,7 +247,8 @@ TEST_F(TarTest, HostileEntriesAreRefused)
     // Each refusal is logged as a warning
     int refusals = 0;
     for ( const LogLine& line : log.lines )
-        if ( line.severity == kelvane::app::log::Warning && line.message.startsWith("Not extracting") )
+        if ( line.severity == kelvane::app::log::Warning &&
+             line.message.startsWith("Not extracting") )
             refusals++;
     EXPECT_EQ(refusals, 6);
     EXPECT_GE(log.lines.size(), 7);
@@ -301,7 +327,8 @@ TEST_F(TarTest, BrokenArchives)
 
     TapeArchive cut(data.left(data.size() / 2));
     int messages = 0;
-    QObject::connect(&cut, &TapeArchive::message, [&](const QString&, kelvane::app::log::Severity) { messages++; });
+    QObject::connect(&cut, &TapeArchive::message,
+                     [&](const QString&, kelvane::app::log::Severity) { messages++; });
     std::vector<bool> results;
     for ( const ArchiveEntry& entry : cut )
         results.push_back(cut.extract(entry, QDir(dest)));

@@ -38,12 +38,15 @@ TEST(TracePixels, MergeRules)
         {"square", {{R, R}, {R, R}}, {{R, Rects{{0, 0, 2, 2}}}}},
         {"column", {{R}, {R}, {R}}, {{R, Rects{{0, 0, 1, 3}}}}},
         // The second red run is left unmerged: the blue after it extends the column above
-        {"column beside run", {{R, R, B}, {R, R, B}},
-            {{R, Rects{{0, 0, 2, 1}, {0, 1, 2, 1}}}, {B, Rects{{2, 0, 1, 2}}}}},
+        {"column beside run",
+         {{R, R, B}, {R, R, B}},
+         {{R, Rects{{0, 0, 2, 1}, {0, 1, 2, 1}}}, {B, Rects{{2, 0, 1, 2}}}}},
         {"different widths", {{R, R, T}, {R, R, R}}, {{R, Rects{{0, 0, 2, 1}, {0, 1, 3, 1}}}}},
         {"transparent of any colour", {{T, 0x00ff00ff}, {0x0000ff00, T}}, {}},
         // Colours include alpha
-        {"alpha differs", {{R, 0x80ff0000}}, {{0x80ff0000, Rects{{1, 0, 1, 1}}}, {R, Rects{{0, 0, 1, 1}}}}},
+        {"alpha differs",
+         {{R, 0x80ff0000}},
+         {{0x80ff0000, Rects{{1, 0, 1, 1}}}, {R, Rects{{0, 0, 1, 1}}}}},
     };
     for ( const Case& c : cases )
         EXPECT_EQ(trace_pixels(rows(c.pixels)), c.expected) << c.name;

@@ -139,7 +139,8 @@ std::vector<std::vector<BezierSegment>> parse_potrace_svg(const QString& svg)
 /// lines run bottom up, so the rows are written in reverse to give potrace the same lines.
 QByteArray flipped_pbm(const QImage& image)
 {
-    QByteArray pbm = "P1\n" + QByteArray::number(image.width()) + " " + QByteArray::number(image.height()) + "\n";
+    QByteArray pbm = "P1\n" + QByteArray::number(image.width()) + " " +
+                     QByteArray::number(image.height()) + "\n";
     for ( int y = image.height() - 1; y >= 0; y-- )
     {
         for ( int x = 0; x < image.width(); x++ )
@@ -176,7 +177,8 @@ void expect_same_as_potrace(const QImage& image, int expected_paths)
         auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& path) {
             return QLineF(path[0][0], ours[0][0]).length() < 0.1;
         });
-        ASSERT_NE(match, expected.end()) << "no path starts at " << ours[0][0].x() << "," << ours[0][0].y()
+        ASSERT_NE(match, expected.end())
+            << "no path starts at " << ours[0][0].x() << "," << ours[0][0].y()
             << "; the first starts at " << expected[0][0][0].x() << "," << expected[0][0][0].y();
         ASSERT_EQ(ours.size(), match->size());
         for ( std::size_t i = 0; i < ours.size(); i++ )
@@ -268,7 +270,8 @@ TEST(Tracer, AlphaAndIndexTargets)
     Tracer by_index(indexed, options);
     by_index.set_target_index(1);
     std::vector<double> progress;
-    QObject::connect(&by_index, &Tracer::progress, [&](double value) { progress.push_back(value); });
+    QObject::connect(&by_index, &Tracer::progress,
+                     [&](double value) { progress.push_back(value); });
     expect_boxes(traced_boxes(by_index), {QRectF(0, 0, 10, 20)});
     ASSERT_FALSE(progress.empty());
     EXPECT_GE(progress.front(), 0);
@@ -287,8 +290,10 @@ TEST(Tracer, WideImagesFillWholeWords)
     TraceOptions options;
     Tracer tracer(image, options);
     auto boxes = traced_boxes(tracer);
-    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.x() < b.x(); });
-    expect_boxes(boxes, {QRectF(0, 2, 6, 5), QRectF(60, 2, 6, 5), QRectF(125, 2, 6, 5), QRectF(190, 2, 6, 5)});
+    std::sort(boxes.begin(), boxes.end(),
+              [](const QRectF& a, const QRectF& b) { return a.x() < b.x(); });
+    expect_boxes(boxes, {QRectF(0, 2, 6, 5), QRectF(60, 2, 6, 5), QRectF(125, 2, 6, 5),
+                         QRectF(190, 2, 6, 5)});
 }
 
 TEST(Tracer, MatchesPotraceCommandLine)
@@ -308,7 +313,8 @@ TEST(Tracer, MatchesPotraceCommandLine)
         ring.addEllipse(QRectF(20, 18, 18, 22));
         painter.drawPath(ring);
         painter.drawRoundedRect(QRectF(65, 8, 45, 30), 8, 8);
-        painter.drawPolygon(QPolygonF({QPointF(70, 50), QPointF(115, 60), QPointF(90, 85), QPointF(80, 65)}));
+        painter.drawPolygon(
+            QPolygonF({QPointF(70, 50), QPointF(115, 60), QPointF(90, 85), QPointF(80, 65)}));
     }
 
     expect_same_as_potrace(image, 4);

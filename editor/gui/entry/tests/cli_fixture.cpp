@@ -48,8 +48,7 @@ QString taskset_path()
 QStringList one_core_arguments()
 {
     cpu_set_t set;
-    if ( taskset_path().isEmpty() ||
-         sched_getaffinity(0, sizeof(set), &set) != 0 )
+    if ( taskset_path().isEmpty() || sched_getaffinity(0, sizeof(set), &set) != 0 )
         return {};
     for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
         if ( CPU_ISSET(cpu, &set) )

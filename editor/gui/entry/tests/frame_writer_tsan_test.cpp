@@ -54,7 +54,8 @@ TEST(FrameWriterThreads, ManyFramesThroughFewWorkers)
                 EXPECT_FALSE(failed[i].reason.isEmpty());
             }
             // A second batch after finish() uses the same workers.
-            writer.write(dir.filePath(QStringLiteral("again.png")), "png", QImage(4, 4, QImage::Format_RGB32));
+            writer.write(dir.filePath(QStringLiteral("again.png")), "png",
+                         QImage(4, 4, QImage::Format_RGB32));
         }
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("again.png"))));
         for ( int frame = 0; frame < 48; frame++ )
@@ -119,8 +120,9 @@ TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
         for ( int x = 0; x < frame.width(); x++ )
         {
             const int alpha = (x * 7 + y * 13) % 256;
-            frame.setPixel(x, y, qRgba(alpha * x / frame.width(), alpha * y / frame.height(),
-                                       alpha / 3, alpha));
+            frame.setPixel(
+                x, y,
+                qRgba(alpha * x / frame.width(), alpha * y / frame.height(), alpha / 3, alpha));
         }
     auto read_all = [](const QString& path) {
         QFile file(path);

@@ -86,7 +86,8 @@ TEST_F(KelvaneApplication, SchemaDeclaresEveryKeyWithItsKindDefaultAndBounds)
             groups[plain->slug()] = plain;
     }
     // The groups of the settings pages and the plugin system join between these once built.
-    EXPECT_EQ(order.join(' ').toStdString(), "ui defaults open_save scripting tools internal palette shortcuts");
+    EXPECT_EQ(order.join(' ').toStdString(),
+              "ui defaults open_save scripting tools internal palette shortcuts");
     EXPECT_EQ(groups["ui"]->label().toStdString(), "User Interface");
     EXPECT_EQ(groups["defaults"]->label().toStdString(), "New Animation Defaults");
     EXPECT_EQ(groups["open_save"]->label().toStdString(), "Open / Save");
@@ -104,7 +105,8 @@ TEST_F(KelvaneApplication, SchemaDeclaresEveryKeyWithItsKindDefaultAndBounds)
         EXPECT_EQ(setting->default_value, row.default_value);
         EXPECT_EQ(setting->min, row.min);
         EXPECT_EQ(setting->max, row.max);
-        EXPECT_EQ(app::settings::Settings::instance().get_value(row.group, row.key), row.default_value);
+        EXPECT_EQ(app::settings::Settings::instance().get_value(row.group, row.key),
+                  row.default_value);
     }
     const app::settings::Setting* language = find(groups["ui"], "language");
     ASSERT_TRUE(language);
@@ -112,7 +114,8 @@ TEST_F(KelvaneApplication, SchemaDeclaresEveryKeyWithItsKindDefaultAndBounds)
     EXPECT_FALSE(language->choices.isEmpty());
     EXPECT_TRUE(find(groups["ui"], "icon_theme")->choices.contains("Kelvane Default"));
     for ( const auto& [slug, group] : groups )
-        EXPECT_EQ(int(group->settings().size()), counts[slug] + (slug == "ui" ? 1 : 0)) << slug.toStdString();
+        EXPECT_EQ(int(group->settings().size()), counts[slug] + (slug == "ui" ? 1 : 0))
+            << slug.toStdString();
     EXPECT_TRUE(app->shortcuts());
 }
 
@@ -123,7 +126,8 @@ TEST_F(KelvaneApplication, IconThemeFollowsThePalette)
         int value;
         const char* theme;
     };
-    for ( Case c : {Case{99, "icons-dark"}, Case{100, "icons"}, Case{0, "icons-dark"}, Case{255, "icons"}} )
+    for ( Case c :
+          {Case{99, "icons-dark"}, Case{100, "icons"}, Case{0, "icons-dark"}, Case{255, "icons"}} )
     {
         QPalette palette;
         palette.setColor(QPalette::Button, QColor::fromHsv(0, 0, c.value));

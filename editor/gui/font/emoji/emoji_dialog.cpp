@@ -124,7 +124,8 @@ public:
             auto item = new QGraphicsSimpleTextItem(emoji.unicode);
             item->setFont(emoji_font);
             // A font set by point size has no pixel size of its own: ask what it resolves to.
-            int pixel_size = emoji_font.pixelSize() > 0 ? emoji_font.pixelSize() : QFontInfo(emoji_font).pixelSize();
+            int pixel_size = emoji_font.pixelSize() > 0 ? emoji_font.pixelSize()
+                                                        : QFontInfo(emoji_font).pixelSize();
             if ( item->boundingRect().width() > 1.25 * pixel_size )
             {
                 delete item;
@@ -195,6 +196,8 @@ public:
                 return;
         current_unicode = item->data(0).toString();
         current_slug = item->data(1).toString();
+        emit parent->selected_unicode(current_unicode);
+        emit parent->selected_slug(current_slug);
         parent->accept();
     }
 
@@ -244,12 +247,14 @@ EmojiDialog::EmojiDialog(QWidget* parent) : QDialog(parent), d(std::make_unique<
     d->view->setScene(&d->scene);
 
     d->scroll_filter.set_target(d->view);
-    connect(&d->scroll_filter, &ScrollClickFilter::clicked, this, [this](const QPoint& pos) { d->pick(pos); });
+    connect(&d->scroll_filter, &ScrollClickFilter::clicked, this,
+            [this](const QPoint& pos) { d->pick(pos); });
 
     resize(width(), 1024);
     d->view->viewport()->setMinimumWidth(int(d->scene_width));
     QMargins margins = d->view->contentsMargins();
-    d->view->setMinimumWidth(d->view->verticalScrollBar()->sizeHint().width() + int(d->scene_width) + margins.left() + margins.right());
+    d->view->setMinimumWidth(d->view->verticalScrollBar()->sizeHint().width() +
+                             int(d->scene_width) + margins.left() + margins.right());
 
     if ( QScreen* screen = QGuiApplication::primaryScreen() )
         connect(screen, &QScreen::primaryOrientationChanged, this, [this] { d->fit_view(); });
@@ -286,16 +291,46 @@ void EmojiDialog::from_emoji_set(const EmojiSet& set, int size)
     d->image_suffix = "." + folder.format;
 }
 
-QString EmojiDialog::current_unicode() const { return d->current_unicode; }
-QString EmojiDialog::current_slug() const { return d->current_slug; }
-QFont EmojiDialog::emoji_font() const { return d->emoji_font; }
-void EmojiDialog::set_emoji_font(const QFont& font) { d->emoji_font = font; }
-QDir EmojiDialog::image_path() const { return d->image_path; }
-void EmojiDialog::set_image_path(const QDir& path) { d->image_path = path; }
-QString EmojiDialog::image_suffix() const { return d->image_suffix; }
-void EmojiDialog::set_image_suffix(const QString& suffix) { d->image_suffix = suffix; }
-EmojiSetSlugFormat EmojiDialog::image_slug_format() const { return d->image_slug_format; }
-void EmojiDialog::set_image_slug_format(const EmojiSetSlugFormat& format) { d->image_slug_format = format; }
+QString EmojiDialog::current_unicode() const
+{
+    return d->current_unicode;
+}
+QString EmojiDialog::current_slug() const
+{
+    return d->current_slug;
+}
+QFont EmojiDialog::emoji_font() const
+{
+    return d->emoji_font;
+}
+void EmojiDialog::set_emoji_font(const QFont& font)
+{
+    d->emoji_font = font;
+}
+QDir EmojiDialog::image_path() const
+{
+    return d->image_path;
+}
+void EmojiDialog::set_image_path(const QDir& path)
+{
+    d->image_path = path;
+}
+QString EmojiDialog::image_suffix() const
+{
+    return d->image_suffix;
+}
+void EmojiDialog::set_image_suffix(const QString& suffix)
+{
+    d->image_suffix = suffix;
+}
+EmojiSetSlugFormat EmojiDialog::image_slug_format() const
+{
+    return d->image_slug_format;
+}
+void EmojiDialog::set_image_slug_format(const EmojiSetSlugFormat& format)
+{
+    d->image_slug_format = format;
+}
 
 void EmojiDialog::showEvent(QShowEvent* event)
 {

@@ -44,6 +44,7 @@ public:
     void set_image_slug_format(const EmojiSetSlugFormat& format);
 
 Q_SIGNALS:
+    /// A pick, as it happens: the text and the slug of the emoji, just before the dialog accepts.
     void selected_unicode(const QString& emoji);
     void selected_slug(const QString& emoji);
 

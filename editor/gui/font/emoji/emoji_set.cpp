@@ -63,7 +63,9 @@ QString EmojiSet::folder_name() const
 {
     QString result;
     for ( QChar c : name )
-        result += (c == '/' || c == '\\' || c == ':' || c.category() == QChar::Other_Control) ? QChar('_') : c;
+        result += (c == '/' || c == '\\' || c == ':' || c.category() == QChar::Other_Control)
+                      ? QChar('_')
+                      : c;
     result = result.trimmed();
     if ( result.isEmpty() || result == "." || result == ".." )
         return "_";
@@ -91,7 +93,8 @@ void GitHubTemplate::apply(EmojiSet& set) const
 {
     QString repository = org + "/" + repo;
     set.url = QUrl(web_base + repository);
-    set.download.url = QUrl(web_base + repository + "/archive/refs/" + (is_tag ? "tags/" : "heads/") + ref + ".tar.gz");
+    set.download.url = QUrl(web_base + repository + "/archive/refs/" +
+                            (is_tag ? "tags/" : "heads/") + ref + ".tar.gz");
     QString folder_ref = is_tag && ref.startsWith('v') ? ref.mid(1) : ref;
     QString top = repo + "-" + folder_ref;
     for ( auto& [size, folder] : set.download.paths )

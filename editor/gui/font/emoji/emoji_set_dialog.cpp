@@ -35,7 +35,8 @@ QString data_file(const QString& name)
 {
     if ( auto app = app::ApplicationCore::instance() )
         return app->data_file(name);
-    return QStandardPaths::locate(QStandardPaths::AppDataLocation, name, QStandardPaths::LocateFile);
+    return QStandardPaths::locate(QStandardPaths::AppDataLocation, name,
+                                  QStandardPaths::LocateFile);
 }
 
 QString writable_data_path(const QString& name)
@@ -108,7 +109,8 @@ public:
 
         connect(reload_button, &QPushButton::clicked, dialog, &EmojiSetDialog::reload_sets);
         connect(button_view_website, &QPushButton::clicked, dialog, &EmojiSetDialog::view_website);
-        connect(emoji_set_view, &QTableWidget::currentCellChanged, dialog, [dialog](int row) { dialog->set_selected(row); });
+        connect(emoji_set_view, &QTableWidget::currentCellChanged, dialog,
+                [dialog](int row) { dialog->set_selected(row); });
         connect(button_download, &QPushButton::clicked, dialog, &EmojiSetDialog::download_selected);
         connect(button_add_emoji, &QPushButton::clicked, dialog, &EmojiSetDialog::add_emoji);
         connect(close_button, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -128,7 +130,10 @@ public:
         close_button->setText(tr("Close"));
     }
 
-    static QString tr(const char* text) { return QCoreApplication::translate("EmojiSetDialog", text); }
+    static QString tr(const char* text)
+    {
+        return QCoreApplication::translate("EmojiSetDialog", text);
+    }
 
     bool valid_row(int row) const { return row >= 0 && row < int(sets.size()); }
 
@@ -181,7 +186,8 @@ public:
                 render_preview(row, i + 2, file.readAll());
                 continue;
             }
-            QUrl url(QString(set.preview).replace("%1", set.slug_format.prefix + set.slug_format.format(slug)));
+            QUrl url(QString(set.preview)
+                         .replace("%1", set.slug_format.prefix + set.slug_format.format(slug)));
             network::Reply* reply = network.get(gui::font::download_request(url));
             QObject::connect(reply, &network::Reply::finished, emoji_set_view,
                              [this, reply, row, i] {
@@ -204,7 +210,8 @@ public:
         const EmojiSetDirectory* svg = svg_folder(set);
         auto raster = set.download.paths.find(72);
         QString svg_prefix = svg ? svg->path : QString();
-        QString raster_prefix = raster == set.download.paths.end() ? QString() : raster->second.path;
+        QString raster_prefix =
+            raster == set.download.paths.end() ? QString() : raster->second.path;
 
         // The body stays alive for the whole walk: the reader does not copy it.
         QByteArray data = reply->readAll();
@@ -291,7 +298,8 @@ void EmojiSetDialog::set_selected(int row)
     bool valid = d->valid_row(row);
     d->button_view_website->setEnabled(valid);
     d->button_download->setEnabled(valid);
-    d->button_add_emoji->setEnabled(valid && d->installed(d->sets[row]) && svg_folder(d->sets[row]));
+    d->button_add_emoji->setEnabled(valid && d->installed(d->sets[row]) &&
+                                    svg_folder(d->sets[row]));
 }
 
 void EmojiSetDialog::view_website()

@@ -21,7 +21,9 @@ const std::vector<const EmojiGroup*>& EmojiGroup::table()
                 subgroup.name = QString::fromUtf16(raw_subgroup.name);
                 subgroup.emoji.reserve(raw_subgroup.emoji.size());
                 for ( const auto& raw : raw_subgroup.emoji )
-                    subgroup.emoji.push_back({QString::fromUtf16(raw.name), QString::fromUtf16(raw.unicode), QString::fromLatin1(raw.slug)});
+                    subgroup.emoji.push_back({QString::fromUtf16(raw.name),
+                                              QString::fromUtf16(raw.unicode),
+                                              QString::fromLatin1(raw.slug)});
                 group.children.push_back(&subgroup);
             }
             result.push_back(&group);

@@ -12,10 +12,12 @@ inline void set_google_fonts_credentials(const QString& url, const QString& toke
     if ( !registered )
     {
         registered = true;
-        app::settings::Settings::instance().add_group("api_credentials", "API Credentials", "", {
-            Setting("Google Fonts/Token", "Token", "", QString()),
-            Setting("Google Fonts/URL", "URL", "", QString()),
-        });
+        app::settings::Settings::instance().add_group(
+            "api_credentials", "API Credentials", "",
+            {
+                Setting("Google Fonts/Token", "Token", "", QString()),
+                Setting("Google Fonts/URL", "URL", "", QString()),
+            });
     }
     app::settings::set("api_credentials", "Google Fonts/Token", token);
     app::settings::set("api_credentials", "Google Fonts/URL", url);

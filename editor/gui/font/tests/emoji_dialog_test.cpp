@@ -29,7 +29,8 @@ using kelvane::gui::font::test::TestHttpServer;
 
 namespace {
 
-const QByteArray svg_image = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)";
+const QByteArray svg_image =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/></svg>)";
 
 void write_file(const QString& path, const QByteArray& data)
 {
@@ -44,13 +45,14 @@ void write_png(const QString& path, int size = 72)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(image.save(path, "PNG"));
 }
 
 QList<QGraphicsItem*> emoji_items(EmojiDialog& dialog)
 {
     QList<QGraphicsItem*> result;
-    for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items(Qt::AscendingOrder) )
+    for ( QGraphicsItem* item :
+          dialog.findChild<QGraphicsView*>()->scene()->items(Qt::AscendingOrder) )
         if ( !item->data(1).toString().isEmpty() )
             result.push_back(item);
     return result;
@@ -75,7 +77,8 @@ bool fill(EmojiDialog& dialog, int count = -1)
     {
         QTest::qWait(10);
         int items = emoji_items(dialog).size();
-        if ( visible_headings(dialog) == 9 && (count == -1 ? (items == last && ++stable_since > 50) : items == count) )
+        if ( visible_headings(dialog) == 9 &&
+             (count == -1 ? (items == last && ++stable_since > 50) : items == count) )
             return true;
         if ( items != last )
             stable_since = 0;
@@ -124,6 +127,8 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     dialog.load_emoji(EmojiDialog::DisplayMode::Image);
     dialog.show();
     ASSERT_TRUE(fill(dialog, 3));
+    QSignalSpy picked_unicode(&dialog, &EmojiDialog::selected_unicode);
+    QSignalSpy picked_slug(&dialog, &EmojiDialog::selected_slug);
 
     auto items = emoji_items(dialog);
     QStringList slugs;
@@ -139,7 +144,9 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     EXPECT_NEAR(view->transform().m11(), view->viewport()->width() / 666.0, 1e-9);
 
     // A press and release far apart is a drag, not a pick.
-    QGraphicsItem* flag = items[0]->data(1) == "1f1ea-1f1fa" ? items[0] : items[1]->data(1) == "1f1ea-1f1fa" ? items[1] : items[2];
+    QGraphicsItem* flag = items[0]->data(1) == "1f1ea-1f1fa"   ? items[0]
+                          : items[1]->data(1) == "1f1ea-1f1fa" ? items[1]
+                                                               : items[2];
     view->centerOn(flag);
     QPoint at = view->mapFromScene(flag->sceneBoundingRect().center());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
@@ -155,11 +162,49 @@ TEST(EmojiDialogTest, ImageModeShowsOnlyExistingFilesAndPicks)
     ASSERT_TRUE(heading);
     click_item(dialog, heading);
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(picked_slug.size(), 0);
 
     click_item(dialog, flag);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.current_slug(), "1f1ea-1f1fa");
     EXPECT_EQ(dialog.current_unicode(), QString::fromUcs4(U"\U0001F1EA\U0001F1FA"));
+    ASSERT_EQ(picked_slug.size(), 1);
+    ASSERT_EQ(picked_unicode.size(), 1);
+    EXPECT_EQ(picked_slug[0][0].toString(), dialog.current_slug());
+    EXPECT_EQ(picked_unicode[0][0].toString(), dialog.current_unicode());
+}
+
+TEST(EmojiDialogTest, ImageSuffixNamesTheFilesLookedUp)
+{
+    QTemporaryDir dir;
+    write_png(dir.filePath("1f600.png"));
+    write_png(dir.filePath("1f601.picture"));
+
+    EmojiDialog dialog;
+    dialog.set_image_path(QDir(dir.path()));
+    dialog.set_image_suffix(".picture");
+    EXPECT_EQ(dialog.image_suffix(), ".picture");
+    dialog.load_emoji(EmojiDialog::DisplayMode::Image);
+    ASSERT_TRUE(fill(dialog, 1));
+    EXPECT_EQ(emoji_items(dialog)[0]->data(1).toString(), "1f601");
+}
+
+TEST(EmojiDialogTest, HeadingWiderThanTheSceneIsScaledDown)
+{
+    EmojiDialog dialog;
+    QFont font = dialog.emoji_font();
+    font.setPixelSize(400);
+    dialog.set_emoji_font(font);
+    EXPECT_EQ(dialog.emoji_font().pixelSize(), 400);
+    dialog.load_emoji(EmojiDialog::DisplayMode::Text);
+    int headings = 0;
+    for ( QGraphicsItem* item : dialog.findChild<QGraphicsView*>()->scene()->items() )
+        if ( item->data(1).isNull() )
+        {
+            headings++;
+            EXPECT_LE(item->sceneBoundingRect().width(), 666.0 + 1e-6);
+        }
+    EXPECT_EQ(headings, 9);
 }
 
 TEST(EmojiDialogTest, TextModeFillsEveryGroup)
@@ -232,7 +277,8 @@ out.close()
         QString png = dir.filePath("emoji.png");
         write_png(png);
         QProcess python;
-        python.start("/usr/bin/python3", {"-c", script, dir.filePath("set.tar.gz"), QString::fromUtf8(svg_image), png});
+        python.start("/usr/bin/python3",
+                     {"-c", script, dir.filePath("set.tar.gz"), QString::fromUtf8(svg_image), png});
         if ( !python.waitForFinished(60000) || python.exitCode() != 0 )
             return {};
         QFile file(dir.filePath("set.tar.gz"));
@@ -276,13 +322,18 @@ TEST_F(EmojiSetDialogTest, DownloadInstallAndPick)
     server.set_file("/set.tar.gz", archive);
     server.set_file("/preview/1f61c.svg", svg_image);
     server.set_file("/junk.tar.gz", "this is no archive at all, not even close");
-    QJsonObject paths{{"paths", QJsonArray{QJsonObject{{"path", "set-1.0/svg"}, {"format", "svg"}},
-                                           QJsonObject{{"path", "set-1.0/png/72"}, {"format", "png"}, {"size", 72}}}}};
+    QJsonObject paths{
+        {"paths",
+         QJsonArray{QJsonObject{{"path", "set-1.0/svg"}, {"format", "svg"}},
+                    QJsonObject{{"path", "set-1.0/png/72"}, {"format", "png"}, {"size", 72}}}}};
     auto set = [&](const QString& name, const QString& archive_path) {
         QJsonObject download = paths;
         download["url"] = server.url(archive_path).toString();
-        return QJsonObject{{"name", name}, {"license", "CC0"}, {"url", "file:///etc/passwd"},
-                           {"preview", server.url("/preview/").toString() + "%1.svg"}, {"download", download}};
+        return QJsonObject{{"name", name},
+                           {"license", "CC0"},
+                           {"url", "file:///etc/passwd"},
+                           {"preview", server.url("/preview/").toString() + "%1.svg"},
+                           {"download", download}};
     };
     QJsonObject missing = set("Missing", "/missing.tar.gz");
     missing["url"] = "https://example.org/missing";

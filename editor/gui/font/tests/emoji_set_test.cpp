@@ -78,11 +78,17 @@ TEST(EmojiSetTest, LoadingSetObjects)
     EXPECT_EQ(set.image_path(72, "1f1ea-1f1fa"), "/data/emoji/Plain/png/72/emoji_u1F1EA_1F1FA.png");
     EXPECT_THROW(set.image_path(12, "1f600"), std::out_of_range);
 
-    struct Case { const char* format; QString expected; };
-    for ( const Case& item : {Case{"X_", "1F1EA_1F1FA"}, Case{"x-", "1f1ea-1f1fa"}, Case{"1F", "1f1eaF1f1fa"}, Case{"", "1f1ea-1f1fa"}} )
+    struct Case
+    {
+        const char* format;
+        QString expected;
+    };
+    for ( const Case& item : {Case{"X_", "1F1EA_1F1FA"}, Case{"x-", "1f1ea-1f1fa"},
+                              Case{"1F", "1f1eaF1f1fa"}, Case{"", "1f1ea-1f1fa"}} )
     {
         QJsonObject object{{"slug_format", item.format}};
-        EXPECT_EQ(EmojiSet::load(object).slug_format.format("1f1ea-1f1fa"), item.expected) << item.format;
+        EXPECT_EQ(EmojiSet::load(object).slug_format.format("1f1ea-1f1fa"), item.expected)
+            << item.format;
     }
 
     EmojiSet empty = load("{}");
@@ -92,10 +98,12 @@ TEST(EmojiSetTest, LoadingSetObjects)
 
 TEST(EmojiSetTest, GitHubTemplates)
 {
-    EmojiSet tag = load(R"({"template": {"repo": "emoji", "org": "someone", "tag": "v2.1", "branch": "main"},
+    EmojiSet tag =
+        load(R"({"template": {"repo": "emoji", "org": "someone", "tag": "v2.1", "branch": "main"},
         "preview": "kept?", "download": {"paths": [{"path": "svg/", "format": "svg"}, {"path": "72", "format": "png", "size": 72}]}})");
     EXPECT_EQ(tag.url.toString(), GitHubTemplate::web_base + "someone/emoji");
-    EXPECT_TRUE(tag.download.url.toString().endsWith("/someone/emoji/archive/refs/tags/v2.1.tar.gz"));
+    EXPECT_TRUE(
+        tag.download.url.toString().endsWith("/someone/emoji/archive/refs/tags/v2.1.tar.gz"));
     EXPECT_EQ(tag.download.paths.at(-1).path, "emoji-2.1/svg/");
     EXPECT_EQ(tag.download.paths.at(72).path, "emoji-2.1/72");
     EXPECT_EQ(tag.preview, GitHubTemplate::raw_base + "someone/emoji/v2.1/svg/%1.svg");
@@ -106,7 +114,8 @@ TEST(EmojiSetTest, GitHubTemplates)
     EXPECT_EQ(branch.download.paths.at(16).path, "emoji-v-main/png");
     EXPECT_EQ(branch.preview, "kept");
 
-    EmojiSet upper = load(R"({"template": {"repo": "emoji", "org": "o", "tag": "V3"}, "download": {"paths": [{"path": "s", "format": "svg"}]}})");
+    EmojiSet upper = load(
+        R"({"template": {"repo": "emoji", "org": "o", "tag": "V3"}, "download": {"paths": [{"path": "s", "format": "svg"}]}})");
     EXPECT_EQ(upper.download.paths.at(-1).path, "emoji-V3/s");
 
     EmojiSet blank = load(R"({"template": {}, "url": "https://elsewhere"})");
@@ -115,9 +124,14 @@ TEST(EmojiSetTest, GitHubTemplates)
 
 TEST(EmojiSetTest, FolderNamesStayInsideTheEmojiFolder)
 {
-    struct Case { QString name; QString folder; };
-    for ( const Case& item : {Case{"Twemoji", "Twemoji"}, Case{"../../etc", ".._.._etc"}, Case{"..", "_"},
-                              Case{"", "_"}, Case{"a/b\\c", "a_b_c"}, Case{" . ", "_"}} )
+    struct Case
+    {
+        QString name;
+        QString folder;
+    };
+    for ( const Case& item :
+          {Case{"Twemoji", "Twemoji"}, Case{"../../etc", ".._.._etc"}, Case{"..", "_"},
+           Case{"", "_"}, Case{"a/b\\c", "a_b_c"}, Case{" . ", "_"}} )
     {
         EmojiSet set;
         set.name = item.name;

@@ -25,8 +25,10 @@ struct LoaderLog
     explicit LoaderLog(FontLoader& loader)
     {
         QObject::connect(&loader, &FontLoader::finished, [this] { events << "finished"; });
-        QObject::connect(&loader, &FontLoader::fonts_loaded, [this](int n) { events << QString("loaded %1").arg(n); });
-        QObject::connect(&loader, &FontLoader::fonts_queued, [this](int n) { events << QString("queued %1").arg(n); });
+        QObject::connect(&loader, &FontLoader::fonts_loaded,
+                         [this](int n) { events << QString("loaded %1").arg(n); });
+        QObject::connect(&loader, &FontLoader::fonts_queued,
+                         [this](int n) { events << QString("queued %1").arg(n); });
         QObject::connect(&loader, &FontLoader::error, [this](const QString& message, int id) {
             errors << QString("%1: %2").arg(id).arg(message);
         });
@@ -52,12 +54,14 @@ bool has_alias(const QString& alias)
 
 bool installed(const model::CustomFont& font)
 {
-    return font.is_valid() && !QFontDatabase::applicationFontFamilies(font.database_index()).isEmpty();
+    return font.is_valid() &&
+           !QFontDatabase::applicationFontFamilies(font.database_index()).isEmpty();
 }
 
 QUrl data_url(const QByteArray& bytes)
 {
-    return QUrl("data:font/ttf;base64," + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding)));
+    return QUrl("data:font/ttf;base64," +
+                QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding)));
 }
 
 } // namespace
@@ -160,7 +164,8 @@ TEST(FontLoaderTest, NetworkRedirectsAndFailures)
     }
     sources.sort();
     // The final address after the redirects is what the font remembers.
-    EXPECT_EQ(sources, (QStringList{server.url("/font.ttf").toString(), server.url("/no-length.ttf").toString()}));
+    EXPECT_EQ(sources, (QStringList{server.url("/font.ttf").toString(),
+                                    server.url("/no-length.ttf").toString()}));
 }
 
 TEST(FontLoaderTest, StyleSheetChains)
@@ -168,13 +173,15 @@ TEST(FontLoaderTest, StyleSheetChains)
     TestHttpServer server;
     server.set_file("/a.ttf", test::dejavu("DejaVuSans-Bold.ttf"));
     server.set_file("/b.woff2", "wOF2 not really");
-    QByteArray css = QString(
-        "/* two rules name one file */\n"
-        "@font-face { font-family: 'Chain One'; src: url(%1) format('truetype'); }\n"
-        "@font-face { font-family: \"Chain Two\"; src: url('%1'); }\n"
-        "@font-face { font-family: Woffy; src: url(\"%2\") format('woff2'), url(%1); }\n"
-        "@font-face { font-family: None; }\n"
-        "p { color: red; }\n").arg(server.url("/a.ttf").toString(), server.url("/b.woff2").toString()).toUtf8();
+    QByteArray css =
+        QString("/* two rules name one file */\n"
+                "@font-face { font-family: 'Chain One'; src: url(%1) format('truetype'); }\n"
+                "@font-face { font-family: \"Chain Two\"; src: url('%1'); }\n"
+                "@font-face { font-family: Woffy; src: url(\"%2\") format('woff2'), url(%1); }\n"
+                "@font-face { font-family: None; }\n"
+                "p { color: red; }\n")
+            .arg(server.url("/a.ttf").toString(), server.url("/b.woff2").toString())
+            .toUtf8();
     server.set_file("/fonts.css", css);
     server.set_redirects("/sheet", 2, "/fonts.css");
     server.set_file("/plain.css", "p { color: blue; }");
@@ -186,13 +193,15 @@ TEST(FontLoaderTest, StyleSheetChains)
     loader.load_queue();
     ASSERT_TRUE(wait_finished(loader, log));
     // The sheet's files are queued before the sheet completes, so finished waits for them.
-    while ( loader.queued_total() > 0 && log.events.filter("loaded").last() != QString("loaded %1").arg(loader.queued_total()) )
+    while ( loader.queued_total() > 0 &&
+            log.events.filter("loaded").last() != QString("loaded %1").arg(loader.queued_total()) )
         ASSERT_TRUE(QSignalSpy(&loader, &FontLoader::finished).wait(20000));
 
     EXPECT_EQ(loader.queued_total(), 4);
     EXPECT_EQ(log.successes, (QList<int>{10}));
     ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_EQ(log.errors[0], "-1: Font format not supported for " + server.url("/b.woff2").toString());
+    EXPECT_EQ(log.errors[0],
+              "-1: Font format not supported for " + server.url("/b.woff2").toString());
     ASSERT_EQ(loader.fonts().size(), 1u);
     const auto& font = loader.fonts()[0];
     EXPECT_TRUE(installed(font));
@@ -211,7 +220,8 @@ TEST(FontLoaderTest, DocumentAssetsStayInsideTheDocumentFolder)
 
     model::Document document(dir.filePath("doc.svg"));
     int inside = document.add_pending_asset("", QUrl::fromLocalFile(dir.filePath("inside.ttf")));
-    int outside = document.add_pending_asset("", QUrl::fromLocalFile(other.filePath("outside.ttf")));
+    int outside =
+        document.add_pending_asset("", QUrl::fromLocalFile(other.filePath("outside.ttf")));
     int data = document.add_pending_asset("Embedded Alias", test::dejavu("DejaVuSerif-Bold.ttf"));
     int empty = document.add_pending_asset("", QUrl());
 
@@ -278,7 +288,8 @@ TEST(FontLoaderTest, RemoteStyleSheetCannotNameLocalFiles)
 {
     TestHttpServer server;
     server.set_file("/local.css", QString("@font-face { font-family: Local; src: url(%1); }")
-                                      .arg(QUrl::fromLocalFile(test::dejavu_path()).toString()).toUtf8());
+                                      .arg(QUrl::fromLocalFile(test::dejavu_path()).toString())
+                                      .toUtf8());
     FontLoader loader;
     LoaderLog log(loader);
     loader.queue("", server.url("/local.css"), -1);

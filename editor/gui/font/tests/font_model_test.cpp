@@ -27,7 +27,8 @@ QStringList rows(const FontModel& model)
 int favourite_rows(const FontModel& model)
 {
     int count = 0;
-    while ( count < model.rowCount() && !model.data(model.index(count, 0), Qt::DecorationRole).isNull() )
+    while ( count < model.rowCount() &&
+            !model.data(model.index(count, 0), Qt::DecorationRole).isNull() )
         count++;
     return count;
 }
@@ -45,8 +46,10 @@ TEST(FontModelTest, FavouritesComeFirstAndFollowTheFilters)
     EXPECT_EQ(model.rowCount(), families + 3);
     EXPECT_EQ(favourite_rows(model), 3);
     // Capitals sort before small letters: case-sensitive order.
-    EXPECT_EQ(rows(model).mid(0, 3), (QStringList{"DejaVu Sans", "DejaVu Sans Mono", "Zz Missing"}));
-    EXPECT_EQ(model.index_for_font("DejaVu Sans").row(), 3 + rows(model).mid(3).indexOf("DejaVu Sans"));
+    EXPECT_EQ(rows(model).mid(0, 3),
+              (QStringList{"DejaVu Sans", "DejaVu Sans Mono", "Zz Missing"}));
+    EXPECT_EQ(model.index_for_font("DejaVu Sans").row(),
+              3 + rows(model).mid(3).indexOf("DejaVu Sans"));
     EXPECT_FALSE(model.index_for_font("dejavu sans").isValid());
     EXPECT_FALSE(model.data(model.index(0, 1), Qt::DecorationRole).isNull());
     EXPECT_FALSE(model.data(model.index(0, 1), Qt::DisplayRole).isValid());
@@ -76,12 +79,27 @@ TEST(FontModelTest, FavouritesComeFirstAndFollowTheFilters)
     EXPECT_EQ(model.rowCount(), families);
 }
 
+TEST(FontModelTest, PreviewFlagAnnouncesTheFontOfEveryRow)
+{
+    FontModel model;
+    ASSERT_GT(model.rowCount(), 0);
+    EXPECT_TRUE(model.preview_font());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.set_preview_font(false);
+    EXPECT_FALSE(model.preview_font());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, 0));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(model.rowCount() - 1, 0));
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::FontRole});
+}
+
 TEST(FontModelTest, DocumentFonts)
 {
     model::Document document;
     auto fonts = document.assets()->fonts();
     fonts->values.insert(std::make_unique<model::EmbeddedFont>(
-        &document, model::CustomFontDatabase::instance().add_font("", test::dejavu("DejaVuSansMono.ttf"))));
+        &document,
+        model::CustomFontDatabase::instance().add_font("", test::dejavu("DejaVuSansMono.ttf"))));
 
     FontModel model;
     model.set_font_filters(FontModel::ProportionalFonts);
@@ -120,8 +138,14 @@ TEST(FontDelegateTest, SampleSystem)
         {{WS::Hebrew}, true, WS::Latin, WS::Hebrew},
         {{WS::Greek, WS::Hebrew}, true, WS::Latin, WS::Hebrew},
         {{WS::Greek, WS::Cyrillic, WS::Hebrew}, true, WS::Latin, WS::Any},
-        {{WS::Greek, WS::Cyrillic, WS::Armenian, WS::Hebrew, WS::Japanese}, true, WS::Latin, WS::Japanese},
-        {{WS::Greek, WS::Cyrillic, WS::Armenian, WS::Hebrew, WS::Thai, WS::Japanese}, true, WS::Latin, WS::Any},
+        {{WS::Greek, WS::Cyrillic, WS::Armenian, WS::Hebrew, WS::Japanese},
+         true,
+         WS::Latin,
+         WS::Japanese},
+        {{WS::Greek, WS::Cyrillic, WS::Armenian, WS::Hebrew, WS::Thai, WS::Japanese},
+         true,
+         WS::Latin,
+         WS::Any},
     };
     for ( const auto& item : cases )
         EXPECT_EQ(FontDelegate::sample_system(item.systems, item.latin, item.locale), item.expected)
@@ -140,7 +164,9 @@ TEST(FontDelegateTest, SizeAndPaint)
     ASSERT_TRUE(index.isValid());
     QFont big = option.font;
     big.setPointSize(15);
-    EXPECT_EQ(delegate.sizeHint(option, index), QSize(QFontMetrics(big).horizontalAdvance("DejaVu Sans"), QFontMetrics(big).height()));
+    EXPECT_EQ(
+        delegate.sizeHint(option, index),
+        QSize(QFontMetrics(big).horizontalAdvance("DejaVu Sans"), QFontMetrics(big).height()));
 
     QImage image(400, 30, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

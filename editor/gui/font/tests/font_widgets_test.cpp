@@ -111,7 +111,8 @@ TEST(ExternalFontWidgetTest, StyleSheetFamiliesAndStyles)
         css.write(QString("@font-face { font-family: Sheet; src: url(%1); }\n"
                           "@font-face { font-family: Sheet; src: url(%2); }\n")
                       .arg(QUrl::fromLocalFile(dir.filePath("bold.ttf")).toString(),
-                           QUrl::fromLocalFile(dir.filePath("book.ttf")).toString()).toUtf8());
+                           QUrl::fromLocalFile(dir.filePath("book.ttf")).toString())
+                      .toUtf8());
     }
 
     ExternalFontWidget widget;
@@ -162,12 +163,18 @@ TEST(GoogleFontsWidgetTest, PickingAFamilyDownloadsAndChoosesTheNearestStyle)
     server.set_file("/sans-bold.ttf", test::dejavu("DejaVuSans-Bold.ttf"));
     server.set_file("/serif.ttf", test::dejavu("DejaVuSerif.ttf"));
     QJsonArray items{
-        QJsonObject{{"family", "Web Sans"}, {"category", "sans-serif"}, {"subsets", QJsonArray{"latin", "greek"}},
-                    {"files", QJsonObject{{"regular", server.url("/sans.ttf").toString()}, {"700", server.url("/sans-bold.ttf").toString()}}}},
-        QJsonObject{{"family", "Web Serif"}, {"category", "serif"}, {"subsets", QJsonArray{"latin"}},
+        QJsonObject{{"family", "Web Sans"},
+                    {"category", "sans-serif"},
+                    {"subsets", QJsonArray{"latin", "greek"}},
+                    {"files", QJsonObject{{"regular", server.url("/sans.ttf").toString()},
+                                          {"700", server.url("/sans-bold.ttf").toString()}}}},
+        QJsonObject{{"family", "Web Serif"},
+                    {"category", "serif"},
+                    {"subsets", QJsonArray{"latin"}},
                     {"files", QJsonObject{{"regular", server.url("/serif.ttf").toString()}}}},
     };
-    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=token", QJsonDocument(QJsonObject{{"items", items}}).toJson());
+    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=token",
+                    QJsonDocument(QJsonObject{{"items", items}}).toJson());
     test::set_google_fonts_credentials(server.url("/webfonts/v1/webfonts").toString(), "token");
 
     GoogleFontsWidget widget;

@@ -31,19 +31,33 @@ struct CatalogueServer
         server.set("/mono.ttf", {200, "OK", test::dejavu("DejaVuSansMono.ttf"), {}, false});
         server.set_file("/junk.ttf", "these bytes make no font at all");
         QJsonArray items{
-            QJsonObject{{"family", "Deja Sans"}, {"category", "sans-serif"}, {"subsets", QJsonArray{"latin", "greek"}},
-                        {"files", QJsonObject{{"700italic", url("/sans-bold-oblique.ttf")}, {"regular", url("/sans.ttf")},
-                                              {"700", url("/sans-bold.ttf")}, {"italic", url("/sans-oblique.ttf")}}}},
+            QJsonObject{{"family", "Deja Sans"},
+                        {"category", "sans-serif"},
+                        {"subsets", QJsonArray{"latin", "greek"}},
+                        {"files", QJsonObject{{"700italic", url("/sans-bold-oblique.ttf")},
+                                              {"regular", url("/sans.ttf")},
+                                              {"700", url("/sans-bold.ttf")},
+                                              {"italic", url("/sans-oblique.ttf")}}}},
             QJsonObject{{"family", "No Files"}, {"category", "serif"}},
-            QJsonObject{{"family", "Deja Mono"}, {"category", "monospace"}, {"subsets", QJsonArray{"cyrillic"}},
+            QJsonObject{{"family", "Deja Mono"},
+                        {"category", "monospace"},
+                        {"subsets", QJsonArray{"cyrillic"}},
                         {"files", QJsonObject{{"regular", url("/mono.ttf")}}}},
-            QJsonObject{{"family", "Half Broken"}, {"category", "Serif"},
-                        {"files", QJsonObject{{"100", url("/sans.ttf")}, {"200", url("/junk.ttf")}, {"300", url("/mono.ttf")}}}},
-            QJsonObject{{"family", "Odd Keys"}, {"category", "display"},
-                        {"files", QJsonObject{{"ab0", url("/x")}, {"100italic", url("/x")}, {"xy", url("/x")}}}},
+            QJsonObject{{"family", "Half Broken"},
+                        {"category", "Serif"},
+                        {"files", QJsonObject{{"100", url("/sans.ttf")},
+                                              {"200", url("/junk.ttf")},
+                                              {"300", url("/mono.ttf")}}}},
+            QJsonObject{
+                {"family", "Odd Keys"},
+                {"category", "display"},
+                {"files",
+                 QJsonObject{{"ab0", url("/x")}, {"100italic", url("/x")}, {"xy", url("/x")}}}},
         };
-        server.set_file("/webfonts/v1/webfonts?sort=popularity&key=t%26k", QJsonDocument(QJsonObject{{"items", items}}).toJson());
-        server.set("/webfonts/v1/webfonts?sort=popularity&key=forbidden", {403, "Forbidden", "no", {}, true});
+        server.set_file("/webfonts/v1/webfonts?sort=popularity&key=t%26k",
+                        QJsonDocument(QJsonObject{{"items", items}}).toJson());
+        server.set("/webfonts/v1/webfonts?sort=popularity&key=forbidden",
+                   {403, "Forbidden", "no", {}, true});
         server.set_file("/webfonts/v1/webfonts?sort=popularity&key=garbage", "this is { not json");
         test::set_google_fonts_credentials(server.url("/webfonts/v1/webfonts").toString(), "t&k");
     }
@@ -110,7 +124,8 @@ TEST(GoogleFontsModelTest, CatalogueRows)
     style.italic = true;
     GoogleFont alpha;
     alpha.family = "Alpha Beta";
-    EXPECT_TRUE(alpha.css_url(style).toEncoded().endsWith("/css2?family=Alpha%20Beta:ital,wght@1,700&display=swap"));
+    EXPECT_TRUE(alpha.css_url(style).toEncoded().endsWith(
+        "/css2?family=Alpha%20Beta:ital,wght@1,700&display=swap"));
 }
 
 TEST(GoogleFontsModelTest, CatalogueFailures)
@@ -203,10 +218,14 @@ TEST(GoogleFontsModelTest, DownloadFollowsItsFamilyAcrossAReload)
     test::HttpResponse slow{200, "OK", test::dejavu("DejaVuSansMono-Bold.ttf"), {}, true};
     slow.delay_ms = 300;
     server.set("/slow.ttf", slow);
-    QJsonObject first{{"family", "First"}, {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
-    QJsonObject second{{"family", "Second"}, {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
-    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=before", QJsonDocument(QJsonObject{{"items", QJsonArray{first, second}}}).toJson());
-    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=after", QJsonDocument(QJsonObject{{"items", QJsonArray{second}}}).toJson());
+    QJsonObject first{{"family", "First"},
+                      {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
+    QJsonObject second{{"family", "Second"},
+                       {"files", QJsonObject{{"regular", server.url("/slow.ttf").toString()}}}};
+    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=before",
+                    QJsonDocument(QJsonObject{{"items", QJsonArray{first, second}}}).toJson());
+    server.set_file("/webfonts/v1/webfonts?sort=popularity&key=after",
+                    QJsonDocument(QJsonObject{{"items", QJsonArray{second}}}).toJson());
     test::set_google_fonts_credentials(server.url("/webfonts/v1/webfonts").toString(), "before");
 
     GoogleFontsModel model;

@@ -60,7 +60,8 @@ void TestHttpServer::serve(QTcpSocket* socket)
     if ( response.stall )
         return;
 
-    QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
+    QByteArray head =
+        "HTTP/1.0 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
     if ( !response.location.isEmpty() )
         head += "Location: " + response.location + "\r\n";
     if ( response.with_length )

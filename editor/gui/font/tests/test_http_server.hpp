@@ -36,7 +36,10 @@ public:
 
     QUrl url(const QString& path) const;
     void set(const QString& path, const HttpResponse& response);
-    void set_file(const QString& path, const QByteArray& body) { set(path, {200, "OK", body, {}, true}); }
+    void set_file(const QString& path, const QByteArray& body)
+    {
+        set(path, {200, "OK", body, {}, true});
+    }
     /// A chain of `count` redirects from `path` ending at `target`.
     void set_redirects(const QString& path, int count, const QString& target);
 

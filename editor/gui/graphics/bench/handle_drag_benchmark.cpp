@@ -64,8 +64,9 @@ void BM_HandleDragAmong5000Shapes(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100);
-    state.counters["per_move"] = benchmark::Counter(double(state.iterations() * 100),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_move"] =
+        benchmark::Counter(double(state.iterations() * 100),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_HandleDragAmong5000Shapes)->Unit(benchmark::kMillisecond);

@@ -6,16 +6,16 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/model/styles/fill.hpp"
-#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "editor/gui/graphics/tests/support/canvas_setup.hpp"
 #include "editor/gui/graphics/tests/support/recording_tool.hpp"
 #include "editor/gui/graphics/tests/support/test_selection_manager.hpp"
@@ -178,15 +178,15 @@ void BM_DeleteAllButTail(benchmark::State& state)
     {
         removed += seconds_of([&] { manager.delete_shapes_impl("Delete", doomed); });
         restored += seconds_of([&] {
-            UpdateBatch batch;
+            app::UpdateBatch batch;
             doc->undo_stack().undo();
         });
         again += seconds_of([&] {
-            UpdateBatch batch;
+            app::UpdateBatch batch;
             doc->undo_stack().redo();
         });
         state.SetIterationTime(removed + restored + again);
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         doc->undo_stack().undo();
     }
     const double runs = double(state.iterations());

@@ -33,7 +33,7 @@ protected:
         QApplication::sendEvent(&scene, &activate);
     }
 
-    template<class T>
+    template <class T>
     T* add(std::unique_ptr<T> element)
     {
         T* raw = element.get();
@@ -42,7 +42,7 @@ protected:
     }
 
     /// The editor item of a given class shown for a selected node.
-    template<class T>
+    template <class T>
     T* editor_of(model::VisualNode* node)
     {
         scene.user_select({node}, DocumentScene::Replace);
@@ -56,7 +56,8 @@ protected:
     }
 
     /// Drags a handle in two steps so its centre ends at a point of its parent's coordinates.
-    void drag(MoveHandle* handle, const QPointF& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void drag(MoveHandle* handle, const QPointF& to,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPointF target = handle->parentItem()->mapToScene(to);
         const QPoint from = view_point(&canvas, handle->scenePos());

@@ -56,9 +56,12 @@ protected:
     }
 
     /// A single move from the handle to a point, so the handle ends exactly there.
-    void move_handle(MoveHandle* handle, const QPointF& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void move_handle(MoveHandle* handle, const QPointF& to,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        mouse_drag(&canvas, {view_point(&canvas, handle->scenePos()), view_point(&canvas, handle->parentItem()->mapToScene(to))},
+        mouse_drag(&canvas,
+                   {view_point(&canvas, handle->scenePos()),
+                    view_point(&canvas, handle->parentItem()->mapToScene(to))},
                    Qt::LeftButton, modifiers);
     }
 
@@ -90,7 +93,8 @@ TEST_F(BezierEditorTest, TangentRulesByPointType)
     move_handle(smooth->tan_in_handle(), spos + QPointF(-10, -25));
     const Point moved = path->shape.get()[2];
     EXPECT_NEAR(length(moved.tan_out - spos), 30, 1e-6);
-    EXPECT_NEAR(std::remainder(angle(moved.tan_out - spos) - angle(moved.tan_in - spos), 2 * M_PI), M_PI, 1e-6);
+    EXPECT_NEAR(std::remainder(angle(moved.tan_out - spos) - angle(moved.tan_in - spos), 2 * M_PI),
+                M_PI, 1e-6);
 
     // Ctrl: only the length changes, whatever the type.
     const double before = angle(moved.tan_in - spos);
@@ -113,7 +117,9 @@ TEST_F(BezierEditorTest, ShiftTurnsBothCornerTangents)
     move_handle(corner->tan_in_handle(), pos + QPointF(0, -20), Qt::ShiftModifier);
     const Point turned = path->shape.get()[2];
     EXPECT_NEAR(length(turned.tan_out - pos), 30, 1e-6);
-    EXPECT_NEAR(std::remainder(angle(turned.tan_out - pos) - angle(turned.tan_in - pos) - gap, 2 * M_PI), 0, 1e-6);
+    EXPECT_NEAR(
+        std::remainder(angle(turned.tan_out - pos) - angle(turned.tan_in - pos) - gap, 2 * M_PI), 0,
+        1e-6);
 
     // Without Shift the other corner tangent stays.
     move_handle(corner->tan_in_handle(), pos + QPointF(-15, 5));

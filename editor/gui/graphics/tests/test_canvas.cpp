@@ -207,20 +207,25 @@ TEST_F(CanvasTest, MiddleButtonGesturesNeverReachTheTool)
     EXPECT_TRUE(tool.calls.isEmpty()) << tool.calls.join(", ").toStdString();
 
     // Ctrl: 256 pixels down zoom five-fold.
-    mouse_drag(&canvas, {start, start + QPoint(0, 128), start + QPoint(0, 256)}, Qt::MiddleButton, Qt::ControlModifier);
+    mouse_drag(&canvas, {start, start + QPoint(0, 128), start + QPoint(0, 256)}, Qt::MiddleButton,
+               Qt::ControlModifier);
     EXPECT_NEAR(canvas.get_zoom_factor(), 5, 1e-6);
 
     // Shift: within 4 pixels nothing turns; a quarter turn about the press point turns a quarter.
     const double rotation = canvas.get_rotation();
-    mouse_drag(&canvas, {start, start + QPoint(3, 0), start + QPoint(3, 2)}, Qt::MiddleButton, Qt::ShiftModifier);
+    mouse_drag(&canvas, {start, start + QPoint(3, 0), start + QPoint(3, 2)}, Qt::MiddleButton,
+               Qt::ShiftModifier);
     EXPECT_EQ(canvas.get_rotation(), rotation);
-    mouse_drag(&canvas, {start, start + QPoint(50, 0), start + QPoint(0, 50)}, Qt::MiddleButton, Qt::ShiftModifier);
+    mouse_drag(&canvas, {start, start + QPoint(50, 0), start + QPoint(0, 50)}, Qt::MiddleButton,
+               Qt::ShiftModifier);
     EXPECT_NEAR(canvas.get_rotation(), std::fmod(rotation + tau / 4, tau), 1e-6);
     EXPECT_TRUE(tool.calls.isEmpty());
 
     // A middle double click does reach the tool.
     QTest::mouseDClick(canvas.viewport(), Qt::MiddleButton, Qt::NoModifier, start);
-    EXPECT_TRUE(tool.calls.contains(QStringLiteral("double 4 %1,%2").arg(canvas.mapToScene(start).x()).arg(canvas.mapToScene(start).y())))
+    EXPECT_TRUE(tool.calls.contains(QStringLiteral("double 4 %1,%2")
+                                        .arg(canvas.mapToScene(start).x())
+                                        .arg(canvas.mapToScene(start).y())))
         << tool.calls.join(", ").toStdString();
 }
 
@@ -275,7 +280,8 @@ TEST_F(CanvasTest, OnlyAssetUuidsMayBeDropped)
 {
     QSignalSpy dropped(&canvas, &Canvas::dropped);
     auto try_drop = [this](const QMimeData& data) {
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(canvas.viewport(), &enter);
         if ( !enter.isAccepted() )
             return false;
@@ -314,7 +320,9 @@ TEST_F(CanvasTest, GrabMatchesTheRenderedComposition)
     model::Composition* comp = manager.composition;
     comp->width.set(120);
     comp->height.set(90);
-    auto add = [&](std::unique_ptr<model::ShapeElement> element) { comp->shapes.insert(std::move(element), -1); };
+    auto add = [&](std::unique_ptr<model::ShapeElement> element) {
+        comp->shapes.insert(std::move(element), -1);
+    };
     auto fill = std::make_unique<model::Fill>(doc);
     fill->color.set(QColor(20, 120, 220));
     auto fill_back = std::make_unique<model::Fill>(doc);
@@ -338,7 +346,8 @@ TEST_F(CanvasTest, GrabMatchesTheRenderedComposition)
     QApplication::processEvents();
 
     const QImage grabbed = canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage rendered = comp->render_image(0, comp->size(), QColor()).convertToFormat(QImage::Format_ARGB32);
+    const QImage rendered =
+        comp->render_image(0, comp->size(), QColor()).convertToFormat(QImage::Format_ARGB32);
     const QPointF origin = on_screen(QPointF(0, 0)) * grabbed.devicePixelRatio();
     int compared = 0, differing = 0;
     for ( int y = 2; y < rendered.height() - 2; y++ )
@@ -346,10 +355,12 @@ TEST_F(CanvasTest, GrabMatchesTheRenderedComposition)
         for ( int x = 2; x < rendered.width() - 2; x++ )
         {
             QColor expected = rendered.pixelColor(x, y);
-            QColor actual = grabbed.pixelColor(int(std::lround(origin.x())) + x, int(std::lround(origin.y())) + y);
+            QColor actual = grabbed.pixelColor(int(std::lround(origin.x())) + x,
+                                               int(std::lround(origin.y())) + y);
             compared++;
-            int diff = std::abs(expected.red() - actual.red()) + std::abs(expected.green() - actual.green())
-                     + std::abs(expected.blue() - actual.blue());
+            int diff = std::abs(expected.red() - actual.red()) +
+                       std::abs(expected.green() - actual.green()) +
+                       std::abs(expected.blue() - actual.blue());
             if ( diff > 24 )
                 differing++;
         }

@@ -3,24 +3,24 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/command/structure_commands.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
-#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
-#include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/gui/graphics/document_node_graphics_item.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/graphics_item_factory.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 #include "support/model_builders.hpp"
 #include "support/recording_tool.hpp"
 
@@ -184,11 +184,12 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
         {
             gone.push_back(holder->shapes[*it]);
             kept.removeAt(*it);
-            new command::RemoveObject<model::ShapeElement>(gone.back(), &holder->shapes, step.get());
+            new command::RemoveObject<model::ShapeElement>(gone.back(), &holder->shapes,
+                                                           step.get());
         }
         const int items_before = int(scene.items().size());
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             document.push_command(step.release());
         }
         EXPECT_EQ(stacked(), kept);
@@ -196,7 +197,7 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
         for ( model::ShapeElement* shape : gone )
             EXPECT_FALSE(scene.item_from_node(shape));
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             document.undo();
         }
         EXPECT_EQ(stacked(), order);
@@ -213,14 +214,14 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
     model::Group* holder = add_named<model::Group>(&document, l2->shapes, "Holder");
     std::vector<model::ShapeElement*> rects;
     for ( int i = 0; i < 1500; i++ )
-        rects.push_back(
-            add_rect(&document, holder->shapes, QByteArray::number(i).constData(), QRectF(0, 0, 5, 5)));
+        rects.push_back(add_rect(&document, holder->shapes, QByteArray::number(i).constData(),
+                                 QRectF(0, 0, 5, 5)));
     const int items_before = int(scene.items().size());
     auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
     for ( int i = 1498; i >= 1; i-- )
         new command::RemoveObject<model::ShapeElement>(rects[i], &holder->shapes, step.get());
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         document.push_command(step.release());
     }
     EXPECT_EQ(int(scene.items().size()), items_before - 1498);
@@ -228,7 +229,7 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
     EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())),
               (QStringList{"Comp", "L2", "1499", "0"}));
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         document.undo();
     }
     EXPECT_EQ(int(scene.items().size()), items_before);

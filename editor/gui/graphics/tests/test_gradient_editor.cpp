@@ -42,10 +42,7 @@ protected:
         doc->undo_stack().clear();
     }
 
-    GradientEditor* editor()
-    {
-        return editor_of<GradientEditor>(fill);
-    }
+    GradientEditor* editor() { return editor_of<GradientEditor>(fill); }
 
     void click(MoveHandle* handle, Qt::KeyboardModifiers modifiers)
     {

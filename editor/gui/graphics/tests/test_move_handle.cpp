@@ -111,9 +111,10 @@ TEST_F(MoveHandleTest, DragReportsParentCoordinatesInOrder)
 {
     MoveHandle* handle = make(MoveHandle::Any);
     std::vector<QString> order;
-    QObject::connect(handle, &MoveHandle::drag_starting, [&](const QPointF& p, Qt::KeyboardModifiers) {
-        order.push_back(QString("start %1,%2").arg(p.x()).arg(p.y()));
-    });
+    QObject::connect(handle, &MoveHandle::drag_starting,
+                     [&](const QPointF& p, Qt::KeyboardModifiers) {
+                         order.push_back(QString("start %1,%2").arg(p.x()).arg(p.y()));
+                     });
     QObject::connect(handle, &MoveHandle::dragged, [&](const QPointF& p, Qt::KeyboardModifiers) {
         order.push_back(QString("drag %1,%2").arg(p.x()).arg(p.y()));
     });
@@ -139,7 +140,13 @@ TEST_F(MoveHandleTest, DragReportsParentCoordinatesInOrder)
 
 TEST_F(MoveHandleTest, ConstrainedAndFixedHandles)
 {
-    struct Case { MoveHandle::Direction direction; bool dont_move; QPointF reported; QPointF final_pos; };
+    struct Case
+    {
+        MoveHandle::Direction direction;
+        bool dont_move;
+        QPointF reported;
+        QPointF final_pos;
+    };
     const Case cases[] = {
         {MoveHandle::Horizontal, false, {20, 10}, {20, 10}},
         {MoveHandle::Vertical, false, {10, 20}, {10, 20}},
@@ -321,8 +328,7 @@ TEST(MoveHandleMarker, ASpritesMasksAreThePixelsOfItsPicture)
             {
                 const QRgb pixel = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
                 ASSERT_EQ(mask_bit(masks.painted, masks.words, x, y), pixel != 0) << name;
-                ASSERT_EQ(mask_bit(masks.opaque, masks.words, x, y), qAlpha(pixel) == 255)
-                    << name;
+                ASSERT_EQ(mask_bit(masks.opaque, masks.words, x, y), qAlpha(pixel) == 255) << name;
                 painted += pixel != 0;
                 opaque += qAlpha(pixel) == 255;
             }
@@ -350,14 +356,17 @@ TEST(MoveHandleMarker, SpritesFoundUnderAHoldStayValidPastTheRoomKept)
 {
     const QColor fill = handle_colors::rest(), border = handle_colors::border();
     const SpritesKept kept;
-    const HandleSprite first = marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+    const HandleSprite first =
+        marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
     ASSERT_TRUE(first);
     const QImage before = first.picture->copy();
     // The largest markers, each at a place of its own within a pixel, take more room than is
     // kept for all of them.
     for ( int i = 0; i < 20; i++ )
-        ASSERT_TRUE(marker_sprite({100, 100 + i / 64.0}, MoveHandle::Square, 64, fill, border, true));
-    const HandleSprite again = marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
+        ASSERT_TRUE(
+            marker_sprite({100, 100 + i / 64.0}, MoveHandle::Square, 64, fill, border, true));
+    const HandleSprite again =
+        marker_sprite({10.5, 10.25}, MoveHandle::Square, 6, fill, border, true);
     EXPECT_EQ(again.picture, first.picture);
     EXPECT_EQ(again.masks, first.masks);
     EXPECT_TRUE(*first.picture == before);

@@ -61,18 +61,22 @@ TEST_F(SelectionManagerTest, ContainerFollowsTheCurrentNode)
     EXPECT_EQ(manager.current_shape_container(), &comp->shapes);
     EXPECT_EQ(manager.current_shape(), nullptr);
 
-    struct Case { model::VisualNode* current; model::ObjectListProperty<model::ShapeElement>* expected; };
+    struct Case
+    {
+        model::VisualNode* current;
+        model::ObjectListProperty<model::ShapeElement>* expected;
+    };
     const Case cases[] = {
-        {layer, &layer->shapes},  // a layer takes new shapes inside
-        {group, &layer->shapes},  // a plain group puts them beside itself
-        {b, &group->shapes},      // a shape puts them beside itself
-        {c, &comp->shapes},
-        {comp, &comp->shapes},
+        {layer, &layer->shapes}, // a layer takes new shapes inside
+        {group, &layer->shapes}, // a plain group puts them beside itself
+        {b, &group->shapes},     // a shape puts them beside itself
+        {c, &comp->shapes},      {comp, &comp->shapes},
     };
     for ( const Case& item : cases )
     {
         manager.set_current_document_node(item.current);
-        EXPECT_EQ(manager.current_shape_container(), item.expected) << item.current->name.get().toStdString();
+        EXPECT_EQ(manager.current_shape_container(), item.expected)
+            << item.current->name.get().toStdString();
     }
     manager.set_current_document_node(b);
     EXPECT_EQ(manager.current_shape(), b);
@@ -329,7 +333,8 @@ TEST(SelectionManagerBatchTest, DeletingFromNestedListsRestoresEachListOncePerSt
         add_named<model::Rect>(doc, inner, name);
     const QStringList outer_before = names(outer);
     const QStringList inner_before = names(inner);
-    std::vector<model::VisualNode*> selected{outer[2], inner[1], group, inner[4], outer[4], inner[2]};
+    std::vector<model::VisualNode*> selected{outer[2], inner[1], group,
+                                             inner[4], outer[4], inner[2]};
     manager.set_current_document_node(inner[2]);
 
     int outer_renumbered = 0;

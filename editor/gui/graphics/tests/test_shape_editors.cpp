@@ -122,7 +122,8 @@ TEST_F(ShapeEditorTest, CornersClampSnapAndKeepTheCentreWithShift)
     // Shift: the centre stays, only size changes.
     const int steps = doc->undo_stack().index();
     drag(item->bottom_right(), QPointF(210, 160), Qt::ShiftModifier);
-    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()), QPointF(120, 70), 2.01);
+    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()),
+                      QPointF(120, 70), 2.01);
     EXPECT_EQ(rect->position.get(), QPointF(150, 125));
     EXPECT_EQ(doc->undo_stack().index(), steps + 1);
     doc->undo();
@@ -135,7 +136,8 @@ TEST_F(ShapeEditorTest, CornersClampSnapAndKeepTheCentreWithShift)
 
     // The top-left corner moves against a fixed bottom-right one.
     drag(item->top_left(), QPointF(90, 80));
-    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()), QPointF(110, 70));
+    expect_near_point(QPointF(rect->size.get().width(), rect->size.get().height()),
+                      QPointF(110, 70));
     expect_near_point(rect->position.get(), QPointF(145, 115));
     EXPECT_EQ(doc->undo_stack().index(), steps + 1);
 }
@@ -149,7 +151,8 @@ TEST_F(ShapeEditorTest, StarHandlesAndTheirModifiers)
     EXPECT_TRUE(item->inner()->isVisible());
 
     // Ctrl keeps the angle while the radius changes.
-    mouse_drag(&canvas, {view_point(&canvas, QPointF(200, 100)), view_point(&canvas, QPointF(260, 100))},
+    mouse_drag(&canvas,
+               {view_point(&canvas, QPointF(200, 100)), view_point(&canvas, QPointF(260, 100))},
                Qt::LeftButton, Qt::ControlModifier);
     EXPECT_NEAR(star->angle.get(), 0, 1e-6);
     EXPECT_NEAR(star->outer_radius.get(), std::hypot(60, 100), 1.5);
@@ -163,7 +166,8 @@ TEST_F(ShapeEditorTest, StarHandlesAndTheirModifiers)
 
     const double outer = star->outer_radius.get();
     // Only the distance counts, not the direction.
-    mouse_drag(&canvas, {view_point(&canvas, item->inner()->scenePos()), view_point(&canvas, QPointF(200, 230))});
+    mouse_drag(&canvas, {view_point(&canvas, item->inner()->scenePos()),
+                         view_point(&canvas, QPointF(200, 230))});
     EXPECT_NEAR(star->inner_radius.get(), 30, 1.5);
     EXPECT_EQ(star->outer_radius.get(), outer);
     EXPECT_EQ(last_undo_text(), "inner_radius");
@@ -232,7 +236,8 @@ TEST_F(ShapeEditorTest, TextSizeHandleNeverGoesBelowOne)
     EXPECT_EQ(doc->undo_stack().count(), 1);
 
     // Dragged onto the baseline the size stays 1.
-    mouse_drag(&canvas, {view_point(&canvas, item->size_handle()->scenePos()), view_point(&canvas, QPointF(130, 210))});
+    mouse_drag(&canvas, {view_point(&canvas, item->size_handle()->scenePos()),
+                         view_point(&canvas, QPointF(130, 210))});
     EXPECT_EQ(text->font->size.get(), 1);
     EXPECT_EQ(doc->undo_stack().count(), 2);
     EXPECT_EQ(item->size_handle()->pos(), QPointF(130, 209));

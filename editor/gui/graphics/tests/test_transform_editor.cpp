@@ -35,10 +35,7 @@ protected:
         transform->position.set(QPointF(150, 125));
     }
 
-    TransformGraphicsItem* editor()
-    {
-        return editor_of<TransformGraphicsItem>(group);
-    }
+    TransformGraphicsItem* editor() { return editor_of<TransformGraphicsItem>(group); }
 
     /// One move of the mouse by a screen delta from where the handle's marker is drawn.
     void nudge(MoveHandle* handle, QPoint delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -119,7 +116,11 @@ TEST_F(TransformEditorTest, AnchorDragKeepsTheNodeInPlace)
 TEST_F(TransformEditorTest, PositionDragLocksToAnAxisWithCtrl)
 {
     TransformGraphicsItem* item = editor();
-    struct Case { QPoint delta; QPointF moved; };
+    struct Case
+    {
+        QPoint delta;
+        QPointF moved;
+    };
     const Case cases[] = {{{10, 3}, {10, 0}}, {{3, 10}, {0, 10}}, {{5, 5}, {5, 0}}};
     for ( const Case& c : cases )
     {
@@ -232,10 +233,12 @@ TEST_F(TransformEditorTest, CompositionCanvasResize)
     auto item = editor_of<CompositionTransformItem>(comp);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->right()->pos(), QPointF(400, 200));
-    mouse_drag(&canvas, {view_point(&canvas, QPointF(400, 200)), view_point(&canvas, QPointF(300, 180))});
+    mouse_drag(&canvas,
+               {view_point(&canvas, QPointF(400, 200)), view_point(&canvas, QPointF(300, 180))});
     EXPECT_EQ(comp->width.get(), 300);
     EXPECT_EQ(comp->height.get(), 400);
-    mouse_drag(&canvas, {view_point(&canvas, QPointF(300, 200)), view_point(&canvas, QPointF(-80, 200))});
+    mouse_drag(&canvas,
+               {view_point(&canvas, QPointF(300, 200)), view_point(&canvas, QPointF(-80, 200))});
     EXPECT_EQ(comp->width.get(), 1);
     EXPECT_EQ(doc->undo_stack().count(), 2);
     EXPECT_EQ(last_undo_text(), "Resize Canvas");

@@ -13,7 +13,7 @@ using namespace kelvane::gui;
 
 namespace {
 
-template<class T>
+template <class T>
 T* child(QWidget* widget, const char* name)
 {
     T* found = widget->findChild<T*>(QString::fromLatin1(name));
@@ -25,7 +25,8 @@ TEST(ViewTransformWidgetTest, FormAndEditsInBothDirections)
 {
     ViewTransformWidget widget;
     EXPECT_EQ(widget.objectName(), "ViewTransformWidget");
-    for ( const char* name : {"btn_view_fit", "btn_zoom_in", "btn_zoom_out", "btn_zoom_reset", "btn_angle_reset", "btn_flip_view"} )
+    for ( const char* name : {"btn_view_fit", "btn_zoom_in", "btn_zoom_out", "btn_zoom_reset",
+                              "btn_angle_reset", "btn_flip_view"} )
         child<QToolButton>(&widget, name);
     auto zoom = child<QDoubleSpinBox>(&widget, "spin_zoom");
     auto angle = child<QDoubleSpinBox>(&widget, "spin_angle");

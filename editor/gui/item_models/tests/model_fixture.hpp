@@ -28,11 +28,13 @@ protected:
         y = add_named<model::Layer>(comp->shapes, "Y");
         z = add_named<model::Layer>(comp->shapes, "Z");
         model.set_document(&document);
-        tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
-    template<class T>
-    T* add_named(model::ObjectListProperty<model::ShapeElement>& list, const char* name, int index = -1)
+    template <class T>
+    T* add_named(model::ObjectListProperty<model::ShapeElement>& list, const char* name,
+                 int index = -1)
     {
         auto element = std::make_unique<T>(&document);
         element->name.set(QString::fromLatin1(name));

@@ -6,8 +6,8 @@
 
 #include "model_fixture.hpp"
 #include "editor/app/tests/icon_theme.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -340,7 +340,7 @@ TEST(DocumentNodeModelBatch, MixedChangesInABatchEndAsTheDocumentStands)
                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
         Kept kept;
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             c.step(scene, kept);
         }
         DocumentNodeModel fresh;
@@ -408,7 +408,7 @@ TEST(DocumentNodeModelBatch, RowsBroughtInABatchComeInOneInsertionPerRunOfNeighb
         QSignalSpy inserted(&batched, &QAbstractItemModel::rowsAboutToBeInserted);
         Kept kept;
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             c.step(scene, kept);
         }
         EXPECT_EQ(inserted.size(), c.insertions);
@@ -450,7 +450,7 @@ TEST(DocumentNodeModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
             ASSERT_EQ(lazy.rowCount(lazy.node_index(scene.comp)), 3);
             Kept kept;
             {
-                std::optional<gui::UpdateBatch> batch;
+                std::optional<app::UpdateBatch> batch;
                 if ( batched )
                     batch.emplace();
                 c.step(scene, kept);

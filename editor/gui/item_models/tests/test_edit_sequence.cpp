@@ -4,13 +4,13 @@
 #include <QUndoStack>
 
 #include "model_fixture.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/gui/item_models/asset_proxy_model.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/node_type_proxy_model.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -80,16 +80,20 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Models, EditSequenceTest,
                          testing::Values(Watched::Tree, Watched::CompFilter, Watched::Assets,
                                          Watched::NodeType),
-    [](const testing::TestParamInfo<Watched>& info) {
-        switch ( info.param )
-        {
-            case Watched::Tree: return std::string("Tree");
-            case Watched::CompFilter: return std::string("CompFilter");
-            case Watched::Assets: return std::string("Assets");
-            case Watched::NodeType: return std::string("NodeType");
-        }
-        return std::string("Unknown");
-    });
+                         [](const testing::TestParamInfo<Watched>& info) {
+                             switch ( info.param )
+                             {
+                                 case Watched::Tree:
+                                     return std::string("Tree");
+                                 case Watched::CompFilter:
+                                     return std::string("CompFilter");
+                                 case Watched::Assets:
+                                     return std::string("Assets");
+                                 case Watched::NodeType:
+                                     return std::string("NodeType");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_P(EditSequenceTest, ModelsStayConsistentThroughEditsUndoAndRedo)
 {
@@ -166,7 +170,7 @@ TEST_P(EditSequenceTest, ScatteredRowsInABatchComeAndGoOneAnnouncementPerRun)
     // Two runs, one of them the first rows and one the last, and a single row between.
     const std::vector<int> taken{0, 1, 4, 6, 7, 8};
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         document.undo_stack().beginMacro(QStringLiteral("Delete"));
         for ( int row : taken )
             document.push_command(new command::RemoveObject<model::ShapeElement, Shapes>(
@@ -184,7 +188,7 @@ TEST_P(EditSequenceTest, ScatteredRowsInABatchComeAndGoOneAnnouncementPerRun)
         SCOPED_TRACE(undo ? "undo" : "redo");
         runs.clear();
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             if ( undo )
                 document.undo_stack().undo();
             else

@@ -29,7 +29,8 @@ protected:
 
     void at_seconds(double seconds)
     {
-        now = steady_clock::time_point{} + duration_cast<steady_clock::duration>(duration<double>(seconds));
+        now = steady_clock::time_point{} +
+              duration_cast<steady_clock::duration>(duration<double>(seconds));
     }
 
     int frame() const { return box()->value(); }
@@ -61,10 +62,16 @@ TEST_F(FrameControlsTest, RangesTakeAnExclusiveEnd)
 
 TEST_F(FrameControlsTest, SteppingWrapsOnlyWithLoop)
 {
-    struct Case { bool loop; int start; bool next; int expected; };
+    struct Case
+    {
+        bool loop;
+        int start;
+        bool next;
+        int expected;
+    };
     const Case cases[] = {
-        {false, 59, true, 59}, {true, 59, true, 0}, {false, 0, false, 0},
-        {true, 0, false, 59}, {false, 10, true, 11}, {true, 10, false, 9},
+        {false, 59, true, 59}, {true, 59, true, 0},   {false, 0, false, 0},
+        {true, 0, false, 59},  {false, 10, true, 11}, {true, 10, false, 9},
     };
     QSignalSpy selected(&controls, &FrameControlsWidget::frame_selected);
     for ( const Case& c : cases )
@@ -86,13 +93,17 @@ TEST_F(FrameControlsTest, SteppingWrapsOnlyWithLoop)
 
 TEST_F(FrameControlsTest, PlaybackFollowsTheClock)
 {
-    struct Case { bool loop; double seconds; int frame; bool playing; };
+    struct Case
+    {
+        bool loop;
+        double seconds;
+        int frame;
+        bool playing;
+    };
     const Case cases[] = {
-        {true, 1.0, 1, true},          // 60 frames modulo 59
-        {true, 0.5, 30, true},
-        {false, 0.5, 30, true},
-        {false, 58.0 / 60, 58, true},
-        {false, 1.0, 0, false},  // past the end of the range: stop and rewind
+        {true, 1.0, 1, true}, // 60 frames modulo 59
+        {true, 0.5, 30, true},  {false, 0.5, 30, true}, {false, 58.0 / 60, 58, true},
+        {false, 1.0, 0, false}, // past the end of the range: stop and rewind
     };
     for ( const Case& c : cases )
     {

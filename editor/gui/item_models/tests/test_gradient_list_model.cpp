@@ -55,7 +55,8 @@ protected:
     std::vector<model::GradientColors*> gradients;
     GradientListModel list;
     PreviewAsText watched;
-    QAbstractItemModelTester tester{&watched, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester{&watched,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(GradientListModelTest, RowsFollowTheListWithPreviews)

@@ -2,10 +2,10 @@
 #include <QUndoStack>
 
 #include "model_fixture.hpp"
+#include "editor/app/update_batch.hpp"
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/gui/item_models/comp_filter_model.hpp"
 #include "editor/gui/item_models/layer_view.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -130,7 +130,7 @@ TEST_F(LayerRemovalTest, ScatteredSelectionDeletedAndUndoneInABatch)
     QSignalSpy insertions(proxy, &QAbstractItemModel::rowsAboutToBeInserted);
 
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         document.undo_stack().beginMacro(QStringLiteral("Delete"));
         for ( model::VisualNode* node : chosen )
             remove(static_cast<model::Layer*>(node));
@@ -143,7 +143,7 @@ TEST_F(LayerRemovalTest, ScatteredSelectionDeletedAndUndoneInABatch)
     EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
 
     {
-        UpdateBatch batch;
+        app::UpdateBatch batch;
         document.undo_stack().undo();
     }
     ASSERT_EQ(proxy->rowCount(top), 9);

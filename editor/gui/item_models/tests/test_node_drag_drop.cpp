@@ -50,7 +50,8 @@ TEST_F(NodeDragDropTest, DragDataHoldsEachNodeOnceInIndexOrder)
     ASSERT_EQ(body.size(), 16);
     EXPECT_EQ(QUuid::fromRfc4122(body), zrow.data(Qt::UserRole).toUuid());
 
-    std::unique_ptr<QMimeData> two(model.mimeData({model.node_index(x), zrow, model.node_index(x)}));
+    std::unique_ptr<QMimeData> two(
+        model.mimeData({model.node_index(x), zrow, model.node_index(x)}));
     QByteArray both = two->data(node_type);
     ASSERT_EQ(both.size(), 32);
     EXPECT_EQ(QUuid::fromRfc4122(both.left(16)), x->uuid.get());
@@ -68,7 +69,13 @@ TEST_F(NodeDragDropTest, RefusedDropsLeaveTheDocumentAlone)
     locked_group->locked.set(true);
     document.undo_stack().clear();
 
-    struct Case { const char* name; Qt::DropAction action; bool format; model::DocumentNode* target; };
+    struct Case
+    {
+        const char* name;
+        Qt::DropAction action;
+        bool format;
+        model::DocumentNode* target;
+    };
     const Case cases[] = {
         {"copy action", Qt::CopyAction, true, y},
         {"no node format", Qt::MoveAction, false, y},
@@ -113,7 +120,7 @@ TEST_F(NodeDragDropTest, DropsOfNothingMovablePushNothing)
         {stranger_id},
         {comp->uuid.get(), document.assets()->uuid.get()},
         {QUuid::createUuid()},
-        {y->uuid.get()},  // onto itself
+        {y->uuid.get()}, // onto itself
     };
     for ( const auto& body : bodies )
     {
@@ -126,7 +133,12 @@ TEST_F(NodeDragDropTest, DropsOfNothingMovablePushNothing)
 
 TEST_F(NodeDragDropTest, DropPositionsCountFromTheTop)
 {
-    struct Case { const char* name; int row; QStringList after; };
+    struct Case
+    {
+        const char* name;
+        int row;
+        QStringList after;
+    };
     const Case cases[] = {
         {"onto the node", -1, {"A", "B", "C", "M"}},
         {"between rows 0 and 1", 1, {"A", "B", "M", "C"}},
@@ -141,7 +153,8 @@ TEST_F(NodeDragDropTest, DropPositionsCountFromTheTop)
             add_named<model::Layer>(target->shapes, name);
         auto moved = add_named<model::Layer>(x->shapes, "M");
         auto data = drag_of({moved->uuid.get()});
-        ASSERT_TRUE(model.dropMimeData(data.get(), Qt::MoveAction, c.row, 0, model.node_index(target)));
+        ASSERT_TRUE(
+            model.dropMimeData(data.get(), Qt::MoveAction, c.row, 0, model.node_index(target)));
         EXPECT_EQ(list_names(target->shapes), c.after);
         comp->shapes.remove(comp->shapes.find_index(target));
     }

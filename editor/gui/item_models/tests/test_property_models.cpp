@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/named_color.hpp"
@@ -25,7 +26,6 @@
 #include "editor/gui/item_models/property_model_full.hpp"
 #include "editor/gui/item_models/property_model_private.hpp"
 #include "editor/gui/item_models/property_model_single.hpp"
-#include "editor/gui/item_models/update_batch.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui::item_models;
@@ -228,7 +228,7 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     model::ShapeElement* last = layer->shapes[12];
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         for ( int index : {12, 11, 10, 7, 6, 1} )
             taken.push_back(layer->shapes.remove(index));
         EXPECT_EQ(removed.size(), 0);
@@ -245,7 +245,7 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
     model::ShapeElement* first = layer->shapes[0];
     model::ShapeElement* doomed = layer->shapes[1];
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         taken.push_back(layer->shapes.remove(layer->shapes.size() - 1));
         auto back = layer->shapes.remove(0);
         layer->shapes.insert(std::move(back), 0);
@@ -268,7 +268,7 @@ TEST_F(TimelineModel, RowsTakenInABatchGoInOneRemovalPerRunOfNeighbours)
             added = add_named<model::Rect>(document, layer->shapes, "added");
     });
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         const int size = layer->shapes.size();
         for ( int index : {size - 1, size - 2, 1} )
             taken.push_back(layer->shapes.remove(index));
@@ -294,7 +294,7 @@ TEST_F(TimelineModel, ReferenceChangedInABatchWhileItsRowWaitsToLeave)
     const int rows = model.rowCount(layer_index);
     std::vector<std::unique_ptr<model::ShapeElement>> taken;
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         taken.push_back(layer->shapes.remove(layer->shapes.find_index(fill)));
         ASSERT_TRUE(fill->use.set(nullptr));
     }
@@ -304,7 +304,7 @@ TEST_F(TimelineModel, ReferenceChangedInABatchWhileItsRowWaitsToLeave)
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         taken.push_back(layer->shapes.remove(layer->shapes.find_index(s3)));
         ASSERT_TRUE(kept->use.set(nullptr));
     }
@@ -353,7 +353,7 @@ TEST_F(TimelineModel, ScatteredRemovalsInABatchKeepEveryRowFoundWithoutNumbering
         watched = layer->shapes[layer->shapes.size() - 2];
         qint64 start = 0;
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             for ( int i = 0, at = layer->shapes.size() - 3; i < runs; i++, at -= step )
                 taken.push_back(layer->shapes.remove(at));
             start = thread_nanoseconds();
@@ -803,7 +803,7 @@ TEST(TimelineModelRows, RowsNobodyOpenedShowTheDocumentWhenAskedFor)
             PropertyModelFull lazy;
             lazy.set_document(&scene.document);
             {
-                std::optional<gui::UpdateBatch> batch;
+                std::optional<app::UpdateBatch> batch;
                 if ( batched )
                     batch.emplace();
                 c.step(scene);
@@ -923,7 +923,7 @@ TEST(TimelineModelArrivals, ShapesBroughtInABatchComeInOneInsertionPerRunOfNeigh
         Tester tester(&model, Tester::FailureReportingMode::Fatal);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
         {
-            gui::UpdateBatch batch;
+            app::UpdateBatch batch;
             c.step(scene);
         }
         EXPECT_EQ(inserted.size(), c.insertions);
@@ -941,7 +941,7 @@ TEST(TimelineModelArrivals, ShapesBroughtInABatchComeInOneInsertionPerRunOfNeigh
     Tester tester(&model, Tester::FailureReportingMode::Fatal);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
     {
-        gui::UpdateBatch batch;
+        app::UpdateBatch batch;
         scene.add(scene.layer, 6);
         model::ShapeElement* asked = scene.add(scene.layer, 7);
         EXPECT_EQ(model.rowCount(layer), rows) << "the rows wait for the batch's end";

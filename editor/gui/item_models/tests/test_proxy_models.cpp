@@ -78,7 +78,8 @@ TEST_F(ProxyModelTest, CompFilterEmptiesWhenItsCompositionGoes)
     filter.set_composition(second);
     ASSERT_EQ(filter.rowCount(), 1);
     auto list = document.assets()->compositions();
-    std::unique_ptr<model::Composition> removed = list->values.remove(list->values.find_index(second));
+    std::unique_ptr<model::Composition> removed =
+        list->values.remove(list->values.find_index(second));
     EXPECT_EQ(filter.rowCount(), 0);
     EXPECT_FALSE(filter.index(0, 0).isValid());
     EXPECT_FALSE(filter.mapFromSource(model.node_index(comp)).isValid());
@@ -127,7 +128,9 @@ TEST_F(ProxyModelTest, NodeTypeFilterKeepsContainersAndPicksAllowedShapes)
     Tester watch(&picker, fatal);
     picker.allow_type(&model::Shape::staticMetaObject);
 
-    auto shown = [&](model::DocumentNode* node) { return picker.mapFromSource(model.node_index(node)); };
+    auto shown = [&](model::DocumentNode* node) {
+        return picker.mapFromSource(model.node_index(node));
+    };
     // Layers are groups, so they stay as containers.
     ASSERT_TRUE(shown(group).isValid());
     EXPECT_FALSE(picker.flags(shown(group)) & Qt::ItemIsSelectable);

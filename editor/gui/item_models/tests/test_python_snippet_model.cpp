@@ -36,7 +36,8 @@ protected:
 
     QString folder;
     PythonSnippetModel snippets;
-    QAbstractItemModelTester tester{&snippets, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester{&snippets,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(PythonSnippetModelTest, ListsPythonFilesByCleanedBaseName)
@@ -49,15 +50,19 @@ TEST_F(PythonSnippetModelTest, ListsPythonFilesByCleanedBaseName)
     EXPECT_EQ(names(), (QStringList{"ab", "my", "zeta"}));
     EXPECT_EQ(snippets.index(0).data(Qt::ToolTipRole).toString(), folder + "/ab.py");
     EXPECT_EQ(snippets.index(2).data(Qt::EditRole).toString(), "zeta");
-    EXPECT_EQ(snippets.flags(snippets.index(0)),
-              Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+    EXPECT_EQ(snippets.flags(snippets.index(0)), Qt::ItemIsSelectable | Qt::ItemIsEditable |
+                                                     Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
 }
 
 TEST_F(PythonSnippetModelTest, RenamingMovesTheFileUnderACleanName)
 {
     write("tool.py");
     snippets.reload();
-    struct Case { const char* requested; const char* name; };
+    struct Case
+    {
+        const char* requested;
+        const char* name;
+    };
     const Case cases[] = {
         {"tool/macro", "toolmacro"},
         {"/*?", "toolmacro"},

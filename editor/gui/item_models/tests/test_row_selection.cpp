@@ -25,7 +25,10 @@ struct TwoParents
         }
     }
 
-    QModelIndex child(int parent, int row) const { return model.index(row, 0, model.index(parent, 0)); }
+    QModelIndex child(int parent, int row) const
+    {
+        return model.index(row, 0, model.index(parent, 0));
+    }
 
     QStandardItemModel model;
 };
@@ -36,8 +39,9 @@ TEST(RowRanges, NeighbouringRowsShareOneRangePerParent)
 {
     TwoParents tree;
     // Out of order, with a duplicate, a gap, another parent and an invalid index.
-    QItemSelection ranges = row_ranges({tree.child(0, 3), tree.child(0, 1), tree.child(0, 2), tree.child(0, 2),
-                                        tree.child(0, 7), tree.child(1, 0), tree.child(1, 1), QModelIndex()});
+    QItemSelection ranges =
+        row_ranges({tree.child(0, 3), tree.child(0, 1), tree.child(0, 2), tree.child(0, 2),
+                    tree.child(0, 7), tree.child(1, 0), tree.child(1, 1), QModelIndex()});
     ASSERT_EQ(ranges.size(), 3);
     std::vector<std::tuple<int, int, int>> found; // parent row, top, bottom
     for ( const QItemSelectionRange& range : ranges )
@@ -56,7 +60,9 @@ TEST(RowRanges, SelectsExactlyTheGivenRows)
     QItemSelectionModel selection(&tree.model);
     selection.select(row_ranges(chosen), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for ( int r = 0; r < 10; r++ )
-        EXPECT_EQ(selection.isSelected(tree.child(1, r)), std::count(chosen.begin(), chosen.end(), tree.child(1, r)) == 1) << r;
+        EXPECT_EQ(selection.isSelected(tree.child(1, r)),
+                  std::count(chosen.begin(), chosen.end(), tree.child(1, r)) == 1)
+            << r;
     EXPECT_FALSE(selection.isSelected(tree.child(0, 0)));
 }
 

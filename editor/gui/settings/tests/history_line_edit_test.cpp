@@ -128,3 +128,37 @@ TEST(HistoryLineEdit, CompleterHighlightReplacesTheWordAndEnterOnPopupDoesNotExe
     edit.setWordCompleter(nullptr);
     EXPECT_EQ(completer.widget(), nullptr);
 }
+
+TEST(HistoryLineEdit, CompletionLimitsHideThePopup)
+{
+    QStringList names;
+    for ( int i = 0; i < 5; i++ )
+        names << QString("alpha%1").arg(i);
+    QStringListModel words(names);
+    // Each case: the shortest word completed, the most suggestions shown, the word typed and
+    // whether the popup shows for it.
+    struct Case
+    {
+        int min_chars;
+        int max_suggestions;
+        QString typed;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, "a", true}, {3, 0, "al", false}, {3, 0, "alp", true},
+        {1, 5, "a", true}, {1, 4, "a", false},  {1, 4, "alpha3", true},
+    };
+    for ( const Case& c : cases )
+    {
+        QCompleter completer(&words);
+        HistoryLineEdit edit;
+        edit.setWordCompleter(&completer);
+        edit.setWordCompleterMinChars(c.min_chars);
+        edit.setWordCompleterMaxSuggestions(c.max_suggestions);
+        edit.show();
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(completer.popup()->isVisible(), c.shown)
+            << c.typed.toStdString() << " with at least " << c.min_chars << " and at most "
+            << c.max_suggestions;
+    }
+}

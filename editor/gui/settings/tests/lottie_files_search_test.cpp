@@ -377,3 +377,32 @@ TEST(LottieFilesResult, PlainHttpOnlyToThisMachine)
     for ( const auto& [address, allowed] : cases )
         EXPECT_EQ(gui::LottieFilesResult::allowed_address(QUrl(address)), allowed) << address;
 }
+
+// The preview takes the height it is given and keeps the item at least as wide as it; the
+// layout gives it the item's whole width.
+TEST(LottieFilesResultItem, ImageSizeFixesThePreviewArea)
+{
+    gui::LottieFilesResult result;
+    result.name = "Spinner";
+    LottieFilesResultItem item(result);
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    item.set_image(red);
+    for ( QSize size : {QSize(120, 80), QSize(400, 100)} )
+    {
+        item.set_image_size(size);
+        item.layout()->activate();
+        EXPECT_GE(item.minimumSizeHint().width(), size.width());
+        item.resize(item.minimumSizeHint());
+        item.layout()->activate();
+
+        const QImage shot = item.grab().toImage();
+        QRect painted;
+        for ( int y = 0; y < shot.height(); y++ )
+            for ( int x = 0; x < shot.width(); x++ )
+                if ( shot.pixelColor(x, y) == Qt::red )
+                    painted |= QRect(x, y, 1, 1);
+        EXPECT_EQ(painted.height(), size.height());
+        EXPECT_GE(painted.width(), size.width());
+    }
+}

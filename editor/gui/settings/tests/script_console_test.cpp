@@ -245,7 +245,8 @@ TEST_F(ScriptConsoleTest, ErrorsAndStandardErrorShowInRed)
     type("undefined_name");
 
     auto colour_of = [this](const QString& start) -> QColor {
-        for ( QTextBlock block = output->document()->begin(); block.isValid(); block = block.next() )
+        for ( QTextBlock block = output->document()->begin(); block.isValid();
+              block = block.next() )
             if ( block.text().startsWith(start) )
                 return block.begin().fragment().charFormat().foreground().color();
         return {};
@@ -266,4 +267,3 @@ TEST_F(ScriptConsoleTest, LanguageChangeReappliesTheButtonTexts)
     EXPECT_EQ(reload->text(), "Reload");
     EXPECT_EQ(reload->toolTip(), "Reload Script Modules");
 }
-

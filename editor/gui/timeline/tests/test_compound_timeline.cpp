@@ -357,11 +357,13 @@ TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
 {
     model::Document document;
     model::Composition* comp = document.assets()->add_comp_no_undo();
-    auto layer = static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
+    auto layer =
+        static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
     std::vector<model::VisualNode*> nodes;
     for ( int i = 0; i < 3; i++ )
     {
-        auto group = static_cast<model::Group*>(layer->shapes.insert(std::make_unique<model::Group>(&document)));
+        auto group = static_cast<model::Group*>(
+            layer->shapes.insert(std::make_unique<model::Group>(&document)));
         nodes.push_back(group);
         nodes.push_back(group->shapes.insert(std::make_unique<model::Rect>(&document)));
     }
@@ -416,8 +418,9 @@ TEST_F(Dock, CompositionTabsSwitchAndFollow)
     ASSERT_EQ(tab_bar->count(), 2);
 
     std::vector<model::Composition*> switched;
-    QObject::connect(&widget, &CompoundTimelineWidget::switch_composition, &widget,
-                     [&switched](model::Composition* composition, int) { switched.push_back(composition); });
+    QObject::connect(
+        &widget, &CompoundTimelineWidget::switch_composition, &widget,
+        [&switched](model::Composition* composition, int) { switched.push_back(composition); });
     // The window telling the dock which composition is shown selects its tab quietly.
     widget.set_composition(other);
     EXPECT_EQ(tab_bar->currentIndex(), 1);

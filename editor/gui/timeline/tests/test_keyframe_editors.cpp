@@ -53,6 +53,15 @@ TEST_F(CurveEditor, OvershootWidensTheMargins)
     plain.set_target(&ease);
     EXPECT_EQ(plain.overshoot(), 0);
     EXPECT_EQ(plain.y_margin(), 0);
+
+    // A margin set by hand moves the value 1 down, and a later plain target keeps it.
+    plain.resize(300, 200);
+    const double top_of_one = plain.map_from_value({0, 1}).y();
+    plain.set_y_margin(0.25);
+    EXPECT_EQ(plain.y_margin(), 0.25);
+    EXPECT_NEAR(plain.map_from_value({0, 1}).y(), top_of_one + 0.25 * 200, 1e-9);
+    plain.set_target(&ease);
+    EXPECT_EQ(plain.y_margin(), 0.25);
 }
 
 TEST_F(CurveEditor, DragLimits)

@@ -98,6 +98,20 @@ TEST_F(LineTree, RemovalAnnouncesDeepestFirst)
     root->remove_rows(0, 0);
 }
 
+TEST_F(LineTree, RawClearDeletesTheRowsSilently)
+{
+    a->add_row(line(3), 0);
+    int announced = 0;
+    bool deleted = false;
+    QObject::connect(a, &LineItem::removed, [&announced] { announced++; });
+    QObject::connect(a, &QObject::destroyed, [&deleted] { deleted = true; });
+    root->raw_clear();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(root->row_count(), 0);
+    EXPECT_EQ(root->visible_rows(), 1);
+}
+
 // A deletion of many rows of a list sets the line's other children aside and gives them back:
 // they keep their order among the children, the rows left keep theirs, and the layout follows.
 TEST(LineItems, RemovingManyRowsKeepsTheOtherChildrenInTheirOrder)

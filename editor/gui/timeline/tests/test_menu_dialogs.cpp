@@ -149,8 +149,9 @@ TEST_F(MenuDialogs, MoveToRunsTheShapeParentDialog)
     {
         NodeMenu menu(path, &window, nullptr);
         test::ModalScript script;
-        script.on<ShapeParentDialog>(
-            [&](ShapeParentDialog* dialog) { dialog->select_and_accept(proxy_index(dialog, other)); });
+        script.on<ShapeParentDialog>([&](ShapeParentDialog* dialog) {
+            dialog->select_and_accept(proxy_index(dialog, other));
+        });
         find_action(&menu, "Move to...")->trigger();
         ASSERT_TRUE(script.done());
     }
@@ -174,16 +175,19 @@ TEST(KeyframeIcons, EveryKindHasItsFilesAndMarksPaintThem)
     ASSERT_NE(app, nullptr);
     for ( const char* name : {"hold", "linear", "ease", "fast", "overshoot", "custom"} )
         for ( const char* side : {"", "/start", "/finish"} )
-            EXPECT_FALSE(app->data_file(QStringLiteral("images/keyframe%1/%2.svg").arg(side, name)).isEmpty())
+            EXPECT_FALSE(app->data_file(QStringLiteral("images/keyframe%1/%2.svg").arg(side, name))
+                             .isEmpty())
                 << side << " " << name;
-    for ( const char* name : {"images/keyframe/status/key.svg", "images/keyframe/status/tween.svg",
-                              "images/keyframe/status/mismatch.svg", "images/keyframe/status/not-animated.svg",
-                              "images/icons/keyframe-add.svg", "images/icons/keyframe-remove.svg"} )
+    for ( const char* name :
+          {"images/keyframe/status/key.svg", "images/keyframe/status/tween.svg",
+           "images/keyframe/status/mismatch.svg", "images/keyframe/status/not-animated.svg",
+           "images/icons/keyframe-add.svg", "images/icons/keyframe-remove.svg"} )
         EXPECT_FALSE(QIcon(app->data_file(name)).pixmap(16, 16).isNull()) << name;
 
     model::Document document;
     model::Composition* comp = document.assets()->add_comp_no_undo();
-    auto layer = static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
+    auto layer =
+        static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
     layer->opacity.set_keyframe(10, 0.f);
     timeline::AnimatableItem row(1, layer, &layer->opacity, 0, 60, 20);
     ASSERT_EQ(row.keyframe_items().size(), 1u);

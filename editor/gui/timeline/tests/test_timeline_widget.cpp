@@ -344,6 +344,14 @@ TEST(TimelineEmpty, RangeIsOneLabelStepWithoutComposition)
     EXPECT_EQ(widget.expected_scene_rect().width(), widget.label_step());
     EXPECT_EQ(widget.expected_scene_rect().left(), 0);
     EXPECT_EQ(widget.highlighted_time(), -1);
+
+    // Without a document the stored frame is all there is.
+    widget.set_highlighted_time(12);
+    EXPECT_EQ(widget.highlighted_time(), 12);
+    widget.set_highlighted_time(-1);
+    EXPECT_EQ(widget.highlighted_time(), -1);
+    widget.set_row_height(30);
+    EXPECT_EQ(widget.row_height(), 30);
 }
 
 template <class Bar>
@@ -388,7 +396,8 @@ protected:
 TEST_F(RangeBars, LayerRangeDragsAreOneStepEachAndNeverEmpty)
 {
     // A layer's row is the row of its list of shapes.
-    auto bar = bar_of<timeline::AnimationContainerItem>(widget.line(raw.object_index(layer).internalId()));
+    auto bar =
+        bar_of<timeline::AnimationContainerItem>(widget.line(raw.object_index(layer).internalId()));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->pos(), QPointF(0, widget.row_height() * 0.5));
     EXPECT_EQ(bar->boundingRect().left(), 0);
@@ -423,7 +432,8 @@ TEST_F(RangeBars, LayerRangeDragsAreOneStepEachAndNeverEmpty)
 
 TEST_F(RangeBars, PrecompStartAndStretchDrags)
 {
-    auto bar = bar_of<timeline::StretchableTimeItem>(widget.line(raw.object_index(precomp).internalId()));
+    auto bar =
+        bar_of<timeline::StretchableTimeItem>(widget.line(raw.object_index(precomp).internalId()));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->out_handle().x(), 60);
     QUndoStack& stack = document.undo_stack();
@@ -466,7 +476,8 @@ TEST(RangeBarPaint, TransparentGroupColourShowsTheBaseWithAContrastingOutline)
         bar.paint(&painter, &option, nullptr);
         painter.end();
         EXPECT_EQ(image.pixelColor(20, 10), base);
-        EXPECT_EQ(image.pixelColor(10, 10), base.lightnessF() < 0.4 ? QColor(Qt::white) : QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(10, 10),
+                  base.lightnessF() < 0.4 ? QColor(Qt::white) : QColor(Qt::black));
     }
 }
 

@@ -39,7 +39,8 @@ void BM_FreehandStroke10000Points(benchmark::State& state)
     {
         double angle = i * 0.01;
         double radius = 50 + i * 0.04 + 3 * std::sin(i * 0.7);
-        stroke.emplace_back(int(500 + radius * std::cos(angle)), int(500 + radius * std::sin(angle)));
+        stroke.emplace_back(int(500 + radius * std::cos(angle)),
+                            int(500 + radius * std::sin(angle)));
     }
 
     for ( auto _ : state )

@@ -12,7 +12,7 @@ namespace kelvane::gui::tools::test {
  * The canvas fixture with one of the path-drawing tools of the registry active, and ways to
  * reach the paths it makes.
  */
-template<class T>
+template <class T>
 class DrawToolFixture : public ToolCanvasFixture
 {
 protected:
@@ -27,26 +27,20 @@ protected:
         tool.close_document_event(event());
     }
 
-    Event event()
-    {
-        return Event{&canvas, &scene, &manager};
-    }
+    Event event() { return Event{&canvas, &scene, &manager}; }
 
     /// A modifier key pressed as the window system reports it: once, carrying the state
     /// from before the press, which QKeyEvent::modifiers() turns into the state with the key
     /// held. (QTest sends extra events of its own for modifier keys.)
-    void press_modifier(Qt::Key key)
-    {
-        this->key(QEvent::KeyPress, key);
-    }
+    void press_modifier(Qt::Key key) { this->key(QEvent::KeyPress, key); }
 
     /// The second press of a double click and its release, at a scene point.
     void double_click(const QPointF& scene_point)
     {
         const QPointF view = at(scene_point);
         QWidget* target = canvas.viewport();
-        QMouseEvent event(QEvent::MouseButtonDblClick, view, view, target->mapToGlobal(view), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonDblClick, view, view, target->mapToGlobal(view),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
         graphics::test::mouse_release(&canvas, view.toPoint());
     }

@@ -20,9 +20,7 @@ using math::bezier::PointType;
 class DrawToolTest : public DrawToolFixture<DrawTool>
 {
 protected:
-    DrawToolTest()
-        : DrawToolFixture("draw-bezier")
-    {}
+    DrawToolTest() : DrawToolFixture("draw-bezier") {}
 
     /// A click at a view point, as a press and release in place.
     void click(QPointF scene_point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -33,7 +31,8 @@ protected:
         graphics::test::mouse_release(&canvas, view, Qt::LeftButton, modifiers);
     }
 
-    model::Path* open_path(const QList<QPointF>& points, model::ObjectListProperty<model::ShapeElement>* list = nullptr)
+    model::Path* open_path(const QList<QPointF>& points,
+                           model::ObjectListProperty<model::ShapeElement>* list = nullptr)
     {
         auto path = std::make_unique<model::Path>(doc);
         Bezier bezier;

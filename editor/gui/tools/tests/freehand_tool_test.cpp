@@ -12,9 +12,7 @@ namespace {
 class FreehandToolTest : public DrawToolFixture<FreehandTool>
 {
 protected:
-    FreehandToolTest()
-        : DrawToolFixture("draw-freehand")
-    {}
+    FreehandToolTest() : DrawToolFixture("draw-freehand") {}
 };
 
 } // namespace

@@ -34,7 +34,10 @@ struct TabBarFixture : ::testing::Test
         comp->name.set(name);
         return comp;
     }
-    model::ObjectListProperty<model::Composition>& comps() { return document.assets()->compositions()->values; }
+    model::ObjectListProperty<model::Composition>& comps()
+    {
+        return document.assets()->compositions()->values;
+    }
     QStringList texts() const
     {
         QStringList out;
@@ -42,29 +45,34 @@ struct TabBarFixture : ::testing::Test
             out << bar.tabText(i);
         return out;
     }
-    void middle_click(int index) { QTest::mouseClick(&bar, Qt::MiddleButton, {}, bar.tabRect(index).center()); }
+    void middle_click(int index)
+    {
+        QTest::mouseClick(&bar, Qt::MiddleButton, {}, bar.tabRect(index).center());
+    }
     /// Runs the context menu of a tab and picks the entry with that text; then, if given,
     /// answers the modal dialog the entry opens.
     void pick_from_menu(int index, const QString& entry, std::function<void(QWidget*)> answer = {})
     {
-        when_shown([] { return QApplication::activePopupWidget(); }, [entry, answer](QWidget* popup) {
-            auto menu = qobject_cast<QMenu*>(popup);
-            QAction* chosen = nullptr;
-            for ( QAction* action : menu ? menu->actions() : QList<QAction*>{} )
-                if ( action->text() == entry )
-                    chosen = action;
-            popup->close();
-            if ( answer )
-                when_shown([] { return QApplication::activeModalWidget(); }, answer);
-            if ( chosen )
-                chosen->trigger();
-        });
+        when_shown([] { return QApplication::activePopupWidget(); },
+                   [entry, answer](QWidget* popup) {
+                       auto menu = qobject_cast<QMenu*>(popup);
+                       QAction* chosen = nullptr;
+                       for ( QAction* action : menu ? menu->actions() : QList<QAction*>{} )
+                           if ( action->text() == entry )
+                               chosen = action;
+                       popup->close();
+                       if ( answer )
+                           when_shown([] { return QApplication::activeModalWidget(); }, answer);
+                       if ( chosen )
+                           chosen->trigger();
+                   });
         QTest::mouseClick(&bar, Qt::RightButton, {}, bar.tabRect(index).center());
     }
 
     /// Waits in the event loop for a window to show up and hands it over; gives up (and the
     /// test fails) after a few seconds rather than hanging.
-    static void when_shown(std::function<QWidget*()> find, std::function<void(QWidget*)> then, int tries = 500)
+    static void when_shown(std::function<QWidget*()> find, std::function<void(QWidget*)> then,
+                           int tries = 500)
     {
         QTimer::singleShot(10, [find, then, tries] {
             if ( QWidget* widget = find() )
@@ -126,8 +134,9 @@ TEST_F(TabBarFixture, RemovingTheCurrentTabSwitchesToTheFirstFirst)
     bar.set_document(&document);
     bar.set_current_composition(b);
     std::vector<model::Composition*> switched;
-    QObject::connect(&bar, &CompositionTabBar::switch_composition, &bar,
-                     [&switched](model::Composition* composition, int) { switched.push_back(composition); });
+    QObject::connect(
+        &bar, &CompositionTabBar::switch_composition, &bar,
+        [&switched](model::Composition* composition, int) { switched.push_back(composition); });
     document.push_command(new command::RemoveObject<model::Composition>(b, &comps()));
     ASSERT_GE(switched.size(), 1u);
     EXPECT_EQ(switched.front(), a);
@@ -162,11 +171,11 @@ TEST_F(TabBarFixture, RemovalSwitchesOnlyWithTheIndexInTheList)
         std::vector<std::pair<model::Composition*, int>> switched;
         QObject::connect(&tabs, &CompositionTabBar::switch_composition, &tabs,
                          [&](model::Composition* composition, int index) {
-            // Asked while the removed composition is still listed: the index is its place there.
-            EXPECT_EQ(list[index], composition);
-            EXPECT_EQ(tabs.count(), 3) << "the tab is gone before the switch";
-            switched.emplace_back(composition, index);
-        });
+                             // Asked while the removed composition is still listed: the index is its place there.
+                             EXPECT_EQ(list[index], composition);
+                             EXPECT_EQ(tabs.count(), 3) << "the tab is gone before the switch";
+                             switched.emplace_back(composition, index);
+                         });
         std::unique_ptr<model::Composition> removed = list.remove(c.removed);
         QStringList texts;
         for ( int i = 0; i < tabs.count(); i++ )

@@ -211,7 +211,8 @@ TEST(TabBarCloseButtonTest, ClosesTheTabItSitsOnAfterAMove)
     for ( int i = 0; i < 3; i++ )
         TabBarCloseButton::add_button(&bar, i);
     bar.show();
-    auto side = QTabBar::ButtonPosition(bar.style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, &bar));
+    auto side = QTabBar::ButtonPosition(
+        bar.style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, &bar));
     auto button = qobject_cast<TabBarCloseButton*>(bar.tabButton(0, side));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), "Delete Composition");

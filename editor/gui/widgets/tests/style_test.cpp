@@ -89,7 +89,8 @@ TEST(DockWidgetStyleTest, IconDrawnInFrontOfTheTitle)
 TEST(BetterElideDelegateTest, KeepsTheEndOfLongTexts)
 {
     QStandardItemModel model;
-    model.appendRow(new QStandardItem("a very long log message that cannot fit, ending with the cause"));
+    model.appendRow(
+        new QStandardItem("a very long log message that cannot fit, ending with the cause"));
     RecordingStyle style;
     QListView view;
     view.setStyle(&style);

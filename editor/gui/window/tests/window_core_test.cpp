@@ -47,7 +47,8 @@ namespace {
 
 gui::graphics::DocumentScene* scene_of(KelvaneWindow& window)
 {
-    return static_cast<gui::graphics::DocumentScene*>(window.findChild<gui::Canvas*>("canvas")->scene());
+    return static_cast<gui::graphics::DocumentScene*>(
+        window.findChild<gui::Canvas*>("canvas")->scene());
 }
 
 gui::LayerView* layers_view(KelvaneWindow& window)
@@ -62,7 +63,7 @@ model::Layer* add_layer(model::Composition* comp, const QString& name, int index
     return static_cast<model::Layer*>(comp->shapes.insert(std::move(layer), index));
 }
 
-template<class T>
+template <class T>
 T* add_shape(model::Group* group)
 {
     return static_cast<T*>(group->shapes.insert(std::make_unique<T>(group->document())));
@@ -306,7 +307,8 @@ TEST_F(WindowCore, SwitchingCompositionsRestoresTheirSelection)
     model::Layer* a2 = add_layer(first_comp, "a2");
     auto owned = std::make_unique<model::Composition>(window.document());
     model::Layer* b1 = add_layer(owned.get(), "b1");
-    model::Composition* other = window.document()->assets()->compositions()->values.insert(std::move(owned));
+    model::Composition* other =
+        window.document()->assets()->compositions()->values.insert(std::move(owned));
     (void)a1;
 
     QMenu* menu = window.findChild<QMenu*>("menu_new_comp_layer");
@@ -352,7 +354,8 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     model::Composition* other = document->assets()->add_comp_no_undo();
 
     // Of two, the other one is shown.
-    document->push_command(new command::RemoveObject<model::Composition>(first_comp, &list->values));
+    document->push_command(
+        new command::RemoveObject<model::Composition>(first_comp, &list->values));
     EXPECT_EQ(comp(), other);
     EXPECT_EQ(window.findChild<QMenu*>("menu_new_comp_layer")->actions().size(), 1);
     document->undo_stack().undo();
@@ -361,7 +364,8 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     // Removing one before the shown one keeps the shown one, whatever the tabs do.
     auto third = document->assets()->add_comp_no_undo();
     window.switch_composition(third, 2);
-    document->push_command(new command::RemoveObject<model::Composition>(first_comp, &list->values));
+    document->push_command(
+        new command::RemoveObject<model::Composition>(first_comp, &list->values));
     EXPECT_EQ(comp(), third);
     EXPECT_EQ(window.findChild<QTabBar*>("tab_bar")->currentIndex(), 1);
     document->undo_stack().undo();
@@ -372,7 +376,8 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
     // removal stays the one undo step.
     window.switch_composition(other, 1);
     document->push_command(new command::RemoveObject<model::Composition>(other, &list->values));
-    document->push_command(new command::RemoveObject<model::Composition>(first_comp, &list->values));
+    document->push_command(
+        new command::RemoveObject<model::Composition>(first_comp, &list->values));
     QTRY_VERIFY(comp() != nullptr);
     EXPECT_EQ(list->values.size(), 1);
     EXPECT_EQ(comp(), list->values[0]);
@@ -386,8 +391,9 @@ TEST_F(WindowCore, RemovingTheShownCompositionLeavesOneShown)
 TEST_F(WindowCore, WarningsReachTheMessageBarAndTheLog)
 {
     std::vector<app::log::LogLine> lines;
-    auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-                                       [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+    auto connection =
+        QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                         [&lines](const app::log::LogLine& line) { lines.push_back(line); });
 
     window.warning("Something broke", "Saving");
     window.warning("No title");
@@ -476,25 +482,25 @@ TEST_F(WindowCore, ContextMenusOfTheLayersAndAssetsViews)
     find({});
     ASSERT_TRUE(layer_row.isValid());
     layers->scrollTo(layer_row);
-    QStringList from_layers = popup_after([&] {
-        emit layers->customContextMenuRequested(layers->visualRect(layer_row).center());
-    });
+    QStringList from_layers = popup_after(
+        [&] { emit layers->customContextMenuRequested(layers->visualRect(layer_row).center()); });
     ASSERT_FALSE(from_layers.isEmpty());
     EXPECT_EQ(from_layers[0], "kelvane::gui::NodeMenu");
     EXPECT_TRUE(from_layers.contains("Layer"));
 
     // Over no row, nothing opens.
-    EXPECT_TRUE(popup_after([&] { emit layers->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
+    EXPECT_TRUE(
+        popup_after([&] { emit layers->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
 
     // The assets view opens the node menu of the asset under the pointer.
     QModelIndex asset_row = assets->model()->index(0, 0, assets->rootIndex());
     ASSERT_TRUE(asset_row.isValid());
-    QStringList from_assets = popup_after([&] {
-        emit assets->customContextMenuRequested(assets->visualRect(asset_row).center());
-    });
+    QStringList from_assets = popup_after(
+        [&] { emit assets->customContextMenuRequested(assets->visualRect(asset_row).center()); });
     ASSERT_FALSE(from_assets.isEmpty());
     EXPECT_EQ(from_assets[0], "kelvane::gui::NodeMenu");
-    EXPECT_TRUE(popup_after([&] { emit assets->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
+    EXPECT_TRUE(
+        popup_after([&] { emit assets->customContextMenuRequested(QPoint(150, 290)); }).isEmpty());
 }
 
 TEST_F(WindowCore, ColoursAndZoomComeFromTheDocks)

@@ -145,11 +145,13 @@ TEST_F(WindowDebugMenuTest, EntriesInOrder)
     QMenu* menu = debug_menu(window);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(has_debug_shortcut(window));
-    EXPECT_EQ(entry_texts(menu), QStringList({"Print Model", "Show Model Signals", "Current index", "Timeline",
-                                              "Canvas", "Screenshot", "View Source", "Inspect Clipboard", "Fonts"}));
+    EXPECT_EQ(entry_texts(menu),
+              QStringList({"Print Model", "Show Model Signals", "Current index", "Timeline",
+                           "Canvas", "Screenshot", "View Source", "Inspect Clipboard", "Fonts"}));
     const std::pair<const char*, QStringList> submenus[] = {
-        {"Print Model", {"Document Node - Full", "Document Node - Layers", "Document Node - Assets", "-",
-                         "Properties - Single", "Properties - Full", "Properties - Full (Filtered)"}},
+        {"Print Model",
+         {"Document Node - Full", "Document Node - Layers", "Document Node - Assets", "-",
+          "Properties - Single", "Properties - Full", "Properties - Full (Filtered)"}},
         {"Show Model Signals", {"Document Node - Full", "Document Node - Layers"}},
         {"Timeline", {"Print lines", "Debug view"}},
         {"Canvas", {"Debug Scene"}},
@@ -165,10 +167,14 @@ TEST_F(WindowDebugMenuTest, EntriesInOrder)
         EXPECT_EQ(entry_texts(sub), entries);
     }
     // The printing entries run on the current state without failing.
-    for ( const auto& [menu_title, text] : std::vector<std::pair<QString, QString>>{
-              {"Print Model", "Document Node - Full"}, {"Print Model", "Document Node - Layers"},
-              {"Print Model", "Properties - Full"}, {"", "Current index"}, {"Timeline", "Print lines"},
-              {"Canvas", "Debug Scene"}, {"", "Fonts"}} )
+    for ( const auto& [menu_title, text] :
+          std::vector<std::pair<QString, QString>>{{"Print Model", "Document Node - Full"},
+                                                   {"Print Model", "Document Node - Layers"},
+                                                   {"Print Model", "Properties - Full"},
+                                                   {"", "Current index"},
+                                                   {"Timeline", "Print lines"},
+                                                   {"Canvas", "Debug Scene"},
+                                                   {"", "Fonts"}} )
     {
         QAction* action = entry(menu_title, text);
         ASSERT_NE(action, nullptr) << text.toStdString();
@@ -253,9 +259,10 @@ TEST_F(WindowDebugMenuTest, PrettyShowsACompressedSvgUncompressed)
     QString path = dir.filePath("drawing.svgz");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    utils::gzip::compress(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect id="box" )"
-                          R"(width="50" height="40" fill="#ff0000"/></svg>)",
-                          file, [](const QString&) {});
+    utils::gzip::compress(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect id="box" )"
+        R"(width="50" height="40" fill="#ff0000"/></svg>)",
+        file, [](const QString&) {});
     file.close();
     window->document_open(path);
 
@@ -298,8 +305,9 @@ TEST_F(WindowDebugMenuTest, PrettyShowsAStickerAsItsJson)
     QString path = dir.filePath("sticker.tgs");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    utils::gzip::compress(R"({"tgs":1,"v":"5.7.0","fr":60,"ip":0,"op":180,"w":512,"h":512,"layers":[]})", file,
-                          [](const QString&) {});
+    utils::gzip::compress(
+        R"({"tgs":1,"v":"5.7.0","fr":60,"ip":0,"op":180,"w":512,"h":512,"layers":[]})", file,
+        [](const QString&) {});
     file.close();
     window->document_open(path);
 

@@ -43,9 +43,11 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
+#include "window_test_support.hpp"
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
+using kelvane::test::bar_button;
 
 namespace {
 
@@ -101,17 +103,6 @@ void autosave_tick(KelvaneWindow& window)
 {
     QTimerEvent event(1);
     QCoreApplication::sendEvent(&window, &event);
-}
-
-QPushButton* bar_button(KelvaneWindow& window, const QString& text)
-{
-    // Buttons of messages already gone are deleted later: let that happen first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")
-                            ->findChildren<QPushButton*>() )
-        if ( button->text() == text && !button->isHidden() )
-            return button;
-    return nullptr;
 }
 
 class WindowDocument : public testing::Test

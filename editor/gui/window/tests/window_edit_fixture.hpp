@@ -43,7 +43,7 @@ protected:
 
     void TearDown() override { window->document()->undo_stack().setClean(); }
 
-    template<class T>
+    template <class T>
     T* add(model::ShapeListProperty& list, const char* name)
     {
         auto node = std::make_unique<T>(document);

@@ -15,7 +15,7 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
-#include "every_node_document.hpp"
+#include "editor/gui/entry/tests/every_node_document.hpp"
 #include "window_io_fixture.hpp"
 
 using namespace kelvane;

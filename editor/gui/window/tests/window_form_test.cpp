@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/gui/window/kelvane_window.hpp"
-#include "editor/gui/window/ui_kelvane_window.hpp"
+#include "ui_kelvane_window.h"
 
 using namespace kelvane::gui;
 
@@ -53,9 +53,18 @@ struct StartupKey
     }
 };
 
-StartupKey Std(QKeySequence::StandardKey key) { return {key, ""}; }
-StartupKey Key(const char* text) { return {QKeySequence::UnknownKey, text}; }
-StartupKey NoKey() { return {}; }
+StartupKey Std(QKeySequence::StandardKey key)
+{
+    return {key, ""};
+}
+StartupKey Key(const char* text)
+{
+    return {QKeySequence::UnknownKey, text};
+}
+StartupKey NoKey()
+{
+    return {};
+}
 
 struct ActionRow
 {
@@ -69,7 +78,7 @@ struct ActionRow
 
 // In creation order, which is also the order of the form's members.
 const ActionRow action_table[] = {
-{"action_new", "&New", "", Std(QKeySequence::New), "document-new", None},
+    {"action_new", "&New", "", Std(QKeySequence::New), "document-new", None},
     {"action_open", "&Open...", "", Std(QKeySequence::Open), "document-open", None},
     {"action_save", "&Save", "", Std(QKeySequence::Save), "document-save", None},
     {"action_save_as", "Save &As...", "", Std(QKeySequence::SaveAs), "document-save-as", None},
@@ -103,7 +112,8 @@ const ActionRow action_table[] = {
     {"action_copy", "&Copy", "", Std(QKeySequence::Copy), "edit-copy", None},
     {"action_cut", "Cu&t", "", Std(QKeySequence::Cut), "edit-cut", None},
     {"action_paste", "&Paste", "", Std(QKeySequence::Paste), "edit-paste", None},
-    {"action_select_all", "&Select All", "", Std(QKeySequence::SelectAll), "edit-select-all", Disabled},
+    {"action_select_all", "&Select All", "", Std(QKeySequence::SelectAll), "edit-select-all",
+     Disabled},
     {"action_raise_to_top", "Raise to &Top", "Home", NoKey(), "layer-top", None},
     {"action_raise", "&Raise", "PgUp", NoKey(), "layer-raise", None},
     {"action_lower", "&Lower", "PgDown", NoKey(), "layer-lower", None},
@@ -133,7 +143,8 @@ const ActionRow action_table[] = {
     {"action_new_fill", "&Fill", "", NoKey(), "format-fill-color", None},
     {"action_new_stroke", "&Stroke", "", NoKey(), "format-stroke-color", None},
     {"action_new_layer", "&Layer", "", NoKey(), "folder", None},
-    {"action_open_last", "Open Most Recent", "", Key("Ctrl+Shift+O"), "document-open-recent", Disabled},
+    {"action_open_last", "Open Most Recent", "", Key("Ctrl+Shift+O"), "document-open-recent",
+     Disabled},
     {"action_import_image", "Add &Image...", "", Key("Ctrl+I"), "insert-image", None},
     {"action_delete", "&Delete", "", Key("Del"), "edit-delete", None},
     {"action_segment_lines", "Make segments straight", "", NoKey(), "node-segment-line", Disabled},
@@ -156,7 +167,8 @@ const ActionRow action_table[] = {
     {"action_svg_preview", "&SVG (SMIL)", "", NoKey(), "", None},
     {"action_lottie_canvas_preview", "Lottie (canvas)", "", NoKey(), "", None},
     {"action_duplicate", "Duplicate", "", Key("Ctrl+D"), "edit-duplicate", None},
-    {"action_align_to_selection", "Selection", "", NoKey(), "select-rectangular", Checkable | Checked},
+    {"action_align_to_selection", "Selection", "", NoKey(), "select-rectangular",
+     Checkable | Checked},
     {"action_align_to_canvas", "Canvas", "", NoKey(), "snap-page", Checkable},
     {"action_align_hor_left", "Left", "", NoKey(), "align-horizontal-left", None},
     {"action_align_hor_center", "Center", "", NoKey(), "align-horizontal-center", None},
@@ -173,11 +185,13 @@ const ActionRow action_table[] = {
     {"action_align_vert_top_out", "Outside Top", "", NoKey(), "align-vertical-bottom-out", None},
     {"action_align_vert_bottom_out", "Outside Bottom", "", NoKey(), "align-vertical-top-out", None},
     {"action_import", "&Import...", "", Key("Ctrl+Shift+I"), "document-import", None},
-    {"action_paste_as_composition", "Paste as Composition", "", Key("Ctrl+Shift+V"), "special_paste", None},
+    {"action_paste_as_composition", "Paste as Composition", "", Key("Ctrl+Shift+V"),
+     "special_paste", None},
     {"action_flip_view", "F&lip View", "", NoKey(), "object-flip-horizontal", None},
     {"action_save_as_template", "Save as Template", "", NoKey(), "document-save-as-template", None},
     {"action_text_put_on_path", "&Put on Path", "", NoKey(), "text-put-on-path", None},
-    {"action_text_remove_from_path", "&Remove from Path", "", NoKey(), "text-remove-from-path", None},
+    {"action_text_remove_from_path", "&Remove from Path", "", NoKey(), "text-remove-from-path",
+     None},
     {"action_validate_discord", "Validate Discord Sticker", "", NoKey(), "discord", None},
     {"action_insert_emoji", "Emo&ji...", "", NoKey(), "smiley-shape", None},
     {"action_open_lottiefiles", "Import from LottieFiles...", "", NoKey(), "lottiefiles", None},
@@ -214,66 +228,148 @@ struct MenuRow
 const QString sep = QStringLiteral("|");
 
 const MenuRow menu_table[] = {
-    {"menu_file", "", "&File", "",
-     {"action_new", "[menu_new_from_template]", "action_open", "action_import_image", "action_import",
-      "action_open_lottiefiles", "action_open_last", "[menu_open_recent]", sep, "action_reload", "action_save",
-      "action_save_as", "action_save_as_template", sep, "action_export", "action_export_as",
-      "action_export_sequence", sep, "action_close", sep, "action_quit"}},
+    {"menu_file",
+     "",
+     "&File",
+     "",
+     {"action_new",
+      "[menu_new_from_template]",
+      "action_open",
+      "action_import_image",
+      "action_import",
+      "action_open_lottiefiles",
+      "action_open_last",
+      "[menu_open_recent]",
+      sep,
+      "action_reload",
+      "action_save",
+      "action_save_as",
+      "action_save_as_template",
+      sep,
+      "action_export",
+      "action_export_as",
+      "action_export_sequence",
+      sep,
+      "action_close",
+      sep,
+      "action_quit"}},
     {"menu_open_recent", "menu_file", "Open &Recent", "document-open-recent", {sep}},
     {"menu_new_from_template", "menu_file", "New from Template", "document-new-from-template", {}},
     {"menu_tools", "", "&Tools", "", {}},
-    {"menu_layers", "", "&Layers", "",
+    {"menu_layers",
+     "",
+     "&Layers",
+     "",
      {"[menu_new_layer]", "action_new_precomp_selection", "action_new_precomp", sep}},
-    {"menu_new_layer", "menu_layers", "&New", "list-add",
-     {"[menu_new_comp_layer]", "action_new_layer", "action_new_group", "action_new_fill", "action_new_stroke",
-      "action_insert_emoji"}},
+    {"menu_new_layer",
+     "menu_layers",
+     "&New",
+     "list-add",
+     {"[menu_new_comp_layer]", "action_new_layer", "action_new_group", "action_new_fill",
+      "action_new_stroke", "action_insert_emoji"}},
     {"menu_new_comp_layer", "menu_new_layer", "&Composition", "component", {sep}},
-    {"menu_path", "", "&Path", "",
-     {sep, "action_object_to_path", "action_trace_bitmap", sep, "action_path_add", "action_path_subtract",
-      "action_path_intersect", "action_path_xor", sep, "action_path_reverse", sep, "action_node_dissolve",
-      "action_node_remove", "action_node_add", sep, "action_node_join", "action_node_split", sep,
-      "action_node_type_corner", "action_node_type_smooth", "action_node_type_symmetric", sep,
-      "action_segment_lines", "action_segment_curve"}},
-    {"menu_edit", "", "&Edit", "",
+    {"menu_path",
+     "",
+     "&Path",
+     "",
+     {sep,
+      "action_object_to_path",
+      "action_trace_bitmap",
+      sep,
+      "action_path_add",
+      "action_path_subtract",
+      "action_path_intersect",
+      "action_path_xor",
+      sep,
+      "action_path_reverse",
+      sep,
+      "action_node_dissolve",
+      "action_node_remove",
+      "action_node_add",
+      sep,
+      "action_node_join",
+      "action_node_split",
+      sep,
+      "action_node_type_corner",
+      "action_node_type_smooth",
+      "action_node_type_symmetric",
+      sep,
+      "action_segment_lines",
+      "action_segment_curve"}},
+    {"menu_edit",
+     "",
+     "&Edit",
+     "",
      {"action_undo", sep, "action_redo", sep, "action_cut", "action_copy", "action_paste",
       "action_paste_as_composition", "action_duplicate", "action_select_all", "action_delete", sep,
       "action_preferences"}},
-    {"menu_view", "", "&View", "",
-     {sep, "[menu_views]", "[menu_layout]", "[menu_toolbars]", "action_view_zoom_in", "action_view_zoom_out",
-      "action_view_zoom_reset", "action_view_fit", "action_view_reset_rotation", "action_flip_view"}},
+    {"menu_view",
+     "",
+     "&View",
+     "",
+     {sep, "[menu_views]", "[menu_layout]", "[menu_toolbars]", "action_view_zoom_in",
+      "action_view_zoom_out", "action_view_zoom_reset", "action_view_fit",
+      "action_view_reset_rotation", "action_flip_view"}},
     {"menu_views", "menu_view", "&Views", "", {sep}},
     {"menu_toolbars", "menu_view", "Tool&bars", "", {}},
-    {"menu_layout", "menu_view", "&Layout", "",
-     {"action_layout_custom", "action_layout_automatic", "action_layout_wide", "action_layout_medium",
-      "action_layout_compact"}},
-    {"menu_help", "", "&Help", "",
+    {"menu_layout",
+     "menu_view",
+     "&Layout",
+     "",
+     {"action_layout_custom", "action_layout_automatic", "action_layout_wide",
+      "action_layout_medium", "action_layout_compact"}},
+    {"menu_help",
+     "",
+     "&Help",
+     "",
      {"action_online_manual", "action_donate", "action_report_issue", "action_about"}},
     {"menu_plugins", "", "Plu&gins", "", {}},
-    {"menu_document", "", "&Document", "",
-     {"[menu_render_single_frame]", "[menu_web_preview]", "action_validate_tgs", "action_validate_discord", sep,
-      "action_resize", "action_timing", "action_metadata", sep, "action_document_cleanup"}},
-    {"menu_render_single_frame", "menu_document", "Render Single &Frame", "image-x-generic",
+    {"menu_document",
+     "",
+     "&Document",
+     "",
+     {"[menu_render_single_frame]", "[menu_web_preview]", "action_validate_tgs",
+      "action_validate_discord", sep, "action_resize", "action_timing", "action_metadata", sep,
+      "action_document_cleanup"}},
+    {"menu_render_single_frame",
+     "menu_document",
+     "Render Single &Frame",
+     "image-x-generic",
      {"action_render_frame_raster", "action_render_frame_svg"}},
-    {"menu_web_preview", "menu_document", "&Web Preview", "internet-web-browser",
-     {"action_lottie_preview", "action_lottie_canvas_preview", "action_svg_preview", "action_rive_preview"}},
-    {"menu_playback", "", "&Playback", "",
-     {"action_play", "action_play_loop", "action_record", sep, "action_frame_first", "action_frame_prev",
-      "action_frame_next", "action_frame_last"}},
-    {"menu_object", "", "&Object", "",
-     {"action_raise_to_top", "action_raise", "action_lower", "action_lower_to_bottom", "action_move_to", sep,
-      "action_group", "action_ungroup", sep, "[menu_align]"}},
-    {"menu_align", "menu_object", "&Align and Distribute", "dialog-align-and-distribute",
+    {"menu_web_preview",
+     "menu_document",
+     "&Web Preview",
+     "internet-web-browser",
+     {"action_lottie_preview", "action_lottie_canvas_preview", "action_svg_preview",
+      "action_rive_preview"}},
+    {"menu_playback",
+     "",
+     "&Playback",
+     "",
+     {"action_play", "action_play_loop", "action_record", sep, "action_frame_first",
+      "action_frame_prev", "action_frame_next", "action_frame_last"}},
+    {"menu_object",
+     "",
+     "&Object",
+     "",
+     {"action_raise_to_top", "action_raise", "action_lower", "action_lower_to_bottom",
+      "action_move_to", sep, "action_group", "action_ungroup", sep, "[menu_align]"}},
+    {"menu_align",
+     "menu_object",
+     "&Align and Distribute",
+     "dialog-align-and-distribute",
      {"separator_align_relative_to", "action_align_to_selection", "action_align_to_canvas",
       "action_align_to_canvas_group", "separator_align_horizontal", "action_align_hor_left_out",
-      "action_align_hor_left", "action_align_hor_center", "action_align_hor_right", "action_align_hor_right_out",
-      "separator_align_vertical", "action_align_vert_top_out", "action_align_vert_top", "action_align_vert_center",
-      "action_align_vert_bottom", "action_align_vert_bottom_out"}},
+      "action_align_hor_left", "action_align_hor_center", "action_align_hor_right",
+      "action_align_hor_right_out", "separator_align_vertical", "action_align_vert_top_out",
+      "action_align_vert_top", "action_align_vert_center", "action_align_vert_bottom",
+      "action_align_vert_bottom_out"}},
     {"menu_text", "", "&Text", "", {"action_text_put_on_path", "action_text_remove_from_path"}},
 };
 
 const QStringList menu_bar_order = {
-    "menu_file", "menu_edit", "menu_tools", "menu_view", "menu_document", "menu_playback",
-    "menu_layers", "menu_object", "menu_path", "menu_text", "menu_plugins", "menu_help",
+    "menu_file",   "menu_edit",   "menu_tools", "menu_view", "menu_document", "menu_playback",
+    "menu_layers", "menu_object", "menu_path",  "menu_text", "menu_plugins",  "menu_help",
 };
 
 struct ToolbarRow
@@ -285,11 +381,33 @@ struct ToolbarRow
 };
 
 const ToolbarRow toolbar_table[] = {
-    {"toolbar_main", "Main Toolbar", Qt::TopToolBarArea,
-     {"action_new", "action_open", "action_save", "action_save_as", "action_export", sep, "action_undo",
-      "action_redo", sep, "action_copy", "action_cut", "action_paste", sep, "action_select_all", sep,
-      "action_raise_to_top", "action_raise", "action_lower", "action_lower_to_bottom", "action_move_to", sep}},
-    {"toolbar_node", "Node Editing", Qt::TopToolBarArea,
+    {"toolbar_main",
+     "Main Toolbar",
+     Qt::TopToolBarArea,
+     {"action_new",
+      "action_open",
+      "action_save",
+      "action_save_as",
+      "action_export",
+      sep,
+      "action_undo",
+      "action_redo",
+      sep,
+      "action_copy",
+      "action_cut",
+      "action_paste",
+      sep,
+      "action_select_all",
+      sep,
+      "action_raise_to_top",
+      "action_raise",
+      "action_lower",
+      "action_lower_to_bottom",
+      "action_move_to",
+      sep}},
+    {"toolbar_node",
+     "Node Editing",
+     Qt::TopToolBarArea,
      {"action_node_type_corner", "action_node_type_smooth", "action_node_type_symmetric", sep,
       "action_node_dissolve", "action_node_remove", "action_node_add", sep, "action_segment_lines",
       "action_segment_curve"}},
@@ -307,48 +425,97 @@ struct DockRow
 };
 
 const DockRow dock_table[] = {
-    {"dock_colors", "Fill", "color-management", Qt::RightDockWidgetArea,
+    {"dock_colors",
+     "Fill",
+     "color-management",
+     Qt::RightDockWidgetArea,
      {"dockWidgetContents", "verticalLayout_2", "fill_style_widget"}},
-    {"dock_tools", "Tools", "tools", Qt::LeftDockWidgetArea, {"dock_tools_contents", "dock_tools_layout_parent"}},
-    {"dock_tool_options", "Tool Options", "settings-configure", Qt::LeftDockWidgetArea,
-     {"dockWidgetContents_3", "verticalLayout_15", "dock_tool_options_scroll_area", "scrollAreaWidgetContents",
-      "verticalLayout_9", "tool_settings_widget", "page"}},
-    {"dock_layers", "Layers", "dialog-layers", Qt::BottomDockWidgetArea,
-     {"dockWidgetContents_4", "verticalLayout_4", "view_document_node", "horizontalLayout_3", "btn_layer_add",
-      "btn_layer_duplicate", "btn_layer_remove", "btn_layer_top", "btn_layer_up", "btn_layer_down",
-      "btn_layer_bottom"}},
-    {"dock_properties", "Properties", "document-properties", Qt::BottomDockWidgetArea,
+    {"dock_tools",
+     "Tools",
+     "tools",
+     Qt::LeftDockWidgetArea,
+     {"dock_tools_contents", "dock_tools_layout_parent"}},
+    {"dock_tool_options",
+     "Tool Options",
+     "settings-configure",
+     Qt::LeftDockWidgetArea,
+     {"dockWidgetContents_3", "verticalLayout_15", "dock_tool_options_scroll_area",
+      "scrollAreaWidgetContents", "verticalLayout_9", "tool_settings_widget", "page"}},
+    {"dock_layers",
+     "Layers",
+     "dialog-layers",
+     Qt::BottomDockWidgetArea,
+     {"dockWidgetContents_4", "verticalLayout_4", "view_document_node", "horizontalLayout_3",
+      "btn_layer_add", "btn_layer_duplicate", "btn_layer_remove", "btn_layer_top", "btn_layer_up",
+      "btn_layer_down", "btn_layer_bottom"}},
+    {"dock_properties",
+     "Properties",
+     "document-properties",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_5", "verticalLayout_5", "view_properties"}},
-    {"dock_timeline", "Timeline", "player-time", Qt::BottomDockWidgetArea,
+    {"dock_timeline",
+     "Timeline",
+     "player-time",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_6", "verticalLayout_6", "play_controls", "timeline_widget"}},
-    {"dock_script_console", "Script Console", "utilities-terminal", Qt::BottomDockWidgetArea,
+    {"dock_script_console",
+     "Script Console",
+     "utilities-terminal",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_2", "verticalLayout_7", "console"}},
-    {"dock_logs", "Logs", "utilities-log-viewer", Qt::BottomDockWidgetArea,
+    {"dock_logs",
+     "Logs",
+     "utilities-log-viewer",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_7", "verticalLayout_8", "view_logs"}},
-    {"dock_stroke", "Stroke", "object-stroke-style", Qt::RightDockWidgetArea,
+    {"dock_stroke",
+     "Stroke",
+     "object-stroke-style",
+     Qt::RightDockWidgetArea,
      {"dockWidgetContents_8", "verticalLayout_3", "stroke_style_widget"}},
-    {"dock_undo", "Undo History", "edit-undo-history", Qt::RightDockWidgetArea,
+    {"dock_undo",
+     "Undo History",
+     "edit-undo-history",
+     Qt::RightDockWidgetArea,
      {"dockWidgetContents_9", "verticalLayout_10", "view_undo"}},
-    {"dock_swatches", "Swatch", "paint-swatch", Qt::BottomDockWidgetArea,
+    {"dock_swatches",
+     "Swatch",
+     "paint-swatch",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_10", "verticalLayout_11", "document_swatch_widget"}},
-    {"dock_gradients", "Gradients", "color-gradient", Qt::BottomDockWidgetArea,
+    {"dock_gradients",
+     "Gradients",
+     "color-gradient",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_11", "verticalLayout_12", "widget_gradients"}},
-    {"dock_align", "Align", "dialog-align-and-distribute", Qt::LeftDockWidgetArea,
+    {"dock_align",
+     "Align",
+     "dialog-align-and-distribute",
+     Qt::LeftDockWidgetArea,
      {"dockWidgetContents_12", "dock_align_grid"}},
-    {"dock_assets", "Assets", "folder-stash", Qt::BottomDockWidgetArea,
+    {"dock_assets",
+     "Assets",
+     "folder-stash",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_13", "verticalLayout_13", "view_assets"}},
-    {"dock_snippets", "Snippets", "dialog-scripts", Qt::BottomDockWidgetArea,
+    {"dock_snippets",
+     "Snippets",
+     "dialog-scripts",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_14", "verticalLayout_14", "widget"}},
-    {"dock_time_slider", "Compact Timelime", "player-time", Qt::BottomDockWidgetArea,
+    {"dock_time_slider",
+     "Compact Timelime",
+     "player-time",
+     Qt::BottomDockWidgetArea,
      {"dockWidgetContents_15", "horizontalLayout", "play_controls_2", "scroll_time"}},
 };
 
 /// Docks and toolbars in creation order.
 const QStringList dock_and_toolbar_order = {
-    "toolbar_main", "dock_colors", "dock_tools", "dock_tool_options", "dock_layers", "dock_properties",
-    "dock_timeline", "dock_script_console", "dock_logs", "dock_stroke", "dock_undo", "dock_swatches",
-    "toolbar_node", "dock_gradients", "dock_align", "dock_assets", "toolbar_tools", "dock_snippets",
-    "dock_time_slider",
+    "toolbar_main",    "dock_colors",   "dock_tools",          "dock_tool_options", "dock_layers",
+    "dock_properties", "dock_timeline", "dock_script_console", "dock_logs",         "dock_stroke",
+    "dock_undo",       "dock_swatches", "toolbar_node",        "dock_gradients",    "dock_align",
+    "dock_assets",     "toolbar_tools", "dock_snippets",       "dock_time_slider",
 };
 
 QString entry_name(QAction* action)
@@ -390,7 +557,8 @@ protected:
         form = new Ui_KelvaneWindow();
         // The form connects its actions to the slots of the editor's window, which a plain
         // main window lacks; those connection warnings say nothing about the form.
-        auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        auto previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         form->setupUi(window);
         qInstallMessageHandler(previous);
     }
@@ -412,14 +580,16 @@ protected:
         root.mkpath("kv_form_test/32x32");
         QFile index(root.filePath("kv_form_test/index.theme"));
         index.open(QIODevice::WriteOnly);
-        index.write("[Icon Theme]\nName=kv_form_test\nDirectories=32x32\n\n[32x32]\nSize=32\nType=Fixed\n");
+        index.write(
+            "[Icon Theme]\nName=kv_form_test\nDirectories=32x32\n\n[32x32]\nSize=32\nType=Fixed\n");
         index.close();
 
         QPixmap pixmap(32, 32);
         pixmap.fill(Qt::red);
         auto add = [&](const char* name) {
             if ( *name )
-                pixmap.save(root.filePath(QStringLiteral("kv_form_test/32x32/%1.png").arg(QString::fromLatin1(name))));
+                pixmap.save(root.filePath(
+                    QStringLiteral("kv_form_test/32x32/%1.png").arg(QString::fromLatin1(name))));
         };
         for ( const ActionRow& row : action_table )
             add(row.icon);
@@ -434,7 +604,10 @@ protected:
         QIcon::setThemeName("kv_form_test");
     }
 
-    static QAction* action(const char* name) { return window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+    static QAction* action(const char* name)
+    {
+        return window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+    }
 
     static QMainWindow* window;
     static Ui_KelvaneWindow* form;
@@ -503,8 +676,9 @@ TEST_F(MainWindowForm, MenusMatchTheTable)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title(), QString::fromUtf8(row.title));
         expect_icon(menu->icon(), row.icon, row.name);
-        QObject* expected_parent = *row.parent ? static_cast<QObject*>(window->findChild<QMenu*>(row.parent))
-                                               : static_cast<QObject*>(window->menuBar());
+        QObject* expected_parent =
+            *row.parent ? static_cast<QObject*>(window->findChild<QMenu*>(row.parent))
+                        : static_cast<QObject*>(window->menuBar());
         EXPECT_EQ(menu->parent(), expected_parent);
         EXPECT_EQ(entry_names(menu->actions()), row.entries);
     }
@@ -550,8 +724,8 @@ TEST_F(MainWindowForm, CentralAreaAndWindowSettings)
     EXPECT_EQ(window->objectName(), "kelvane__gui__KelvaneWindow");
     EXPECT_EQ(window->size(), QSize(1446, 933));
     EXPECT_TRUE(window->acceptDrops());
-    EXPECT_EQ(window->dockOptions(),
-              QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    EXPECT_EQ(window->dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                                         QMainWindow::AllowTabbedDocks);
     QWidget* central = window->centralWidget();
     ASSERT_NE(central, nullptr);
     EXPECT_EQ(central->objectName(), "centralwidget");
@@ -562,8 +736,12 @@ TEST_F(MainWindowForm, CentralAreaAndWindowSettings)
     EXPECT_EQ(window->statusBar()->objectName(), "status_bar");
 
     const char* const layer_buttons[][2] = {
-        {"btn_layer_add", "Add"}, {"btn_layer_duplicate", "Duplicate"}, {"btn_layer_remove", "Remove"},
-        {"btn_layer_top", "Move To Top"}, {"btn_layer_up", "Move Up"}, {"btn_layer_down", "Move Down"},
+        {"btn_layer_add", "Add"},
+        {"btn_layer_duplicate", "Duplicate"},
+        {"btn_layer_remove", "Remove"},
+        {"btn_layer_top", "Move To Top"},
+        {"btn_layer_up", "Move Up"},
+        {"btn_layer_down", "Move Down"},
         {"btn_layer_bottom", "Move To Bottom"},
     };
     for ( const auto& [name, text] : layer_buttons )
@@ -580,7 +758,8 @@ TEST(MainWindowFormNames, AWindowWithANameKeepsIt)
     QMainWindow window;
     window.setObjectName("mine");
     Ui_KelvaneWindow form;
-    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     form.setupUi(&window);
     qInstallMessageHandler(previous);
     EXPECT_EQ(window.objectName(), "mine");

@@ -34,7 +34,8 @@ public:
     bool can_open() const override { return true; }
     bool can_save() const override { return false; }
 
-    bool on_open(QIODevice&, const QString&, model::Document* document, const QVariantMap& settings) override
+    bool on_open(QIODevice&, const QString&, model::Document* document,
+                 const QVariantMap& settings) override
     {
         seen = settings;
         document->assets()->add_comp_no_undo();
@@ -62,7 +63,8 @@ void deliver(QObject* window, QEvent* event)
 bool drag_accepted(QWidget* window, const QList<QUrl>& urls)
 {
     std::unique_ptr<QMimeData> data(urls_data(urls));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     enter.ignore();
     deliver(window, &enter);
     QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -95,8 +97,7 @@ auto press(const QString& text)
 } // namespace
 
 class WindowImport : public WindowIoTest
-{
-};
+{};
 
 TEST_F(WindowImport, FilesNobodyHereWroteArriveAsOneUndoStep)
 {
@@ -159,7 +160,8 @@ TEST_F(WindowImport, DragsOfferTheFirstImportableLocalFile)
     write(path("anim.old.json"), "{}");
     write(path("anim.json.old"), "{}");
 
-    EXPECT_TRUE(drag_accepted(window.get(), {QUrl("https://example.com/anim.json"), QUrl::fromLocalFile(path("notes.txt")),
+    EXPECT_TRUE(drag_accepted(window.get(), {QUrl("https://example.com/anim.json"),
+                                             QUrl::fromLocalFile(path("notes.txt")),
                                              QUrl::fromLocalFile(path("anim.json"))}));
     // A name with several dots goes by its last suffix.
     EXPECT_TRUE(drag_accepted(window.get(), {QUrl::fromLocalFile(path("anim.old.json"))}));
@@ -307,7 +309,8 @@ TEST_F(WindowImport, AssetDropMakesOneLayerPerPictureOrComposition)
     EXPECT_EQ(undo_count(), steps);
     EXPECT_EQ(container->size(), shapes);
 
-    d->dropped(mime({first->uuid.get(), named->uuid.get(), second->uuid.get(), inner->uuid.get()}).get());
+    d->dropped(
+        mime({first->uuid.get(), named->uuid.get(), second->uuid.get(), inner->uuid.get()}).get());
     ASSERT_EQ(undo_count(), steps + 1);
     EXPECT_EQ(document()->undo_stack().text(steps), "Drop");
     ASSERT_EQ(container->size(), shapes + 3);

@@ -25,14 +25,15 @@ namespace kelvane::gui::test {
 
 // The window keeps its state behind a private pointer; an explicit instantiation may name a
 // private member, which hands that pointer to the tests without widening the class.
-template<auto Member>
+template <auto Member>
 struct PrivateOf
 {
     friend auto& window_private(KelvaneWindow& window) { return *(window.*Member); }
 };
 template struct PrivateOf<&KelvaneWindow::d>;
 auto& window_private(KelvaneWindow& window);
-using WindowPrivate = std::remove_reference_t<decltype(window_private(std::declval<KelvaneWindow&>()))>;
+using WindowPrivate =
+    std::remove_reference_t<decltype(window_private(std::declval<KelvaneWindow&>()))>;
 
 class WindowIoTest : public ::testing::Test
 {
@@ -44,8 +45,9 @@ protected:
         d = &window_private(*window);
         ASSERT_NE(d->current_document, nullptr);
         ASSERT_NE(d->comp, nullptr);
-        log_connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-                                          [this](const app::log::LogLine& line) { log.push_back(line); });
+        log_connection =
+            QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                             [this](const app::log::LogLine& line) { log.push_back(line); });
     }
 
     void TearDown() override
@@ -56,13 +58,22 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    static io::ImportExport* format(const QString& slug) { return io::IoRegistry::instance().from_slug(slug); }
+    static io::ImportExport* format(const QString& slug)
+    {
+        return io::IoRegistry::instance().from_slug(slug);
+    }
 
     model::Document* document() const { return d->current_document.get(); }
     model::Composition* comp() const { return d->comp; }
-    int composition_count() const { return int(document()->assets()->compositions()->values.size()); }
+    int composition_count() const
+    {
+        return int(document()->assets()->compositions()->values.size());
+    }
     int undo_count() { return document()->undo_stack().index(); }
-    QString status_text() const { return d->status_bar ? d->status_bar->currentMessage() : QString(); }
+    QString status_text() const
+    {
+        return d->status_bar ? d->status_bar->currentMessage() : QString();
+    }
 
     /// Whether a log line came from source with the text message.
     bool logged(const QString& source, const QString& message) const

@@ -31,7 +31,7 @@ using kelvane::gui::KelvaneWindow;
 
 namespace {
 
-template<class Pred>
+template <class Pred>
 bool wait_for(Pred pred, int ms = 10000)
 {
     QElapsedTimer timer;
@@ -120,10 +120,12 @@ public:
     {
         const qint32 header[4] = {image.width(), image.height(), qint32(image.format()),
                                   qint32(image.bytesPerLine())};
-        share_header(header, size ? size : 16 + image.sizeInBytes(), image.constBits(), image.sizeInBytes());
+        share_header(header, size ? size : 16 + image.sizeInBytes(), image.constBits(),
+                     image.sizeInBytes());
     }
 
-    void share_header(const qint32 (&header)[4], qint64 size, const uchar* rows = nullptr, qint64 row_bytes = 0)
+    void share_header(const qint32 (&header)[4], qint64 size, const uchar* rows = nullptr,
+                      qint64 row_bytes = 0)
     {
         if ( memory.isAttached() )
             memory.detach();
@@ -144,7 +146,7 @@ public:
     QSharedMemory memory;
 
 private:
-    template<class Read>
+    template <class Read>
     void read(const Read& read_value)
     {
         wait_for([&] {
@@ -398,19 +400,33 @@ TEST_F(WindowIpcTest, BadFrameHeadersAreRefusedWithOneLogLine)
         const char* message;
     };
     const Case cases[] = {
-        {"rows past the end", {64, 4000, QImage::Format_ARGB32, 256}, 16 + 64 * 256,
+        {"rows past the end",
+         {64, 4000, QImage::Format_ARGB32, 256},
+         16 + 64 * 256,
          "IPC frame refused: 4000 rows of 256 bytes do not fit in 16400 bytes"},
-        {"invalid format", {64, 64, QImage::Format_Invalid, 256}, 16 + 64 * 256,
+        {"invalid format",
+         {64, 64, QImage::Format_Invalid, 256},
+         16 + 64 * 256,
          "IPC frame refused: unknown image format 0"},
-        {"format past the enumeration", {64, 64, 9999, 256}, 16 + 64 * 256,
+        {"format past the enumeration",
+         {64, 64, 9999, 256},
+         16 + 64 * 256,
          "IPC frame refused: unknown image format 9999"},
-        {"indexed without a colour table", {64, 64, QImage::Format_Indexed8, 64}, 16 + 64 * 64,
+        {"indexed without a colour table",
+         {64, 64, QImage::Format_Indexed8, 64},
+         16 + 64 * 64,
          "IPC frame refused: unknown image format 3"},
-        {"short lines", {64, 64, QImage::Format_ARGB32, 100}, 16 + 64 * 256,
+        {"short lines",
+         {64, 64, QImage::Format_ARGB32, 100},
+         16 + 64 * 256,
          "IPC frame refused: 100 bytes per line for 64 pixels"},
-        {"negative size", {-5, 64, QImage::Format_ARGB32, 256}, 16 + 64 * 256,
+        {"negative size",
+         {-5, 64, QImage::Format_ARGB32, 256},
+         16 + 64 * 256,
          "IPC frame refused: bad size -5x64"},
-        {"segment smaller than the header", {0, 0, 0, 0}, 8,
+        {"segment smaller than the header",
+         {0, 0, 0, 0},
+         8,
          "IPC frame refused: the segment is smaller than the frame header"},
     };
     for ( const auto& c : cases )
@@ -500,16 +516,19 @@ except ConnectionError:
     print("closed", flush=True)
 except socket.timeout:
     print("silent", flush=True)
-)", path});
+)",
+                             path});
     ASSERT_TRUE(wait_for([&] { return server.canReadLine(); }));
     ASSERT_EQ(server.readLine().trimmed(), "listening");
 
     IpcLog log;
     KelvaneWindow window(false, false);
     window.ipc_connect(path);
-    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); })) << server.readAllStandardError().toStdString();
+    ASSERT_TRUE(wait_for([&] { return server.canReadLine(); }))
+        << server.readAllStandardError().toStdString();
     EXPECT_EQ(server.readLine().trimmed(), "closed");
-    EXPECT_EQ(log.messages(), QStringList({"IPC server refused, it does not run as this user: " + path}));
+    EXPECT_EQ(log.messages(),
+              QStringList({"IPC server refused, it does not run as this user: " + path}));
     server.waitForFinished(10000);
 }
 

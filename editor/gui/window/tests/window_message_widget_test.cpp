@@ -18,7 +18,8 @@ namespace severity = kelvane::app::log;
 
 namespace {
 
-WindowMessageWidget::Message message(const QString& text, severity::Severity level = severity::Warning)
+WindowMessageWidget::Message message(const QString& text,
+                                     severity::Severity level = severity::Warning)
 {
     WindowMessageWidget::Message result;
     result.message = text;

@@ -62,7 +62,7 @@ protected:
             add<model::Rect>(inner->shapes, name);
     }
 
-    template<class T>
+    template <class T>
     T* add(model::ShapeListProperty& list, const char* name)
     {
         auto node = std::make_unique<T>(&document);
@@ -159,7 +159,8 @@ TEST_F(WindowNodeMenu, BitmapEntriesFollowTheBitmap)
     {
         // An image without a bitmap can only load one.
         NodeMenu menu(image, adapter.get(), nullptr);
-        ASSERT_TRUE(entry(menu, "Embed") && entry(menu, "Open with External Application") && entry(menu, "From File..."));
+        ASSERT_TRUE(entry(menu, "Embed") && entry(menu, "Open with External Application") &&
+                    entry(menu, "From File..."));
         EXPECT_FALSE(entry(menu, "Embed")->isEnabled());
         EXPECT_FALSE(entry(menu, "Open with External Application")->isEnabled());
         EXPECT_TRUE(entry(menu, "From File...")->isEnabled());

@@ -86,7 +86,8 @@ TEST_F(WindowAlign, ReferencesAndEdges)
 TEST_F(WindowAlign, PathsMoveTheirPointsAndLinesDoNotCount)
 {
     auto line = add<model::Path>(comp->shapes, "line");
-    line->shape.set(math::bezier::Bezier({math::bezier::Point({50, 0}), math::bezier::Point({50, 100})}));
+    line->shape.set(
+        math::bezier::Bezier({math::bezier::Point({50, 0}), math::bezier::Point({50, 100})}));
     auto square = add<model::Path>(comp->shapes, "square");
     square->shape.set(math::bezier::Bezier(
         {math::bezier::Point({400, 10}, {395, 10}, {405, 10}), math::bezier::Point({420, 10}),
@@ -178,7 +179,8 @@ TEST_F(WindowPaths, ConvertingALayerHierarchyKeepsItsLinks)
     rect(child_layer->shapes, "r", {0, 0}, {4, 4});
     start();
 
-    std::vector<model::ShapeElement*> converted = window->convert_to_path({child_layer, parent_layer});
+    std::vector<model::ShapeElement*> converted =
+        window->convert_to_path({child_layer, parent_layer});
     ASSERT_EQ(converted.size(), 2u);
     auto new_child = qobject_cast<model::Layer*>(converted[0]);
     auto new_parent = qobject_cast<model::Layer*>(converted[1]);
@@ -331,4 +333,3 @@ TEST_F(WindowPaths, NodeMenuPrecomposesAndConvertsThroughTheWindow)
 }
 
 } // namespace
-

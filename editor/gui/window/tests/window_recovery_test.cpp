@@ -34,6 +34,7 @@
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
+using kelvane::test::bar_button;
 
 namespace {
 
@@ -58,16 +59,6 @@ model::Layer* first_layer(KelvaneWindow& window)
     if ( !comp || comp->shapes.size() == 0 )
         return nullptr;
     return qobject_cast<model::Layer*>(comp->shapes[0]);
-}
-
-QPushButton* bar_button(KelvaneWindow& window, const QString& text)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")
-                            ->findChildren<QPushButton*>() )
-        if ( button->text() == text && !button->isHidden() )
-            return button;
-    return nullptr;
 }
 
 /// Runs close, answering the save prompt with button; whether the prompt came.

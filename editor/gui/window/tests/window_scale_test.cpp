@@ -8,7 +8,7 @@
 #include <QUndoView>
 #include <gtest/gtest.h>
 
-#include "editor/gui/item_models/update_batch.hpp"
+#include "editor/app/update_batch.hpp"
 #include "shapes_window.hpp"
 
 namespace kelvane::test {
@@ -195,7 +195,7 @@ TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)
     // Closing the window clears the stack, which signals again: the record stops before that.
     QMetaObject::Connection recording =
         QObject::connect(&stack, &QUndoStack::indexChanged, history,
-                         [&batched] { batched.push_back(gui::UpdateBatch::active()); });
+                         [&batched] { batched.push_back(app::UpdateBatch::active()); });
     auto stop_recording = qScopeGuard([&recording] { QObject::disconnect(recording); });
     const struct
     {

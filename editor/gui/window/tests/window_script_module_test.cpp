@@ -126,8 +126,9 @@ TEST_F(WindowScriptModuleTest, SelectAndCleanedSelection)
 TEST_F(WindowScriptModuleTest, StatusAndWarningReachTheWindow)
 {
     std::vector<app::log::LogLine> lines;
-    auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-                                       [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+    auto connection =
+        QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                         [&lines](const app::log::LogLine& line) { lines.push_back(line); });
     EXPECT_EQ(run("print(window.status('from the script'))\n"
                   "window.warning('careful')\n"
                   "window.warning('more careful', 'Plugin')\n"),
@@ -149,7 +150,8 @@ TEST_F(WindowScriptModuleTest, ChooseOptionGivesTheValueOfTheChosenKey)
     EXPECT_EQ(run("print(window.choose_option('Pick one', {'a': 1, 'b': 'two'}, 'Title'))\n"),
               QStringList({"two"}));
     answer_dialog(0);
-    EXPECT_EQ(run("print(window.choose_option('Pick one', {'a': 1, 'b': 'two'}))\n"), QStringList({"1"}));
+    EXPECT_EQ(run("print(window.choose_option('Pick one', {'a': 1, 'b': 'two'}))\n"),
+              QStringList({"1"}));
     answer_dialog(-1);
     EXPECT_EQ(run("print(window.choose_option('Pick one', {'a': 1}))\n"), QStringList({"None"}));
 }
@@ -222,7 +224,8 @@ TEST_F(WindowScriptModuleTest, APluginBuildsADialogFromItsFolderAndOwnsIt)
     QObject::disconnect(connection);
 
     QString text = console->findChild<QTextEdit*>("console_output")->toPlainText();
-    EXPECT_TRUE(text.contains("PluginUiDialog initial\nTrue\nfrom the plugin\nno dialog")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PluginUiDialog initial\nTrue\nfrom the plugin\nno dialog"))
+        << text.toStdString();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, "UI file not found: absent.ui");
     // The script dropped its dialog, which went with it.

@@ -141,7 +141,8 @@ QStringList top_level_titles(const QString& display)
     tree.start("xwininfo", {"-root", "-children"});
     tree.waitForFinished(10000);
     QStringList titles;
-    auto matches = QRegularExpression(R"re(0x[0-9a-f]+ "([^"]*)")re").globalMatch(QString::fromUtf8(tree.readAllStandardOutput()));
+    auto matches = QRegularExpression(R"re(0x[0-9a-f]+ "([^"]*)")re")
+                       .globalMatch(QString::fromUtf8(tree.readAllStandardOutput()));
     while ( matches.hasNext() )
         titles.push_back(matches.next().captured(1));
     return titles;

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QMenu>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include "tests/support/menu_search.hpp"
@@ -17,6 +18,8 @@
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/gui/window/kelvane_window.hpp"
+#include "editor/gui/window/window_message_widget.hpp"
 
 namespace kelvane::test {
 
@@ -27,6 +30,18 @@ inline QByteArray snapshot(model::Document* document)
 }
 
 using kelvane::test_support::find_action;
+
+/// The shown button of the window's message bar with the given text, or null.
+inline QPushButton* bar_button(gui::KelvaneWindow& window, const QString& text)
+{
+    // Buttons of messages already gone are deleted later: let that happen first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for ( auto button : window.findChild<gui::WindowMessageWidget*>("message_widget")
+                            ->findChildren<QPushButton*>() )
+        if ( button->text() == text && !button->isHidden() )
+            return button;
+    return nullptr;
+}
 
 /// The names of a shape list's elements, bottom first.
 inline QStringList names(const model::ShapeListProperty& list)
@@ -52,7 +67,7 @@ inline QStringList undo_titles(model::Document* document, int first = 0)
  * every tick until the dialog closes. A dialog still open after some ten seconds is
  * rejected, so a test fails instead of hanging.
  */
-template<class D>
+template <class D>
 class ModalAnswer
 {
 public:

@@ -230,6 +230,8 @@ TEST_F(WindowUi, ToolPanelHoldsEveryTool)
             EXPECT_GE(options->indexOf(entry->get_settings_widget()), 1);
             EXPECT_TRUE(
                 child<QDockWidget>(window, "dock_tools")->isAncestorOf(entry->get_button()));
+            // The tools make their buttons through the window's hook: square, scaling icons.
+            EXPECT_NE(dynamic_cast<ScalableButton*>(entry->get_button()), nullptr);
         }
     }
     EXPECT_GT(count, 5);

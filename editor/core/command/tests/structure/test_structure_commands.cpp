@@ -16,7 +16,7 @@ namespace {
 class StructureCommandTest : public ::testing::Test
 {
 protected:
-    template<class T = Rect>
+    template <class T = Rect>
     T* add(ShapeListProperty& list, const QString& name)
     {
         auto element = std::make_unique<T>(&document);
@@ -32,10 +32,7 @@ protected:
         return out.join(' ');
     }
 
-    void push(QUndoCommand* command)
-    {
-        stack.push(command);
-    }
+    void push(QUndoCommand* command) { stack.push(command); }
 
     Document document;
     Composition comp{&document};
@@ -44,7 +41,13 @@ protected:
 
 TEST_F(StructureCommandTest, ReorderTable)
 {
-    struct Row { int shape; int position; bool acts; const char* after; };
+    struct Row
+    {
+        int shape;
+        int position;
+        bool acts;
+        const char* after;
+    };
     const Row rows[] = {
         {0, ReorderCommand::MoveTop, true, "b c a"},
         {0, ReorderCommand::MoveUp, true, "b a c"},
@@ -61,7 +64,8 @@ TEST_F(StructureCommandTest, ReorderTable)
     {
         SCOPED_TRACE(testing::Message() << row.shape << " " << row.position);
         int position = row.position;
-        EXPECT_EQ(ReorderCommand::resolve_position(shapes[row.shape], position), row.acts && row.position > -5);
+        EXPECT_EQ(ReorderCommand::resolve_position(shapes[row.shape], position),
+                  row.acts && row.position > -5);
         auto* cmd = new ReorderCommand(shapes[row.shape], row.position);
         EXPECT_EQ(cmd->has_action(), row.acts);
         EXPECT_EQ(cmd->text(), "Move " + shapes[row.shape]->name.get());

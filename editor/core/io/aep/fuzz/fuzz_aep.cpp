@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read_all(root);
     }
     catch ( const RiffError& )
-    {
-    }
+    {}
     if ( bytes.startsWith('<') )
     {
         try
@@ -47,15 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             read_all(converter.aepx_to_chunk(dom.documentElement()));
         }
         catch ( const RiffError& )
-        {
-        }
+        {}
     }
     try
     {
         CosParser(bytes).parse();
     }
     catch ( const CosError& )
-    {
-    }
+    {}
     return 0;
 }

@@ -26,7 +26,9 @@ Record& Record::cut(int size)
     size_ = size;
     fields_.erase(std::remove_if(fields_.begin(), fields_.end(),
                                  [size](const Field& field) {
-                                     return field.offset + (field.width ? field.width : int(field.raw.size())) > size;
+                                     return field.offset + (field.width ? field.width
+                                                                        : int(field.raw.size())) >
+                                            size;
                                  }),
                   fields_.end());
     return *this;
@@ -67,11 +69,13 @@ QByteArray Record::encode(bool big_endian) const
         // A field outside the record is a fault of the fixture, not data to write.
         const int width = field.width ? field.width : int(field.raw.size());
         if ( field.offset < 0 || field.offset + width > size_ )
-            throw std::logic_error("fixture field at " + std::to_string(field.offset) + "+" + std::to_string(width) +
-                                   " is outside its record of " + std::to_string(size_) + " bytes");
+            throw std::logic_error("fixture field at " + std::to_string(field.offset) + "+" +
+                                   std::to_string(width) + " is outside its record of " +
+                                   std::to_string(size_) + " bytes");
         if ( field.width == 0 )
         {
-            std::memcpy(out.data() + field.offset, field.raw.constData(), std::size_t(field.raw.size()));
+            std::memcpy(out.data() + field.offset, field.raw.constData(),
+                        std::size_t(field.raw.size()));
             continue;
         }
         for ( int i = 0; i < field.width; i++ )
@@ -170,15 +174,18 @@ QString xml(const Node& node)
     {
         case Node::Data:
             return QStringLiteral("<%1 bdata=\"%2\"/>")
-                .arg(QString::fromLatin1(node.name), QString::fromLatin1(node.data.encode(true).toHex()));
+                .arg(QString::fromLatin1(node.name),
+                     QString::fromLatin1(node.data.encode(true).toHex()));
         case Node::Text:
             return QStringLiteral("<string>%1</string>").arg(node.text.toHtmlEscaped());
         case Node::Named:
         case Node::List:
         {
             if ( node.name == "btdk" )
-                return QStringLiteral("<btdk bdata=\"%1\"/>").arg(QString::fromLatin1(node.children.at(0).data.encode(true).toHex()));
-            QString tag = QString::fromLatin1(node.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+                return QStringLiteral("<btdk bdata=\"%1\"/>")
+                    .arg(QString::fromLatin1(node.children.at(0).data.encode(true).toHex()));
+            QString tag =
+                QString::fromLatin1(node.name).replace(QLatin1Char(' '), QLatin1Char('_'));
             QString out = QStringLiteral("<%1>").arg(tag);
             for ( const Node& child : node.children )
                 out += xml(child);
@@ -203,7 +210,8 @@ QByteArray write(const Node& root, Form form)
     QByteArray body = "Egg!";
     for ( const Node& child : root.children )
         body += binary(child, big);
-    return (big ? QByteArray("RIFX") : QByteArray("RIFF")) + u32_bytes(quint32(body.size()), big) + body;
+    return (big ? QByteArray("RIFX") : QByteArray("RIFF")) + u32_bytes(quint32(body.size()), big) +
+           body;
 }
 
 Node project(std::vector<Node> items)
@@ -217,7 +225,9 @@ Node project(std::vector<Node> items)
 
 static Node idta(int kind, quint32 id, int label = 0)
 {
-    return data("idta", Record(header_length::idta).u16(0, quint32(kind)).u32(16, id).u8(58, quint32(label)));
+    return data(
+        "idta",
+        Record(header_length::idta).u16(0, quint32(kind)).u32(16, id).u8(58, quint32(label)));
 }
 
 Node folder_item(quint32 id, const QString& name, std::vector<Node> items)
@@ -228,9 +238,18 @@ Node folder_item(quint32 id, const QString& name, std::vector<Node> items)
 Node comp_item(const CompHeader& s, std::vector<Node> layers)
 {
     Record cdta(header_length::cdta);
-    cdta.u16(5, quint32(s.time_scale)).u16(29, quint32(s.in)).u16(37, quint32(s.out)).u16(45, quint32(s.end))
-        .u8(52, 10).u8(53, 20).u8(54, 30).u16(140, quint32(s.width)).u16(142, quint32(s.height))
-        .u32(144, 1).u32(148, 1).u16(156, quint32(s.fps));
+    cdta.u16(5, quint32(s.time_scale))
+        .u16(29, quint32(s.in))
+        .u16(37, quint32(s.out))
+        .u16(45, quint32(s.end))
+        .u8(52, 10)
+        .u8(53, 20)
+        .u8(54, 30)
+        .u16(140, quint32(s.width))
+        .u16(142, quint32(s.height))
+        .u32(144, 1)
+        .u32(148, 1)
+        .u16(156, quint32(s.fps));
     std::vector<Node> children{idta(4, s.id, s.label), utf8(s.name), data("cdta", cdta)};
     for ( Node& layer : layers )
         children.push_back(std::move(layer));
@@ -240,18 +259,32 @@ Node comp_item(const CompHeader& s, std::vector<Node> layers)
 Node solid_item(quint32 id, const QString& name, int width, int height, const QColor& color)
 {
     Record opti(header_length::solid_opti);
-    opti.bytes(0, "Soli").f32(10, float(color.alphaF())).f32(14, float(color.redF())).f32(18, float(color.greenF()))
-        .f32(22, float(color.blueF())).bytes(26, name.toUtf8());
-    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
-                                                     data("opti", opti)})});
+    opti.bytes(0, "Soli")
+        .f32(10, float(color.alphaF()))
+        .f32(14, float(color.redF()))
+        .f32(18, float(color.greenF()))
+        .f32(22, float(color.blueF()))
+        .bytes(26, name.toUtf8());
+    return list(
+        "Item",
+        {idta(7, id),
+         list("Pin ",
+              {data("sspc",
+                    Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
+               data("opti", opti)})});
 }
 
 Node footage_item(quint32 id, const QString& name, int width, int height, const QString& path)
 {
     QByteArray json = "{\"fullpath\": \"" + path.toUtf8().replace("\\", "\\\\") + "\"}";
-    return list("Item", {idta(7, id), list("Pin ", {data("sspc", Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
-                                                     utf8(name), list("Als2", {data("alas", Record::raw(json))}),
-                                                     data("opti", Record(header_length::footage_opti))})});
+    return list(
+        "Item",
+        {idta(7, id),
+         list("Pin ",
+              {data("sspc",
+                    Record(header_length::sspc).u16(32, quint32(width)).u16(36, quint32(height))),
+               utf8(name), list("Als2", {data("alas", Record::raw(json))}),
+               data("opti", Record(header_length::footage_opti))})});
 }
 
 static std::vector<Node> entries_to_chunks(std::vector<Entry> entries)
@@ -278,9 +311,17 @@ Node layer(const LayerHeader& s, std::vector<Entry> properties)
 {
     Record ldta(std::max(s.header_length, 164));
     ldta.u32(160, s.matte);
-    ldta.u32(0, s.id).u16(10, quint32(s.stretch_num)).u16(13, quint32(qint16(s.start)) & 0xffff)
-        .u16(21, quint32(s.in)).u16(29, quint32(s.out)).u24(37, s.flags).u32(40, s.source).u8(61, quint32(s.label))
-        .u16(110, quint32(s.stretch_den)).u8(131, quint32(s.type)).u32(132, s.parent);
+    ldta.u32(0, s.id)
+        .u16(10, quint32(s.stretch_num))
+        .u16(13, quint32(qint16(s.start)) & 0xffff)
+        .u16(21, quint32(s.in))
+        .u16(29, quint32(s.out))
+        .u24(37, s.flags)
+        .u32(40, s.source)
+        .u8(61, quint32(s.label))
+        .u16(110, quint32(s.stretch_den))
+        .u8(131, quint32(s.type))
+        .u32(132, s.parent);
     ldta.cut(s.header_length);
     return list("Layr", {data("ldta", ldta), utf8(s.name), group(std::move(properties))});
 }
@@ -326,21 +367,24 @@ Node value(std::vector<double> numbers, Kind kind, bool split, bool component)
     int count = int(numbers.size());
     Record cdat(count * 8);
     cdat.f64s(0, numbers);
-    return list("tdbs", {data("tdsb", Record(4).u32(0, split ? 1u << 11 : 0)), tdb4(count, kind, false, component),
-                         data("cdat", cdat)});
+    return list("tdbs", {data("tdsb", Record(4).u32(0, split ? 1u << 11 : 0)),
+                         tdb4(count, kind, false, component), data("cdat", cdat)});
 }
 
 static Node list_chunk(int count, int size, Record items)
 {
-    return list("list", {data("lhd3", Record(header_length::lhd3).u16(10, quint32(count)).u16(18, quint32(size))), data("ldat", std::move(items))});
+    return list(
+        "list",
+        {data("lhd3", Record(header_length::lhd3).u16(10, quint32(count)).u16(18, quint32(size))),
+         data("ldat", std::move(items))});
 }
 
 Node keyframes(const std::vector<Key>& keys, int components, Kind kind)
 {
-    int body = kind == Kind::Numeric ? 40 * components
-             : kind == Kind::Position ? 48 + 24 * components
-             : kind == Kind::Color ? 48 + 8 * components
-             : 48;
+    int body = kind == Kind::Numeric    ? 40 * components
+               : kind == Kind::Position ? 48 + 24 * components
+               : kind == Kind::Color    ? 48 + 8 * components
+                                        : 48;
     int size = 8 + body;
     Record items(size * int(keys.size()));
     for ( std::size_t i = 0; i < keys.size(); i++ )
@@ -355,7 +399,8 @@ Node keyframes(const std::vector<Key>& keys, int components, Kind kind)
             for ( double ease : {k.in_speed, k.in_influence, k.out_speed, k.out_influence} )
             {
                 at += 8 * components;
-                items.f64s(at, std::vector<double>(std::size_t(components), ease / std::sqrt(double(components))));
+                items.f64s(at, std::vector<double>(std::size_t(components),
+                                                   ease / std::sqrt(double(components))));
             }
             continue;
         }
@@ -380,16 +425,23 @@ Node shape(const Bezier& bezier)
 {
     Record points(int(bezier.points.size()) * 8);
     for ( std::size_t i = 0; i < bezier.points.size(); i++ )
-        points.f32(int(i) * 8, float(bezier.points[i].x())).f32(int(i) * 8 + 4, float(bezier.points[i].y()));
+        points.f32(int(i) * 8, float(bezier.points[i].x()))
+            .f32(int(i) * 8 + 4, float(bezier.points[i].y()));
     Record shph(20);
-    shph.u8(3, bezier.closed ? 0 : 8).f32(4, float(bezier.minimum.x())).f32(8, float(bezier.minimum.y()))
-        .f32(12, float(bezier.maximum.x())).f32(16, float(bezier.maximum.y()));
-    Node shap = list("shap", {data("shph", shph), list_chunk(int(bezier.points.size()), 8, points)});
-    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false), data("cdat", Record(8))});
+    shph.u8(3, bezier.closed ? 0 : 8)
+        .f32(4, float(bezier.minimum.x()))
+        .f32(8, float(bezier.minimum.y()))
+        .f32(12, float(bezier.maximum.x()))
+        .f32(16, float(bezier.maximum.y()));
+    Node shap =
+        list("shap", {data("shph", shph), list_chunk(int(bezier.points.size()), 8, points)});
+    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false),
+                              data("cdat", Record(8))});
     return list("om-s", {tdbs, list("omks", {shap})});
 }
 
-QString gradient_xml(const std::vector<std::vector<double>>& colors, const std::vector<std::vector<double>>& alphas)
+QString gradient_xml(const std::vector<std::vector<double>>& colors,
+                     const std::vector<std::vector<double>>& alphas)
 {
     auto stops = [](const std::vector<std::vector<double>>& list, const char* item) {
         QString out;
@@ -399,23 +451,31 @@ QString gradient_xml(const std::vector<std::vector<double>>& colors, const std::
             QString numbers;
             for ( double n : stop )
                 numbers += QStringLiteral("<float>%1</float>").arg(n, 0, 'g', 17);
-            out += QStringLiteral("<prop.pair><key>Stop-%1</key><prop.list><prop.pair><key>%2</key><array>"
-                                  "<array.type><float/></array.type>%3</array></prop.pair></prop.list></prop.pair>")
-                       .arg(index++).arg(QString::fromLatin1(item), numbers);
+            out += QStringLiteral(
+                       "<prop.pair><key>Stop-%1</key><prop.list><prop.pair><key>%2</key><array>"
+                       "<array.type><float/></array.type>%3</array></prop.pair></prop.list></"
+                       "prop.pair>")
+                       .arg(index++)
+                       .arg(QString::fromLatin1(item), numbers);
         }
         return out;
     };
     return QStringLiteral(
-               "<?xml version='1.0'?><prop.map version='4'><prop.list><prop.pair><key>Gradient Color Data</key><prop.list>"
-               "<prop.pair><key>Alpha Stops</key><prop.list><prop.pair><key>Stops List</key><prop.list>%1</prop.list>"
-               "</prop.pair></prop.list></prop.pair><prop.pair><key>Color Stops</key><prop.list><prop.pair><key>Stops List</key>"
-               "<prop.list>%2</prop.list></prop.pair></prop.list></prop.pair></prop.list></prop.pair></prop.list></prop.map>")
+               "<?xml version='1.0'?><prop.map version='4'><prop.list><prop.pair><key>Gradient "
+               "Color Data</key><prop.list>"
+               "<prop.pair><key>Alpha Stops</key><prop.list><prop.pair><key>Stops "
+               "List</key><prop.list>%1</prop.list>"
+               "</prop.pair></prop.list></prop.pair><prop.pair><key>Color "
+               "Stops</key><prop.list><prop.pair><key>Stops List</key>"
+               "<prop.list>%2</prop.list></prop.pair></prop.list></prop.pair></prop.list></"
+               "prop.pair></prop.list></prop.map>")
         .arg(stops(alphas, "Stops Alpha"), stops(colors, "Stops Color"));
 }
 
 Node gradient(const QString& xml)
 {
-    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false), data("cdat", Record(8))});
+    Node tdbs = list("tdbs", {data("tdsb", Record(4)), tdb4(1, Kind::Custom, false, false),
+                              data("cdat", Record(8))});
     return list("GCst", {tdbs, list("GCky", {utf8(xml)})});
 }
 

@@ -81,8 +81,8 @@ struct Node
     {
         List,
         Data,
-        Text,   ///< a "Utf8" chunk, a "string" element
-        Named,  ///< a name container ("tdsn", "fnam") holding one text
+        Text,  ///< a "Utf8" chunk, a "string" element
+        Named, ///< a name container ("tdsn", "fnam") holding one text
     };
     Kind kind = List;
     QByteArray name;
@@ -159,7 +159,8 @@ enum class Kind
 };
 
 /// A static value of `numbers.size()` components.
-Node value(std::vector<double> numbers, Kind kind = Kind::Numeric, bool split = false, bool component = false);
+Node value(std::vector<double> numbers, Kind kind = Kind::Numeric, bool split = false,
+           bool component = false);
 
 struct Key
 {
@@ -187,7 +188,8 @@ struct Bezier
 Node shape(const Bezier& bezier);
 /// Gradient stops as (offset, midpoint, r, g, b) colour stops and (offset, midpoint, a)
 /// opacity stops.
-QString gradient_xml(const std::vector<std::vector<double>>& colors, const std::vector<std::vector<double>>& alphas);
+QString gradient_xml(const std::vector<std::vector<double>>& colors,
+                     const std::vector<std::vector<double>>& alphas);
 Node gradient(const QString& xml);
 
 Node text_document(const QByteArray& cos, int value_bytes = 8);

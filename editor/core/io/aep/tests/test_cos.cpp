@@ -12,11 +12,18 @@ QString show(const CosValue& value)
 {
     switch ( value.type() )
     {
-        case CosValue::Index::Null: return QStringLiteral("null");
-        case CosValue::Index::Number: return QString::number(std::get<double>(value.value));
-        case CosValue::Index::String: return QLatin1Char('"') + std::get<QString>(value.value) + QLatin1Char('"');
-        case CosValue::Index::Boolean: return std::get<bool>(value.value) ? QStringLiteral("true") : QStringLiteral("false");
-        case CosValue::Index::Bytes: return QLatin1Char('<') + QString::fromLatin1(std::get<QByteArray>(value.value).toHex()) + QLatin1Char('>');
+        case CosValue::Index::Null:
+            return QStringLiteral("null");
+        case CosValue::Index::Number:
+            return QString::number(std::get<double>(value.value));
+        case CosValue::Index::String:
+            return QLatin1Char('"') + std::get<QString>(value.value) + QLatin1Char('"');
+        case CosValue::Index::Boolean:
+            return std::get<bool>(value.value) ? QStringLiteral("true") : QStringLiteral("false");
+        case CosValue::Index::Bytes:
+            return QLatin1Char('<') +
+                   QString::fromLatin1(std::get<QByteArray>(value.value).toHex()) +
+                   QLatin1Char('>');
         case CosValue::Index::Array:
         {
             QStringList items;
@@ -99,7 +106,8 @@ TEST(AepCos, Values)
 
 TEST(AepCos, NestingIsCapped)
 {
-    QByteArray deep = QByteArray(CosParser::max_depth + 1, '[') + QByteArray(CosParser::max_depth + 1, ']');
+    QByteArray deep =
+        QByteArray(CosParser::max_depth + 1, '[') + QByteArray(CosParser::max_depth + 1, ']');
     EXPECT_EQ(parse(deep), QStringLiteral("error: COS values nested too deeply"));
     QByteArray fine = QByteArray(CosParser::max_depth, '[') + QByteArray(CosParser::max_depth, ']');
     EXPECT_FALSE(parse(fine).startsWith(QLatin1String("error")));

@@ -70,8 +70,9 @@ TEST(AepParser, StaticValues)
     both.children[1].data.u32(56, 1); // also flagged as a colour: position wins
     ParsedGroup parsed({entry("colour", fx::value({0, 255, 128, 64}, fx::Kind::Color)),
                         entry("too bright", fx::value({255, 256, 0, 0}, fx::Kind::Color)),
-                        entry("pair", fx::value({3, 4})), entry("none", fx::value({})), entry("one", fx::value({-2})),
-                        entry("triple", fx::value({1, 2, 3})), entry("both", both)});
+                        entry("pair", fx::value({3, 4})), entry("none", fx::value({})),
+                        entry("one", fx::value({-2})), entry("triple", fx::value({1, 2, 3})),
+                        entry("both", both)});
     EXPECT_EQ(std::get<QColor>(parsed.property("colour").value), QColor(255, 128, 64, 0));
     EXPECT_FALSE(std::get<QColor>(parsed.property("too bright").value).isValid());
     EXPECT_EQ(std::get<QPointF>(parsed.property("pair").value), QPointF(3, 4));
@@ -89,7 +90,8 @@ TEST(AepParser, Keyframes)
     fx::Key p{.time = 0, .value = {1, 2}, .in_tangent = {3, 4}, .out_tangent = {5, 6}};
     fx::Key q{.time = 0, .value = {1}, .in_tangent = {3, 4}};
     fx::Key c{.time = 2, .value = {255, 10, 20, 30}};
-    ParsedGroup parsed({entry("number", fx::keyframes({a, b}, 1)), entry("position", fx::keyframes({p}, 2, fx::Kind::Position)),
+    ParsedGroup parsed({entry("number", fx::keyframes({a, b}, 1)),
+                        entry("position", fx::keyframes({p}, 2, fx::Kind::Position)),
                         entry("line", fx::keyframes({q}, 1, fx::Kind::Position)),
                         entry("colour", fx::keyframes({c}, 4, fx::Kind::Color))});
     const Property& number = parsed.property("number");
@@ -106,27 +108,32 @@ TEST(AepParser, Keyframes)
     EXPECT_EQ(position.in_tangent, QPointF(3, 4));
     EXPECT_EQ(position.out_tangent, QPointF(5, 6));
     EXPECT_EQ(parsed.property("line").keyframes.at(0).in_tangent, QPointF());
-    EXPECT_EQ(std::get<QColor>(parsed.property("colour").keyframes.at(0).value), QColor(10, 20, 30));
+    EXPECT_EQ(std::get<QColor>(parsed.property("colour").keyframes.at(0).value),
+              QColor(10, 20, 30));
 }
 
 TEST(AepParser, GroupWalk)
 {
     QByteArray placeholder = "-_0_/-";
-    ParsedGroup parsed({entry("overlay", fx::list("OvG2", {})), entry("odd", fx::data("abcd", fx::Record(2))),
+    ParsedGroup parsed({entry("overlay", fx::list("OvG2", {})),
+                        entry("odd", fx::data("abcd", fx::Record(2))),
                         entry("kept", fx::value({1}))},
                        {fx::value({5}), fx::named("tdsn", QString::fromLatin1(placeholder)),
-                        fx::data("tdmn", fx::Record::raw(QByteArray("lonely mask\0", 12))), fx::data("mkif", fx::Record(8))});
+                        fx::data("tdmn", fx::Record::raw(QByteArray("lonely mask\0", 12))),
+                        fx::data("mkif", fx::Record(8))});
     ASSERT_EQ(parsed.group.properties.size(), 1u);
     EXPECT_EQ(parsed.group.properties[0].match_name, QStringLiteral("kept"));
     EXPECT_TRUE(parsed.group.name.isEmpty());
-    EXPECT_EQ(parsed.messages, (QStringList{QStringLiteral("Unknown property type: abcd"), QStringLiteral("Missing mask properties")}));
+    EXPECT_EQ(parsed.messages, (QStringList{QStringLiteral("Unknown property type: abcd"),
+                                            QStringLiteral("Missing mask properties")}));
     EXPECT_EQ(parsed.group["missing"].class_type(), PropertyBase::PropertyBaseType);
     EXPECT_EQ(parsed.group["missing"].begin(), parsed.group["missing"].end());
 }
 
 TEST(AepParser, TextDocument)
 {
-    QByteArray good = "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[[[[0 0 0 0 0 [3]]] 5]]] [[]]]]] >>";
+    QByteArray good = "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[[[[0 0 0 0 0 "
+                      "[3]]] 5]]] [[]]]]] >>";
     // A static document's value record is too short for a number: its kind says to look
     // for the document elsewhere.
     ParsedGroup parsed(
@@ -140,7 +147,8 @@ TEST(AepParser, TextDocument)
     EXPECT_EQ(document.index_runs[0].value, 3);
     EXPECT_EQ(document.index_runs[0].length, 5);
     EXPECT_EQ(parsed.group.get_pair(QStringLiteral("bad")), nullptr);
-    EXPECT_EQ(parsed.messages, QStringList{QStringLiteral("Invalid text document: Unterminated String")});
+    EXPECT_EQ(parsed.messages,
+              QStringList{QStringLiteral("Invalid text document: Unterminated String")});
 }
 
 namespace {
@@ -156,10 +164,11 @@ Opened open(const QByteArray& bytes, const char* slug)
 {
     Opened opened;
     io::ImportExport* format = io::IoRegistry::instance().from_slug(QString::fromLatin1(slug));
-    QObject::connect(format, &io::ImportExport::message, format, [&opened](const QString& text, app::log::Severity severity) {
-        if ( severity == app::log::Error )
-            opened.errors << text;
-    });
+    QObject::connect(format, &io::ImportExport::message, format,
+                     [&opened](const QString& text, app::log::Severity severity) {
+                         if ( severity == app::log::Error )
+                             opened.errors << text;
+                     });
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -180,7 +189,9 @@ TEST(AepFormats, RegisteredImportOnly)
     EXPECT_EQ(aepx->extensions(), QStringList{QStringLiteral("aepx")});
     EXPECT_TRUE(aep->can_open());
     EXPECT_FALSE(aepx->can_save());
-    EXPECT_EQ(io::IoRegistry::instance().from_filename(QStringLiteral("a.aep"), io::ImportExport::Import), aep);
+    EXPECT_EQ(
+        io::IoRegistry::instance().from_filename(QStringLiteral("a.aep"), io::ImportExport::Import),
+        aep);
 }
 
 TEST(AepFormats, BrokenProjectsAreErrors)
@@ -196,7 +207,9 @@ TEST(AepFormats, BrokenProjectsAreErrors)
     QByteArray xml = fx::write(good, fx::Form::Aepx);
     QByteArray short_xml = xml;
     short_xml.replace(short_xml.indexOf("<cdta bdata=\"") + 13, 40, "");
-    fx::Node bad_gradient = fx::project({fx::comp_item({}, {fx::layer({}, {{QStringLiteral("g"), fx::gradient(QStringLiteral("<prop.map/>"))}})})});
+    fx::Node bad_gradient = fx::project({fx::comp_item(
+        {},
+        {fx::layer({}, {{QStringLiteral("g"), fx::gradient(QStringLiteral("<prop.map/>"))}})})});
 
     struct Case
     {
@@ -206,14 +219,20 @@ TEST(AepFormats, BrokenProjectsAreErrors)
         QString error;
     };
     std::vector<Case> cases{
-        {"other container", wrong_form, "aep", QStringLiteral("Could not load file: Not an AEP file")},
+        {"other container", wrong_form, "aep",
+         QStringLiteral("Could not load file: Not an AEP file")},
         {"no magic", "hello", "aep", QStringLiteral("Could not load file: Unknown format hell")},
-        {"no project folder", fx::write(no_fold, fx::Form::Rifx), "aep", QStringLiteral("Could not load file: Missing project folder")},
-        {"header too short for its fields", short_cdta, "aep", QStringLiteral("Could not load file: Not enough data")},
-        {"bad gradient data", fx::write(bad_gradient, fx::Form::Riff), "aep", QStringLiteral("Could not load file: Invalid COS value type")},
+        {"no project folder", fx::write(no_fold, fx::Form::Rifx), "aep",
+         QStringLiteral("Could not load file: Missing project folder")},
+        {"header too short for its fields", short_cdta, "aep",
+         QStringLiteral("Could not load file: Not enough data")},
+        {"bad gradient data", fx::write(bad_gradient, fx::Form::Riff), "aep",
+         QStringLiteral("Could not load file: Invalid COS value type")},
         {"not xml", "<<<", "aepx", QStringLiteral("Could not load file: Not an AEP file")},
-        {"other document element", "<Project/>", "aepx", QStringLiteral("Could not load file: Not an AEP file")},
-        {"hexadecimal data too short", short_xml, "aepx", QStringLiteral("Could not load file: Not enough data")},
+        {"other document element", "<Project/>", "aepx",
+         QStringLiteral("Could not load file: Not an AEP file")},
+        {"hexadecimal data too short", short_xml, "aepx",
+         QStringLiteral("Could not load file: Not enough data")},
     };
     for ( const Case& c : cases )
     {
@@ -227,12 +246,25 @@ TEST(AepFormats, BrokenProjectsAreErrors)
 
 TEST(AepLoader, LayersAndCompositions)
 {
-    fx::CompHeader comp{.id = 1, .width = 64, .height = 48, .fps = 0, .time_scale = 0, .out = 0xffff, .end = 30, .label = 40};
-    fx::Node project = fx::project({fx::comp_item(comp, {
-        fx::layer({.id = 1, .name = QStringLiteral("A"), .parent = 3, .label = 2}, {}),
-        fx::layer({.id = 2, .name = QStringLiteral("B"), .source = 9, .flags = 1u << 15}, {}),
-        fx::layer({.id = 3, .name = QStringLiteral("C"), .parent = 77, .flags = 1u << 17}, {}),
-    }), fx::solid_item(9, QStringLiteral("S"), 10, 10, Qt::red)});
+    fx::CompHeader comp{.id = 1,
+                        .width = 64,
+                        .height = 48,
+                        .fps = 0,
+                        .time_scale = 0,
+                        .out = 0xffff,
+                        .end = 30,
+                        .label = 40};
+    fx::Node project = fx::project(
+        {fx::comp_item(
+             comp,
+             {
+                 fx::layer({.id = 1, .name = QStringLiteral("A"), .parent = 3, .label = 2}, {}),
+                 fx::layer({.id = 2, .name = QStringLiteral("B"), .source = 9, .flags = 1u << 15},
+                           {}),
+                 fx::layer({.id = 3, .name = QStringLiteral("C"), .parent = 77, .flags = 1u << 17},
+                           {}),
+             }),
+         fx::solid_item(9, QStringLiteral("S"), 10, 10, Qt::red)});
     for ( fx::Form form : {fx::Form::Riff, fx::Form::Aepx} )
     {
         Opened opened = open(fx::write(project, form), form == fx::Form::Aepx ? "aepx" : "aep");
@@ -287,14 +319,15 @@ TEST(AepFormats, FuzzInputsOpenOrFail)
             CosParser(bytes).parse();
         }
         catch ( const CosError& )
-        {
-        }
+        {}
     }
 }
 
 TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
 {
-    auto tdmn = [](const char* name) { return fx::data("tdmn", fx::Record::raw(QByteArray(name).leftJustified(40, '\0'))); };
+    auto tdmn = [](const char* name) {
+        return fx::data("tdmn", fx::Record::raw(QByteArray(name).leftJustified(40, '\0')));
+    };
     auto pard = [](int type, const char* name, fx::Record values) {
         fx::Record record(80);
         record.u8(15, quint32(type)).bytes(16, QByteArray(name));
@@ -304,18 +337,29 @@ TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
     point.u32(0, 256).u32(4, quint32(-128));
     fx::Record vector(24);
     vector.f64s(0, {1, 0.5, 0});
-    fx::Node definitions = fx::list("EfdG", {fx::list("EfDf", {tdmn("ADBE Blur"), fx::list("sspc", {
-        fx::named("fnam", QStringLiteral("Blur")),
-        fx::list("parT", {tdmn("centre"), pard(6, "Centre", point), tdmn("axis"), pard(16, "Axis", vector),
-                          tdmn("other"), pard(20, "Other", fx::Record(4))})})})});
+    fx::Node definitions = fx::list(
+        "EfdG",
+        {fx::list("EfDf",
+                  {tdmn("ADBE Blur"),
+                   fx::list("sspc", {fx::named("fnam", QStringLiteral("Blur")),
+                                     fx::list("parT", {tdmn("centre"), pard(6, "Centre", point),
+                                                       tdmn("axis"), pard(16, "Axis", vector),
+                                                       tdmn("other"),
+                                                       pard(20, "Other", fx::Record(4))})})})});
     fx::Record nmhd(20);
     nmhd.u8(4, 2).u32(9, 42).u8(17, 3);
     fx::Record otda(24);
     otda.f64s(0, {1, 2, 3});
-    fx::Node effect = fx::list("sspc", {fx::named("fnam", QStringLiteral("My blur")), fx::group({{QStringLiteral("amount"), fx::value({4})}})});
-    fx::Node markers = fx::list("mrst", {fx::value({0}, fx::Kind::Custom), fx::list("mrky", {fx::list("Nmrd", {fx::utf8(QStringLiteral("cue")), fx::data("NmHd", nmhd)})})});
-    fx::Node orientation = fx::list("otst", {fx::value({0}, fx::Kind::Custom), fx::list("otky", {fx::data("otda", otda)})});
-    fx::Node comp = fx::comp_item({}, {fx::layer({}, {{QStringLiteral("fx"), effect}, {QStringLiteral("markers"), markers},
+    fx::Node effect = fx::list("sspc", {fx::named("fnam", QStringLiteral("My blur")),
+                                        fx::group({{QStringLiteral("amount"), fx::value({4})}})});
+    fx::Node markers =
+        fx::list("mrst", {fx::value({0}, fx::Kind::Custom),
+                          fx::list("mrky", {fx::list("Nmrd", {fx::utf8(QStringLiteral("cue")),
+                                                              fx::data("NmHd", nmhd)})})});
+    fx::Node orientation = fx::list(
+        "otst", {fx::value({0}, fx::Kind::Custom), fx::list("otky", {fx::data("otda", otda)})});
+    fx::Node comp = fx::comp_item({}, {fx::layer({}, {{QStringLiteral("fx"), effect},
+                                                      {QStringLiteral("markers"), markers},
                                                       {QStringLiteral("turn"), orientation}})});
     fx::Node camera = fx::layer({.id = 9}, {});
     camera.name = "SecL";
@@ -348,9 +392,12 @@ TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
         EXPECT_EQ(blur.name, QStringLiteral("Blur"));
         ASSERT_EQ(blur.parameter_order.size(), 3u);
         EXPECT_EQ(blur.parameter_order[0]->name, QStringLiteral("Centre"));
-        EXPECT_EQ(std::get<QPointF>(blur.parameters.at(QStringLiteral("centre")).second_value), QPointF(2, -1));
-        EXPECT_EQ(std::get<QVector3D>(blur.parameters.at(QStringLiteral("axis")).second_value), QVector3D(512, 256, 0));
-        EXPECT_EQ(std::get<QColor>(blur.parameters.at(QStringLiteral("other")).first_value), QColor::fromRgba(0));
+        EXPECT_EQ(std::get<QPointF>(blur.parameters.at(QStringLiteral("centre")).second_value),
+                  QPointF(2, -1));
+        EXPECT_EQ(std::get<QVector3D>(blur.parameters.at(QStringLiteral("axis")).second_value),
+                  QVector3D(512, 256, 0));
+        EXPECT_EQ(std::get<QColor>(blur.parameters.at(QStringLiteral("other")).first_value),
+                  QColor::fromRgba(0));
         ASSERT_NE(parsed->camera_layer, nullptr);
         EXPECT_EQ(parsed->camera_layer->id, 9u);
 
@@ -358,12 +405,14 @@ TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
         const auto& instance = static_cast<const EffectInstance&>(layer.properties["fx"]);
         EXPECT_EQ(instance.name, QStringLiteral("My blur"));
         EXPECT_EQ(instance.parameters.properties.size(), 1u);
-        const auto& marker = std::get<Marker>(static_cast<const Property&>(layer.properties["markers"]).value);
+        const auto& marker =
+            std::get<Marker>(static_cast<const Property&>(layer.properties["markers"]).value);
         EXPECT_EQ(marker.name, QStringLiteral("cue"));
         EXPECT_EQ(marker.duration, 42);
         EXPECT_EQ(marker.label_color, 3);
         EXPECT_TRUE(marker.flag_bit1);
-        EXPECT_EQ(std::get<QVector3D>(static_cast<const Property&>(layer.properties["turn"]).value), QVector3D(1, 2, 3));
+        EXPECT_EQ(std::get<QVector3D>(static_cast<const Property&>(layer.properties["turn"]).value),
+                  QVector3D(1, 2, 3));
     }
 }
 
@@ -381,8 +430,9 @@ Reported open_all(const QByteArray& bytes)
 {
     Reported reported;
     io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("aep"));
-    QObject::connect(format, &io::ImportExport::message, format,
-                     [&reported](const QString& text, app::log::Severity) { reported.messages << text; });
+    QObject::connect(
+        format, &io::ImportExport::message, format,
+        [&reported](const QString& text, app::log::Severity) { reported.messages << text; });
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -399,7 +449,10 @@ Project parse(const fx::Node& root, QStringList* messages = nullptr)
     RiffChunk tree = read_riff(buffer);
     io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("aep"));
     QObject::connect(format, &io::ImportExport::message, format,
-                     [messages](const QString& text, app::log::Severity) { if ( messages ) *messages << text; });
+                     [messages](const QString& text, app::log::Severity) {
+                         if ( messages )
+                             *messages << text;
+                     });
     Project project;
     AepParser(format).parse_project(tree, project);
     format->disconnect(format, &io::ImportExport::message, format, nullptr);
@@ -418,12 +471,19 @@ TEST(AepParser, LayerHeaderLengths)
         bool read;
         quint32 matte;
     };
-    for ( const Case& c : {Case{160, true, 0}, Case{164, true, 7}, Case{136, true, 0}, Case{120, false, 0}} )
+    for ( const Case& c :
+          {Case{160, true, 0}, Case{164, true, 7}, Case{136, true, 0}, Case{120, false, 0}} )
     {
         SCOPED_TRACE(c.length);
-        fx::LayerHeader header{.id = 4, .name = QStringLiteral("L"), .parent = 2, .header_length = c.length, .matte = 7};
+        fx::LayerHeader header{.id = 4,
+                               .name = QStringLiteral("L"),
+                               .parent = 2,
+                               .header_length = c.length,
+                               .matte = 7};
         QStringList messages;
-        Project project = parse(fx::project({fx::comp_item({}, {fx::layer(header, {}), fx::layer({.id = 5}, {})})}), &messages);
+        Project project = parse(
+            fx::project({fx::comp_item({}, {fx::layer(header, {}), fx::layer({.id = 5}, {})})}),
+            &messages);
         ASSERT_EQ(project.compositions.size(), 1u);
         const auto& layers = project.compositions[0]->layers;
         ASSERT_EQ(layers.size(), 2u);
@@ -432,7 +492,9 @@ TEST(AepParser, LayerHeaderLengths)
         if ( !c.read )
         {
             EXPECT_EQ(layers[0], nullptr);
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Layer \"L\" skipped: its header has 120 bytes, 136 are needed")});
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral(
+                          "Layer \"L\" skipped: its header has 120 bytes, 136 are needed")});
             continue;
         }
         ASSERT_NE(layers[0], nullptr);
@@ -447,7 +509,8 @@ TEST(AepParser, LayerHeaderLengths)
 // warning; the rest of the project is imported.
 TEST(AepParser, ShortPropertyDataSkipsThatProperty)
 {
-    fx::Node text = fx::text_document("/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[[[[0 0 0 0 0 [3]]] 5]]] [[]]]]] >>");
+    fx::Node text = fx::text_document("/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 "
+                                      "[[[[[0 0 0 0 0 [3]]] 5]]] [[]]]]] >>");
     // The keyframe list claims items larger than the keyframes hold: each read runs past it.
     fx::Node keys = fx::keyframes({{.time = 0, .value = {1}}, {.time = 10, .value = {2}}}, 1);
     fx::Node& lhd3 = keys.children.at(2).children.at(0);
@@ -455,22 +518,30 @@ TEST(AepParser, ShortPropertyDataSkipsThatProperty)
     keys.children.at(2).children.at(1).data = fx::Record(40);
     // A text document whose property header is cut short.
     text.children.at(1).children.at(1).data = fx::Record(40);
-    fx::Node comp = fx::comp_item({}, {
-        fx::layer({.id = 1, .name = QStringLiteral("Title"), .type = 3},
-                  {{QStringLiteral("ADBE Text Properties"), fx::group({{QStringLiteral("ADBE Text Document"), text}})},
-                   {QStringLiteral("ADBE Opacity"), fx::value({50})}}),
-        fx::layer({.id = 2, .name = QStringLiteral("Moving")},
-                  {{QStringLiteral("ADBE Transform Group"), fx::group({{QStringLiteral("ADBE Rotate Z"), keys},
-                                                                     {QStringLiteral("ADBE Opacity"), fx::value({25})}})}}),
-    });
+    fx::Node comp = fx::comp_item(
+        {}, {
+                fx::layer({.id = 1, .name = QStringLiteral("Title"), .type = 3},
+                          {{QStringLiteral("ADBE Text Properties"),
+                            fx::group({{QStringLiteral("ADBE Text Document"), text}})},
+                           {QStringLiteral("ADBE Opacity"), fx::value({50})}}),
+                fx::layer({.id = 2, .name = QStringLiteral("Moving")},
+                          {{QStringLiteral("ADBE Transform Group"),
+                            fx::group({{QStringLiteral("ADBE Rotate Z"), keys},
+                                       {QStringLiteral("ADBE Opacity"), fx::value({25})}})}}),
+            });
     QStringList messages;
     Project project = parse(fx::project({comp}), &messages);
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Property \"ADBE Text Document\" skipped: Not enough data"),
-                                     QStringLiteral("Property \"ADBE Rotate Z\" skipped: Not enough data")}));
+    EXPECT_EQ(
+        messages,
+        (QStringList{QStringLiteral("Property \"ADBE Text Document\" skipped: Not enough data"),
+                     QStringLiteral("Property \"ADBE Rotate Z\" skipped: Not enough data")}));
     const auto& layers = project.compositions.at(0)->layers;
     ASSERT_EQ(layers.size(), 2u);
-    EXPECT_EQ(layers[0]->properties["ADBE Text Properties"]["ADBE Text Document"].class_type(), PropertyBase::PropertyBaseType);
-    EXPECT_EQ(std::get<double>(static_cast<const Property&>(layers[0]->properties["ADBE Opacity"]).value), 50);
+    EXPECT_EQ(layers[0]->properties["ADBE Text Properties"]["ADBE Text Document"].class_type(),
+              PropertyBase::PropertyBaseType);
+    EXPECT_EQ(
+        std::get<double>(static_cast<const Property&>(layers[0]->properties["ADBE Opacity"]).value),
+        50);
     const PropertyBase& transform = layers[1]->properties["ADBE Transform Group"];
     EXPECT_EQ(std::get<double>(static_cast<const Property&>(transform["ADBE Opacity"]).value), 25);
 
@@ -484,12 +555,16 @@ TEST(AepLoader, CompositionsWithoutIdAndProjectsWithoutAny)
     fx::Node kept = fx::comp_item({.id = 3, .name = QStringLiteral("Kept")}, {fx::layer({}, {})});
     Reported both = open_all(fx::write(fx::project({zero, kept}), fx::Form::Rifx));
     EXPECT_TRUE(both.ok);
-    EXPECT_TRUE(both.messages.contains(QStringLiteral("Composition \"Zero\" skipped: its id is 0"))) << both.messages.join('\n').toStdString();
+    EXPECT_TRUE(both.messages.contains(QStringLiteral("Composition \"Zero\" skipped: its id is 0")))
+        << both.messages.join('\n').toStdString();
     ASSERT_EQ(both.document->assets()->compositions()->values.size(), 1);
-    EXPECT_EQ(both.document->assets()->compositions()->values[0]->name.get(), QStringLiteral("Kept"));
+    EXPECT_EQ(both.document->assets()->compositions()->values[0]->name.get(),
+              QStringLiteral("Kept"));
 
     const QString none = QStringLiteral("Could not load file: no composition in the project");
-    for ( const fx::Node& project : {fx::project({zero}), fx::project({fx::solid_item(9, QStringLiteral("S"), 10, 10, Qt::red)})} )
+    for ( const fx::Node& project :
+          {fx::project({zero}),
+           fx::project({fx::solid_item(9, QStringLiteral("S"), 10, 10, Qt::red)})} )
     {
         Reported opened = open_all(fx::write(project, fx::Form::Rifx));
         EXPECT_FALSE(opened.ok);

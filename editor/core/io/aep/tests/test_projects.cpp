@@ -44,24 +44,30 @@ struct Loaded
 {
     std::unique_ptr<model::Document> document = std::make_unique<model::Document>();
     bool ok = false;
-    QStringList messages;  ///< warnings and errors
+    QStringList messages; ///< warnings and errors
     QStringList infos;
 
-    model::Composition* comp(int index = 0) const { return document->assets()->compositions()->values[index]; }
+    model::Composition* comp(int index = 0) const
+    {
+        return document->assets()->compositions()->values[index];
+    }
     model::Layer* layer(int index, int comp_index = 0) const
     {
         return qobject_cast<model::Layer*>(comp(comp_index)->shapes[index]);
     }
 };
 
-Loaded load(const QByteArray& bytes, fx::Form form, const QString& filename = QStringLiteral("/nonexistent/p.aep"))
+Loaded load(const QByteArray& bytes, fx::Form form,
+            const QString& filename = QStringLiteral("/nonexistent/p.aep"))
 {
     Loaded loaded;
-    io::ImportExport* format = io::IoRegistry::instance().from_slug(form == fx::Form::Aepx ? QStringLiteral("aepx") : QStringLiteral("aep"));
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(
+        form == fx::Form::Aepx ? QStringLiteral("aepx") : QStringLiteral("aep"));
     EXPECT_NE(format, nullptr);
-    QObject::connect(format, &io::ImportExport::message, format, [&loaded](const QString& text, app::log::Severity severity) {
-        (severity == app::log::Info ? loaded.infos : loaded.messages) << text;
-    });
+    QObject::connect(format, &io::ImportExport::message, format,
+                     [&loaded](const QString& text, app::log::Severity severity) {
+                         (severity == app::log::Info ? loaded.infos : loaded.messages) << text;
+                     });
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -70,7 +76,8 @@ Loaded load(const QByteArray& bytes, fx::Form form, const QString& filename = QS
     return loaded;
 }
 
-Loaded load(const fx::Node& project, fx::Form form, const QString& filename = QStringLiteral("/nonexistent/p.aep"))
+Loaded load(const fx::Node& project, fx::Form form,
+            const QString& filename = QStringLiteral("/nonexistent/p.aep"))
 {
     return load(fx::write(project, form), form, filename);
 }
@@ -79,7 +86,9 @@ Loaded load(const fx::Node& project, fx::Form form, const QString& filename = QS
 ::testing::AssertionResult clean(const Loaded& loaded)
 {
     if ( !loaded.ok || !loaded.messages.isEmpty() )
-        return ::testing::AssertionFailure() << (loaded.ok ? "" : "open failed: ") << loaded.messages.join(QLatin1Char('\n')).toStdString();
+        return ::testing::AssertionFailure()
+               << (loaded.ok ? "" : "open failed: ")
+               << loaded.messages.join(QLatin1Char('\n')).toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -88,7 +97,8 @@ Loaded load(const fx::Node& project, fx::Form form, const QString& filename = QS
 QString canonical(model::Document* document)
 {
     QString json = QString::fromUtf8(io::kelvane::KelvaneFormat::to_json(document).toJson());
-    static const QRegularExpression uuid(QStringLiteral("\\{?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}?"));
+    static const QRegularExpression uuid(
+        QStringLiteral("\\{?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}?"));
     QStringList seen;
     QString out;
     int last = 0;
@@ -97,7 +107,8 @@ QString canonical(model::Document* document)
         auto match = it.next();
         if ( !seen.contains(match.captured()) )
             seen << match.captured();
-        out += json.mid(last, match.capturedStart() - last) + QStringLiteral("id%1").arg(seen.indexOf(match.captured()));
+        out += json.mid(last, match.capturedStart() - last) +
+               QStringLiteral("id%1").arg(seen.indexOf(match.captured()));
         last = match.capturedEnd();
     }
     return out + json.mid(last);
@@ -135,19 +146,23 @@ fx::Entry layer_transform(QPointF anchor, QPointF position, std::vector<fx::Entr
     return group("ADBE Transform Group", std::move(entries));
 }
 
-fx::Entry shape_group(std::vector<fx::Entry> contents, QPointF position = {}, double scale = 100, double opacity = 100)
+fx::Entry shape_group(std::vector<fx::Entry> contents, QPointF position = {}, double scale = 100,
+                      double opacity = 100)
 {
     return group("ADBE Vector Group",
                  {group("ADBE Vector Transform Group",
-                        {entry("ADBE Vector Anchor", point(0, 0)), entry("ADBE Vector Position", point(position.x(), position.y())),
-                         entry("ADBE Vector Scale", fx::value({scale, scale})), entry("ADBE Vector Group Opacity", fx::value({opacity}))}),
+                        {entry("ADBE Vector Anchor", point(0, 0)),
+                         entry("ADBE Vector Position", point(position.x(), position.y())),
+                         entry("ADBE Vector Scale", fx::value({scale, scale})),
+                         entry("ADBE Vector Group Opacity", fx::value({opacity}))}),
                   group("ADBE Vectors Group", std::move(contents))});
 }
 
 fx::Entry rect(QPointF center, QSizeF size)
 {
-    return group("ADBE Vector Shape - Rect", {entry("ADBE Vector Rect Position", point(center.x(), center.y())),
-                                             entry("ADBE Vector Rect Size", fx::value({size.width(), size.height()}))});
+    return group("ADBE Vector Shape - Rect",
+                 {entry("ADBE Vector Rect Position", point(center.x(), center.y())),
+                  entry("ADBE Vector Rect Size", fx::value({size.width(), size.height()}))});
 }
 
 fx::Entry fill(int r, int g, int b)
@@ -175,10 +190,12 @@ QColor pixel(const QImage& image, int x, int y)
 void expect_color(const QImage& image, int x, int y, QColor expected, const char* form)
 {
     QColor actual = pixel(image, x, y);
-    EXPECT_TRUE(std::abs(actual.red() - expected.red()) < 8 && std::abs(actual.green() - expected.green()) < 8 &&
-                std::abs(actual.blue() - expected.blue()) < 8 && std::abs(actual.alpha() - expected.alpha()) < 8)
-        << form << " at " << x << "," << y << ": " << actual.name(QColor::HexArgb).toStdString() << " instead of "
-        << expected.name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(std::abs(actual.red() - expected.red()) < 8 &&
+                std::abs(actual.green() - expected.green()) < 8 &&
+                std::abs(actual.blue() - expected.blue()) < 8 &&
+                std::abs(actual.alpha() - expected.alpha()) < 8)
+        << form << " at " << x << "," << y << ": " << actual.name(QColor::HexArgb).toStdString()
+        << " instead of " << expected.name(QColor::HexArgb).toStdString();
 }
 
 // Solid, footage and pre-composition layers.
@@ -202,16 +219,20 @@ fx::Node assets_project(const QString& footage_path)
         fx::comp_item(main, {fx::layer(solid, {layer_transform({0.5, 0.5}, {20, 10})}),
                              fx::layer(image, {layer_transform({0.5, 0.5}, {60, 5})}),
                              fx::layer(precomp, {layer_transform({0.5, 0.5}, {50, 75})})}),
-        fx::folder_item(5, QStringLiteral("Sources"), {
-            fx::comp_item(inner, {fx::layer(inner_solid, {layer_transform({0.5, 0.5}, {25, 25})})}),
-            fx::solid_item(10, QStringLiteral("Red"), 40, 20, QColor(255, 0, 0)),
-            fx::footage_item(11, QStringLiteral("pic.png"), 20, 10, footage_path),
-            fx::solid_item(12, QStringLiteral("Green"), 50, 50, QColor(0, 255, 0)),
-        }),
+        fx::folder_item(
+            5, QStringLiteral("Sources"),
+            {
+                fx::comp_item(inner,
+                              {fx::layer(inner_solid, {layer_transform({0.5, 0.5}, {25, 25})})}),
+                fx::solid_item(10, QStringLiteral("Red"), 40, 20, QColor(255, 0, 0)),
+                fx::footage_item(11, QStringLiteral("pic.png"), 20, 10, footage_path),
+                fx::solid_item(12, QStringLiteral("Green"), 50, 50, QColor(0, 255, 0)),
+            }),
     });
 }
 
-fx::Node shape_layer_project(std::vector<fx::Entry> contents, std::vector<fx::Entry> more_transform = {},
+fx::Node shape_layer_project(std::vector<fx::Entry> contents,
+                             std::vector<fx::Entry> more_transform = {},
                              fx::Entry position = entry("ADBE Position", point(0, 0)))
 {
     std::vector<fx::Entry> transform;
@@ -219,9 +240,10 @@ fx::Node shape_layer_project(std::vector<fx::Entry> contents, std::vector<fx::En
     transform.push_back(std::move(position));
     for ( auto& e : more_transform )
         transform.push_back(std::move(e));
-    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Shapes")},
-                                                     {group("ADBE Transform Group", std::move(transform)),
-                                                      group("ADBE Root Vectors Group", std::move(contents))})})});
+    return fx::project(
+        {fx::comp_item({}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Shapes")},
+                                      {group("ADBE Transform Group", std::move(transform)),
+                                       group("ADBE Root Vectors Group", std::move(contents))})})});
 }
 
 fx::Node shapes_project()
@@ -229,31 +251,40 @@ fx::Node shapes_project()
     fx::Bezier triangle;
     triangle.minimum = QPointF(60, 60);
     triangle.maximum = QPointF(90, 90);
-    triangle.points = {{0, 1}, {0, 1}, {0.5, 0}, {0.5, 0}, {0.5, 0}, {1, 1}, {1, 1}, {1, 1}, {0, 1}};
+    triangle.points = {{0, 1}, {0, 1}, {0.5, 0}, {0.5, 0}, {0.5, 0},
+                       {1, 1}, {1, 1}, {1, 1},   {0, 1}};
     QString gradient = fx::gradient_xml({{0, 0.5, 1, 1, 0}, {1, 0.5, 1, 1, 0}}, {});
     return shape_layer_project({
         shape_group({rect({0, 0}, {20, 20}), fill(255, 0, 0)}, {25, 25}),
-        shape_group({group("ADBE Vector Shape - Ellipse", {entry("ADBE Vector Ellipse Position", point(75, 25)),
-                                                          entry("ADBE Vector Ellipse Size", fx::value({20, 20}))}),
-                     group("ADBE Vector Graphic - Stroke", {entry("ADBE Vector Stroke Color", color(0, 0, 0)),
-                                                           entry("ADBE Vector Stroke Width", fx::value({1.5})),
-                                                           entry("ADBE Vector Stroke Dashes", fx::group({}))}),
+        shape_group({group("ADBE Vector Shape - Ellipse",
+                           {entry("ADBE Vector Ellipse Position", point(75, 25)),
+                            entry("ADBE Vector Ellipse Size", fx::value({20, 20}))}),
+                     group("ADBE Vector Graphic - Stroke",
+                           {entry("ADBE Vector Stroke Color", color(0, 0, 0)),
+                            entry("ADBE Vector Stroke Width", fx::value({1.5})),
+                            entry("ADBE Vector Stroke Dashes", fx::group({}))}),
                      fill(0, 0, 255)}),
-        shape_group({group("ADBE Vector Shape - Star", {entry("ADBE Vector Star Position", point(25, 75)),
-                                                       entry("ADBE Vector Star Type", fx::value({2})),
-                                                       entry("ADBE Vector Star Points", fx::value({6})),
-                                                       entry("ADBE Vector Star Outer Radius", fx::value({12}))}),
-                     group("ADBE Vector Graphic - G-Fill", {entry("ADBE Vector Grad Start Pt", point(0, 0)),
-                                                           entry("ADBE Vector Grad Colors", fx::gradient(gradient)),
-                                                           entry("ADBE Vector Grad HiLite Length", fx::value({50}))})}),
-        shape_group({entry("ADBE Vector Shape - Group", fx::group({entry("ADBE Vector Shape", fx::shape(box_path({0, 0, 100, 100})))})),
-                     group("ADBE Vector Filter - Merge", {entry("ADBE Vector Merge Type", fx::value({4}))}),
-                     entry("ADBE Vector Shape - Group", fx::group({entry("ADBE Vector Shape", fx::shape(triangle))})),
-                     fill(255, 0, 255)}),
+        shape_group({group("ADBE Vector Shape - Star",
+                           {entry("ADBE Vector Star Position", point(25, 75)),
+                            entry("ADBE Vector Star Type", fx::value({2})),
+                            entry("ADBE Vector Star Points", fx::value({6})),
+                            entry("ADBE Vector Star Outer Radius", fx::value({12}))}),
+                     group("ADBE Vector Graphic - G-Fill",
+                           {entry("ADBE Vector Grad Start Pt", point(0, 0)),
+                            entry("ADBE Vector Grad Colors", fx::gradient(gradient)),
+                            entry("ADBE Vector Grad HiLite Length", fx::value({50}))})}),
+        shape_group(
+            {entry("ADBE Vector Shape - Group",
+                   fx::group({entry("ADBE Vector Shape", fx::shape(box_path({0, 0, 100, 100})))})),
+             group("ADBE Vector Filter - Merge", {entry("ADBE Vector Merge Type", fx::value({4}))}),
+             entry("ADBE Vector Shape - Group",
+                   fx::group({entry("ADBE Vector Shape", fx::shape(triangle))})),
+             fill(255, 0, 255)}),
         shape_group({rect({45, 95}, {4, 4}), fill(0, 128, 0),
                      group("ADBE Vector Filter - Repeater",
-                           {group("ADBE Vector Repeater Transform", {entry("ADBE Vector Repeater Position", point(10, 0)),
-                                                                     entry("ADBE Vector Repeater Scale", fx::value({100, 100}))}),
+                           {group("ADBE Vector Repeater Transform",
+                                  {entry("ADBE Vector Repeater Position", point(10, 0)),
+                                   entry("ADBE Vector Repeater Scale", fx::value({100, 100}))}),
                             entry("ADBE Vector Repeater Copies", fx::value({3}))})}),
     });
 }
@@ -264,31 +295,38 @@ fx::Node keyframes_project()
     fx::Key x1{.time = 10, .value = {80}};
     fx::Key o0{.time = 0, .value = {100}, .transition = 3};
     fx::Key o1{.time = 20, .value = {50}};
-    return shape_layer_project({shape_group({rect({0, 0}, {10, 10}), fill(255, 0, 0)})},
-                               {entry("ADBE Position_0", fx::keyframes({x0, x1}, 1)),
-                                entry("ADBE Position_1", fx::value({50}, fx::Kind::Numeric, false, true)),
-                                entry("ADBE Opacity", fx::keyframes({o0, o1}, 1))},
-                               entry("ADBE Position", fx::value({0, 0}, fx::Kind::Position, true)));
+    return shape_layer_project(
+        {shape_group({rect({0, 0}, {10, 10}), fill(255, 0, 0)})},
+        {entry("ADBE Position_0", fx::keyframes({x0, x1}, 1)),
+         entry("ADBE Position_1", fx::value({50}, fx::Kind::Numeric, false, true)),
+         entry("ADBE Opacity", fx::keyframes({o0, o1}, 1))},
+        entry("ADBE Position", fx::value({0, 0}, fx::Kind::Position, true)));
 }
 
 fx::Node mask_project()
 {
     fx::CompHeader comp;
-    return fx::project({fx::comp_item(comp, {fx::layer(fx::LayerHeader{.source = 10},
-                                                       {layer_transform({0.5, 0.5}, {50, 50}),
-                                                        entry("ADBE Mask Parade",
-                                                              fx::mask_parade({{entry("ADBE Mask Shape", fx::shape(box_path({0, 0, 50, 100}))),
-                                                                                entry("ADBE Mask Opacity", fx::value({100})),
-                                                                                entry("ADBE Mask Offset", fx::value({0}))}}))})}),
-                        fx::solid_item(10, QStringLiteral("Blue"), 100, 100, QColor(0, 0, 255))});
+    return fx::project(
+        {fx::comp_item(
+             comp,
+             {fx::layer(fx::LayerHeader{.source = 10},
+                        {layer_transform({0.5, 0.5}, {50, 50}),
+                         entry("ADBE Mask Parade",
+                               fx::mask_parade(
+                                   {{entry("ADBE Mask Shape", fx::shape(box_path({0, 0, 50, 100}))),
+                                     entry("ADBE Mask Opacity", fx::value({100})),
+                                     entry("ADBE Mask Offset", fx::value({0}))}}))})}),
+         fx::solid_item(10, QStringLiteral("Blue"), 100, 100, QColor(0, 0, 255))});
 }
 
 fx::Node text_project()
 {
     QByteArray cos = "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[]] [[]]]]] >>";
-    return fx::project({fx::comp_item({}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Title"), .type = 3},
-                                                     {layer_transform({0, 0}, {0, 0}),
-                                                      group("ADBE Text Properties", {entry("ADBE Text Document", fx::text_document(cos))})})})});
+    return fx::project({fx::comp_item(
+        {}, {fx::layer(fx::LayerHeader{.name = QStringLiteral("Title"), .type = 3},
+                       {layer_transform({0, 0}, {0, 0}),
+                        group("ADBE Text Properties",
+                              {entry("ADBE Text Document", fx::text_document(cos))})})})});
 }
 
 } // namespace
@@ -296,13 +334,16 @@ fx::Node text_project()
 TEST(AepProjects, AllFormsLoadIntoTheSameDocument)
 {
     QTemporaryDir dir;
-    for ( const fx::Node& project : {assets_project(QStringLiteral("C:\\x\\pic.png")), shapes_project(), keyframes_project(), mask_project(), text_project()} )
+    for ( const fx::Node& project :
+          {assets_project(QStringLiteral("C:\\x\\pic.png")), shapes_project(), keyframes_project(),
+           mask_project(), text_project()} )
     {
         QString expected;
         for ( fx::Form form : forms )
         {
             Loaded loaded = load(project, form, dir.filePath(QStringLiteral("p.aep")));
-            ASSERT_TRUE(loaded.ok) << form_name(form) << loaded.messages.join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(loaded.ok)
+                << form_name(form) << loaded.messages.join(QLatin1Char('\n')).toStdString();
             QString json = canonical(loaded.document.get());
             if ( expected.isEmpty() )
                 expected = json;
@@ -321,7 +362,8 @@ TEST(AepProjects, SolidFootageAndPrecomp)
     for ( fx::Form form : forms )
     {
         // The footage was recorded on another machine; it is found by name next to the project.
-        Loaded loaded = load(assets_project(QStringLiteral("D:\\Footage\\pic.png")), form, dir.filePath(QStringLiteral("p.aep")));
+        Loaded loaded = load(assets_project(QStringLiteral("D:\\Footage\\pic.png")), form,
+                             dir.filePath(QStringLiteral("p.aep")));
         ASSERT_TRUE(clean(loaded)) << form_name(form);
         auto* assets = loaded.document->assets();
         ASSERT_EQ(assets->compositions()->values.size(), 2);
@@ -332,7 +374,8 @@ TEST(AepProjects, SolidFootageAndPrecomp)
         ASSERT_EQ(assets->colors()->values.size(), 2);
         EXPECT_EQ(assets->colors()->values[0]->name.get(), QStringLiteral("Red"));
         ASSERT_EQ(assets->images()->values.size(), 1);
-        EXPECT_EQ(assets->images()->values[0]->filename.get(), dir.filePath(QStringLiteral("pic.png")));
+        EXPECT_EQ(assets->images()->values[0]->filename.get(),
+                  dir.filePath(QStringLiteral("pic.png")));
 
         // Layers come out in reverse order.
         ASSERT_EQ(main->shapes.size(), 3);
@@ -398,11 +441,14 @@ TEST(AepProjects, FootageOnlyNextToTheProject)
     for ( const Case& c : cases )
     {
         fx::CompHeader comp;
-        Loaded loaded = load(fx::project({fx::comp_item(comp, {}), fx::footage_item(11, QStringLiteral("pic"), 4, 4, c.recorded)}),
-                             fx::Form::Rifx, dir.filePath(QStringLiteral("p.aep")));
+        Loaded loaded =
+            load(fx::project({fx::comp_item(comp, {}),
+                              fx::footage_item(11, QStringLiteral("pic"), 4, 4, c.recorded)}),
+                 fx::Form::Rifx, dir.filePath(QStringLiteral("p.aep")));
         ASSERT_TRUE(loaded.ok);
         QString filename = loaded.document->assets()->images()->values[0]->filename.get();
-        EXPECT_EQ(filename.isEmpty(), !c.found) << c.recorded.toStdString() << " gave " << filename.toStdString();
+        EXPECT_EQ(filename.isEmpty(), !c.found)
+            << c.recorded.toStdString() << " gave " << filename.toStdString();
         EXPECT_EQ(loaded.messages.size(), c.found ? 0 : 1) << c.recorded.toStdString();
     }
 }

@@ -64,14 +64,16 @@ TEST(AepRealFiles, ReadToTheEnd)
     {
         SCOPED_TRACE(facts.file);
         QStringList errors, others;
-        QObject::connect(format, &io::ImportExport::message, format, [&](const QString& text, app::log::Severity severity) {
-            (severity == app::log::Error ? errors : others) << text;
-        });
+        QObject::connect(format, &io::ImportExport::message, format,
+                         [&](const QString& text, app::log::Severity severity) {
+                             (severity == app::log::Error ? errors : others) << text;
+                         });
         QFile file(QDir(fixture_dir()).filePath(QString::fromLatin1(facts.file)));
         model::Document document;
         const bool ok = format->open(file, file.fileName(), &document, {});
         format->disconnect(format, &io::ImportExport::message, format, nullptr);
-        std::printf("%s: %s; warnings: %s\n", facts.file, ok ? "opened" : qPrintable(errors.join("; ")), qPrintable(others.join("; ")));
+        std::printf("%s: %s; warnings: %s\n", facts.file,
+                    ok ? "opened" : qPrintable(errors.join("; ")), qPrintable(others.join("; ")));
 
         if ( !facts.error.isEmpty() )
         {

@@ -62,7 +62,8 @@ QString dump(const RiffChunk& chunk)
 
 fx::Node sample_tree()
 {
-    return fx::project({fx::list("Item", {fx::data("idta", fx::Record(3).u16(0, 0x1234)), fx::utf8(QStringLiteral("odd")),
+    return fx::project({fx::list("Item", {fx::data("idta", fx::Record(3).u16(0, 0x1234)),
+                                          fx::utf8(QStringLiteral("odd")),
                                           fx::named("tdsn", QStringLiteral("name"))})});
 }
 
@@ -72,13 +73,16 @@ TEST(AepRiff, BothByteOrdersGiveOneTree)
 {
     auto rifx = open_riff(fx::write(sample_tree(), fx::Form::Rifx));
     auto riff = open_riff(fx::write(sample_tree(), fx::Form::Riff));
-    QString expected = QStringLiteral("RIFX(LIST:Fold(LIST:Item(idta=123400 Utf8=6f6464 tdsn(Utf8=6e616d65 ) ) ) )");
+    QString expected = QStringLiteral(
+        "RIFX(LIST:Fold(LIST:Item(idta=123400 Utf8=6f6464 tdsn(Utf8=6e616d65 ) ) ) )");
     EXPECT_EQ(dump(rifx->root), expected);
-    EXPECT_EQ(dump(riff->root).mid(4), expected.mid(4).replace(QStringLiteral("123400"), QStringLiteral("341200")));
+    EXPECT_EQ(dump(riff->root).mid(4),
+              expected.mid(4).replace(QStringLiteral("123400"), QStringLiteral("341200")));
     // The numbers read back in the file's own byte order.
     const RiffChunk* idta = riff->root.child("Fold")->child("Item")->child("idta");
     EXPECT_EQ(idta->data_reader().read_uint<2>(), 0x1234);
-    EXPECT_EQ(rifx->root.child("Fold")->child("Item")->child("idta")->data_reader().read_uint<2>(), 0x1234);
+    EXPECT_EQ(rifx->root.child("Fold")->child("Item")->child("idta")->data_reader().read_uint<2>(),
+              0x1234);
 }
 
 TEST(AepRiff, FindMatchesHeadersAndListTypes)
@@ -118,12 +122,18 @@ TEST(AepRiff, BrokenContainersAreErrors)
     {
         QByteArray body = "LIST" + QByteArray::fromHex("00000000") + "Fold" + inner;
         quint32 size = quint32(body.size() - 8);
-        body[4] = char(size >> 24); body[5] = char(size >> 16); body[6] = char(size >> 8); body[7] = char(size);
+        body[4] = char(size >> 24);
+        body[5] = char(size >> 16);
+        body[6] = char(size >> 8);
+        body[7] = char(size);
         inner = body;
     }
     QByteArray deep = QByteArray("RIFX") + QByteArray::fromHex("00000000") + "Egg!" + inner;
     quint32 deep_size = quint32(deep.size() - 8);
-    deep[4] = char(deep_size >> 24); deep[5] = char(deep_size >> 16); deep[6] = char(deep_size >> 8); deep[7] = char(deep_size);
+    deep[4] = char(deep_size >> 24);
+    deep[5] = char(deep_size >> 16);
+    deep[6] = char(deep_size >> 8);
+    deep[7] = char(deep_size);
 
     struct Case
     {
@@ -138,7 +148,8 @@ TEST(AepRiff, BrokenContainersAreErrors)
         {"form type missing", QByteArray("RIFX\0\0\0\2Eg", 10), QStringLiteral("Not enough data")},
         {"chunk longer than its parent", too_long, QStringLiteral("Not enough data")},
         {"no room for the padding byte", padless, QStringLiteral("Not enough data")},
-        {"root longer than the file", QByteArray("RIFX\x7f\0\0\0Egg!abcd\0\0\0\4", 20), QStringLiteral("Not enough data")},
+        {"root longer than the file", QByteArray("RIFX\x7f\0\0\0Egg!abcd\0\0\0\4", 20),
+         QStringLiteral("Not enough data")},
         {"lists nested without end", deep, QStringLiteral("Chunks nested too deeply")},
     };
     for ( const Case& c : cases )
@@ -160,15 +171,19 @@ TEST(AepRiff, DataReadsStayInsideTheChunk)
 TEST(AepxConverter, ElementsBecomeChunks)
 {
     QDomDocument dom;
-    dom.setContent(QByteArray(
-        "<AfterEffectsProject><!-- note --><Fold><numS><x>4294967296</x></numS><numS><x>7</x></numS>"
-        "<ppSn><x>29.97</x></ppSn><ppSn><x>-1</x></ppSn><string> spaced </string>"
-        "<cdta bdata=\"01 0z2\"><ignored/></cdta><tdsn><string>n</string></tdsn><ab/></Fold></AfterEffectsProject>"));
+    dom.setContent(
+        QByteArray("<AfterEffectsProject><!-- note "
+                   "--><Fold><numS><x>4294967296</x></numS><numS><x>7</x></numS>"
+                   "<ppSn><x>29.97</x></ppSn><ppSn><x>-1</x></ppSn><string> spaced </string>"
+                   "<cdta bdata=\"01 "
+                   "0z2\"><ignored/></cdta><tdsn><string>n</string></tdsn><ab/></Fold></"
+                   "AfterEffectsProject>"));
     AepxConverter converter;
     RiffChunk root = converter.aepx_to_chunk(dom.documentElement());
-    EXPECT_EQ(dump(root), QStringLiteral("RIFX(LIST:Fold(numS=00000000 numS=00000007 ppSn=403d000000000000 "
-                                         "ppSn=41efffffffe00000 Utf8=207370616365642 cdta=0102 tdsn(Utf8=6e ) "
-                                         "LIST:ab\u0000\u0000 ) )").replace(QStringLiteral("207370616365642"),
-                                                                             QStringLiteral("2073706163656420")));
+    EXPECT_EQ(dump(root),
+              QStringLiteral("RIFX(LIST:Fold(numS=00000000 numS=00000007 ppSn=403d000000000000 "
+                             "ppSn=41efffffffe00000 Utf8=207370616365642 cdta=0102 tdsn(Utf8=6e ) "
+                             "LIST:ab\u0000\u0000 ) )")
+                  .replace(QStringLiteral("207370616365642"), QStringLiteral("2073706163656420")));
     EXPECT_EQ(QByteArray(root.subheader, 4), QByteArray("Egg!"));
 }

@@ -48,7 +48,7 @@ PropertyPair group(const char* name, std::vector<PropertyPair> children, bool vi
     return {QString::fromLatin1(name), std::move(group)};
 }
 
-template<class... Pairs>
+template <class... Pairs>
 std::vector<PropertyPair> pairs(Pairs&&... items)
 {
     std::vector<PropertyPair> list;
@@ -63,7 +63,11 @@ struct Loader
     QStringList messages;
     io::ImportExport* io = io::IoRegistry::instance().from_slug(QStringLiteral("aep"));
 
-    Loader() { QObject::connect(io, &io::ImportExport::message, io, [this](const QString& text) { messages << text; }); }
+    Loader()
+    {
+        QObject::connect(io, &io::ImportExport::message, io,
+                         [this](const QString& text) { messages << text; });
+    }
     ~Loader() { io->disconnect(io, &io::ImportExport::message, io, nullptr); }
 
     std::unique_ptr<model::ShapeElement> load(const PropertyPair& entry)
@@ -95,7 +99,8 @@ std::unique_ptr<PropertyBase> rectangle_path(QRectF rect, bool closed = true)
 
 PropertyPair path(QRectF rect, bool closed = true)
 {
-    return group("ADBE Vector Shape - Group", pairs(pair("ADBE Vector Shape", rectangle_path(rect, closed))));
+    return group("ADBE Vector Shape - Group",
+                 pairs(pair("ADBE Vector Shape", rectangle_path(rect, closed))));
 }
 
 PropertyPair merge(double type)
@@ -108,7 +113,9 @@ PropertyPair merge(double type)
 TEST(AepShapes, DefaultsIgnoredAndUnknownChildren)
 {
     Loader loader;
-    auto stroke = loader.load(group("ADBE Vector Graphic - Stroke", pairs(pair("ADBE Vector Stroke Dashes", std::make_unique<PropertyGroup>()))));
+    auto stroke = loader.load(
+        group("ADBE Vector Graphic - Stroke",
+              pairs(pair("ADBE Vector Stroke Dashes", std::make_unique<PropertyGroup>()))));
     auto* s = qobject_cast<model::Stroke*>(stroke.get());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->width.get(), 2.f);
@@ -117,31 +124,41 @@ TEST(AepShapes, DefaultsIgnoredAndUnknownChildren)
     EXPECT_EQ(s->join.get(), model::Stroke::MiterJoin);
     EXPECT_EQ(s->color.get(), QColor(255, 255, 255));
 
-    auto fill = loader.load(group("ADBE Vector Graphic - Fill", pairs(pair("ADBE Vector Fill Rule", number(2)), pair("Odd Child", number(1)),
-                                                                      pair("ADBE Vector Fill Opacity", number(50)))));
+    auto fill = loader.load(
+        group("ADBE Vector Graphic - Fill",
+              pairs(pair("ADBE Vector Fill Rule", number(2)), pair("Odd Child", number(1)),
+                    pair("ADBE Vector Fill Opacity", number(50)))));
     auto* f = qobject_cast<model::Fill*>(fill.get());
     EXPECT_EQ(f->color.get(), QColor(255, 0, 0));
     EXPECT_EQ(f->fill_rule.get(), model::Fill::EvenOdd);
     EXPECT_EQ(f->opacity.get(), 0.5f);
 
-    auto trim = loader.load(group("ADBE Vector Filter - Trim", pairs(pair("ADBE Vector Trim Offset", number(90)), pair("ADBE Vector Trim Start", number(50)))));
+    auto trim = loader.load(
+        group("ADBE Vector Filter - Trim", pairs(pair("ADBE Vector Trim Offset", number(90)),
+                                                 pair("ADBE Vector Trim Start", number(50)))));
     EXPECT_EQ(qobject_cast<model::Trim*>(trim.get())->offset.get(), 0.25f);
     EXPECT_EQ(qobject_cast<model::Trim*>(trim.get())->start.get(), 0.5f);
 
-    auto zig = loader.load(group("ADBE Vector Filter - Zigzag", pairs(pair("ADBE Vector Zigzag Size", number(7.9)),
-                                                                     pair("ADBE Vector Zigzag Size ", number(1)))));
+    auto zig = loader.load(
+        group("ADBE Vector Filter - Zigzag", pairs(pair("ADBE Vector Zigzag Size", number(7.9)),
+                                                   pair("ADBE Vector Zigzag Size ", number(1)))));
     EXPECT_FLOAT_EQ(qobject_cast<model::ZigZag*>(zig.get())->amplitude.get(), 7.9f);
     EXPECT_EQ(qobject_cast<model::ZigZag*>(zig.get())->frequency.get(), 10.f);
 
-    auto rect = loader.load(group("ADBE Vector Shape - Rect", pairs(pair("ADBE Vector Shape Direction", number(3)),
-                                                                   pair("ADBE Vector Rect Size", std::make_unique<PropertyGroup>()))));
+    auto rect =
+        loader.load(group("ADBE Vector Shape - Rect",
+                          pairs(pair("ADBE Vector Shape Direction", number(3)),
+                                pair("ADBE Vector Rect Size", std::make_unique<PropertyGroup>()))));
     EXPECT_TRUE(qobject_cast<model::Rect*>(rect.get())->reversed.get());
 
-    EXPECT_EQ(loader.messages, (QStringList{
-        QStringLiteral("Unknown property \"Odd Child\" of \"ADBE Vector Graphic - Fill\""),
-        QStringLiteral("Unknown property \"ADBE Vector Zigzag Size \" of \"ADBE Vector Filter - Zigzag\""),
-        QStringLiteral("Expected property for ADBE Vector Rect Size"),
-    }));
+    EXPECT_EQ(
+        loader.messages,
+        (QStringList{
+            QStringLiteral("Unknown property \"Odd Child\" of \"ADBE Vector Graphic - Fill\""),
+            QStringLiteral(
+                "Unknown property \"ADBE Vector Zigzag Size \" of \"ADBE Vector Filter - Zigzag\""),
+            QStringLiteral("Expected property for ADBE Vector Rect Size"),
+        }));
 }
 
 TEST(AepShapes, MergeRemovesOnlyAStaticRectangle)
@@ -154,10 +171,26 @@ TEST(AepShapes, MergeRemovesOnlyAStaticRectangle)
         int unknown_merges;
     };
     std::vector<Case> cases{
-        {"rectangle then type 4", [] { return pairs(path({0, 0, 10, 10}), merge(4)); }, 0, 0},
-        {"type 2 keeps it", [] { return pairs(path({0, 0, 10, 10}), merge(2)); }, 1, 1},
-        {"open path", [] { return pairs(path({0, 0, 10, 10}, false), merge(4)); }, 1, 1},
-        {"first of two rectangles", [] { return pairs(path({0, 0, 10, 10}), path({5, 5, 10, 10}), merge(4)); }, 1, 0},
+        {"rectangle then type 4",
+         [] {
+             return pairs(path({0, 0, 10, 10}), merge(4));
+         },
+         0, 0},
+        {"type 2 keeps it",
+         [] {
+             return pairs(path({0, 0, 10, 10}), merge(2));
+         },
+         1, 1},
+        {"open path",
+         [] {
+             return pairs(path({0, 0, 10, 10}, false), merge(4));
+         },
+         1, 1},
+        {"first of two rectangles",
+         [] {
+             return pairs(path({0, 0, 10, 10}), path({5, 5, 10, 10}), merge(4));
+         },
+         1, 0},
         {"nothing before", [] { return pairs(merge(4)); }, 0, 1},
     };
     for ( const Case& c : cases )
@@ -165,7 +198,9 @@ TEST(AepShapes, MergeRemovesOnlyAStaticRectangle)
         Loader loader;
         loader.load_list(c.entries());
         EXPECT_EQ(loader.root.shapes.size(), c.shapes) << c.what;
-        EXPECT_EQ(loader.messages.count(QStringLiteral("Unknown shape ADBE Vector Filter - Merge")), c.unknown_merges) << c.what;
+        EXPECT_EQ(loader.messages.count(QStringLiteral("Unknown shape ADBE Vector Filter - Merge")),
+                  c.unknown_merges)
+            << c.what;
     }
     Loader two;
     two.load_list(pairs(path({0, 0, 10, 10}), path({20, 20, 10, 10}), merge(4)));
@@ -176,7 +211,9 @@ TEST(AepShapes, MergeRemovesOnlyAStaticRectangle)
 TEST(AepShapes, ListOrderAndVisibility)
 {
     Loader loader;
-    loader.load_list(pairs(group("ADBE Vector Shape - Rect", pairs()), group("ADBE Vector Shape - Ellipse", pairs(), false), group("Mystery", pairs())));
+    loader.load_list(pairs(group("ADBE Vector Shape - Rect", pairs()),
+                           group("ADBE Vector Shape - Ellipse", pairs(), false),
+                           group("Mystery", pairs())));
     ASSERT_EQ(loader.root.shapes.size(), 2);
     EXPECT_FALSE(loader.root.shapes[0]->visible.get());
     EXPECT_NE(qobject_cast<model::Rect*>(loader.root.shapes[1]), nullptr);
@@ -193,16 +230,21 @@ TEST(AepShapes, GradientHighlight)
     for ( const Case& c : {Case{0, {0, 50}}, Case{-90, {50, 0}}} )
     {
         Loader loader;
-        auto fill = loader.load(group("ADBE Vector Graphic - G-Fill",
-                                      pairs(pair("ADBE Vector Grad Start Pt", point(0, 0)), pair("ADBE Vector Grad HiLite Length", number(50)),
-                                             pair("ADBE Vector Grad HiLite Angle", number(c.angle)), pair("ADBE Vector Grad Type", number(2)),
-                                             pair("ADBE Vector Fill Opacity", number(50)), pair("Stray", number(1)))));
+        auto fill = loader.load(
+            group("ADBE Vector Graphic - G-Fill",
+                  pairs(pair("ADBE Vector Grad Start Pt", point(0, 0)),
+                        pair("ADBE Vector Grad HiLite Length", number(50)),
+                        pair("ADBE Vector Grad HiLite Angle", number(c.angle)),
+                        pair("ADBE Vector Grad Type", number(2)),
+                        pair("ADBE Vector Fill Opacity", number(50)), pair("Stray", number(1)))));
         auto* gradient = loader.document.assets()->gradients()->values[0];
         EXPECT_NEAR(gradient->highlight.get().x(), c.highlight.x(), 1e-4);
         EXPECT_NEAR(gradient->highlight.get().y(), c.highlight.y(), 1e-4);
         EXPECT_EQ(gradient->type.get(), model::Gradient::Radial);
         EXPECT_EQ(qobject_cast<model::Fill*>(fill.get())->use.get(), gradient);
         EXPECT_EQ(qobject_cast<model::Fill*>(fill.get())->opacity.get(), 0.5f);
-        EXPECT_EQ(loader.messages, QStringList{QStringLiteral("Unknown property \"Stray\" of \"ADBE Vector Graphic - G-Fill\"")});
+        EXPECT_EQ(loader.messages,
+                  QStringList{QStringLiteral(
+                      "Unknown property \"Stray\" of \"ADBE Vector Graphic - G-Fill\"")});
     }
 }

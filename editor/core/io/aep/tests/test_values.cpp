@@ -17,7 +17,8 @@ namespace fx = aep_fixture;
 
 namespace {
 
-QGradientStops merged(const std::vector<std::vector<double>>& colors, const std::vector<std::vector<double>>& alphas)
+QGradientStops merged(const std::vector<std::vector<double>>& colors,
+                      const std::vector<std::vector<double>>& alphas)
 {
     return parse_gradient_xml(fx::gradient_xml(colors, alphas)).to_qt();
 }
@@ -38,11 +39,26 @@ TEST(AepGradient, MergesColourAndOpacityStops)
     };
     std::vector<Case> cases{
         {"two opaque stops", {black, white}, {}, {{0, 1}, {1, 1}}, {0, 255}},
-        {"off-centre midpoint adds a stop", {{0, 0.25, 0, 0, 0}, white}, {}, {{0, 1}, {0.25, 1}, {1, 1}}, {0, 64, 255}},
-        {"opacity ramp", {black, {0.5, 0.5, 1, 1, 1}, white}, {{0, 0.5, 1}, {1, 0.5, 0}}, {{0, 1}, {0.5, 0.5}, {1, 0}}, {0, 255, 255}},
-        {"extrapolated before the first opacity stop", {black, {0.9, 0.5, 1, 1, 1}}, {{0.2, 0.5, 0.5}, {0.8, 0.5, 1}},
-         {{0, 1 / 3.0}, {0.9, 1}}, {0, 255}},
-        {"single opacity stop", {black, white}, {{0.3, 0.5, 0.25}}, {{0, 0.25}, {1, 0.25}}, {0, 255}},
+        {"off-centre midpoint adds a stop",
+         {{0, 0.25, 0, 0, 0}, white},
+         {},
+         {{0, 1}, {0.25, 1}, {1, 1}},
+         {0, 64, 255}},
+        {"opacity ramp",
+         {black, {0.5, 0.5, 1, 1, 1}, white},
+         {{0, 0.5, 1}, {1, 0.5, 0}},
+         {{0, 1}, {0.5, 0.5}, {1, 0}},
+         {0, 255, 255}},
+        {"extrapolated before the first opacity stop",
+         {black, {0.9, 0.5, 1, 1, 1}},
+         {{0.2, 0.5, 0.5}, {0.8, 0.5, 1}},
+         {{0, 1 / 3.0}, {0.9, 1}},
+         {0, 255}},
+        {"single opacity stop",
+         {black, white},
+         {{0.3, 0.5, 0.25}},
+         {{0, 0.25}, {1, 0.25}},
+         {0, 255}},
         {"descending order in the file", {white, black}, {}, {{0, 1}, {1, 1}}, {0, 255}},
         {"no colour stops", {}, {{0, 0.5, 1}}, {}, {}},
     };
@@ -63,10 +79,14 @@ TEST(AepGradient, BadDataIsAnError)
 {
     EXPECT_THROW(parse_gradient_xml(QStringLiteral("<prop.map><prop.list/></prop.map>")), CosError);
     EXPECT_THROW(parse_gradient_xml(QStringLiteral("not xml")), CosError);
-    QString text_offset = fx::gradient_xml({{0, 0.5, 0, 0, 0}}, {}).replace(QStringLiteral("<float>0</float>"), QStringLiteral("<string>0</string>"));
+    QString text_offset =
+        fx::gradient_xml({{0, 0.5, 0, 0, 0}}, {})
+            .replace(QStringLiteral("<float>0</float>"), QStringLiteral("<string>0</string>"));
     EXPECT_THROW(parse_gradient_xml(text_offset), CosError);
     // Comments and white space between elements change nothing.
-    QString spaced = fx::gradient_xml({{0, 0.5, 1, 0, 0}}, {}).replace(QStringLiteral("<prop.pair>"), QStringLiteral("<!-- c --> <prop.pair>"));
+    QString spaced =
+        fx::gradient_xml({{0, 0.5, 1, 0, 0}}, {})
+            .replace(QStringLiteral("<prop.pair>"), QStringLiteral("<!-- c --> <prop.pair>"));
     EXPECT_EQ(parse_gradient_xml(spaced).color_stops.size(), 1u);
 }
 
@@ -83,7 +103,10 @@ TEST(AepConversion, Converters)
     EXPECT_FALSE(convert_shape_reverse(2.0));
     using kelvane::model::Fill;
     using kelvane::model::Stroke;
-    std::vector<std::pair<double, Stroke::Join>> joins{{1, Stroke::MiterJoin}, {2, Stroke::RoundJoin}, {3, Stroke::BevelJoin}, {7, Stroke::MiterJoin}};
+    std::vector<std::pair<double, Stroke::Join>> joins{{1, Stroke::MiterJoin},
+                                                       {2, Stroke::RoundJoin},
+                                                       {3, Stroke::BevelJoin},
+                                                       {7, Stroke::MiterJoin}};
     for ( auto [n, join] : joins )
         EXPECT_EQ(convert_enum<Stroke::Join>(n), join) << n;
     EXPECT_EQ(convert_enum<Stroke::Cap>(1.0), Stroke::ButtCap);
@@ -140,7 +163,8 @@ TEST(AepConversion, EaseBecomesCubicHandles)
     EXPECT_NEAR(t.after().y(), 2 / 3.0, 1e-9);
 
     b.time = 0;
-    EXPECT_EQ(keyframe_transition(numeric, a, b).before_descriptive(), kelvane::model::KeyframeTransition::Linear);
+    EXPECT_EQ(keyframe_transition(numeric, a, b).before_descriptive(),
+              kelvane::model::KeyframeTransition::Linear);
 
     Property position;
     position.kind = ValueKind::Position;

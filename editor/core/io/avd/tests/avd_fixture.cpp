@@ -16,11 +16,12 @@ io::ImportExport* format()
     return io::IoRegistry::instance().from_slug(QStringLiteral("avd"));
 }
 
-template<class Run>
+template <class Run>
 QStringList collect(io::ImportExport* format, const Run& run)
 {
     QStringList messages;
-    auto connection = QObject::connect(format, &io::ImportExport::message,
+    auto connection = QObject::connect(
+        format, &io::ImportExport::message,
         [&messages](const QString& text, app::log::Severity severity) {
             messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
         });
@@ -51,9 +52,8 @@ Opened open_avd(const QByteArray& data, const QString& filename, const QVariantM
     out.document = std::make_unique<model::Document>();
     QByteArray copy = data;
     QBuffer buffer(&copy);
-    out.messages = collect(format(), [&] {
-        out.ok = format()->open(buffer, filename, out.document.get(), settings);
-    });
+    out.messages = collect(
+        format(), [&] { out.ok = format()->open(buffer, filename, out.document.get(), settings); });
     return out;
 }
 
@@ -77,10 +77,12 @@ Saved save_avd(model::Composition* composition)
 
 QByteArray vector(const QString& body, const QString& root_attributes)
 {
-    return QStringLiteral(
-        "<vector xmlns:android='http://schemas.android.com/apk/res/android'"
-        " xmlns:aapt='http://schemas.android.com/aapt' android:width='24dp' android:height='24dp'"
-        " android:viewportWidth='24' android:viewportHeight='24' %1>%2</vector>").arg(root_attributes, body).toUtf8();
+    return QStringLiteral("<vector xmlns:android='http://schemas.android.com/apk/res/android'"
+                          " xmlns:aapt='http://schemas.android.com/aapt' android:width='24dp' "
+                          "android:height='24dp'"
+                          " android:viewportWidth='24' android:viewportHeight='24' %1>%2</vector>")
+        .arg(root_attributes, body)
+        .toUtf8();
 }
 
 } // namespace kelvane::avd_test

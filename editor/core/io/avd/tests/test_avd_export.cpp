@@ -43,7 +43,7 @@ struct Drawing
         comp->get_animation()->last_frame.set(90);
     }
 
-    template<class T>
+    template <class T>
     T* add(ObjectListProperty<ShapeElement>& list, const QString& name = {})
     {
         auto added = static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
@@ -53,7 +53,8 @@ struct Drawing
             added->animation->last_frame.set(comp->get_animation()->last_frame.get());
         return added;
     }
-    Rect* rect(ObjectListProperty<ShapeElement>& list, const QString& name, QPointF pos, QSizeF size)
+    Rect* rect(ObjectListProperty<ShapeElement>& list, const QString& name, QPointF pos,
+               QSizeF size)
     {
         auto r = add<Rect>(list, name);
         r->position.set(pos);
@@ -77,7 +78,8 @@ QDomElement find_named(const QDomElement& element, const QString& name)
     static const QString android = QStringLiteral("http://schemas.android.com/apk/res/android");
     if ( element.attributeNS(android, QStringLiteral("name")) == name )
         return element;
-    for ( QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement() )
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
     {
         QDomElement found = find_named(child, name);
         if ( !found.isNull() )
@@ -88,7 +90,8 @@ QDomElement find_named(const QDomElement& element, const QString& name)
 
 QString android(const QDomElement& element, const char* name)
 {
-    return element.attributeNS(QStringLiteral("http://schemas.android.com/apk/res/android"), QString::fromLatin1(name));
+    return element.attributeNS(QStringLiteral("http://schemas.android.com/apk/res/android"),
+                               QString::fromLatin1(name));
 }
 
 } // namespace
@@ -122,7 +125,8 @@ TEST(AvdExport, SmallDrawingGivesExactText)
     auto saved = avd_test::save_avd(d.comp);
     ASSERT_TRUE(saved.ok);
     EXPECT_TRUE(saved.messages.isEmpty()) << saved.messages.join(u'\n').toStdString();
-    const QString expected = QStringLiteral(R"(<animated-vector xmlns="http://schemas.android.com/apk/res/android" xmlns:aapt="http://schemas.android.com/aapt" xmlns:android="http://schemas.android.com/apk/res/android">
+    const QString expected = QStringLiteral(
+        R"(<animated-vector xmlns="http://schemas.android.com/apk/res/android" xmlns:aapt="http://schemas.android.com/aapt" xmlns:android="http://schemas.android.com/apk/res/android">
     <aapt:attr name="android:drawable">
         <vector android:width="512dp" android:height="512dp" android:viewportWidth="512" android:viewportHeight="512" android:name="Anim">
             <group android:name="L" android:pivotX="0" android:pivotY="0" android:translateX="0" android:translateY="0" android:scaleX="1" android:scaleY="1" android:rotation="0">
@@ -140,7 +144,8 @@ TEST(AvdExport, SmallDrawingGivesExactText)
     </target>
 </animated-vector>
 )");
-    EXPECT_EQ(svg_test::sorted_attributes(QString::fromUtf8(saved.text)).toStdString(), svg_test::sorted_attributes(expected).toStdString());
+    EXPECT_EQ(svg_test::sorted_attributes(QString::fromUtf8(saved.text)).toStdString(),
+              svg_test::sorted_attributes(expected).toStdString());
 }
 
 TEST(AvdExport, NamesAndWhatIsLeftOut)
@@ -181,9 +186,13 @@ TEST(AvdExport, NamesAndWhatIsLeftOut)
     EXPECT_EQ(android(first.firstChildElement(), "name"), QStringLiteral("Shape"));
     EXPECT_EQ(first.nextSiblingElement().tagName(), QStringLiteral("path"));
     EXPECT_EQ(android(first.nextSiblingElement(), "name"), QStringLiteral("L_0"));
-    EXPECT_FALSE(find_named(root, QStringLiteral("Shape_1")).isNull()) << "the second Shape is told apart";
-    EXPECT_TRUE(android(find_named(root, QStringLiteral("Other")).firstChildElement(), "pathData").startsWith(QLatin1String("M ")));
-    EXPECT_FALSE(find_named(root, QStringLiteral("item_") + unnamed->uuid.get().toString(QUuid::Id128)).isNull());
+    EXPECT_FALSE(find_named(root, QStringLiteral("Shape_1")).isNull())
+        << "the second Shape is told apart";
+    EXPECT_TRUE(android(find_named(root, QStringLiteral("Other")).firstChildElement(), "pathData")
+                    .startsWith(QLatin1String("M ")));
+    EXPECT_FALSE(
+        find_named(root, QStringLiteral("item_") + unnamed->uuid.get().toString(QUuid::Id128))
+            .isNull());
     // Hidden and guide layers stay out of the drawing.
     EXPECT_TRUE(find_named(root, QStringLiteral("Hidden")).isNull());
     EXPECT_TRUE(find_named(root, QStringLiteral("Guide")).isNull());
@@ -211,7 +220,11 @@ TEST(AvdExport, TimesKeepFractionalFrameRates)
         layer->transform->rotation.set_keyframe(c.frame, 0);
         layer->transform->rotation.set_keyframe(c.frame * 2, 10);
         auto saved = avd_test::save_avd(d.comp);
-        const QDomElement animator = parse(saved.text).documentElement().elementsByTagName(QStringLiteral("objectAnimator")).at(0).toElement();
+        const QDomElement animator = parse(saved.text)
+                                         .documentElement()
+                                         .elementsByTagName(QStringLiteral("objectAnimator"))
+                                         .at(0)
+                                         .toElement();
         EXPECT_EQ(android(animator, "startOffset"), QString::fromLatin1(c.offset)) << c.fps;
     }
 }
@@ -249,10 +262,12 @@ TEST(AvdExport, GradientsClipsAndParentsAreWritten)
     const QDomElement clip_path = layer.firstChildElement();
     EXPECT_EQ(clip_path.tagName(), QStringLiteral("clip-path"));
     EXPECT_EQ(android(clip_path, "pathData").count(u'M'), 2);
-    EXPECT_TRUE(find_named(layer, QStringLiteral("C1")).isNull() && find_named(layer, QStringLiteral("Clip_1")).isNull())
+    EXPECT_TRUE(find_named(layer, QStringLiteral("C1")).isNull() &&
+                find_named(layer, QStringLiteral("Clip_1")).isNull())
         << "the mask only clips";
     const QDomElement path = find_named(layer, QStringLiteral("R"));
-    EXPECT_FALSE(path.hasAttributeNS(QStringLiteral("http://schemas.android.com/apk/res/android"), QStringLiteral("fillColor")));
+    EXPECT_FALSE(path.hasAttributeNS(QStringLiteral("http://schemas.android.com/apk/res/android"),
+                                     QStringLiteral("fillColor")));
     const QDomElement aapt = path.firstChildElement();
     EXPECT_EQ(aapt.attribute(QStringLiteral("name")), QStringLiteral("android:fillColor"));
     const QDomElement written = aapt.firstChildElement();

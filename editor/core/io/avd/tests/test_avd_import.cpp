@@ -1,7 +1,6 @@
 // The drawable reader: sizes, colours and resources, groups and paths, styles and animators.
 #include <gtest/gtest.h>
 
-
 #include <QFile>
 #include <QTemporaryDir>
 

@@ -30,8 +30,10 @@ TEST(AvdPeer, MaterialIconsRenderLikeTheirSvgInLibrsvg)
     if ( rsvg.isEmpty() )
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const QDir icons(QStringLiteral(KV_BINARY_DIR "/_deps/avd-peers"));
-    const QStringList drawables = icons.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-    ASSERT_GE(drawables.size(), 9) << "tools/setup fetches the icons into " << icons.path().toStdString();
+    const QStringList drawables =
+        icons.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_GE(drawables.size(), 9)
+        << "tools/setup fetches the icons into " << icons.path().toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
@@ -40,13 +42,16 @@ TEST(AvdPeer, MaterialIconsRenderLikeTheirSvgInLibrsvg)
         const QString base = QFileInfo(name).completeBaseName();
         auto opened = avd_test::open_avd_file(icons.filePath(name));
         ASSERT_TRUE(opened.ok) << name.toStdString();
-        EXPECT_TRUE(opened.messages.isEmpty()) << name.toStdString() << opened.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(opened.messages.isEmpty())
+            << name.toStdString() << opened.messages.join(u'\n').toStdString();
         EXPECT_EQ(opened.comp()->width.get(), 24);
 
-        const QImage theirs = svg_test::render_with_rsvg(rsvg, image_side, icons.filePath(base + QStringLiteral(".svg")),
-                                               dir.filePath(base + QStringLiteral(".png")));
+        const QImage theirs = svg_test::render_with_rsvg(
+            rsvg, image_side, icons.filePath(base + QStringLiteral(".svg")),
+            dir.filePath(base + QStringLiteral(".png")));
         ASSERT_FALSE(theirs.isNull()) << name.toStdString();
-        const QImage ours = opened.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        const QImage ours =
+            opened.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
         const double difference = svg_test::image_difference(ours, theirs);
         std::cout << base.toStdString() << ": difference from librsvg " << difference << '\n';
         EXPECT_LE(difference, tolerance) << name.toStdString();
@@ -59,7 +64,8 @@ TEST(AvdPeer, MaterialIconsRenderLikeTheirSvgInLibrsvg)
         ASSERT_TRUE(saved.ok);
         auto again = avd_test::open_avd(saved.text, dir.filePath(name));
         ASSERT_TRUE(again.ok) << name.toStdString();
-        const QImage back = again.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
+        const QImage back =
+            again.comp()->render_image(0, QSize(image_side, image_side), Qt::transparent);
         EXPECT_LE(svg_test::image_difference(back, ours), 0.5) << name.toStdString();
     }
 }

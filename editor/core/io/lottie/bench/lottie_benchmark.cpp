@@ -41,15 +41,19 @@ struct BigAnimation
         comp->animation->last_frame.set(frames);
         for ( int l = 0; l < 85; l++ )
         {
-            auto layer = static_cast<model::Layer*>(comp->shapes.insert(std::make_unique<model::Layer>(&document)));
+            auto layer = static_cast<model::Layer*>(
+                comp->shapes.insert(std::make_unique<model::Layer>(&document)));
             layer->animation->last_frame.set(frames);
             layer->opacity.set(0.6f);
-            auto stroke = static_cast<model::Stroke*>(layer->shapes.insert(std::make_unique<model::Stroke>(&document)));
+            auto stroke = static_cast<model::Stroke*>(
+                layer->shapes.insert(std::make_unique<model::Stroke>(&document)));
             stroke->color.set(QColor::fromHsv(l * 7 % 360, 200, 120));
             stroke->width.set(2);
-            auto fill = static_cast<model::Fill*>(layer->shapes.insert(std::make_unique<model::Fill>(&document)));
+            auto fill = static_cast<model::Fill*>(
+                layer->shapes.insert(std::make_unique<model::Fill>(&document)));
             fill->color.set(QColor::fromHsv(l * 13 % 360, 160, 230));
-            auto path = static_cast<model::Path*>(layer->shapes.insert(std::make_unique<model::Path>(&document)));
+            auto path = static_cast<model::Path*>(
+                layer->shapes.insert(std::make_unique<model::Path>(&document)));
             const QPointF centre(256 + 180 * std::cos(l * 0.7), 256 + 180 * std::sin(l * 1.1));
             for ( int k = 0; k < 30; k++ )
             {
@@ -59,11 +63,12 @@ struct BigAnimation
                     const double angle = i * 2 * M_PI / 40;
                     const double radius = 40 + 15 * std::sin(i * 3 + k * 0.4 + l);
                     const QPointF tangent(-std::sin(angle) * 4, std::cos(angle) * 4);
-                    bezier.add_point(centre + radius * QPointF(std::cos(angle), std::sin(angle)), -tangent, tangent);
+                    bezier.add_point(centre + radius * QPointF(std::cos(angle), std::sin(angle)),
+                                     -tangent, tangent);
                 }
                 bezier.set_closed(true);
-                path->shape.set_keyframe(k * 2, bezier)->set_transition(
-                    model::KeyframeTransition(QPointF(0.4, 0), QPointF(0.6, 1)));
+                path->shape.set_keyframe(k * 2, bezier)
+                    ->set_transition(model::KeyframeTransition(QPointF(0.4, 0), QPointF(0.6, 1)));
             }
         }
         json = io::lottie::cbor_write_json(format.to_json(comp), true);
@@ -111,7 +116,8 @@ void BM_RenderOurs(benchmark::State& state)
         benchmark::DoNotOptimize(big.comp->render_image(frame, big.comp->size()));
         frame = (frame + 1) % frames;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RenderRlottie(benchmark::State& state)
@@ -128,13 +134,14 @@ void BM_RenderRlottie(benchmark::State& state)
     for ( auto _ : state )
     {
         image.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
-                                 image.bytesPerLine());
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), image.width(),
+                                 image.height(), image.bytesPerLine());
         player->renderSync(std::size_t(frame), surface);
         benchmark::DoNotOptimize(image.constBits());
         frame = (frame + 1) % frames;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 /// The small real files, each of 12 to 110 KB: their import is a few milliseconds at most,

@@ -50,7 +50,8 @@ void respond(QTcpSocket* socket, const QString& root)
     QByteArray type = "text/plain";
     if ( words.size() >= 2 && words[0] == "GET" )
     {
-        const QString path = QFileInfo(root + QString::fromUtf8(words[1]).section('?', 0, 0)).canonicalFilePath();
+        const QString path =
+            QFileInfo(root + QString::fromUtf8(words[1]).section('?', 0, 0)).canonicalFilePath();
         QFile file(path);
         if ( path.startsWith(root + '/') && file.open(QIODevice::ReadOnly) )
         {
@@ -59,8 +60,8 @@ void respond(QTcpSocket* socket, const QString& root)
             type = content_type(path);
         }
     }
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 

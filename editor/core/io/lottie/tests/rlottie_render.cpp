@@ -18,7 +18,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE WIDTH HEIGHT OUT_DIR FRAME...\n", argv[0]);
         return 2;
     }
-    std::unique_ptr<rlottie::Animation> animation = rlottie::Animation::loadFromFile(argv[1], false);
+    std::unique_ptr<rlottie::Animation> animation =
+        rlottie::Animation::loadFromFile(argv[1], false);
     if ( !animation )
     {
         std::fprintf(stderr, "rlottie cannot load %s\n", argv[1]);
@@ -32,10 +33,11 @@ int main(int argc, char** argv)
     {
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), width, height, image.bytesPerLine());
+        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), width, height,
+                                 image.bytesPerLine());
         animation->renderSync(std::size_t(std::atoi(argv[i])), surface, true);
-        const QString file = QString::fromLocal8Bit(argv[4]) + QStringLiteral("/") + QString::fromLocal8Bit(argv[i])
-                             + QStringLiteral(".png");
+        const QString file = QString::fromLocal8Bit(argv[4]) + QStringLiteral("/") +
+                             QString::fromLocal8Bit(argv[i]) + QStringLiteral(".png");
         if ( !image.save(file) )
             return 1;
     }

@@ -43,7 +43,8 @@ struct TransformCase
     QVariant imported;
 };
 
-class LottieValueTransform : public ::testing::TestWithParam<TransformCase> {};
+class LottieValueTransform : public ::testing::TestWithParam<TransformCase>
+{};
 
 TEST_P(LottieValueTransform, ConvertsBothWays)
 {
@@ -58,22 +59,20 @@ TEST_P(LottieValueTransform, ConvertsBothWays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LottieValueTransform, ::testing::Values(
-    TransformCase{"Shape", "d", 1, 3, {}},
-    TransformCase{"Shape", "d", 0, 1, 2},
-    TransformCase{"Stroke", "lc", 32, 2, {}},
-    TransformCase{"Stroke", "lc", 0, 1, 7},
-    TransformCase{"Stroke", "lc", 16, 3, {}},
-    TransformCase{"Stroke", "lj", 64, 3, {}},
-    TransformCase{"OffsetPath", "lj", 128, 2, {}},
-    TransformCase{"Fill", "r", 0, 2, 5},
-    TransformCase{"Fill", "r", 1, 1, {}},
-    TransformCase{"__Layer__", "ao", true, 1, 2},
-    TransformCase{"Styler", "o", 0.5f, 50.f, {}},
-    TransformCase{"Trim", "o", 0.25f, 90.f, {}},
-    TransformCase{"PolyStar", "is", 0.25f, 25.f, {}}
-),
-    [](const auto& info) { return kelvane::test::case_name(info.index, std::string(info.param.class_name) + " " + info.param.key); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LottieValueTransform,
+    ::testing::Values(
+        TransformCase{"Shape", "d", 1, 3, {}}, TransformCase{"Shape", "d", 0, 1, 2},
+        TransformCase{"Stroke", "lc", 32, 2, {}}, TransformCase{"Stroke", "lc", 0, 1, 7},
+        TransformCase{"Stroke", "lc", 16, 3, {}}, TransformCase{"Stroke", "lj", 64, 3, {}},
+        TransformCase{"OffsetPath", "lj", 128, 2, {}}, TransformCase{"Fill", "r", 0, 2, 5},
+        TransformCase{"Fill", "r", 1, 1, {}}, TransformCase{"__Layer__", "ao", true, 1, 2},
+        TransformCase{"Styler", "o", 0.5f, 50.f, {}}, TransformCase{"Trim", "o", 0.25f, 90.f, {}},
+        TransformCase{"PolyStar", "is", 0.25f, 25.f, {}}),
+    [](const auto& info) {
+        return kelvane::test::case_name(info.index,
+                                        std::string(info.param.class_name) + " " + info.param.key);
+    });
 
 TEST(LottieFieldTable, FloatMultIsSinglePrecision)
 {
@@ -132,8 +131,10 @@ TEST(LottieFieldTable, GradientLoadReadsColourAndOpacityStops)
     // Opacities outside 0 to 1 are held at the ends, quietly, paired with the colours or not.
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text); });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            warnings.push_back(text);
+        });
     QVariantList beyond = eight;
     beyond << 0 << 1.5 << 1 << -0.2;
     const QGradientStops paired = GradientLoad(2).from_lottie(beyond, 0).value<QGradientStops>();

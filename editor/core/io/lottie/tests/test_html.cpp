@@ -19,7 +19,8 @@ using namespace kelvane::io::lottie::test;
 
 namespace {
 
-const char* const hostile = "</script><script>document.title='owned'</script><div id=\"injected\"></div><!--";
+const char* const hostile =
+    "</script><script>document.title='owned'</script><div id=\"injected\"></div><!--";
 
 class LottieHtml : public ::testing::Test
 {
@@ -48,21 +49,30 @@ protected:
 TEST_F(LottieHtml, PageLayout)
 {
     const QString html = page({{"renderer", "canvas"}});
-    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>\n<html>\n<head>\n    <meta charset=\"utf-8\" />\n"));
+    EXPECT_TRUE(
+        html.startsWith("<!DOCTYPE html>\n<html>\n<head>\n    <meta charset=\"utf-8\" />\n"));
     EXPECT_TRUE(html.contains("    <title>Animation: Lottie HTML Preview</title>\n"));
     EXPECT_TRUE(html.contains("#animation { width: 200px; height: 200px; margin: auto;\n"));
-    EXPECT_TRUE(html.contains("    <script src='https://cdnjs.cloudflare.com/ajax/libs/bodymovin/5.7.1/lottie.js'></script>\n</head>\n"));
-    EXPECT_TRUE(html.contains("\n<body>\n<div id=\"animation\"></div>\n\n<script>\n    var lottie_json = {\n\"v\": \"5.7.1\",\n"));
+    EXPECT_TRUE(html.contains("    <script "
+                              "src='https://cdnjs.cloudflare.com/ajax/libs/bodymovin/5.7.1/"
+                              "lottie.js'></script>\n</head>\n"));
+    EXPECT_TRUE(html.contains("\n<body>\n<div id=\"animation\"></div>\n\n<script>\n    var "
+                              "lottie_json = {\n\"v\": \"5.7.1\",\n"));
     EXPECT_TRUE(html.contains("            renderer: 'canvas',\n"));
     EXPECT_TRUE(html.endsWith("    reload();\n</script>\n</body></html>\n"));
 }
 
 TEST_F(LottieHtml, RendererIsOneOfThePlayers)
 {
-    struct Case { QVariant setting; const char* written; };
+    struct Case
+    {
+        QVariant setting;
+        const char* written;
+    };
     for ( const Case& c : {Case{{}, ""}, Case{"svg", "svg"}, Case{"html", "html"},
                            Case{"svg', x: alert(1), y: '", ""}, Case{"CANVAS", ""}} )
-        EXPECT_TRUE(page({{"renderer", c.setting}}).contains(QStringLiteral("renderer: '%1',\n").arg(c.written)))
+        EXPECT_TRUE(page({{"renderer", c.setting}})
+                        .contains(QStringLiteral("renderer: '%1',\n").arg(c.written)))
             << c.setting.toString().toStdString();
 }
 
@@ -70,7 +80,8 @@ TEST_F(LottieHtml, DocumentTextCannotLeaveTheScript)
 {
     s.comp->name.set(QString::fromUtf8(hostile));
     layer->name.set(QString::fromUtf8(hostile));
-    const QString html = page({{"player_url", "http://x.invalid/a.js'></script><script>alert(1)</script><x y='"}});
+    const QString html =
+        page({{"player_url", "http://x.invalid/a.js'></script><script>alert(1)</script><x y='"}});
     EXPECT_EQ(html.count("</script>"), 2);
     EXPECT_EQ(html.count("<script"), 2);
     EXPECT_FALSE(html.contains("<!--"));
@@ -84,7 +95,8 @@ TEST_F(LottieHtml, LinkedImagesAreEmbedded)
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(dir.filePath("blue.png")));
-    auto bitmap = s.document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&s.document));
+    auto bitmap =
+        s.document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&s.document));
     bitmap->filename.set(dir.filePath("blue.png"));
     s.add<model::Image>(s.comp->shapes)->image.set(bitmap);
     const QString html = page();
@@ -98,7 +110,8 @@ TEST_F(LottieHtml, PlaysInChromium)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js")) << "run tools/setup to fetch the lottie-web player";
+    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
+        << "run tools/setup to fetch the lottie-web player";
     s.comp->name.set(QString::fromUtf8(hostile));
     layer->name.set(QString::fromUtf8(hostile));
 

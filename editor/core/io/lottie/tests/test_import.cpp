@@ -37,8 +37,10 @@ namespace {
 /// A file of one shape layer holding the given shapes.
 QByteArray shape_file(const QByteArray& shapes, const QByteArray& version = "5.7.1")
 {
-    return "{\"v\":\"" + version + "\",\"ip\":0,\"op\":60,\"fr\":30,\"w\":100,\"h\":100,\"layers\":[{\"ty\":4,\"ind\":1,"
-           "\"nm\":\"L\",\"ks\":{},\"shapes\":" + shapes + "}]}";
+    return "{\"v\":\"" + version +
+           "\",\"ip\":0,\"op\":60,\"fr\":30,\"w\":100,\"h\":100,\"layers\":[{\"ty\":4,\"ind\":1,"
+           "\"nm\":\"L\",\"ks\":{},\"shapes\":" +
+           shapes + "}]}";
 }
 
 model::Layer* first_layer(model::Document* document)
@@ -46,7 +48,7 @@ model::Layer* first_layer(model::Document* document)
     return qobject_cast<model::Layer*>(main_comp(document)->shapes[0]);
 }
 
-template<class T>
+template <class T>
 T* shape_at(model::Document* document, int index)
 {
     return qobject_cast<T*>(first_layer(document)->shapes[index]);
@@ -70,7 +72,8 @@ TEST(LottieImport, RejectsWhatIsNotAnObject)
 
 TEST(LottieImport, CompositionSettingsAndMeta)
 {
-    auto document = import_lottie(R"({"v":"5.7.1","nm":"Main","ip":5,"op":90,"fr":25,"w":320,"h":240,
+    auto document =
+        import_lottie(R"({"v":"5.7.1","nm":"Main","ip":5,"op":90,"fr":25,"w":320,"h":240,
         "meta":{"a":"Ann","d":"About","k":["a",1]},"layers":[]})");
     model::Composition* comp = main_comp(document.get());
     EXPECT_EQ(comp->name.get(), "Main");
@@ -91,15 +94,17 @@ TEST(LottieImport, LayerMessages)
         {"ty":4,"ind":5,"nm":"Orphan","parent":9,"ks":{}},
         {"ty":6,"ind":6,"nm":"Sound","ks":{}},
         {"ty":12,"ind":7,"nm":"Odd","ks":{}},
-        {"ty":3,"ind":8,"nm":"Name","ks":{},"xyz":1}]})", &messages);
+        {"ty":3,"ind":8,"nm":"Name","ks":{},"xyz":1}]})",
+                                  &messages);
     EXPECT_EQ(messages, QStringList({
-        "W: Bad: Missing layer type for 3",
-        "W: Child: Cannot use 3 as parent as it couldn't be loaded",
-        "W: Orphan: Invalid parent layer 9",
-        "W: Sound: Unsupported layer of type Audio",
-        "W: Odd: Unsupported layer of type 12",
-        "I: Unknown field Name.xyz",
-    })) << messages.join('\n').toStdString();
+                            "W: Bad: Missing layer type for 3",
+                            "W: Child: Cannot use 3 as parent as it couldn't be loaded",
+                            "W: Orphan: Invalid parent layer 9",
+                            "W: Sound: Unsupported layer of type Audio",
+                            "W: Odd: Unsupported layer of type 12",
+                            "I: Unknown field Name.xyz",
+                        }))
+        << messages.join('\n').toStdString();
     // Five layers were made; the file's first is the model's last.
     model::Composition* comp = main_comp(document.get());
     ASSERT_EQ(comp->shapes.size(), 5);
@@ -155,7 +160,8 @@ TEST(LottieImport, ParentsTimingAndVisibility)
 
 TEST(LottieImport, SolidLayer)
 {
-    auto document = import_lottie(R"({"op":60,"layers":[{"ty":1,"ind":1,"ks":{},"sw":100,"sh":50,"sc":"#ff0000"}]})");
+    auto document = import_lottie(
+        R"({"op":60,"layers":[{"ty":1,"ind":1,"ks":{},"sw":100,"sh":50,"sc":"#ff0000"}]})");
     auto fill = shape_at<model::Fill>(document.get(), 0);
     auto rect = shape_at<model::Rect>(document.get(), 1);
     ASSERT_TRUE(fill && rect);
@@ -169,8 +175,10 @@ TEST(LottieImport, ShapeOrderAndMessages)
     QStringList messages;
     auto document = import_lottie(shape_file(R"([{"ty":"rc","nm":"R","s":{"a":0,"k":[10,10]}},
         {"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":50}},{"ty":"st","c":{"k":[0,0,1]},"w":{"k":2},"lc":2,"lj":3},
-        {"ty":"mm"},{"ty":"xx","nm":"A"},{"nm":"B"}])"), &messages);
-    EXPECT_EQ(messages, QStringList({"W: B: Missing shape type", "W: A: Unsupported shape type xx"}));
+        {"ty":"mm"},{"ty":"xx","nm":"A"},{"nm":"B"}])"),
+                                  &messages);
+    EXPECT_EQ(messages,
+              QStringList({"W: B: Missing shape type", "W: A: Unsupported shape type xx"}));
     auto stroke = shape_at<model::Stroke>(document.get(), 0);
     auto fill = shape_at<model::Fill>(document.get(), 1);
     ASSERT_TRUE(stroke && fill && shape_at<model::Rect>(document.get(), 2));
@@ -208,7 +216,7 @@ TEST(LottieImport, KeyframeForms)
         {"ty":"fl","c":{"k":[1,1,1]},"o":{"a":1,"k":[{"t":0,"s":[0],"o":{"x":[0.5],"y":[0]},"i":{"x":[0.5],"y":[1]}},{"t":10,"s":[100]}]}},
         {"ty":"rc","s":{"k":[{"t":0,"s":[10,20],"e":[30,40]},{"t":10}]},
          "p":{"k":[{"t":0,"s":[0,0],"h":1,"to":[10,0],"ti":[0,0]},{"t":10,"s":[100,0]}]},"r":{"a":1,"k":[{"t":0,"s":"x"}]}}])"),
-        &messages);
+                                  &messages);
     auto fill = shape_at<model::Fill>(document.get(), 1);
     ASSERT_EQ(fill->opacity.keyframe_count(), 2);
     EXPECT_FLOAT_EQ(fill->opacity.keyframe(1)->value().toFloat(), 1);
@@ -225,10 +233,11 @@ TEST(LottieImport, KeyframeForms)
     EXPECT_EQ(first->point().tan_out, QPointF(10, 0));
     EXPECT_FALSE(first->linear());
     EXPECT_TRUE(last->linear());
-    EXPECT_EQ(messages,
-              QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString",
-                           "W: Cannot load keyframe at 10 for (L) Stroke.width with value (empty) "
-                           "std::nullptr_t"}));
+    EXPECT_EQ(
+        messages,
+        QStringList({"W: Cannot load keyframe at 0 for (L) Rectangle.rounded with value x QString",
+                     "W: Cannot load keyframe at 10 for (L) Stroke.width with value (empty) "
+                     "std::nullptr_t"}));
 }
 
 TEST(LottieImport, StaticForms)
@@ -236,7 +245,8 @@ TEST(LottieImport, StaticForms)
     QStringList messages;
     auto document = import_lottie(shape_file(R"([
         {"ty":"zz","pt":{"a":0,"k":2},"s":{"k":5}},{"ty":"zz","pt":2},
-        {"ty":"rc","s":{"k":[0,100]},"p":{"a":true,"k":[{"t":0,"s":[1,2]}]}}])"), &messages);
+        {"ty":"rc","s":{"k":[0,100]},"p":{"a":true,"k":[{"t":0,"s":[1,2]}]}}])"),
+                                  &messages);
     EXPECT_EQ(shape_at<model::ZigZag>(document.get(), 1)->style.get(), model::ZigZag::Wave);
     EXPECT_EQ(shape_at<model::ZigZag>(document.get(), 2)->style.get(), model::ZigZag::Wave);
     EXPECT_EQ(shape_at<model::Rect>(document.get(), 0)->size.get(), QSizeF(0, 100));
@@ -246,7 +256,8 @@ TEST(LottieImport, StaticForms)
 TEST(LottieImport, ColoursByVersion)
 {
     auto colour = [](const char* version, const char* array) {
-        auto document = import_lottie(shape_file(QByteArray("[{\"ty\":\"fl\",\"c\":{\"k\":") + array + "}}]", version));
+        auto document = import_lottie(
+            shape_file(QByteArray("[{\"ty\":\"fl\",\"c\":{\"k\":") + array + "}}]", version));
         return shape_at<model::Fill>(document.get(), 0)->color.get();
     };
     EXPECT_EQ(colour("5.7.1", "[1,0,0]"), QColor(255, 0, 0));
@@ -260,13 +271,15 @@ TEST(LottieImport, ColoursByVersion)
 TEST(LottieImport, PathsAndClosedFlag)
 {
     QStringList messages;
-    const QByteArray path = R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":["x",[1,1],[2,2]],"i":[[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}}}])";
+    const QByteArray path =
+        R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":["x",[1,1],[2,2]],"i":[[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}}}])";
     auto document = import_lottie(shape_file(path), &messages);
     auto shape = shape_at<model::Path>(document.get(), 0)->shape.get();
     EXPECT_EQ(shape.size(), 1);
     EXPECT_FALSE(shape.closed());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("W: Invalid bezier point 0 in ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("W: Invalid bezier point 0 in "))
+        << messages[0].toStdString();
     document = import_lottie(shape_file(path, "4.8.0"));
     EXPECT_TRUE(shape_at<model::Path>(document.get(), 0)->shape.get().closed());
 }
@@ -280,7 +293,7 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
         {"ty":"gf","s":{"k":[0,0]},"e":{"k":[100,0]},"t":2,"h":{"k":50},"a":{"k":0},
          "g":{"p":2,"k":{"k":[0,1,0,0,1,0,0,1,0,1,1,0.5]}}},
         {"ty":"gs","s":{"k":[0,0]},"e":{"k":[10,0]},"t":1,"w":{"k":2},"g":{"p":2,"k":{"k":[0,1,1,1,1,0,0,0]}}}])"),
-        &messages);
+                                  &messages);
     EXPECT_EQ(messages, QStringList({"W: Unsupported shape type tr"}));
     auto group = shape_at<model::Group>(document.get(), 3);
     ASSERT_TRUE(group);
@@ -313,22 +326,28 @@ TEST(LottieImport, GroupsRepeaterAndGradients)
 TEST(LottieImport, ValueMessages)
 {
     QStringList messages;
-    import_lottie(shape_file(R"([{"ty":"rp","nm":"R","c":{"k":2}},{"ty":"fl","nm":"F","c":{"a":1,"k":5},"o":[1]}])"), &messages);
+    import_lottie(
+        shape_file(
+            R"([{"ty":"rp","nm":"R","c":{"k":2}},{"ty":"fl","nm":"F","c":{"a":1,"k":5},"o":[1]}])"),
+        &messages);
     // The rows of the most derived class load first, so the name ("nm", a row of the base
     // class) is not there yet when the opacity is read.
     EXPECT_EQ(messages, QStringList({
-        "W: Invalid value for (L) Fill.opacity",
-        "W: Invalid keyframes for (L) F.color",
-        "W: Invalid value for (L) R.start_opacity",
-        "W: Invalid value for (L) R.end_opacity",
-    })) << messages.join('\n').toStdString();
+                            "W: Invalid value for (L) Fill.opacity",
+                            "W: Invalid keyframes for (L) F.color",
+                            "W: Invalid value for (L) R.start_opacity",
+                            "W: Invalid value for (L) R.end_opacity",
+                        }))
+        << messages.join('\n').toStdString();
 }
 
 TEST(LottieImport, SplitPosition)
 {
     QStringList messages;
-    auto document = import_lottie(R"({"op":60,"layers":[{"ty":3,"ind":1,"ks":{"p":{"s":true,"x":{"a":0,"k":5},
-        "y":{"a":1,"k":[{"t":0,"s":[0]},{"t":20,"s":[40]}]}}}}]})", &messages);
+    auto document =
+        import_lottie(R"({"op":60,"layers":[{"ty":3,"ind":1,"ks":{"p":{"s":true,"x":{"a":0,"k":5},
+        "y":{"a":1,"k":[{"t":0,"s":[0]},{"t":20,"s":[40]}]}}}}]})",
+                      &messages);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     auto& position = first_layer(document.get())->transform->position;
     ASSERT_EQ(position.keyframe_count(), 2);
@@ -348,13 +367,15 @@ TEST(LottieImport, AssetsAndPrecompLayers)
 
     QStringList messages;
     auto document = import_lottie(R"({"op":60,"assets":[
-        {"id":"img_0","e":1,"w":2,"h":2,"p":")" + data + R"("},
-        {"id":"img_0","e":1,"w":2,"h":2,"p":")" + data + R"("},
+        {"id":"img_0","e":1,"w":2,"h":2,"p":")" +
+                                      data + R"("},
+        {"id":"img_0","e":1,"w":2,"h":2,"p":")" +
+                                      data + R"("},
         {"id":"comp_0","layers":[]},{"id":"comp_1","nm":"Named","op":30,"layers":[]}],
         "layers":[{"ty":2,"ind":1,"refId":"img_0","ks":{}},{"ty":2,"ind":2,"refId":"none","ks":{}},
         {"ty":0,"ind":3,"refId":"comp_0","ks":{},"ip":0,"op":60},
         {"ty":0,"ind":4,"refId":"comp_1","nm":"Own","ks":{},"ip":10,"op":60,"st":10,"sr":0,"w":50,"h":60}]})",
-        &messages);
+                                  &messages);
     EXPECT_EQ(messages, QStringList({"W: Duplicate Bitmap ID: img_0"}));
     auto& images = document->assets()->images()->values;
     ASSERT_EQ(images.size(), 2);
@@ -382,9 +403,11 @@ TEST(LottieImport, AssetsAndPrecompLayers)
     ASSERT_TRUE(direct);
     EXPECT_EQ(direct->name.get(), "comp_0");
     EXPECT_EQ(direct->composition.get(), comps[1]);
-    auto image = qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[3])->shapes[0]);
+    auto image =
+        qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[3])->shapes[0]);
     EXPECT_EQ(image->image.get(), images[1]);
-    auto empty = qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[2])->shapes[0]);
+    auto empty =
+        qobject_cast<model::Image*>(qobject_cast<model::Layer*>(comp->shapes[2])->shapes[0]);
     EXPECT_EQ(empty->image.get(), nullptr);
 }
 
@@ -426,7 +449,8 @@ TEST(LottieImport, LinkedImagesStayInsideTheFileFolder)
 
 TEST(LottieImport, Masks)
 {
-    auto document = import_lottie(R"({"op":60,"layers":[{"ty":4,"ind":1,"nm":"M","ks":{},"ip":0,"op":40,
+    auto document =
+        import_lottie(R"({"op":60,"layers":[{"ty":4,"ind":1,"nm":"M","ks":{},"ip":0,"op":40,
         "masksProperties":[{"pt":{"k":{"c":true,"v":[[0,0],[10,0],[10,10]],"i":[[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0]]}},
         "o":{"k":50},"x":{"k":4},"mode":"s","inv":true}],"shapes":[{"ty":"rc","s":{"k":[5,5]}}]},
         {"ty":4,"ind":2,"ks":{},"masksProperties":[{"pt":{"k":{}},"o":{"k":100},"x":{"k":0}},{"pt":{"k":{}},"o":{"k":100}}]},
@@ -452,7 +476,8 @@ TEST(LottieImport, Masks)
     auto clips = qobject_cast<model::Group*>(two->shapes[0]);
     ASSERT_EQ(clips->shapes.size(), 2);
     EXPECT_EQ(qobject_cast<model::Group*>(clips->shapes[0])->shapes.size(), 2);
-    EXPECT_EQ(qobject_cast<model::Layer*>(comp->shapes[0])->mask->mask.get(), model::MaskSettings::NoMask);
+    EXPECT_EQ(qobject_cast<model::Layer*>(comp->shapes[0])->mask->mask.get(),
+              model::MaskSettings::NoMask);
 }
 
 TEST(LottieImport, TrackMatteBecomesMask)
@@ -511,7 +536,8 @@ TEST(LottieImport, FontsAndText)
 TEST(LottieImport, VersionParsing)
 {
     auto closed = [](const char* version) {
-        auto document = import_lottie(shape_file(R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":[],"i":[],"o":[]}}}])", version));
+        auto document = import_lottie(shape_file(
+            R"([{"ty":"sh","closed":true,"ks":{"k":{"c":false,"v":[],"i":[],"o":[]}}}])", version));
         return shape_at<model::Path>(document.get(), 0)->shape.get().closed();
     };
     EXPECT_FALSE(closed("5.7"));
@@ -535,7 +561,8 @@ struct HostileCase
     std::function<void(model::Document*, const QImage&)> check;
 };
 
-class LottieHostileInput : public ::testing::TestWithParam<HostileCase> {};
+class LottieHostileInput : public ::testing::TestWithParam<HostileCase>
+{};
 
 /// Whether a pixel of a drawing shows the red the hostile files paint with.
 bool red(const QImage& image, int x, int y)
@@ -976,11 +1003,11 @@ TEST(LottieImport, ShapesReadInPiecesAreNamedAsOneByOne)
     // In the file's order, which the group holds last first; more than ten rectangles, so
     // that the numbers pass from one digit to two.
     const std::pair<const char*, const char*> shapes[] = {
-        {"rc", nullptr}, {"el", nullptr}, {"rc", "Rectangle 20"}, {"rc", nullptr},
-        {"rc", nullptr}, {"el", "Ellipse"}, {"rc", nullptr}, {"rc", "Box 3"},
-        {"rc", nullptr}, {"rc", nullptr}, {"el", nullptr}, {"rc", nullptr},
-        {"rc", "Rectangle"}, {"rc", nullptr}, {"rc", nullptr}, {"rc", nullptr},
-        {"rc", nullptr}, {"rc", nullptr}, {"el", nullptr}, {"rc", nullptr},
+        {"rc", nullptr},     {"el", nullptr},   {"rc", "Rectangle 20"}, {"rc", nullptr},
+        {"rc", nullptr},     {"el", "Ellipse"}, {"rc", nullptr},        {"rc", "Box 3"},
+        {"rc", nullptr},     {"rc", nullptr},   {"el", nullptr},        {"rc", nullptr},
+        {"rc", "Rectangle"}, {"rc", nullptr},   {"rc", nullptr},        {"rc", nullptr},
+        {"rc", nullptr},     {"rc", nullptr},   {"el", nullptr},        {"rc", nullptr},
     };
     QByteArrayList items;
     for ( const auto& [type, name] : shapes )
@@ -992,8 +1019,7 @@ TEST(LottieImport, ShapesReadInPiecesAreNamedAsOneByOne)
                             R"({"t":9,"s":[5,5]}]}})");
     }
     items.append(R"({"ty":"fl","c":{"a":0,"k":[1,0,0]},"o":{"a":0,"k":100}})");
-    const QByteArray text =
-        shape_file("[{\"ty\":\"gr\",\"it\":[" + items.join(',') + "]}]");
+    const QByteArray text = shape_file("[{\"ty\":\"gr\",\"it\":[" + items.join(',') + "]}]");
     QStringList messages;
     auto document = import_lottie(text, &messages, {}, true);
     ASSERT_TRUE(main_comp(document.get()));

@@ -23,7 +23,8 @@ struct NumberCase
     const char* pretty;
 };
 
-class LottieNumberFormat : public ::testing::TestWithParam<NumberCase> {};
+class LottieNumberFormat : public ::testing::TestWithParam<NumberCase>
+{};
 
 TEST_P(LottieNumberFormat, WritesTheNumberText)
 {
@@ -31,25 +32,22 @@ TEST_P(LottieNumberFormat, WritesTheNumberText)
     QCborMap map;
     map[QLatin1String("n")] = c.value;
     EXPECT_EQ(cbor_write_json(map, true).toStdString(), std::string("{\"n\":") + c.compact + "}");
-    EXPECT_EQ(cbor_write_json(map, false).toStdString(), std::string("{\n\"n\": ") + c.pretty + "\n}\n");
+    EXPECT_EQ(cbor_write_json(map, false).toStdString(),
+              std::string("{\n\"n\": ") + c.pretty + "\n}\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LottieNumberFormat, ::testing::Values(
-    NumberCase{12, "12", "12"},
-    NumberCase{60, "60", "60"},
-    NumberCase{0.5, "0.500", "0.5"},
-    NumberCase{29.97, "29.970", "29.97"},
-    NumberCase{12345, "12345", "12345"},
-    NumberCase{123456, "1.235e+05", "123456"},
-    NumberCase{100000, "1.000e+05", "100000"},
-    NumberCase{0.0004, "0", "4e-04"},
-    NumberCase{-0.0001, "-0", "-1e-04"},
-    NumberCase{-2.25, "-2.250", "-2.25"},
-    NumberCase{2.5e20, "2.500e+20", "2.5e+20"},
-    NumberCase{1.0 / 3, "0.333", "0.3333333333333333"},
-    NumberCase{std::numeric_limits<double>::infinity(), "null", "null"},
-    NumberCase{std::nan(""), "null", "null"}
-),
+INSTANTIATE_TEST_SUITE_P(
+    Table, LottieNumberFormat,
+    ::testing::Values(NumberCase{12, "12", "12"}, NumberCase{60, "60", "60"},
+                      NumberCase{0.5, "0.500", "0.5"}, NumberCase{29.97, "29.970", "29.97"},
+                      NumberCase{12345, "12345", "12345"},
+                      NumberCase{123456, "1.235e+05", "123456"},
+                      NumberCase{100000, "1.000e+05", "100000"}, NumberCase{0.0004, "0", "4e-04"},
+                      NumberCase{-0.0001, "-0", "-1e-04"}, NumberCase{-2.25, "-2.250", "-2.25"},
+                      NumberCase{2.5e20, "2.500e+20", "2.5e+20"},
+                      NumberCase{1.0 / 3, "0.333", "0.3333333333333333"},
+                      NumberCase{std::numeric_limits<double>::infinity(), "null", "null"},
+                      NumberCase{std::nan(""), "null", "null"}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.compact); });
 
 QCborMap sample()
@@ -73,15 +71,14 @@ TEST(LottieJsonWriter, KeepsInsertionOrder)
 
 TEST(LottieJsonWriter, PrettyIndentsAllButTheOutermostMembers)
 {
-    EXPECT_EQ(cbor_write_json(sample(), false).toStdString(),
-              "{\n"
-              "\"v\": \"5.7.1\",\n"
-              "\"layers\": [\n"
-              "    {\n"
-              "        \"ty\": 4\n"
-              "    }\n"
-              "]\n"
-              "}\n");
+    EXPECT_EQ(cbor_write_json(sample(), false).toStdString(), "{\n"
+                                                              "\"v\": \"5.7.1\",\n"
+                                                              "\"layers\": [\n"
+                                                              "    {\n"
+                                                              "        \"ty\": 4\n"
+                                                              "    }\n"
+                                                              "]\n"
+                                                              "}\n");
     EXPECT_EQ(cbor_write_json(sample(), true), "{\"v\":\"5.7.1\",\"layers\":[{\"ty\":4}]}");
 }
 
@@ -100,8 +97,8 @@ TEST(LottieJsonWriter, EmptyContainers)
 
 TEST(LottieJsonWriter, EscapesText)
 {
-    QString text = QStringLiteral("\t\"\\/\x01\x7f") + QChar(0xe9) + QChar(0xd800) + QStringLiteral("x")
-                   + QString::fromUcs4(U"\U0001F600");
+    QString text = QStringLiteral("\t\"\\/\x01\x7f") + QChar(0xe9) + QChar(0xd800) +
+                   QStringLiteral("x") + QString::fromUcs4(U"\U0001F600");
     QCborMap map;
     map[text] = text;
     const QByteArray escaped = "\\t\\\"\\\\/\\u0001\x7f\xc3\xa9\\ud800x\xf0\x9f\x98\x80";

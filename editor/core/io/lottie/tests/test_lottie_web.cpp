@@ -25,16 +25,20 @@ QByteArray grid_page(const std::vector<std::pair<const Scene*, QByteArray>>& exp
                       "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
     for ( std::size_t row = 0; row < exports.size(); row++ )
     {
-        page += "var data" + QByteArray::number(row) + " = " + QByteArray(exports[row].second).replace('<', "\\u003c") + ";\n";
+        page += "var data" + QByteArray::number(row) + " = " +
+                QByteArray(exports[row].second).replace('<', "\\u003c") + ";\n";
         const auto& frames = exports[row].first->frames;
         for ( std::size_t col = 0; col < frames.size(); col++ )
         {
-            page += "(function() { var div = document.createElement('div'); div.style.left = '"
-                    + QByteArray::number(int(col) * cell) + "px'; div.style.top = '" + QByteArray::number(int(row) * cell)
-                    + "px'; document.body.appendChild(div); var anim = lottie.loadAnimation({container: div, "
-                      "renderer: 'svg', loop: false, autoplay: false, animationData: JSON.parse(JSON.stringify(data"
-                    + QByteArray::number(row) + "))}); anim.goToAndStop(" + QByteArray::number(frames[col])
-                    + ", true); })();\n";
+            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+                    QByteArray::number(int(col) * cell) + "px'; div.style.top = '" +
+                    QByteArray::number(int(row) * cell) +
+                    "px'; document.body.appendChild(div); var anim = "
+                    "lottie.loadAnimation({container: div, "
+                    "renderer: 'svg', loop: false, autoplay: false, animationData: "
+                    "JSON.parse(JSON.stringify(data" +
+                    QByteArray::number(row) + "))}); anim.goToAndStop(" +
+                    QByteArray::number(frames[col]) + ", true); })();\n";
         }
     }
     return page + "</script></body></html>\n";
@@ -47,7 +51,8 @@ TEST(LottieWeb, AgreesWithOurRendering)
 {
     if ( chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js")) << "run tools/setup to fetch the lottie-web player";
+    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
+        << "run tools/setup to fetch the lottie-web player";
 
     QTemporaryDir dir;
     QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
@@ -81,7 +86,9 @@ TEST(LottieWeb, AgreesWithOurRendering)
             QImage ours = documents[row]->comp->render_image(scene.frames[col]);
             ImageDifference diff = compare_images(ours, theirs);
             if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
-                theirs.save(QStringLiteral("/tmp/%1_%2_web.png").arg(scene.name.c_str()).arg(scene.frames[col]));
+                theirs.save(QStringLiteral("/tmp/%1_%2_web.png")
+                                .arg(scene.name.c_str())
+                                .arg(scene.frames[col]));
             EXPECT_LT(diff.mean, 0.015) << scene.name << " frame " << scene.frames[col];
             EXPECT_LT(diff.far_pixels, 0.03) << scene.name << " frame " << scene.frames[col];
         }

@@ -18,7 +18,8 @@ namespace {
 QString normalised(const QByteArray& json)
 {
     static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f-]{27}\\}"));
-    static const QRegularExpression styler_uuid(QStringLiteral("(\"ty\": \"g[fs]\",\n\\s*\"nm\": \"[^\"]*\",\n\\s*\"mn\": )\"[^\"]*\""));
+    static const QRegularExpression styler_uuid(
+        QStringLiteral("(\"ty\": \"g[fs]\",\n\\s*\"nm\": \"[^\"]*\",\n\\s*\"mn\": )\"[^\"]*\""));
     QString text = QString::fromUtf8(json).replace(styler_uuid, QStringLiteral("\\1\"\""));
     return test_text::numbered_matches(text, uuid, QStringLiteral("uuid"));
 }
@@ -30,13 +31,15 @@ std::string first_difference(const QString& a, const QString& b)
     for ( qsizetype i = 0; i < std::max(la.size(), lb.size()); i++ )
     {
         if ( la.value(i) != lb.value(i) )
-            return (la.mid(std::max<qsizetype>(0, i - 12), 12).join('\n') + "\n<<< " + la.value(i) + "\n>>> "
-                    + lb.value(i)).toStdString();
+            return (la.mid(std::max<qsizetype>(0, i - 12), 12).join('\n') + "\n<<< " + la.value(i) +
+                    "\n>>> " + lb.value(i))
+                .toStdString();
     }
     return {};
 }
 
-class LottieRoundTrip : public ::testing::TestWithParam<Scene> {};
+class LottieRoundTrip : public ::testing::TestWithParam<Scene>
+{};
 
 // Document -> Lottie -> document: the second export equals the first, so every key the
 // exporter writes was read back into the same property; masked layers come back as track
@@ -63,7 +66,8 @@ TEST_P(LottieRoundTrip, ExportImportExport)
     // Masks come back as track matte pairs in a masked layer of their own, and images as
     // layers holding them: the files differ, but every matte stays a matte (never a layer
     // that shows) and the drawing is the same.
-    const bool restructured = scene.name == "mask" || scene.name == "matte" || scene.name == "image";
+    const bool restructured =
+        scene.name == "mask" || scene.name == "matte" || scene.name == "image";
     if ( restructured )
     {
         EXPECT_EQ(first.count("\"td\": 1"), second.count("\"td\": 1"));
@@ -79,7 +83,8 @@ TEST_P(LottieRoundTrip, ExportImportExport)
     {
         for ( model::Composition* read : {comp, main_comp(again.get())} )
         {
-            ImageDifference diff = compare_images(s.comp->render_image(frame), read->render_image(frame));
+            ImageDifference diff =
+                compare_images(s.comp->render_image(frame), read->render_image(frame));
             EXPECT_LT(diff.mean, 0.002) << "frame " << frame;
             EXPECT_LT(diff.far_pixels, 0.002) << "frame " << frame;
         }
@@ -89,7 +94,8 @@ TEST_P(LottieRoundTrip, ExportImportExport)
 INSTANTIATE_TEST_SUITE_P(Scenes, LottieRoundTrip, ::testing::ValuesIn(scenes()),
                          [](const auto& info) { return info.param.name; });
 
-class LottieSavedText : public ::testing::TestWithParam<Scene> {};
+class LottieSavedText : public ::testing::TestWithParam<Scene>
+{};
 
 // A save writes layers and shapes as it converts them: the text is that of the whole tree.
 TEST_P(LottieSavedText, IsThatOfTheWholeTree)
@@ -102,7 +108,8 @@ TEST_P(LottieSavedText, IsThatOfTheWholeTree)
 INSTANTIATE_TEST_SUITE_P(Scenes, LottieSavedText, ::testing::ValuesIn(scenes()),
                          [](const auto& info) { return info.param.name; });
 
-class LottiePlayers : public ::testing::TestWithParam<Scene> {};
+class LottiePlayers : public ::testing::TestWithParam<Scene>
+{};
 
 // rlottie draws our exports as we draw the document. Antialiasing and curve flattening
 // differ between the two, so edges may differ: the mean channel difference stays below
@@ -130,8 +137,11 @@ TEST_P(LottiePlayers, RlottieAgreesWithOurRendering)
         ImageDifference diff = compare_images(ours, frames[i]);
         if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
         {
-            ours.save(QStringLiteral("/tmp/%1_%2_ours.png").arg(scene.name.c_str()).arg(scene.frames[i]));
-            frames[i].save(QStringLiteral("/tmp/%1_%2_rlottie.png").arg(scene.name.c_str()).arg(scene.frames[i]));
+            ours.save(
+                QStringLiteral("/tmp/%1_%2_ours.png").arg(scene.name.c_str()).arg(scene.frames[i]));
+            frames[i].save(QStringLiteral("/tmp/%1_%2_rlottie.png")
+                               .arg(scene.name.c_str())
+                               .arg(scene.frames[i]));
         }
         EXPECT_LT(diff.mean, 0.015) << "frame " << scene.frames[i];
         EXPECT_LT(diff.far_pixels, 0.03) << "frame " << scene.frames[i];

@@ -42,9 +42,11 @@ protected:
         layer = s.add_layer(s.comp->shapes);
         s.add<model::Fill>(layer->shapes)->color.set(Qt::red);
         s.add<model::Rect>(layer->shapes)->size.set(QSizeF(100, 100));
-        QObject::connect(&format, &io::ImportExport::message, [this](const QString& text, app::log::Severity severity) {
-            messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") + text);
-        });
+        QObject::connect(&format, &io::ImportExport::message,
+                         [this](const QString& text, app::log::Severity severity) {
+                             messages.push_back(QString("IWE"[severity]) + QStringLiteral(": ") +
+                                                text);
+                         });
     }
 
     QByteArray save()
@@ -91,7 +93,8 @@ struct CanvasCase
     QStringList expected;
 };
 
-class TgsCanvasRules : public TgsSticker, public ::testing::WithParamInterface<CanvasCase> {};
+class TgsCanvasRules : public TgsSticker, public ::testing::WithParamInterface<CanvasCase>
+{};
 
 TEST_P(TgsCanvasRules, ReportsSizeRateAndLength)
 {
@@ -105,20 +108,33 @@ TEST_P(TgsCanvasRules, ReportsSizeRateAndLength)
     EXPECT_EQ(messages, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TgsCanvasRules, ::testing::Values(
-    CanvasCase{512, 512, 60, 0, 180, {}},
-    CanvasCase{512, 512, 30, 10, 190, {}},
-    CanvasCase{1024, 512, 60, 0, 180, {"E: Invalid width: 1024, should be 512"}},
-    CanvasCase{512, 1024, 60, 0, 180, {"E: Invalid height: 1024, should be 512"}},
-    CanvasCase{100, 200, 60, 0, 180, {"E: Invalid width: 100, should be 512", "E: Invalid height: 200, should be 512"}},
-    CanvasCase{512, 512, 25, 0, 180, {"E: Invalid fps: 25, should be 30 or 60"}},
-    CanvasCase{512, 512, 29.97f, 0, 180, {"E: Invalid fps: 29.969999313354492, should be 30 or 60"}},
-    CanvasCase{512, 512, 60, 0, 180.5f, {"E: Too many frames: 180.5, should be less than 180"}}
-),
-    [](const auto& info) { return kelvane::test::case_name(
-        info.index, QStringLiteral("%1x%2 %3fps %4 %5")
-                        .arg(info.param.width).arg(info.param.height).arg(info.param.fps)
-                        .arg(info.param.first).arg(info.param.last).toStdString()); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, TgsCanvasRules,
+    ::testing::Values(
+        CanvasCase{512, 512, 60, 0, 180, {}}, CanvasCase{512, 512, 30, 10, 190, {}},
+        CanvasCase{1024, 512, 60, 0, 180, {"E: Invalid width: 1024, should be 512"}},
+        CanvasCase{512, 1024, 60, 0, 180, {"E: Invalid height: 1024, should be 512"}},
+        CanvasCase{
+            100,
+            200,
+            60,
+            0,
+            180,
+            {"E: Invalid width: 100, should be 512", "E: Invalid height: 200, should be 512"}},
+        CanvasCase{512, 512, 25, 0, 180, {"E: Invalid fps: 25, should be 30 or 60"}},
+        CanvasCase{
+            512, 512, 29.97f, 0, 180, {"E: Invalid fps: 29.969999313354492, should be 30 or 60"}},
+        CanvasCase{
+            512, 512, 60, 0, 180.5f, {"E: Too many frames: 180.5, should be less than 180"}}),
+    [](const auto& info) {
+        return kelvane::test::case_name(info.index, QStringLiteral("%1x%2 %3fps %4 %5")
+                                                        .arg(info.param.width)
+                                                        .arg(info.param.height)
+                                                        .arg(info.param.fps)
+                                                        .arg(info.param.first)
+                                                        .arg(info.param.last)
+                                                        .toStdString());
+    });
 
 TEST_F(TgsSticker, NodeRules)
 {
@@ -128,7 +144,8 @@ TEST_F(TgsSticker, NodeRules)
     stroke->name.set("Plain");
     auto graded = s.add<model::Stroke>(layer->shapes);
     graded->name.set("Graded");
-    auto gradient = s.document.assets()->gradients()->values.insert(std::make_unique<model::Gradient>(&s.document));
+    auto gradient = s.document.assets()->gradients()->values.insert(
+        std::make_unique<model::Gradient>(&s.document));
     gradient->colors.set(s.document.assets()->gradient_colors()->values.insert(
         std::make_unique<model::GradientColors>(&s.document)));
     graded->use.set(gradient);
@@ -146,10 +163,13 @@ TEST_F(TgsSticker, NodeRules)
     s.add<model::PolyStar>(hidden->shapes)->name.set("Far star");
 
     format.validate(&s.document, s.comp);
-    for ( const char* line : {"I: Star: Star Shapes are not officially supported", "I: Graded: Gradient strokes are not officially supported",
-                              "I: Rep: Repeaters are not officially supported", "W: Inf: Inflate/Deflate is not supported",
-                              "W: Off: Offset Path is not supported", "W: Zig: ZigZag is not supported",
-                              "E: Masked: Masks are not supported", "E: Img: Images are not supported"} )
+    for ( const char* line :
+          {"I: Star: Star Shapes are not officially supported",
+           "I: Graded: Gradient strokes are not officially supported",
+           "I: Rep: Repeaters are not officially supported",
+           "W: Inf: Inflate/Deflate is not supported", "W: Off: Offset Path is not supported",
+           "W: Zig: ZigZag is not supported", "E: Masked: Masks are not supported",
+           "E: Img: Images are not supported"} )
         EXPECT_TRUE(messages.contains(line)) << line << "\n" << messages.join('\n').toStdString();
     EXPECT_FALSE(messages.join('\n').contains("Plain"));
     EXPECT_FALSE(messages.join('\n').contains("Layer"));
@@ -165,14 +185,16 @@ TEST_F(TgsSticker, NodeRules)
     layer->shapes.remove(2);
     layer->shapes.remove(2);
     format.validate(&s.document, s.comp);
-    EXPECT_TRUE(messages.contains("I: Far star: Star Shapes are not officially supported")) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains("I: Far star: Star Shapes are not officially supported"))
+        << messages.join('\n').toStdString();
 
     messages.clear();
     s.comp->width.set(320);
     s.comp->height.set(320);
     s.comp->fps.set(30);
     validate_discord(&s.document, s.comp, &format);
-    EXPECT_EQ(messages, QStringList({"E: Invalid fps: 30, should be 60", "E: Img: Images are not supported"}));
+    EXPECT_EQ(messages, QStringList({"E: Invalid fps: 30, should be 60",
+                                     "E: Img: Images are not supported"}));
 }
 
 TEST_F(TgsSticker, SizeLimitBoundary)
@@ -273,7 +295,8 @@ TEST_F(TgsSticker, RejectsWhatIsNotGzip)
     EXPECT_FALSE(format.on_open(buffer, {}, &document, {}));
     // zlib's complaint, then the JSON reader's about the empty result.
     ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
-    EXPECT_TRUE(messages.last().startsWith("E: Could not parse JSON: ")) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().startsWith("E: Could not parse JSON: "))
+        << messages.last().toStdString();
 }
 
 // A sticker is at most 64 KiB compressed: gzip that inflates past a few MiB is refused at

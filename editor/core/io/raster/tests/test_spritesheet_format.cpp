@@ -51,11 +51,14 @@ protected:
         comp->height.set(20);
         comp->animation->last_frame.set(180);
         // A styler paints the shapes that follow it in the list.
-        auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+        auto fill = static_cast<model::Fill*>(
+            comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
         // Hold keyframes give each frame its own flat colour.
         for ( int frame = 0; frame <= 180; ++frame )
-            fill->color.set_keyframe(frame, frame_color(frame))->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
-        auto rect = static_cast<model::Rect*>(comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
+            fill->color.set_keyframe(frame, frame_color(frame))
+                ->set_transition(model::KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+        auto rect = static_cast<model::Rect*>(
+            comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
         rect->position.set(QPointF(20, 10));
         rect->size.set(QSizeF(40, 20));
     }
@@ -169,29 +172,35 @@ TEST_F(SpriteSheet, FramesLandInTheirCells)
         comp->animation->first_frame.set(0);
         comp->animation->last_frame.set(c.last);
         comp->animation->first_frame.set(c.first);
-        QImage image = sheet({{"frame_width", c.frame.width()}, {"frame_height", c.frame.height()},
-                              {"columns", c.columns}, {"frame_step", c.step}});
+        QImage image = sheet({{"frame_width", c.frame.width()},
+                              {"frame_height", c.frame.height()},
+                              {"columns", c.columns},
+                              {"frame_step", c.step}});
         ASSERT_EQ(image.size(), c.sheet);
         for ( int frame : c.frames )
         {
             const int index = (frame - int(c.first)) / c.step;
-            const QPoint corner(index % c.columns * c.frame.width(), index / c.columns * c.frame.height());
+            const QPoint corner(index % c.columns * c.frame.width(),
+                                index / c.columns * c.frame.height());
             // Both corners of the cell show the frame: each frame fills its cell, no more.
             EXPECT_EQ(image.pixelColor(corner), frame_color(frame)) << frame;
-            EXPECT_EQ(image.pixelColor(corner + QPoint(c.frame.width() - 1, c.frame.height() - 1)), frame_color(frame));
+            EXPECT_EQ(image.pixelColor(corner + QPoint(c.frame.width() - 1, c.frame.height() - 1)),
+                      frame_color(frame));
         }
     }
     // Cells of a short last row stay transparent.
     comp->animation->first_frame.set(0);
     comp->animation->last_frame.set(180);
-    QImage partial = sheet({{"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}});
+    QImage partial =
+        sheet({{"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}});
     EXPECT_EQ(partial.pixelColor(103, 48), frame_color(180));
     EXPECT_EQ(partial.pixelColor(111, 51).alpha(), 0);
 }
 
 TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
 {
-    const QVariantMap good{{"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}};
+    const QVariantMap good{
+        {"frame_width", 8}, {"frame_height", 4}, {"columns", 14}, {"frame_step", 1}};
     struct Case
     {
         QVariantMap settings;
@@ -217,7 +226,8 @@ TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
     for ( const Case& c : cases )
     {
         QStringList messages;
-        auto connection = QObject::connect(format, &io::ImportExport::message,
+        auto connection = QObject::connect(
+            format, &io::ImportExport::message,
             [&messages](const QString& text, app::log::Severity) { messages.push_back(text); });
         QByteArray data;
         QBuffer buffer(&data);

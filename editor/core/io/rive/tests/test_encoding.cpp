@@ -28,7 +28,7 @@ struct Messages
     std::vector<kelvane::app::log::Severity> severities;
 };
 
-template<class F>
+template <class F>
 QByteArray written(F write)
 {
     QBuffer buffer;
@@ -38,27 +38,43 @@ QByteArray written(F write)
     return buffer.data();
 }
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
 } // namespace
 
 TEST(RiveEncoding, ValueEncodings)
 {
-    struct Case { PropertyType type; QVariant value; QByteArray bytes; QVariant read_back; };
+    struct Case
+    {
+        PropertyType type;
+        QVariant value;
+        QByteArray bytes;
+        QVariant read_back;
+    };
     const std::vector<Case> cases = {
-        {PropertyType::VarUint, QVariant::fromValue<unsigned long long>(300), hex("ac02"), QVariant::fromValue<unsigned long long>(300)},
-        {PropertyType::VarUint, QVariant::fromValue<unsigned long long>(0), hex("00"), QVariant::fromValue<unsigned long long>(0)},
-        {PropertyType::VarUint, QVariant(2.0), hex("02"), QVariant::fromValue<unsigned long long>(2)},
+        {PropertyType::VarUint, QVariant::fromValue<unsigned long long>(300), hex("ac02"),
+         QVariant::fromValue<unsigned long long>(300)},
+        {PropertyType::VarUint, QVariant::fromValue<unsigned long long>(0), hex("00"),
+         QVariant::fromValue<unsigned long long>(0)},
+        {PropertyType::VarUint, QVariant(2.0), hex("02"),
+         QVariant::fromValue<unsigned long long>(2)},
         {PropertyType::Bool, QVariant(true), hex("01"), QVariant(true)},
-        {PropertyType::String, QVariant(QStringLiteral("é")), hex("02c3a9"), QVariant(QStringLiteral("é"))},
-        {PropertyType::Bytes, QVariant(QByteArray("ab")), hex("026162"), QVariant(QByteArray("ab"))},
+        {PropertyType::String, QVariant(QStringLiteral("é")), hex("02c3a9"),
+         QVariant(QStringLiteral("é"))},
+        {PropertyType::Bytes, QVariant(QByteArray("ab")), hex("026162"),
+         QVariant(QByteArray("ab"))},
         {PropertyType::Float, QVariant(1.5f), hex("0000c03f"), QVariant(1.5f)},
-        {PropertyType::Color, QVariant(QColor(255, 0, 0, 128)), hex("0000ff80"), QVariant(QColor(255, 0, 0, 128))},
+        {PropertyType::Color, QVariant(QColor(255, 0, 0, 128)), hex("0000ff80"),
+         QVariant(QColor(255, 0, 0, 128))},
     };
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(property_type_to_string(c.type).toStdString());
-        QByteArray bytes = written([&](RiveSerializer& s) { s.write_property_value(c.type, c.value); });
+        QByteArray bytes =
+            written([&](RiveSerializer& s) { s.write_property_value(c.type, c.value); });
         EXPECT_EQ(bytes.toHex(), c.bytes.toHex());
         BinaryInputStream stream(QByteArray(1, 0) + bytes);
         RiveLoader loader(stream, nullptr);
@@ -79,10 +95,12 @@ TEST(RiveEncoding, PropertyTableWords)
 {
     std::unordered_map<unsigned long long, PropertyType> table = {
         {300, PropertyType::VarUint}, {301, PropertyType::String}, {302, PropertyType::Float},
-        {303, PropertyType::Color}, {304, PropertyType::Bool},
+        {303, PropertyType::Color},   {304, PropertyType::Bool},
     };
     QByteArray bytes = written([&](RiveSerializer& s) { s.write_property_table(table); });
-    EXPECT_EQ(bytes.toHex(), QByteArray("ac02ad02ae02af02b00200" "e4000000" "00000000"));
+    EXPECT_EQ(bytes.toHex(), QByteArray("ac02ad02ae02af02b00200"
+                                        "e4000000"
+                                        "00000000"));
 
     BinaryInputStream stream(bytes);
     RiveLoader loader(stream, nullptr);
@@ -105,7 +123,10 @@ TEST(RiveEncoding, ObjectRecordOmitsEmptyValues)
     node.properties[node.type->property(QStringLiteral("y"))] = QVariant();
     node.set<unsigned long long>(QStringLiteral("parentId"), 3);
     QByteArray bytes = written([&](RiveSerializer& s) { s.write_object(node); });
-    EXPECT_EQ(bytes.toHex(), QByteArray("02" "0503" "0d00002040" "00"));
+    EXPECT_EQ(bytes.toHex(), QByteArray("02"
+                                        "0503"
+                                        "0d00002040"
+                                        "00"));
 
     BinaryInputStream with_table(QByteArray(1, 0) + bytes);
     RiveLoader loader(with_table, nullptr);
@@ -118,15 +139,53 @@ TEST(RiveEncoding, ObjectRecordOmitsEmptyValues)
 
 TEST(RiveEncoding, ReaderFailures)
 {
-    struct Case { const char* name; QByteArray data; QString message; bool list_continues; };
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        QString message;
+        bool list_continues;
+    };
     const std::vector<Case> cases = {
         {"nothing after header", {}, "Could not read property table", false},
-        {"unknown type skipped through its terminator", hex("00" "09" "00" "02" "00"), "Unknown object of type 9", true},
-        {"unknown listed property", hex("d80f00" "00000000" "02" "d80f05" "00"), "Skipping unknown property 2008 of 2 (Node)", true},
-        {"unknown unlisted property", hex("00" "02" "d80f05" "00"), "Unknown property 2008 of 2 (Node)", false},
-        {"string past the end", hex("00" "02" "0405" "4142"), "Error loading property 4 (name) of 2 (Node)", false},
-        {"var-uint longer than ten bytes", hex("00" "02" "05" "ffffffffffffffffffff01" "00"), "Error loading property 5 (parentId) of 2 (Node)", false},
-        {"truncated property key", hex("00" "02" "80"), "Could not load property ID in 2 (Node)", false},
+        {"unknown type skipped through its terminator",
+         hex("00"
+             "09"
+             "00"
+             "02"
+             "00"),
+         "Unknown object of type 9", true},
+        {"unknown listed property",
+         hex("d80f00"
+             "00000000"
+             "02"
+             "d80f05"
+             "00"),
+         "Skipping unknown property 2008 of 2 (Node)", true},
+        {"unknown unlisted property",
+         hex("00"
+             "02"
+             "d80f05"
+             "00"),
+         "Unknown property 2008 of 2 (Node)", false},
+        {"string past the end",
+         hex("00"
+             "02"
+             "0405"
+             "4142"),
+         "Error loading property 4 (name) of 2 (Node)", false},
+        {"var-uint longer than ten bytes",
+         hex("00"
+             "02"
+             "05"
+             "ffffffffffffffffffff01"
+             "00"),
+         "Error loading property 5 (parentId) of 2 (Node)", false},
+        {"truncated property key",
+         hex("00"
+             "02"
+             "80"),
+         "Could not load property ID in 2 (Node)", false},
     };
     for ( const Case& c : cases )
     {
@@ -187,7 +246,8 @@ TEST(RiveTypeTable, Invariants)
         const ObjectType* type = types.get_type(id);
         ASSERT_TRUE(type);
         longest = std::max(longest, type->definitions.size());
-        EXPECT_EQ(type->property_from_name.size(), type->properties.size()) << def.name.toStdString();
+        EXPECT_EQ(type->property_from_name.size(), type->properties.size())
+            << def.name.toStdString();
     }
     EXPECT_EQ(longest, 9u);
     EXPECT_EQ(types.get_type(TypeId::Star)->definitions.size(), 9u);
@@ -205,14 +265,17 @@ TEST(RiveTypeTable, ResolvedChains)
     TypeSystem types;
     EXPECT_EQ(names(types.get_type(TypeId::Artboard)),
               "name parentId opacity clip width height x y originX originY defaultStateMachineId");
-    EXPECT_EQ(names(types.get_type(TypeId::Ellipse)),
-              "name parentId opacity rotation scaleX scaleY x y pathFlags width height originX originY");
+    EXPECT_EQ(
+        names(types.get_type(TypeId::Ellipse)),
+        "name parentId opacity rotation scaleX scaleY x y pathFlags width height originX originY");
     const ObjectType* shape = types.get_type(TypeId::Shape);
     QStringList chain;
     for ( const ObjectDefinition* def : shape->definitions )
         chain.push_back(def->name);
-    EXPECT_EQ(chain.join(' '), "Shape Drawable Node TransformComponent WorldTransformComponent ContainerComponent Component");
-    EXPECT_EQ(names(shape), "name parentId opacity rotation scaleX scaleY x y blendModeValue drawableFlags");
+    EXPECT_EQ(chain.join(' '), "Shape Drawable Node TransformComponent WorldTransformComponent "
+                               "ContainerComponent Component");
+    EXPECT_EQ(names(shape),
+              "name parentId opacity rotation scaleX scaleY x y blendModeValue drawableFlags");
     EXPECT_EQ(types.get_type(TypeId::Shape), shape);
 
     QSignalSpy spy(&types, &TypeSystem::type_not_found);

@@ -14,6 +14,7 @@
 #include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -21,6 +22,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "lottie_fixture.hpp"
 #include "rive_peer.hpp"
 #include "tests/support/fixtures.hpp"
@@ -82,6 +84,46 @@ bool have_peer()
            QFile::exists(QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer/rive.js"));
 }
 
+/// Whether the runtime can draw here: when it can, it is put into dir for pages served from it.
+bool runtime_ready(const QTemporaryDir& dir)
+{
+    if ( !have_peer() )
+        return false;
+    copy_runtime(dir);
+    return !::testing::Test::HasFatalFailure();
+}
+
+/// Exports the document to riv in dir without a warning, and checks that it draws as
+/// expected shows: by this editor from the file read back, and by the runtime that server
+/// serves, when there is one.
+void expect_drawn_after_trip(model::Document* document, const QImage& expected, const QDir& dir,
+                             const QString& riv, LocalHttpServer* server)
+{
+    EXPECT_EQ(export_rive(document, dir.filePath(riv)), QStringList{});
+    Opened again = open_rive(dir.filePath(riv));
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+    const QImage ours = main_of(again.document.get())->render_image(0, expected.size(), Qt::white);
+    const ImageDifference read_back = compare_images(expected, ours);
+    std::printf("%s: read back mean %.4f far %.4f\n", qPrintable(riv), read_back.mean,
+                read_back.far_pixels);
+    EXPECT_LT(read_back.mean, 0.02);
+    if ( !server )
+        return;
+    bool loads = false;
+    const QImage shot = runtime_frame(*server, dir, riv, expected.size(), &loads);
+    ASSERT_TRUE(loads);
+    const ImageDifference drawn = compare_images(expected, shot);
+    std::printf("%s: runtime mean %.4f far %.4f\n", qPrintable(riv), drawn.mean, drawn.far_pixels);
+    EXPECT_LT(drawn.mean, 0.02);
+    if ( ::testing::Test::HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
+    {
+        expected.save(QDir::temp().filePath(QStringLiteral("rive-expected-%1.png").arg(riv)));
+        ours.save(QDir::temp().filePath(QStringLiteral("rive-again-%1.png").arg(riv)));
+        shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(riv)));
+    }
+}
+
 } // namespace
 
 // A 30 fps animation of 231 frames plays as long and as fast after the trip as before.
@@ -101,11 +143,8 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
     };
     QTemporaryDir dir;
     LocalHttpServer server(dir.path());
-    const bool peer = have_peer();
-    if ( peer )
-    {
-        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
-    }
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
@@ -157,15 +196,13 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
     const QDir suite(QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
     QTemporaryDir dir;
     LocalHttpServer server(dir.path());
-    const bool peer = have_peer();
-    if ( peer )
-    {
-        ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
-    }
-    for ( const char* name : {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
-                              // White at the centre to black at the rim, as a fill and as a stroke.
-                              "paint-servers_radialGradient_invalid-gradientUnits.svg",
-                              "painting_stroke_radial-gradient.svg"} )
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
+    for ( const char* name :
+          {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
+           // White at the centre to black at the rim, as a fill and as a stroke.
+           "paint-servers_radialGradient_invalid-gradientUnits.svg",
+           "painting_stroke_radial-gradient.svg"} )
     {
         SCOPED_TRACE(name);
         svg::SvgFormat svg;
@@ -175,30 +212,8 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
         const QImage expected = comp->render_image(0, size, Qt::white);
 
         const QString riv = QString::fromLatin1(name).replace(".svg", ".riv");
-        EXPECT_EQ(export_rive(original.get(), dir.filePath(riv)), QStringList{});
-        Opened again = open_rive(dir.filePath(riv));
-        ASSERT_TRUE(again.ok);
-        EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
-        const QImage ours = main_of(again.document.get())->render_image(0, size, Qt::white);
-        const ImageDifference read_back = compare_images(expected, ours);
-        std::printf("%s: read back mean %.4f far %.4f\n", name, read_back.mean,
-                    read_back.far_pixels);
-        EXPECT_LT(read_back.mean, 0.02);
-
-        if ( !peer )
-            continue;
-        bool loads = false;
-        const QImage shot = runtime_frame(server, dir.path(), riv, size, &loads);
-        ASSERT_TRUE(loads);
-        const ImageDifference drawn = compare_images(expected, shot);
-        std::printf("%s: runtime mean %.4f far %.4f\n", name, drawn.mean, drawn.far_pixels);
-        EXPECT_LT(drawn.mean, 0.02);
-        if ( HasFailure() || qEnvironmentVariableIsSet("KV_KEEP_SHOTS") )
-        {
-            expected.save(QDir::temp().filePath(QStringLiteral("rive-svg-%1.png").arg(name)));
-            ours.save(QDir::temp().filePath(QStringLiteral("rive-again-%1.png").arg(name)));
-            shot.save(QDir::temp().filePath(QStringLiteral("rive-runtime-%1.png").arg(name)));
-        }
+        expect_drawn_after_trip(original.get(), expected, dir.path(), riv,
+                                peer ? &server : nullptr);
     }
     if ( !peer )
         GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
@@ -212,27 +227,130 @@ T* add(model::Document* document, model::ObjectListProperty<model::ShapeElement>
     return static_cast<T*>(list.insert(std::make_unique<T>(document), -1));
 }
 
-/// A layer with a filled square, in a 100 by 100 composition.
-model::Layer* square_layer(model::Document* document)
+model::Rect* add_rect(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, QPointF centre,
+                      QSizeF size)
+{
+    auto rect = add<model::Rect>(document, list);
+    rect->position.set(centre);
+    rect->size.set(size);
+    return rect;
+}
+
+/// An empty layer lasting the 60 frames of a new square composition.
+model::Layer* layer_in_composition(model::Document* document, int size)
 {
     model::Composition* comp = document->assets()->add_comp_no_undo();
-    comp->width.set(100);
-    comp->height.set(100);
+    comp->width.set(size);
+    comp->height.set(size);
     comp->animation->last_frame.set(60);
     auto layer = add<model::Layer>(document, comp->shapes);
     layer->animation->last_frame.set(60);
-    add<model::Fill>(document, layer->shapes);
-    auto square = add<model::Rect>(document, layer->shapes);
-    square->position.set(QPointF(50, 50));
-    square->size.set(QSizeF(40, 40));
     return layer;
+}
+
+/// A layer with a filled square, in a 100 by 100 composition.
+model::Layer* square_layer(model::Document* document)
+{
+    model::Layer* layer = layer_in_composition(document, 100);
+    add<model::Fill>(document, layer->shapes);
+    add_rect(document, layer->shapes, {50, 50}, {40, 40});
+    return layer;
+}
+
+model::Fill* add_fill(model::Document* document,
+                      model::ObjectListProperty<model::ShapeElement>& list, const QColor& color)
+{
+    auto fill = add<model::Fill>(document, list);
+    fill->color.set(color);
+    return fill;
+}
+
+/// A gradient from red through yellow to blue of the given kind, from start to end.
+model::Gradient* add_gradient(model::Document* document, model::Gradient::GradientType type,
+                              QPointF start, QPointF end)
+{
+    model::Assets* assets = document->assets();
+    auto colors = assets->gradient_colors()->values.insert(
+        std::make_unique<model::GradientColors>(document), -1);
+    colors->colors.set(
+        QGradientStops{{0, QColor(255, 0, 0)}, {0.5, QColor(255, 255, 0)}, {1, QColor(0, 0, 255)}});
+    auto gradient =
+        assets->gradients()->values.insert(std::make_unique<model::Gradient>(document), -1);
+    gradient->colors.set(colors);
+    gradient->type.set(type);
+    gradient->start_point.set(start);
+    gradient->end_point.set(end);
+    gradient->highlight.set(start);
+    return gradient;
 }
 
 } // namespace
 
+// A paint paints the outlines after it in its list: paints of one list that paint different
+// outlines each paint theirs, drawn by this editor after the trip and by the runtime.
+TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(model::Document*, model::Layer*)> build;
+    };
+    const std::vector<Case> cases{
+        {"a fill over two outlines and another over the second",
+         [](model::Document* document, model::Layer* layer) {
+             add_fill(document, layer->shapes, QColor(200, 40, 40));
+             add_rect(document, layer->shapes, {100, 100}, {120, 80});
+             add_fill(document, layer->shapes, QColor(40, 200, 40));
+             add_rect(document, layer->shapes, {100, 100}, {180, 40});
+         }},
+        {"a stroke between two outlines, and a fill after both that paints nothing",
+         [](model::Document* document, model::Layer* layer) {
+             add_fill(document, layer->shapes, QColor(40, 40, 200));
+             add_rect(document, layer->shapes, {60, 100}, {60, 60});
+             auto stroke = add<model::Stroke>(document, layer->shapes);
+             stroke->color.set(QColor(0, 0, 0));
+             stroke->width.set(8);
+             add_rect(document, layer->shapes, {140, 100}, {60, 60});
+             add_fill(document, layer->shapes, QColor(200, 40, 40));
+         }},
+        {"a radial gradient that spreads from its centre",
+         [](model::Document* document, model::Layer* layer) {
+             add_fill(document, layer->shapes, {})
+                 ->use.set(add_gradient(document, model::Gradient::Radial, {100, 100}, {180, 100}));
+             add_rect(document, layer->shapes, {100, 100}, {180, 160});
+         }},
+    };
+    QTemporaryDir dir;
+    LocalHttpServer server(dir.path());
+    const bool peer = runtime_ready(dir);
+    ASSERT_FALSE(HasFatalFailure());
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        model::Document document;
+        test.build(&document, layer_in_composition(&document, 200));
+        const QSize size(200, 200);
+        const QImage expected = main_of(&document)->render_image(0, size, Qt::white);
+
+        const QString riv = QString::fromLatin1(test.name).replace(' ', '_') + ".riv";
+        expect_drawn_after_trip(&document, expected, dir.path(), riv, peer ? &server : nullptr);
+    }
+    if ( !peer )
+        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
+}
+
 // Whatever a file leaves out is told once per kind, however often it occurs.
 TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
 {
+    const auto radial_gradient = [](model::Document* document, QPointF centre, QPointF focal) {
+        auto gradient = add_gradient(document, model::Gradient::Radial, centre, {90, 50});
+        gradient->highlight.set(focal);
+        return gradient;
+    };
+    const QString focal_left_out = QStringLiteral(
+        "Radial gradient focal points are not exported to Rive; the gradients spread from "
+        "their centres");
     struct Case
     {
         const char* name;
@@ -290,6 +408,30 @@ TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
           QStringLiteral(
               "Keyframe easing is not exported to Rive; values change evenly between keyframes"),
           QStringLiteral("Pre-composition start times and stretches are not exported to Rive")}},
+        {"two conical gradients",
+         [](model::Document* document, model::Layer* layer) {
+             for ( int i = 0; i < 2; i++ )
+                 add_fill(document, layer->shapes, {})
+                     ->use.set(
+                         add_gradient(document, model::Gradient::Conical, {50, 50}, {90, 50}));
+         },
+         {QStringLiteral(
+             "Conical gradients are not exported to Rive; they are written as linear ones")}},
+        {"two radial gradients whose focal points leave the centre",
+         [&](model::Document* document, model::Layer* layer) {
+             for ( int i = 0; i < 2; i++ )
+                 add_fill(document, layer->shapes, {})
+                     ->use.set(radial_gradient(document, {50, 50}, {40, 40}));
+         },
+         {focal_left_out}},
+        {"a radial gradient whose centre moves off its focal point",
+         [&](model::Document* document, model::Layer* layer) {
+             auto gradient = radial_gradient(document, {50, 50}, {50, 50});
+             gradient->start_point.set_keyframe(0, QPointF(50, 50));
+             gradient->start_point.set_keyframe(30, QPointF(60, 50));
+             add_fill(document, layer->shapes, {})->use.set(gradient);
+         },
+         {focal_left_out}},
     };
     for ( const Case& test : cases )
     {

@@ -37,7 +37,10 @@ using namespace kelvane::io::rive;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
 struct Opened
 {
@@ -49,8 +52,9 @@ Opened open_bytes(const QByteArray& data, model::Document& document)
 {
     RiveFormat format;
     Opened result;
-    QObject::connect(&format, &ImportExport::message, &format,
-                     [&](const QString& text, app::log::Severity) { result.messages.push_back(text); });
+    QObject::connect(
+        &format, &ImportExport::message, &format,
+        [&](const QString& text, app::log::Severity) { result.messages.push_back(text); });
     QBuffer buffer;
     buffer.setData(data);
     result.ok = format.open(buffer, QStringLiteral("test.riv"), &document, {});
@@ -84,8 +88,11 @@ QStringList outline(const QByteArray& data)
             if ( it.key() == "-id" )
                 continue;
             QString text = it.key();
-            if ( obj.contains("-id") && it.key() != "Artboard" && it->toObject().contains("parentId") )
-                text += QStringLiteral(":%1:%2").arg(obj["-id"].toInt()).arg(it->toObject()["parentId"].toInt());
+            if ( obj.contains("-id") && it.key() != "Artboard" &&
+                 it->toObject().contains("parentId") )
+                text += QStringLiteral(":%1:%2")
+                            .arg(obj["-id"].toInt())
+                            .arg(it->toObject()["parentId"].toInt());
             list.push_back(text);
         }
     }
@@ -100,7 +107,7 @@ model::Composition* add_comp(model::Document& document, int width, int height)
     return comp;
 }
 
-template<class T>
+template <class T>
 T* add(model::Document& document, model::ObjectListProperty<model::ShapeElement>& list)
 {
     return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
@@ -132,7 +139,10 @@ QByteArray rive_file(const std::vector<Record>& records)
     return buffer.data();
 }
 
-QVariant parent(unsigned long long id) { return QVariant::fromValue(id); }
+QVariant parent(unsigned long long id)
+{
+    return QVariant::fromValue(id);
+}
 
 /// Opens a file that must open without a message; the first shape of its first artboard.
 model::Group* first_artboard_group(const QByteArray& data, model::Document& document)
@@ -160,7 +170,10 @@ QByteArray varuint(quint64 value)
     return out;
 }
 
-QByteArray text_value(const QByteArray& bytes) { return varuint(quint64(bytes.size())) + bytes; }
+QByteArray text_value(const QByteArray& bytes)
+{
+    return varuint(quint64(bytes.size())) + bytes;
+}
 
 QByteArray float_value(float value)
 {
@@ -181,14 +194,15 @@ QByteArray raw_record(quint64 type, const std::vector<std::pair<quint64, QByteAr
 /// A file of raw records after the header and an empty table of contents.
 QByteArray raw_file(const std::vector<QByteArray>& records)
 {
-    QByteArray out = QByteArray("RIVE") + hex("070000" "00");
+    QByteArray out = QByteArray("RIVE") + hex("070000"
+                                              "00");
     for ( const QByteArray& record : records )
         out += record;
     return out;
 }
 
 /// The shape in a group that carries a path's own transform.
-template<class T>
+template <class T>
 T* in_group(model::ShapeElement* element)
 {
     auto group = qobject_cast<model::Group*>(element);
@@ -217,16 +231,25 @@ TEST(RiveImport, ReadStops)
     };
     const std::vector<Case> cases{
         {"unknown type whose keys only the type table knows",
-         {artboard, raw_record(9, {{5, varuint(0)}}), shape, ellipse}, {"Unknown object of type 9"}, -1},
+         {artboard, raw_record(9, {{5, varuint(0)}}), shape, ellipse},
+         {"Unknown object of type 9"},
+         -1},
         {"known key outside the type's chain",
-         {raw_record(1, {{13, float_value(3)}, {7, float_value(50)}}), raw_record(2), shape, ellipse},
-         {"Skipping property 13 of 1 (Artboard), which that type does not have"}, -1},
+         {raw_record(1, {{13, float_value(3)}, {7, float_value(50)}}), raw_record(2), shape,
+          ellipse},
+         {"Skipping property 13 of 1 (Artboard), which that type does not have"},
+         -1},
         // Header 8 bytes, artboard 2, shape 4: the record at 14 cannot be read, 14 bytes of 28 remain.
-        {"key known nowhere", {artboard, shape, raw_record(2, {{2008, varuint(7)}}), ellipse},
-         {"Unknown property 2008 of 2 (Node)", "Reading stopped at byte 14: 14 of 28 bytes left unread"}, 14},
-        {"unknown type with a key known nowhere", {artboard, shape, raw_record(9, {{2008, varuint(7)}}), ellipse},
+        {"key known nowhere",
+         {artboard, shape, raw_record(2, {{2008, varuint(7)}}), ellipse},
+         {"Unknown property 2008 of 2 (Node)",
+          "Reading stopped at byte 14: 14 of 28 bytes left unread"},
+         14},
+        {"unknown type with a key known nowhere",
+         {artboard, shape, raw_record(9, {{2008, varuint(7)}}), ellipse},
          {"Unknown object of type 9", "Unknown property 2008 of 9 (unknown type)",
-          "Reading stopped at byte 14: 14 of 28 bytes left unread"}, 14},
+          "Reading stopped at byte 14: 14 of 28 bytes left unread"},
+         14},
     };
     for ( const Case& c : cases )
     {
@@ -301,15 +324,31 @@ TEST(RiveFormat, Registered)
 
 TEST(RiveFormat, HeaderChecks)
 {
-    struct Case { const char* name; QByteArray data; bool ok; QString message; };
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        bool ok;
+        QString message;
+    };
     const std::vector<Case> cases = {
-        {"wrong magic", QByteArray("RIVF") + hex("070000" "00"), false, "Unsupported format"},
+        {"wrong magic",
+         QByteArray("RIVF") + hex("070000"
+                                  "00"),
+         false, "Unsupported format"},
         {"empty file", QByteArray(), false, "The file is empty"},
         {"short header", QByteArray("RIVE") + hex("07"), false, "Could not read header"},
-        {"version 6.3", QByteArray("RIVE") + hex("060300" "00"), false,
-         "Loading unsupported rive file version 6.3, the only supported version is 7"},
-        {"version 7.99", QByteArray("RIVE") + hex("076305" "00"), true, {}},
-        {"no property table", QByteArray("RIVE") + hex("070000"), false, "Could not read property table"},
+        {"version 6.3",
+         QByteArray("RIVE") + hex("060300"
+                                  "00"),
+         false, "Loading unsupported rive file version 6.3, the only supported version is 7"},
+        {"version 7.99",
+         QByteArray("RIVE") + hex("076305"
+                                  "00"),
+         true,
+         {}},
+        {"no property table", QByteArray("RIVE") + hex("070000"), false,
+         "Could not read property table"},
     };
     for ( const Case& c : cases )
     {
@@ -331,7 +370,14 @@ TEST(RiveFormat, HeaderChecks)
 TEST(RiveFormat, JsonDumpNumbersArtboards)
 {
     // Backboard, Artboard, Node (red solid colour under it), Artboard, Node.
-    QByteArray data = QByteArray("RIVE") + hex("07002a" "00" "1700" "0100" "0200" "12250000ff8000" "0100" "02040000");
+    QByteArray data = QByteArray("RIVE") + hex("07002a"
+                                               "00"
+                                               "1700"
+                                               "0100"
+                                               "0200"
+                                               "12250000ff8000"
+                                               "0100"
+                                               "02040000");
     RiveFormat format;
     QJsonObject dump = format.to_json(data).object();
     EXPECT_EQ(dump["header"].toObject()["version"].toArray(), (QJsonArray{7, 0}));
@@ -348,20 +394,30 @@ TEST(RiveFormat, JsonDumpNumbersArtboards)
     EXPECT_EQ(detail[2].toObject()["class"].toArray()[0].toObject()["name"].toString(), "Node");
     EXPECT_EQ(detail[2].toObject()["properties"].toArray().size(), 8);
 
-    EXPECT_TRUE(format.to_json(QByteArray("RIVE") + hex("060000" "00")).isNull());
-    QByteArray bytes_record = QByteArray("RIVE") + hex("070000" "00" "6a" "d40103616263" "00");
-    EXPECT_EQ(brief(bytes_record)[0].toObject()["FileAssetContents"].toObject()["bytes"].toString(), "YWJj");
+    EXPECT_TRUE(format
+                    .to_json(QByteArray("RIVE") + hex("060000"
+                                                      "00"))
+                    .isNull());
+    QByteArray bytes_record = QByteArray("RIVE") + hex("070000"
+                                                       "00"
+                                                       "6a"
+                                                       "d40103616263"
+                                                       "00");
+    EXPECT_EQ(brief(bytes_record)[0].toObject()["FileAssetContents"].toObject()["bytes"].toString(),
+              "YWJj");
 }
 
 TEST(RiveExport, EmptyCompositionRecords)
 {
     model::Document document;
     add_comp(document, 400, 300);
-    EXPECT_EQ(outline(save(document)).join(' '),
-              "Backboard Artboard LinearAnimation StateMachine StateMachineLayer AnimationState EntryState "
-              "StateTransition AnyState ExitState");
+    EXPECT_EQ(outline(save(document)).join(' '), "Backboard Artboard LinearAnimation StateMachine "
+                                                 "StateMachineLayer AnimationState EntryState "
+                                                 "StateTransition AnyState ExitState");
     QByteArray data = save(document);
-    EXPECT_TRUE(data.startsWith(QByteArray("RIVE") + hex("070000" "00" "1700")));
+    EXPECT_TRUE(data.startsWith(QByteArray("RIVE") + hex("070000"
+                                                         "00"
+                                                         "1700")));
     EXPECT_EQ(save(document), data);
 }
 
@@ -371,8 +427,8 @@ TEST(RiveExport, Numbering)
     model::Composition* first = add_comp(document, 400, 300);
     model::Composition* second = add_comp(document, 300, 200);
     auto group = add<model::Group>(document, first->shapes);
-    add<model::Rect>(document, group->shapes);
     add<model::Fill>(document, group->shapes);
+    add<model::Rect>(document, group->shapes);
     auto layer = add<model::Layer>(document, second->shapes);
     auto inner = add<model::Group>(document, layer->shapes);
     add<model::Ellipse>(document, inner->shapes);
@@ -415,8 +471,10 @@ TEST(RiveExport, TransformAndKeyframes)
     QJsonArray list = brief(save(document));
     QJsonObject shape = list[2].toObject()["Shape"].toObject();
     // The anchor, scaled to (20, 10) and turned by 30°, moves out of the position.
-    EXPECT_NEAR(shape["x"].toDouble(), 110 - (20 * std::cos(M_PI / 6) - 10 * std::sin(M_PI / 6)), 1e-4);
-    EXPECT_NEAR(shape["y"].toDouble(), 220 - (20 * std::sin(M_PI / 6) + 10 * std::cos(M_PI / 6)), 1e-4);
+    EXPECT_NEAR(shape["x"].toDouble(), 110 - (20 * std::cos(M_PI / 6) - 10 * std::sin(M_PI / 6)),
+                1e-4);
+    EXPECT_NEAR(shape["y"].toDouble(), 220 - (20 * std::sin(M_PI / 6) + 10 * std::cos(M_PI / 6)),
+                1e-4);
     EXPECT_NEAR(shape["rotation"].toDouble(), M_PI / 6, 1e-6);
     EXPECT_EQ(shape["scaleX"].toDouble(), 2);
     EXPECT_EQ(shape["scaleY"].toDouble(), 0.5);
@@ -426,13 +484,18 @@ TEST(RiveExport, TransformAndKeyframes)
     {
         QJsonObject obj = entry.toObject();
         if ( obj.contains("KeyedObject") )
-            keyed.push_back(QStringLiteral("KeyedObject %1").arg(obj["KeyedObject"].toObject()["objectId"].toInt()));
+            keyed.push_back(QStringLiteral("KeyedObject %1")
+                                .arg(obj["KeyedObject"].toObject()["objectId"].toInt()));
         else if ( obj.contains("KeyedProperty") )
-            keyed.push_back(QStringLiteral("KeyedProperty %1").arg(obj["KeyedProperty"].toObject()["propertyKey"].toInt()));
+            keyed.push_back(QStringLiteral("KeyedProperty %1")
+                                .arg(obj["KeyedProperty"].toObject()["propertyKey"].toInt()));
         else if ( obj.contains("KeyFrameDouble") )
         {
             QJsonObject kf = obj["KeyFrameDouble"].toObject();
-            keyed.push_back(QStringLiteral("%1@%2/%3").arg(kf["value"].toDouble()).arg(kf["frame"].toInt()).arg(kf["interpolationType"].toInt()));
+            keyed.push_back(QStringLiteral("%1@%2/%3")
+                                .arg(kf["value"].toDouble())
+                                .arg(kf["frame"].toInt())
+                                .arg(kf["interpolationType"].toInt()));
         }
     }
     EXPECT_EQ(keyed.join(", "), "KeyedObject 1, KeyedProperty 18, 1@0/1, 0.5@10/1, 0@30/1");
@@ -490,7 +553,8 @@ TEST(RiveRoundTrip, ShapesAndArtboards)
     EXPECT_EQ(read_fill->color.get(), QColor(10, 200, 30));
     EXPECT_EQ(read_stroke->width.get(), 4);
     EXPECT_EQ(read_stroke->color.get(), QColor(0, 0, 255));
-    EXPECT_EQ(qobject_cast<model::Group*>(holder->shapes[2])->transform->position.get(), QPointF(50, 60));
+    EXPECT_EQ(qobject_cast<model::Group*>(holder->shapes[2])->transform->position.get(),
+              QPointF(50, 60));
     EXPECT_EQ(read_rect->position.get(), QPointF(0, 0));
     EXPECT_EQ(read_rect->size.get(), QSizeF(70, 80));
     EXPECT_EQ(read_rect->rounded.get(), 5);
@@ -600,15 +664,20 @@ TEST(RiveImport, HostileStructure)
 {
     // Artboard 0 whose nested artboard shows artboard 0; a node whose parent id is past the
     // end; a node listed under itself, which no artboard reaches.
-    QByteArray data = QByteArray("RIVE") + hex("070000" "00"
-        "0100"            // artboard
-        "5c0500c5010000"  // nested artboard, parent 0, artboardId 0
-        "020563" "00"     // node with parentId 99
-        "020503" "00");   // node that is its own parent (id 3)
+    QByteArray data =
+        QByteArray("RIVE") + hex("070000"
+                                 "00"
+                                 "0100"           // artboard
+                                 "5c0500c5010000" // nested artboard, parent 0, artboardId 0
+                                 "020563"
+                                 "00" // node with parentId 99
+                                 "020503"
+                                 "00"); // node that is its own parent (id 3)
     model::Document document;
     Opened opened = open_bytes(data, document);
     EXPECT_TRUE(opened.ok);
-    EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself")) << opened.messages.join('\n').toStdString();
+    EXPECT_TRUE(opened.messages.contains("Nested artboard 0 shows itself"))
+        << opened.messages.join('\n').toStdString();
     EXPECT_TRUE(opened.messages.contains("Could not find parent with id 99"));
     EXPECT_EQ(document.assets()->compositions()->values[1]->shapes.size(), 0);
 
@@ -626,11 +695,17 @@ TEST(RiveImport, HostileStructure)
               (QStringList{"Could not find parent with id 99 (3 objects in all)"}));
 
     // Artboard 0 shows 1, which shows 0 again: the second link closes the loop and is refused.
-    QByteArray loop = QByteArray("RIVE") + hex("070000" "00" "0100" "5c0500c5010100" "0100" "5c0500c5010000");
+    QByteArray loop = QByteArray("RIVE") + hex("070000"
+                                               "00"
+                                               "0100"
+                                               "5c0500c5010100"
+                                               "0100"
+                                               "5c0500c5010000");
     model::Document looped;
     opened = open_bytes(loop, looped);
     EXPECT_TRUE(opened.ok);
-    EXPECT_EQ(opened.messages, (QStringList{"Nested artboard 1 shows itself", "Nested artboard 0 shows itself"}));
+    EXPECT_EQ(opened.messages,
+              (QStringList{"Nested artboard 1 shows itself", "Nested artboard 0 shows itself"}));
 }
 
 namespace {
@@ -726,7 +801,8 @@ TEST(RiveImport, SeedFiles)
     model::Document other;
     opened = open_bytes(unknown.readAll(), other);
     ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.messages, (QStringList{"Unknown object of type 9", "Skipping unknown property 2008 of 2 (Node)"}));
+    EXPECT_EQ(opened.messages, (QStringList{"Unknown object of type 9",
+                                            "Skipping unknown property 2008 of 2 (Node)"}));
     EXPECT_EQ(other.assets()->compositions()->values[1]->shapes.size(), 1);
 }
 
@@ -736,10 +812,12 @@ TEST(RiveRoundTrip, ImageAssets)
     model::Composition* comp = add_comp(document, 100, 100);
     QImage picture(8, 4, QImage::Format_ARGB32);
     picture.fill(QColor(10, 20, 200));
-    auto embedded = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    auto embedded =
+        document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
     embedded->name.set(QStringLiteral("Logo"));
     embedded->set_pixmap(picture, QStringLiteral("png"));
-    auto linked = document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
+    auto linked =
+        document.assets()->images()->values.insert(std::make_unique<model::Bitmap>(&document), -1);
     linked->filename.set(QStringLiteral("/home/someone/private/pic.png"));
     auto placed = add<model::Image>(document, comp->shapes);
     placed->image.set(embedded);
@@ -786,7 +864,8 @@ QStringList path_records(model::Document& document, int* errors = nullptr)
 {
     RiveFormat format;
     int count = 0;
-    QObject::connect(&format, &ImportExport::message, &format, [&](const QString&, app::log::Severity) { ++count; });
+    QObject::connect(&format, &ImportExport::message, &format,
+                     [&](const QString&, app::log::Severity) { ++count; });
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     format.save(buffer, QStringLiteral("out.riv"), first_composition(&document), {});
@@ -798,14 +877,16 @@ QStringList path_records(model::Document& document, int* errors = nullptr)
         QJsonObject obj = entry.toObject();
         for ( auto it = obj.begin(); it != obj.end(); ++it )
         {
-            if ( it.key() == "-id" || it.key() == "Backboard" || it.key() == "Artboard" || it.key().startsWith("State")
-                 || it.key().endsWith("State") || it.key() == "LinearAnimation" )
+            if ( it.key() == "-id" || it.key() == "Backboard" || it.key() == "Artboard" ||
+                 it.key().startsWith("State") || it.key().endsWith("State") ||
+                 it.key() == "LinearAnimation" )
                 continue;
             QStringList parts{it.key()};
             const QJsonObject values = it->toObject();
             for ( auto v = values.begin(); v != values.end(); ++v )
                 if ( v.key() != "name" )
-                    parts.push_back(QStringLiteral("%1=%2").arg(v.key()).arg(v->toVariant().toString()));
+                    parts.push_back(
+                        QStringLiteral("%1=%2").arg(v.key()).arg(v->toVariant().toString()));
             out.push_back(parts.join(' '));
         }
     }
@@ -817,21 +898,37 @@ QStringList path_records(model::Document& document, int* errors = nullptr)
 TEST(RiveExport, PathVertices)
 {
     using namespace math::bezier;
-    struct Case { const char* name; QList<Point> points; bool closed; QStringList records; };
+    struct Case
+    {
+        const char* name;
+        QList<Point> points;
+        bool closed;
+        QStringList records;
+    };
     const std::vector<Case> cases = {
         {"closed corner triangle",
-         {Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(0, 10))}, true,
+         {Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(0, 10))},
+         true,
          {"PointsPath isClosed=true parentId=0", "StraightVertex parentId=1 x=0 y=0",
           "StraightVertex parentId=1 x=10 y=0", "StraightVertex parentId=1 x=0 y=10"}},
-        {"corner with one handle", {point({1, 1}, {1, 1}, {4, 5}, Corner)}, false,
+        {"corner with one handle",
+         {point({1, 1}, {1, 1}, {4, 5}, Corner)},
+         false,
          {"PointsPath isClosed=false parentId=0",
-          QStringLiteral("CubicDetachedVertex inDistance=0 inRotation=0 outDistance=5 outRotation=%1 parentId=1 x=1 y=1")
+          QStringLiteral("CubicDetachedVertex inDistance=0 inRotation=0 outDistance=5 "
+                         "outRotation=%1 parentId=1 x=1 y=1")
               .arg(QVariant(float(std::atan2(4, 3))).toString())}},
-        {"smooth", {point({0, 0}, {-1, 0}, {2, 0}, Smooth)}, false,
-         {"PointsPath isClosed=false parentId=0", "CubicAsymmetricVertex inDistance=1 outDistance=2 parentId=1 rotation=0 x=0 y=0"}},
-        {"symmetrical", {point({0, 0}, {0, -3}, {0, 3}, Symmetrical)}, false,
+        {"smooth",
+         {point({0, 0}, {-1, 0}, {2, 0}, Smooth)},
+         false,
          {"PointsPath isClosed=false parentId=0",
-          QStringLiteral("CubicMirroredVertex distance=3 parentId=1 rotation=%1 x=0 y=0").arg(QVariant(float(M_PI / 2)).toString())}},
+          "CubicAsymmetricVertex inDistance=1 outDistance=2 parentId=1 rotation=0 x=0 y=0"}},
+        {"symmetrical",
+         {point({0, 0}, {0, -3}, {0, 3}, Symmetrical)},
+         false,
+         {"PointsPath isClosed=false parentId=0",
+          QStringLiteral("CubicMirroredVertex distance=3 parentId=1 rotation=%1 x=0 y=0")
+              .arg(QVariant(float(M_PI / 2)).toString())}},
     };
     for ( const Case& c : cases )
     {
@@ -854,7 +951,8 @@ TEST(RiveExport, AnimatedPath)
         model::Document document;
         model::Composition* comp = add_comp(document, 100, 100);
         auto path = add<model::Path>(document, comp->shapes);
-        QList<Point> square{Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(10, 10)), Point(QPointF(0, 10))};
+        QList<Point> square{Point(QPointF(0, 0)), Point(QPointF(10, 0)), Point(QPointF(10, 10)),
+                            Point(QPointF(0, 10))};
         path->shape.set_keyframe(0, Bezier(square, true));
         path->shape.set_keyframe(10, Bezier(square.mid(0, second_size), true));
         int errors = 0;
@@ -863,7 +961,8 @@ TEST(RiveExport, AnimatedPath)
         EXPECT_EQ(records.filter(QRegularExpression("^CubicDetachedVertex")).size(), 4);
         EXPECT_EQ(records.filter(QRegularExpression("^KeyedObject")).size(), 4);
         EXPECT_EQ(records.filter(QRegularExpression("^KeyedProperty")).size(), 24);
-        EXPECT_EQ(records.filter(QRegularExpression("^KeyFrameDouble")).size(), 6 * (3 * 2 + (second_size == 4 ? 2 : 1)));
+        EXPECT_EQ(records.filter(QRegularExpression("^KeyFrameDouble")).size(),
+                  6 * (3 * 2 + (second_size == 4 ? 2 : 1)));
     }
 }
 
@@ -881,9 +980,9 @@ TEST(RiveExport, Stars)
     polygon->type.set(model::PolyStar::Polygon);
     polygon->outer_radius.set(5);
     EXPECT_EQ(path_records(document).join('\n'),
-              "Polygon height=10 parentId=0 points=5 width=10 x=0 y=0\n"
-              "Star height=0 innerRadius=0 parentId=0 points=5 width=0 x=0 y=0\n"
-              "Star height=100 innerRadius=0.5 parentId=0 points=5 width=100 x=0 y=0");
+              "Polygon height=10 parentId=0 points=5 rotation=0 width=10 x=0 y=0\n"
+              "Star height=0 innerRadius=0 parentId=0 points=5 rotation=0 width=0 x=0 y=0\n"
+              "Star height=100 innerRadius=0.5 parentId=0 points=5 rotation=0 width=100 x=0 y=0");
 }
 
 TEST(RiveRoundTrip, PathsAndStars)
@@ -906,6 +1005,7 @@ TEST(RiveRoundTrip, PathsAndStars)
     star->outer_radius.set(40);
     star->inner_radius.set(10);
     star->points.set(7);
+    star->angle.set(30);
 
     model::Document read;
     Opened opened = open_bytes(save(document), read);
@@ -926,7 +1026,8 @@ TEST(RiveRoundTrip, PathsAndStars)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(bez.points()[i].type, points[i].type);
-        for ( auto [a, b] : {std::pair{bez.points()[i].pos, points[i].pos}, std::pair{bez.points()[i].tan_in, points[i].tan_in},
+        for ( auto [a, b] : {std::pair{bez.points()[i].pos, points[i].pos},
+                             std::pair{bez.points()[i].tan_in, points[i].tan_in},
                              std::pair{bez.points()[i].tan_out, points[i].tan_out}} )
         {
             EXPECT_NEAR(a.x(), b.x(), 1e-4);
@@ -936,6 +1037,8 @@ TEST(RiveRoundTrip, PathsAndStars)
     // A star of radius 100 scaled to the written size: the same outline where it was.
     EXPECT_EQ(star_group->transform->position.get(), QPointF(5, 6));
     EXPECT_EQ(star_group->transform->scale.get(), QVector2D(0.4f, 0.4f));
+    // The star's angle turns the node it is.
+    EXPECT_NEAR(star_group->transform->rotation.get(), 30, 1e-4);
     EXPECT_EQ(read_star->outer_radius.get(), 100);
     EXPECT_FLOAT_EQ(read_star->inner_radius.get(), 25);
     EXPECT_EQ(read_star->points.get(), 7);
@@ -955,8 +1058,17 @@ TEST(RiveRoundTrip, PathsAndStars)
 TEST(RiveImport, Keyframes)
 {
     // A shape with y 7 whose x alone is keyed, linearly: 0 at frame 0, 10 at frame 10.
-    QByteArray data = QByteArray("RIVE") + hex("070000" "00" "0100" "0305000e0000e04000" "1f00"
-        "19330100" "1a350d00" "1e430044014600000000" "00" "1e430a44014600002041" "00");
+    QByteArray data = QByteArray("RIVE") + hex("070000"
+                                               "00"
+                                               "0100"
+                                               "0305000e0000e04000"
+                                               "1f00"
+                                               "19330100"
+                                               "1a350d00"
+                                               "1e430044014600000000"
+                                               "00"
+                                               "1e430a44014600002041"
+                                               "00");
     model::Document document;
     auto group = first_artboard_group(data, document);
     ASSERT_TRUE(group);
@@ -1001,16 +1113,30 @@ TEST(RiveImport, PaintsCornersAndTriangles)
     const QByteArray data = rive_file({
         {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
         {TypeId::Shape, {{"parentId", parent(0)}}},
-        {TypeId::Rectangle, {{"parentId", parent(1)}, {"width", 40.0}, {"height", 20.0}, {"cornerRadiusTL", 4.0},
-                             {"cornerRadiusTR", 8.0}, {"cornerRadiusBL", 12.0}, {"cornerRadiusBR", 16.0}}},
+        {TypeId::Rectangle,
+         {{"parentId", parent(1)},
+          {"width", 40.0},
+          {"height", 20.0},
+          {"cornerRadiusTL", 4.0},
+          {"cornerRadiusTR", 8.0},
+          {"cornerRadiusBL", 12.0},
+          {"cornerRadiusBR", 16.0}}},
         {TypeId::Fill, {{"parentId", parent(1)}}},
         {TypeId::SolidColor, {{"parentId", parent(3)}}},
         {TypeId::Stroke, {{"parentId", parent(1)}}},
-        {TypeId::Triangle, {{"parentId", parent(1)}, {"x", 5.0}, {"y", 6.0}, {"width", 100.0}, {"height", 60.0}}},
+        {TypeId::Triangle,
+         {{"parentId", parent(1)}, {"x", 5.0}, {"y", 6.0}, {"width", 100.0}, {"height", 60.0}}},
         {TypeId::Fill, {{"parentId", parent(1)}}},
-        {TypeId::LinearGradient, {{"parentId", parent(7)}, {"startX", 1.0}, {"startY", 2.0}, {"endX", 30.0}, {"endY", 4.0}}},
-        {TypeId::GradientStop, {{"parentId", parent(8)}, {"position", 1.0}, {"colorValue", QColor(Qt::red)}}},
-        {TypeId::GradientStop, {{"parentId", parent(8)}, {"position", 0.0}, {"colorValue", QColor(Qt::blue)}}},
+        {TypeId::LinearGradient,
+         {{"parentId", parent(7)},
+          {"startX", 1.0},
+          {"startY", 2.0},
+          {"endX", 30.0},
+          {"endY", 4.0}}},
+        {TypeId::GradientStop,
+         {{"parentId", parent(8)}, {"position", 1.0}, {"colorValue", QColor(Qt::red)}}},
+        {TypeId::GradientStop,
+         {{"parentId", parent(8)}, {"position", 0.0}, {"colorValue", QColor(Qt::blue)}}},
     });
     model::Document document;
     auto group = first_artboard_group(data, document);
@@ -1078,9 +1204,12 @@ TEST(RiveRoundTrip, GradientsKeepPointsAndStops)
 {
     model::Document document;
     model::Composition* comp = add_comp(document, 100, 100);
-    auto* colors = document.assets()->gradient_colors()->values.insert(std::make_unique<model::GradientColors>(&document), -1);
-    colors->colors.set(QGradientStops{{0, QColor(255, 0, 0)}, {0.25, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}});
-    auto* gradient = document.assets()->gradients()->values.insert(std::make_unique<model::Gradient>(&document), -1);
+    auto* colors = document.assets()->gradient_colors()->values.insert(
+        std::make_unique<model::GradientColors>(&document), -1);
+    colors->colors.set(
+        QGradientStops{{0, QColor(255, 0, 0)}, {0.25, QColor(0, 255, 0)}, {1, QColor(0, 0, 255)}});
+    auto* gradient = document.assets()->gradients()->values.insert(
+        std::make_unique<model::Gradient>(&document), -1);
     gradient->colors.set(colors);
     gradient->type.set(model::Gradient::Radial);
     gradient->start_point.set(QPointF(50, 50));
@@ -1113,14 +1242,30 @@ TEST(RiveImport, StarsScaleToTheirSides)
     const QByteArray data = rive_file({
         {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
         {TypeId::Shape, {{"parentId", parent(0)}}},
-        {TypeId::Star, {{"parentId", parent(1)}, {"width", 100.0}, {"height", 50.0}, {"innerRadius", 0.4}, {"scaleX", 2.0}}},
-        {TypeId::Polygon, {{"parentId", parent(1)}, {"width", 20.0}, {"height", 20.0}, {"points", QVariant::fromValue(6ull)}}},
+        {TypeId::Star,
+         {{"parentId", parent(1)},
+          {"width", 100.0},
+          {"height", 50.0},
+          {"innerRadius", 0.4},
+          {"scaleX", 2.0}}},
+        {TypeId::Polygon,
+         {{"parentId", parent(1)},
+          {"width", 20.0},
+          {"height", 20.0},
+          {"points", QVariant::fromValue(6ull)}}},
     });
     model::Document document;
     auto shape = first_artboard_group(data, document);
     ASSERT_TRUE(shape);
     ASSERT_EQ(shape->shapes.size(), 2);
-    struct Case { int index; QVector2D scale; float inner; int points; model::PolyStar::StarType type; };
+    struct Case
+    {
+        int index;
+        QVector2D scale;
+        float inner;
+        int points;
+        model::PolyStar::StarType type;
+    };
     for ( const Case& c : {Case{1, {1.f, 0.25f}, 40.f, 5, model::PolyStar::Star},
                            Case{0, {0.1f, 0.1f}, 50.f, 6, model::PolyStar::Polygon}} )
     {
@@ -1168,9 +1313,11 @@ TEST(RiveImport, NodesStrokesAndBackground)
     EXPECT_EQ(stroke->cap.get(), model::Stroke::ButtCap);
     EXPECT_EQ(stroke->join.get(), model::Stroke::MiterJoin);
 
-    QImage frame = document.assets()->compositions()->values[0]->render_image(0, QSize(40, 20), Qt::white);
+    QImage frame =
+        document.assets()->compositions()->values[0]->render_image(0, QSize(40, 20), Qt::white);
     EXPECT_EQ(QColor(frame.pixel(2, 2)), QColor(0, 0, 255));
-    EXPECT_EQ(QColor(frame.pixel(23, 10)), QColor(0, 0, 0)) << "the stroke of the circle at (20, 10)";
+    EXPECT_EQ(QColor(frame.pixel(23, 10)), QColor(0, 0, 0))
+        << "the stroke of the circle at (20, 10)";
 }
 
 // Origins as fractions of a box: an ellipse's own origin becomes its group's anchor, and an
@@ -1178,10 +1325,18 @@ TEST(RiveImport, NodesStrokesAndBackground)
 TEST(RiveImport, OriginsPlaceShapes)
 {
     const QByteArray data = raw_file({
-        raw_record(1, {{7, float_value(200)}, {8, float_value(100)}, {11, float_value(0.5)}, {12, float_value(0.5)}}),
+        raw_record(1, {{7, float_value(200)},
+                       {8, float_value(100)},
+                       {11, float_value(0.5)},
+                       {12, float_value(0.5)}}),
         raw_record(3, {{5, varuint(0)}}),
-        raw_record(4, {{5, varuint(1)}, {13, float_value(10)}, {14, float_value(20)}, {20, float_value(100)},
-                       {21, float_value(50)}, {123, float_value(0)}, {124, float_value(0)}}),
+        raw_record(4, {{5, varuint(1)},
+                       {13, float_value(10)},
+                       {14, float_value(20)},
+                       {20, float_value(100)},
+                       {21, float_value(50)},
+                       {123, float_value(0)},
+                       {124, float_value(0)}}),
         raw_record(4, {{5, varuint(1)}, {20, float_value(30)}, {21, float_value(30)}}),
     });
     model::Document document;
@@ -1218,12 +1373,22 @@ TEST(RiveImport, OneAnimationPerTimeline)
         raw_record(1, {{7, float_value(100)}, {8, float_value(100)}}),
         raw_record(3, {{5, varuint(0)}}),
         raw_record(31, {{56, varuint(24)}, {57, varuint(10)}}),
-        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 0), keyframe(10, 10),
+        raw_record(25, {{51, varuint(1)}}),
+        raw_record(26, {{53, varuint(13)}}),
+        keyframe(0, 0),
+        keyframe(10, 10),
         raw_record(31, {{56, varuint(30)}, {57, varuint(20)}}),
-        raw_record(25, {{51, varuint(1)}}), raw_record(26, {{53, varuint(13)}}), keyframe(0, 100), keyframe(20, 200),
+        raw_record(25, {{51, varuint(1)}}),
+        raw_record(26, {{53, varuint(13)}}),
+        keyframe(0, 100),
+        keyframe(20, 200),
     };
     const std::vector<QByteArray> machine{
-        raw_record(53), raw_record(57), raw_record(61, {{149, varuint(1)}}), raw_record(63), raw_record(65, {{151, varuint(0)}}),
+        raw_record(53),
+        raw_record(57),
+        raw_record(61, {{149, varuint(1)}}),
+        raw_record(63),
+        raw_record(65, {{151, varuint(0)}}),
     };
     struct Case
     {
@@ -1233,7 +1398,8 @@ TEST(RiveImport, OneAnimationPerTimeline)
         float last;
         double last_key;
     };
-    for ( const Case& c : {Case{"the first", false, 24, 10, 10}, Case{"the state machine's entry", true, 30, 20, 200}} )
+    for ( const Case& c : {Case{"the first", false, 24, 10, 10},
+                           Case{"the state machine's entry", true, 30, 20, 200}} )
     {
         SCOPED_TRACE(c.what);
         std::vector<QByteArray> records = board;
@@ -1245,7 +1411,8 @@ TEST(RiveImport, OneAnimationPerTimeline)
         model::Composition* comp = document.assets()->compositions()->values[1];
         EXPECT_EQ(comp->fps.get(), c.fps);
         EXPECT_EQ(comp->animation->last_frame.get(), c.last);
-        EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(), c.last);
+        EXPECT_EQ(document.assets()->compositions()->values[0]->animation->last_frame.get(),
+                  c.last);
         auto& position = group->transform->position;
         ASSERT_EQ(position.keyframe_count(), 2);
         EXPECT_EQ(position.keyframe(1)->value().toPointF().x(), c.last_key);

@@ -54,8 +54,17 @@ const std::vector<FileFacts> facts{
     {"image_fit_alignment_3.riv", {{600, 800}}},
     {"juice.riv", {{1080, 1080}}},
     {"rocket.riv", {{600, 600}}},
-    {"travel_icons.riv", {{390.81640625, 164}, {128, 128}, {128, 128}, {65, 78}, {128, 128}, {128, 128}, {128, 128},
-                          {14.669677734375, 33.55743408203125}, {128, 128}, {128, 128}}},
+    {"travel_icons.riv",
+     {{390.81640625, 164},
+      {128, 128},
+      {128, 128},
+      {65, 78},
+      {128, 128},
+      {128, 128},
+      {128, 128},
+      {14.669677734375, 33.55743408203125},
+      {128, 128},
+      {128, 128}}},
     {"trim_path.riv", {{500, 500}, {1114, 1277}}},
 };
 
@@ -70,14 +79,16 @@ TEST(RiveRealFiles, ReadToTheEnd)
         SCOPED_TRACE(file.file);
         const QString path = QDir(fixture_dir()).filePath(QString::fromLatin1(file.file));
         Opened opened = open_rive(path);
-        std::printf("%s: %d warnings: %s\n", file.file, int(opened.warnings.size()), qPrintable(opened.warnings.join("; ")));
+        std::printf("%s: %d warnings: %s\n", file.file, int(opened.warnings.size()),
+                    qPrintable(opened.warnings.join("; ")));
         ASSERT_TRUE(opened.ok);
         EXPECT_TRUE(opened.errors.isEmpty()) << opened.errors.join('\n').toStdString();
 
         QFile bytes(path);
         ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
         rive::RiveFormat format;
-        EXPECT_FALSE(format.to_json(bytes.readAll()).object()["header"].toObject().contains("stopped"));
+        EXPECT_FALSE(
+            format.to_json(bytes.readAll()).object()["header"].toObject().contains("stopped"));
 
         // The main composition first, then one per artboard at its own size.
         const auto& comps = opened.document->assets()->compositions()->values;
@@ -85,7 +96,8 @@ TEST(RiveRealFiles, ReadToTheEnd)
         for ( std::size_t i = 0; i < file.artboards.size(); i++ )
         {
             EXPECT_EQ(comps[int(i) + 1]->width.get(), int(std::lround(file.artboards[i].width())));
-            EXPECT_EQ(comps[int(i) + 1]->height.get(), int(std::lround(file.artboards[i].height())));
+            EXPECT_EQ(comps[int(i) + 1]->height.get(),
+                      int(std::lround(file.artboards[i].height())));
             EXPECT_GT(comps[int(i) + 1]->animation->last_frame.get(), 0);
         }
         EXPECT_EQ(comps[0]->width.get(), comps[1]->width.get());
@@ -101,7 +113,8 @@ TEST(RiveRealFiles, ReadToTheEnd)
         ASSERT_TRUE(format.open(saved, QStringLiteral("again.riv"), again.document.get(), {}));
         const QSize size(comps[0]->width.get(), comps[0]->height.get());
         const QImage before = comps[0]->render_image(0, size, Qt::white);
-        const QImage after = again.document->assets()->compositions()->values[0]->render_image(0, size, Qt::white);
+        const QImage after =
+            again.document->assets()->compositions()->values[0]->render_image(0, size, Qt::white);
         ImageDifference diff = compare_images(before, after);
         std::printf("%s: again mean %.4f far %.4f\n", file.file, diff.mean, diff.far_pixels);
         EXPECT_LT(diff.mean, 0.01);
@@ -120,7 +133,6 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(copy_runtime(dir));
     LocalHttpServer server(dir.path());
-
 
     enum Peer
     {
@@ -177,7 +189,9 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
         }
         QImage ours = main->render_image(0, size, Qt::white);
         // Ours is never blank: every artboard here draws something.
-        EXPECT_LT(ours.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0),
+        EXPECT_LT(ours.convertToFormat(QImage::Format_RGB32)
+                      .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .pixel(0, 0),
                   QColor(Qt::white).rgb());
         bool blank = true;
         for ( int y = 0; y < shot.height() && blank; y += 2 )
@@ -190,7 +204,8 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
             continue;
         }
         ImageDifference diff = compare_images(shot, ours);
-        std::printf("%s %dx%d: mean %.4f far %.4f\n", e.file, size.width(), size.height(), diff.mean, diff.far_pixels);
+        std::printf("%s %dx%d: mean %.4f far %.4f\n", e.file, size.width(), size.height(),
+                    diff.mean, diff.far_pixels);
         EXPECT_LT(diff.mean, e.mean);
         EXPECT_LT(diff.far_pixels, e.far);
         // Our export of the import, for the runtime to load below.
@@ -212,28 +227,41 @@ TEST(RiveRealFiles, FirstFrameAgreesWithTheRuntime)
     QString canvases, players;
     for ( int i = 0; i < again.size(); i++ )
     {
-        canvases += QStringLiteral("<canvas id='c%1' width='32' height='32' style='left: %2px'></canvas>"
-                                   "<div id='m%1' class='mark' style='left: %2px'></div>\n").arg(i).arg(i * 40);
-        players += QStringLiteral("new rive.Rive({src: '%1', canvas: document.getElementById('c%2'), autoplay: true,\n"
-                                  "    onLoad: function() { mark('m%2', '#00ff00'); }, onLoadError: function() { mark('m%2', '#ff0000'); }});\n")
-                       .arg(server.url(again[i])).arg(i);
+        canvases +=
+            QStringLiteral("<canvas id='c%1' width='32' height='32' style='left: %2px'></canvas>"
+                           "<div id='m%1' class='mark' style='left: %2px'></div>\n")
+                .arg(i)
+                .arg(i * 40);
+        players += QStringLiteral("new rive.Rive({src: '%1', canvas: "
+                                  "document.getElementById('c%2'), autoplay: true,\n"
+                                  "    onLoad: function() { mark('m%2', '#00ff00'); }, "
+                                  "onLoadError: function() { mark('m%2', '#ff0000'); }});\n")
+                       .arg(server.url(again[i]))
+                       .arg(i);
     }
-    const QString page = QStringLiteral(
-        "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');\n"
-        "function mark(id, colour) { document.getElementById(id).style.background = colour; }\n"
-        "window.onerror = function() { mark('error', '#ff0000'); };</script>\n"
-        "<style>body { margin: 0; } canvas, div { position: absolute; top: 0; } .mark, #error { top: 40px; width: 12px; height: 12px; }</style>"
-        "</head><body>%3<div id='error' style='left: %4px'></div><script>\n%5</script></body></html>\n")
-        .arg(server.url("rive.js"), server.url("rive.wasm"), canvases).arg(again.size() * 40).arg(players);
+    const QString page =
+        QStringLiteral(
+            "<html><head><script src='%1'></script><script>rive.RuntimeLoader.setWasmUrl('%2');\n"
+            "function mark(id, colour) { document.getElementById(id).style.background = colour; }\n"
+            "window.onerror = function() { mark('error', '#ff0000'); };</script>\n"
+            "<style>body { margin: 0; } canvas, div { position: absolute; top: 0; } .mark, #error "
+            "{ top: 40px; width: 12px; height: 12px; }</style>"
+            "</head><body>%3<div id='error' style='left: "
+            "%4px'></div><script>\n%5</script></body></html>\n")
+            .arg(server.url("rive.js"), server.url("rive.wasm"), canvases)
+            .arg(again.size() * 40)
+            .arg(players);
     QFile file(dir.filePath("exports.html"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(page.toUtf8());
     file.close();
-    const QImage shot = chromium_screenshot(server.url("exports.html"), QSize(int(again.size()) * 40 + 40, 80));
+    const QImage shot =
+        chromium_screenshot(server.url("exports.html"), QSize(int(again.size()) * 40 + 40, 80));
     ASSERT_FALSE(shot.isNull());
     for ( int i = 0; i < again.size(); i++ )
         EXPECT_EQ(QColor(shot.pixel(i * 40 + 6, 46)), QColor(Qt::green)) << again[i].toStdString();
-    EXPECT_EQ(QColor(shot.pixel(int(again.size()) * 40 + 6, 46)), QColor(Qt::white)) << "a script error";
+    EXPECT_EQ(QColor(shot.pixel(int(again.size()) * 40 + 6, 46)), QColor(Qt::white))
+        << "a script error";
 }
 
 namespace {
@@ -310,7 +338,8 @@ TEST(RiveRealFiles, HandMadeFilesAgreeWithTheRuntime)
          {{TypeId::Backboard, {}},
           {TypeId::ImageAsset,
            {{"name", "pic"}, {"assetId", id(0)}, {"width", 80.0}, {"height", 40.0}}},
-          {TypeId::FileAssetContents, {{"bytes", kelvane::test::png_bytes(QColor(0, 0, 255), 80, 40)}}},
+          {TypeId::FileAssetContents,
+           {{"bytes", kelvane::test::png_bytes(QColor(0, 0, 255), 80, 40)}}},
           board,
           {TypeId::Image, {{"parentId", id(0)}, {"assetId", id(0)}, {"x", 100.0}, {"y", 100.0}}},
           // The runtime refuses an artboard without an animation.
@@ -403,13 +432,17 @@ TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
     using rive::TypeId;
     // Two solos; a path whose point moves, from a keyframe that holds (Rive's default).
     const Record solo{TypeId(147), {{"parentId", id(0)}}};
-    const Record square{TypeId::Rectangle, {{"parentId", id(1)}, {"width", 20.0}, {"height", 20.0}}};
+    const Record square{TypeId::Rectangle,
+                        {{"parentId", id(1)}, {"width", 20.0}, {"height", 20.0}}};
     const Record point_x{TypeId::KeyFrameDouble, {{"frame", id(0)}, {"value", 0.0}}};
     QFile made(dir.filePath("two_solos.riv"));
     ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     made.write(rive_file({{TypeId::Backboard, {}},
                           {TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
-                          solo, square, square, solo,
+                          solo,
+                          square,
+                          square,
+                          solo,
                           {TypeId::PointsPath, {{"parentId", id(0)}}},
                           {TypeId::StraightVertex, {{"parentId", id(5)}}},
                           {TypeId::LinearAnimation, {{"fps", id(60)}, {"duration", id(60)}}},
@@ -419,8 +452,9 @@ TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
                           {TypeId::KeyFrameDouble, {{"frame", id(30)}, {"value", 50.0}}}}));
     made.close();
     // What is told by keyframes rather than by types.
-    const QStringList keyed{"Keyframe easing is not imported; values change evenly between keyframes",
-                            "Path point animation is not imported; the paths keep their first shape"};
+    const QStringList keyed{
+        "Keyframe easing is not imported; values change evenly between keyframes",
+        "Path point animation is not imported; the paths keep their first shape"};
     QStringList paths{made.fileName()};
     for ( const FileFacts& file : facts )
         paths.push_back(QDir(fixture_dir()).filePath(QString::fromLatin1(file.file)));
@@ -449,7 +483,8 @@ TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
         ASSERT_TRUE(opened.ok);
         QStringList told;
         for ( const QString& warning : opened.warnings )
-            if ( warning.contains(QLatin1String("not imported")) && !warning.startsWith(QLatin1String("Clipping")) &&
+            if ( warning.contains(QLatin1String("not imported")) &&
+                 !warning.startsWith(QLatin1String("Clipping")) &&
                  (made_here || !keyed.contains(warning)) )
                 told.push_back(warning);
         told.sort();

@@ -24,20 +24,24 @@ constexpr int side = 512;
 
 QByteArray large_svg()
 {
-    QByteArray out = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512' viewBox='0 0 1024 1024'>"
-                     "<defs><linearGradient id='g' x1='0' y1='0' x2='1024' y2='1024' gradientUnits='userSpaceOnUse'>"
-                     "<stop offset='0' stop-color='#3465a4'/><stop offset='1' stop-color='#f57900'/></linearGradient></defs>"
-                     "<style>.s { stroke: #2e3436; stroke-width: 1.5 } .t { fill-opacity: 0.7 }</style>";
+    QByteArray out =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512' viewBox='0 0 1024 1024'>"
+        "<defs><linearGradient id='g' x1='0' y1='0' x2='1024' y2='1024' "
+        "gradientUnits='userSpaceOnUse'>"
+        "<stop offset='0' stop-color='#3465a4'/><stop offset='1' "
+        "stop-color='#f57900'/></linearGradient></defs>"
+        "<style>.s { stroke: #2e3436; stroke-width: 1.5 } .t { fill-opacity: 0.7 }</style>";
     for ( int i = 0; i < path_count; i++ )
     {
         const double x = std::fmod(i * 37.3, 1000);
         const double y = std::fmod(i * 91.7, 1000);
         if ( i % 100 == 0 )
             out += "<g transform='rotate(" + QByteArray::number(i % 360) + " 512 512)'>";
-        out += "<path class='s" + QByteArray(i % 3 ? " t" : "") + "' fill='"
-               + (i % 5 ? "#" + QByteArray::number(0x100000 + i * 2654435 % 0xefffff, 16) : QByteArray("url(#g)"))
-               + "' d='M" + QByteArray::number(x) + " " + QByteArray::number(y)
-               + "c10-20 30 5 20 25s-15 10-25 0a8 8 0 01-5-12l4-3z'/>";
+        out += "<path class='s" + QByteArray(i % 3 ? " t" : "") + "' fill='" +
+               (i % 5 ? "#" + QByteArray::number(0x100000 + i * 2654435 % 0xefffff, 16)
+                      : QByteArray("url(#g)")) +
+               "' d='M" + QByteArray::number(x) + " " + QByteArray::number(y) +
+               "c10-20 30 5 20 25s-15 10-25 0a8 8 0 01-5-12l4-3z'/>";
         if ( i % 100 == 99 )
             out += "</g>";
     }
@@ -78,8 +82,8 @@ void import_and_render()
 void rsvg_convert(const QString& program, const QString& output)
 {
     QProcess process;
-    process.start(program, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side),
-                            QStringLiteral("-o"), output, fixture().file});
+    process.start(program, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"),
+                            QString::number(side), QStringLiteral("-o"), output, fixture().file});
     process.waitForFinished(-1);
 }
 
@@ -132,8 +136,9 @@ BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 // tests check what the reader does with them; these time it.
 QByteArray in_svg(const QByteArray& body, const QByteArray& doctype = {})
 {
-    return doctype + "<svg xmlns='http://www.w3.org/2000/svg' "
-                     "xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>" +
+    return doctype +
+           "<svg xmlns='http://www.w3.org/2000/svg' "
+           "xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>" +
            body + "</svg>";
 }
 
@@ -152,7 +157,11 @@ void BM_HostileDeepNesting(benchmark::State& state)
         load(data);
     state.SetComplexityN(depth);
 }
-BENCHMARK(BM_HostileDeepNesting)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDeepNesting)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HostileReferenceFan(benchmark::State& state)
 {
@@ -182,6 +191,10 @@ void BM_PathLongImplicitRun(benchmark::State& state)
         benchmark::DoNotOptimize(kelvane::io::svg::detail::PathDParser(d).parse());
     state.SetComplexityN(segments);
 }
-BENCHMARK(BM_PathLongImplicitRun)->Arg(20000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathLongImplicitRun)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,7 +22,11 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/modifiers/inflate_deflate.hpp"
+#include "editor/core/model/shapes/modifiers/offset_path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/round_corners.hpp"
+#include "editor/core/model/shapes/modifiers/trim.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -54,7 +58,7 @@ struct Drawing
         comp->get_animation()->last_frame.set(60);
     }
 
-    template<class T>
+    template <class T>
     T* add(ObjectListProperty<ShapeElement>& list)
     {
         return static_cast<T*>(list.insert(std::make_unique<T>(&document), -1));
@@ -190,7 +194,7 @@ void content_scene(Drawing& d)
 }
 
 /// A group of one rectangle filled as set_fill sets its fill.
-template<class SetFill>
+template <class SetFill>
 void filled_rect(Drawing& d, ObjectListProperty<ShapeElement>& list, QPointF pos, QSizeF size,
                  const SetFill& set_fill)
 {
@@ -295,9 +299,9 @@ void expect_well_formed(const QTemporaryDir& dir, const QByteArray& svg, const Q
     file.write(svg);
     file.close();
     QByteArray errors;
-    EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0) << name.toStdString() << errors.toStdString();
+    EXPECT_EQ(run(xmllint, {QStringLiteral("--noout"), path}, &errors), 0)
+        << name.toStdString() << errors.toStdString();
 }
-
 
 } // namespace
 
@@ -312,7 +316,8 @@ TEST(SvgExport, SmallDrawingGivesExactText)
     rect(d, d.comp->shapes, {50, 50}, {20, 10});
     QString text = QString::fromUtf8(write_svg(d.comp, io::svg::Still));
     text.replace(QRegularExpression(QStringLiteral("_[0-9a-f]{32}")), QStringLiteral("_X"));
-    const QString expected = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:osb="http://www.openswatchbook.org/uri/2009/osb" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:svg="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" style="fill:none;stroke:none;" inkscape:export-xdpi="96" inkscape:export-ydpi="96" version="1.1" width="100" height="80" viewBox="0 0 100 80">
+    const QString expected = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:osb="http://www.openswatchbook.org/uri/2009/osb" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:svg="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" style="fill:none;stroke:none;" inkscape:export-xdpi="96" inkscape:export-ydpi="96" version="1.1" width="100" height="80" viewBox="0 0 100 80">
     <title>Main</title>
     <defs/>
     <sodipodi:namedview inkscape:pagecheckerboard="true" borderlayer="true" bordercolor="#666666" pagecolor="#ffffff" inkscape:document-units="px"/>
@@ -330,7 +335,8 @@ TEST(SvgExport, SmallDrawingGivesExactText)
     </g>
 </svg>
 )");
-    EXPECT_EQ(svg_test::sorted_attributes(text).toStdString(), svg_test::sorted_attributes(expected).toStdString());
+    EXPECT_EQ(svg_test::sorted_attributes(text).toStdString(),
+              svg_test::sorted_attributes(expected).toStdString());
 }
 
 // Each scene goes out through the format with SMIL animation and comes back through our reader,
@@ -349,13 +355,15 @@ TEST(SvgExport, ScenesRoundTripAndRenderAlikeInLibrsvg)
         d.document.info().keywords = QStringList({QStringLiteral("one"), QStringLiteral("two")});
         scene.build(d);
         const QByteArray animated = save_svg(d.comp);
-        expect_well_formed(dir, animated, QString::fromLatin1(scene.name) + QStringLiteral("_smil.svg"));
+        expect_well_formed(dir, animated,
+                           QString::fromLatin1(scene.name) + QStringLiteral("_smil.svg"));
         svg_test::Imported back = svg_test::import_svg(animated);
         ASSERT_TRUE(back.ok) << back.messages.join(u'\n').toStdString();
         ASSERT_NE(back.comp(), nullptr);
         EXPECT_EQ(back.comp()->width.get(), 200);
         EXPECT_EQ(back.document->info().author, QStringLiteral("Ada"));
-        EXPECT_EQ(back.document->info().keywords, QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+        EXPECT_EQ(back.document->info().keywords,
+                  QStringList({QStringLiteral("one"), QStringLiteral("two")}));
 
         for ( double frame : scene.frames )
         {
@@ -363,17 +371,21 @@ TEST(SvgExport, ScenesRoundTripAndRenderAlikeInLibrsvg)
             const QImage expected = d.comp->render_image(frame, QSize(200, 200));
             // SVG times are seconds: the reader has its own frame rate.
             const double back_frame = frame / d.comp->fps.get() * back.comp()->fps.get();
-            EXPECT_LE(svg_test::image_difference(back.comp()->render_image(back_frame, QSize(200, 200)), expected),
+            EXPECT_LE(svg_test::image_difference(
+                          back.comp()->render_image(back_frame, QSize(200, 200)), expected),
                       tolerance);
 
             d.document.set_current_time(frame);
             const QByteArray still = write_svg(d.comp, io::svg::Still);
-            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            const QString name =
+                QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
             expect_well_formed(dir, still, name + QStringLiteral(".svg"));
             if ( rsvg.isEmpty() )
                 continue;
             const QString png = dir.filePath(name + QStringLiteral(".png"));
-            ASSERT_EQ(run(rsvg, {QStringLiteral("-o"), png, dir.filePath(name + QStringLiteral(".svg"))}), 0);
+            ASSERT_EQ(
+                run(rsvg, {QStringLiteral("-o"), png, dir.filePath(name + QStringLiteral(".svg"))}),
+                0);
             EXPECT_LE(svg_test::image_difference(QImage(png), expected), tolerance);
         }
     }
@@ -435,8 +447,9 @@ TEST(SvgExport, FontsFollowTheirMode)
     EXPECT_TRUE(embedded.contains(QStringLiteral("font-family: 'DejaVu Sans';")));
     EXPECT_TRUE(embedded.contains(QStringLiteral("font-style: normal;")));
     EXPECT_TRUE(embedded.contains(QStringLiteral("font-weight: 400;")));
-    EXPECT_TRUE(embedded.contains(QStringLiteral("src: url(data:application/x-font-ttf;charset=utf-8;base64,")
-                                  + QString::fromLatin1(font->data.get().toBase64().left(40))));
+    EXPECT_TRUE(embedded.contains(
+        QStringLiteral("src: url(data:application/x-font-ttf;charset=utf-8;base64,") +
+        QString::fromLatin1(font->data.get().toBase64().left(40))));
     EXPECT_FALSE(text_of(io::svg::Ignore).contains(QStringLiteral("<style")));
     auto offered = [&] {
         auto settings = format->save_settings(d.comp);
@@ -447,14 +460,16 @@ TEST(SvgExport, FontsFollowTheirMode)
                 if ( setting.slug == QStringLiteral("font_type") )
                     font_type = &setting;
         EXPECT_NE(font_type, nullptr);
-        return font_type ? std::make_pair(font_type->choices.size(), font_type->default_value.toInt())
-                         : std::make_pair(qsizetype(0), -1);
+        return font_type
+                   ? std::make_pair(font_type->choices.size(), font_type->default_value.toInt())
+                   : std::make_pair(qsizetype(0), -1);
     };
     EXPECT_EQ(offered(), std::make_pair(qsizetype(2), 1));
 
     font->source_url.set(QStringLiteral("https://fonts.example/dejavu.ttf"));
     font->css_url.set(QStringLiteral("https://fonts.example/dejavu.css"));
-    EXPECT_TRUE(text_of(io::svg::FontFaceUrl).contains(QStringLiteral("src: url(https://fonts.example/dejavu.ttf);")));
+    EXPECT_TRUE(text_of(io::svg::FontFaceUrl)
+                    .contains(QStringLiteral("src: url(https://fonts.example/dejavu.ttf);")));
     const QString linked = text_of(io::svg::ExternalStylesheet);
     EXPECT_TRUE(linked.contains(QStringLiteral("href=\"https://fonts.example/dejavu.css\"")));
     EXPECT_FALSE(linked.contains(QStringLiteral("<style")));
@@ -466,7 +481,10 @@ TEST(SvgExport, FontsFollowTheirMode)
 TEST(SvgExport, DefinitionIdsAndLayerRange)
 {
     Drawing d;
-    for ( const char* name : {"Brand Blue", "Brand Blue", "3D", "\xc3\x9cn\xc3\xaf" "code", ""} )
+    for ( const char* name : {"Brand Blue", "Brand Blue", "3D",
+                              "\xc3\x9cn\xc3\xaf"
+                              "code",
+                              ""} )
         d.document.assets()->add_color(QColor(10, 20, 30), QString::fromUtf8(name));
     auto layer = d.layer();
     layer->get_animation()->first_frame.set(10);
@@ -474,13 +492,15 @@ TEST(SvgExport, DefinitionIdsAndLayerRange)
 
     io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
     renderer.write_main(d.comp);
-    const QDomNodeList swatches = renderer.dom().elementsByTagName(QStringLiteral("linearGradient"));
+    const QDomNodeList swatches =
+        renderer.dom().elementsByTagName(QStringLiteral("linearGradient"));
     QStringList ids;
     for ( int i = 0; i < swatches.size(); i++ )
         ids.push_back(swatches.at(i).toElement().attribute(QStringLiteral("id")));
     ASSERT_EQ(ids.size(), 5);
-    EXPECT_EQ(ids.mid(0, 4), QStringList({QStringLiteral("Brand_Blue"), QStringLiteral("Brand_Blue1"),
-                                          QStringLiteral("_3D"), QStringLiteral("_ncode")}));
+    EXPECT_EQ(ids.mid(0, 4),
+              QStringList({QStringLiteral("Brand_Blue"), QStringLiteral("Brand_Blue1"),
+                           QStringLiteral("_3D"), QStringLiteral("_ncode")}));
     EXPECT_TRUE(ids[4].startsWith(QStringLiteral("NamedColor_")));
 
     const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
@@ -489,6 +509,61 @@ TEST(SvgExport, DefinitionIdsAndLayerRange)
     EXPECT_EQ(display.attribute(QStringLiteral("attributeName")), QStringLiteral("display"));
     EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
     EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.166667;0.833333"));
+}
+
+// SMIL times in seconds and says nothing of how long a looping document is: the frame rate and
+// frame range come back as they were, whatever the loops would make of them.
+TEST(SvgExport, FrameRateAndRangeRoundTrip)
+{
+    struct Timing
+    {
+        float fps, first, last;
+    };
+    for ( const Timing& timing : {Timing{30, 0, 45}, Timing{24, 10, 58}, Timing{29.97f, 0, 100}} )
+    {
+        SCOPED_TRACE(timing.fps);
+        Drawing d;
+        d.comp->fps.set(timing.fps);
+        d.comp->get_animation()->first_frame.set(timing.first);
+        d.comp->get_animation()->last_frame.set(timing.last);
+        auto moving = rect(d, d.layer()->shapes, {50, 50}, {20, 20});
+        moving->position.set_keyframe(timing.first, QPointF(50, 50));
+        moving->position.set_keyframe(timing.last, QPointF(150, 150));
+        svg_test::Imported back = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(back.ok);
+        EXPECT_FLOAT_EQ(back.comp()->fps.get(), timing.fps);
+        EXPECT_FLOAT_EQ(back.comp()->animation->first_frame.get(), timing.first);
+        EXPECT_FLOAT_EQ(back.comp()->animation->last_frame.get(), timing.last);
+    }
+}
+
+// A layer of a pre-composition that starts later and plays slower shows over its own frames as
+// the document times them, and a still player, drawing the first frame, does not show it.
+TEST(SvgExport, LayerRangeFollowsThePreCompositionTiming)
+{
+    Drawing d;
+    auto inner = d.document.assets()->add_comp_no_undo();
+    inner->fps.set(30);
+    inner->get_animation()->last_frame.set(60);
+    auto shown = d.add<Layer>(inner->shapes);
+    shown->get_animation()->first_frame.set(0);
+    shown->get_animation()->last_frame.set(20);
+    filled_rect(d, shown->shapes, {50, 50}, {40, 40}, [](Fill* fill) { fill->color.set(Qt::red); });
+    auto layer = d.add<PreCompLayer>(d.comp->shapes);
+    layer->composition.set(inner);
+    layer->timing->start_time.set(6);
+    layer->timing->stretch.set(2);
+
+    io::svg::SvgRenderer renderer(io::svg::Smil, io::svg::Ignore);
+    renderer.write_main(d.comp);
+    const QDomNodeList animations = renderer.dom().elementsByTagName(QStringLiteral("animate"));
+    ASSERT_EQ(animations.size(), 1);
+    const QDomElement display = animations.at(0).toElement();
+    EXPECT_EQ(display.attribute(QStringLiteral("values")), QStringLiteral("none;inline;none"));
+    // Frames 6 and 46 of 60.
+    EXPECT_EQ(display.attribute(QStringLiteral("keyTimes")), QStringLiteral("0;0.100000;0.766667"));
+    EXPECT_EQ(display.parentNode().toElement().attribute(QStringLiteral("display")),
+              QStringLiteral("none"));
 }
 
 // A browser plays the SMIL output: paused at each sampled time it shows what we render.
@@ -508,22 +583,28 @@ TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
         for ( double frame : scene.frames )
         {
             SCOPED_TRACE(frame);
-            const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
+            const QString name =
+                QStringLiteral("%1_%2").arg(QString::fromLatin1(scene.name)).arg(frame);
             QFile page(dir.filePath(name + QStringLiteral(".html")));
             ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write("<!DOCTYPE html><html><body style='margin:0;background:transparent'>" + svg
-                       + "<script>const s = document.querySelector('svg'); s.pauseAnimations(); s.setCurrentTime("
-                       + QByteArray::number(frame / d.comp->fps.get()) + ");</script></body></html>");
+            page.write("<!DOCTYPE html><html><body style='margin:0;background:transparent'>" + svg +
+                       "<script>const s = document.querySelector('svg'); s.pauseAnimations(); "
+                       "s.setCurrentTime(" +
+                       QByteArray::number(frame / d.comp->fps.get()) + ");</script></body></html>");
             page.close();
             const QString png = dir.filePath(name + QStringLiteral(".png"));
-            ASSERT_EQ(run(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
-                                     QStringLiteral("--default-background-color=00000000"),
-                                     QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
-                                     QStringLiteral("--window-size=200,200"), QStringLiteral("--screenshot=") + png,
-                                     QUrl::fromLocalFile(page.fileName()).toString()}),
-                      0);
-            EXPECT_LE(svg_test::image_difference(QImage(png), d.comp->render_image(frame, QSize(200, 200))), tolerance);
+            ASSERT_EQ(
+                run(chromium,
+                    {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                     QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
+                     QStringLiteral("--default-background-color=00000000"),
+                     QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--window-size=200,200"), QStringLiteral("--screenshot=") + png,
+                     QUrl::fromLocalFile(page.fileName()).toString()}),
+                0);
+            EXPECT_LE(svg_test::image_difference(QImage(png),
+                                                 d.comp->render_image(frame, QSize(200, 200))),
+                      tolerance);
         }
     }
 }
@@ -554,7 +635,8 @@ TEST(SvgExport, TextIsWrittenAsLines)
     EXPECT_TRUE(style.contains(QLatin1String("font-style:normal;"))) << style.toStdString();
     EXPECT_TRUE(style.contains(QLatin1String("font-size:"))) << style.toStdString();
     EXPECT_EQ(element.attribute(QStringLiteral("x")), QStringLiteral("20"));
-    EXPECT_FALSE(element.firstChildElement(QStringLiteral("animate")).isNull()) << "the position moves";
+    EXPECT_FALSE(element.firstChildElement(QStringLiteral("animate")).isNull())
+        << "the position moves";
     const QDomNodeList spans = element.elementsByTagName(QStringLiteral("tspan"));
     ASSERT_EQ(spans.size(), 3);
     const double spacing = text->font->line_spacing();
@@ -569,15 +651,16 @@ TEST(SvgExport, TextIsWrittenAsLines)
     auto imported = svg_test::import_svg(save_svg(d.comp));
     ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
     QStringList lines;
-    std::function<void(ObjectListProperty<ShapeElement>&)> walk = [&](ObjectListProperty<ShapeElement>& list) {
-        for ( ShapeElement* shape : list )
-        {
-            if ( auto read = qobject_cast<TextShape*>(shape) )
-                lines.push_back(read->text.get());
-            else if ( auto group = qobject_cast<Group*>(shape) )
-                walk(group->shapes);
-        }
-    };
+    std::function<void(ObjectListProperty<ShapeElement>&)> walk =
+        [&](ObjectListProperty<ShapeElement>& list) {
+            for ( ShapeElement* shape : list )
+            {
+                if ( auto read = qobject_cast<TextShape*>(shape) )
+                    lines.push_back(read->text.get());
+                else if ( auto group = qobject_cast<Group*>(shape) )
+                    walk(group->shapes);
+            }
+        };
     walk(imported.comp()->shapes);
     EXPECT_EQ(lines, (QStringList{"One", "Two", "Three"}));
     const QImage ours = d.comp->render_image(0, QSize(200, 200), Qt::transparent);
@@ -596,7 +679,8 @@ TEST(SvgExport, TextIsWrittenAsLines)
     ASSERT_TRUE(still.open(QIODevice::WriteOnly));
     still.write(write_svg(d.comp, io::svg::Still));
     still.close();
-    const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(), dir.filePath(QStringLiteral("text.png")));
+    const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(),
+                                                     dir.filePath(QStringLiteral("text.png")));
     // 0.05 here; the empty image is 3.0 away.
     EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
 }
@@ -751,6 +835,66 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
         QDomDocument dom;
         ASSERT_TRUE(dom.setContent(write_svg(d.comp, io::svg::Still)));
         EXPECT_EQ(dom.elementsByTagName(QStringLiteral("path")).size(), 1) << c.name;
+        expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
+    }
+}
+
+// A modifier's output is geometry a path holds: the fill or stroke it paints draws what the
+// modifier leaves, also through a group, and an eased trim between its keyframes.
+TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
+{
+    static const auto star = [](Drawing& d, ObjectListProperty<ShapeElement>& list) {
+        auto fill = d.add<Fill>(list);
+        fill->color.set(QColor(90, 160, 30));
+        auto shape = d.add<PolyStar>(list);
+        shape->position.set(QPointF(100, 100));
+        shape->outer_radius.set(80);
+        shape->inner_radius.set(30);
+    };
+    static const auto trimmed = [](Drawing& d) {
+        Layer* layer = d.layer();
+        auto trim = d.add<Trim>(layer->shapes);
+        trim->start.set(0.1f);
+        trim->end.set_keyframe(0, 0.2f)->set_transition(
+            KeyframeTransition(QPointF(0.42, 0), QPointF(0.58, 1)));
+        trim->end.set_keyframe(50, 0.95f);
+        auto stroke = d.add<Stroke>(layer->shapes);
+        stroke->color.set(QColor(30, 30, 30));
+        stroke->width.set(12);
+        rect(d, layer->shapes, {100, 100}, {150, 110});
+    };
+    const Built cases[] = {
+        {"round_corners",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<RoundCorners>(layer->shapes)->radius.set(30);
+             star(d, layer->shapes);
+         },
+         0},
+        {"offset_path_over_a_group",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<OffsetPath>(layer->shapes)->amount.set(12);
+             star(d, d.add<Group>(layer->shapes)->shapes);
+         },
+         0},
+        {"inflate",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<InflateDeflate>(layer->shapes)->amount.set(0.6f);
+             star(d, layer->shapes);
+         },
+         0},
+        {"trim_start", trimmed, 0},
+        {"trim_eased", trimmed, 17},
+        {"trim_end", trimmed, 50},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for ( const Built& c : cases )
+    {
+        Drawing d;
+        c.build(d);
         expect_drawn_alike(d, c.frame, dir, QString::fromLatin1(c.name));
     }
 }

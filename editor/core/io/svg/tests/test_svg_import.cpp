@@ -14,6 +14,7 @@
 #include "editor/core/io/svg/svg_parser.hpp"
 #include "editor/core/io/svg/tests/hostile_bodies.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -650,6 +651,56 @@ TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)
     EXPECT_EQ(still.document->undo_stack().count(), 0);
 }
 
+// The editor states the frame rate and range of what it writes; a statement no document can
+// have is passed over for what the animations give, and a composition the drawing goes into
+// keeps its frame rate, the range timed in seconds.
+TEST(SvgAnimation, StatedTimingSetsTheRange)
+{
+    const char* loop = "<rect width='10' height='10'><animate attributeName='x' values='0;5' "
+                       "dur='0.5s' repeatCount='indefinite'/></rect>";
+    auto root = [](const char* timing) {
+        return "width='100' height='100' xmlns:kelvane='https://kelvane.org/svg' " +
+               std::string(timing);
+    };
+    struct Case
+    {
+        const char* timing;
+        float fps, first, last;
+    };
+    for ( const Case& c : {
+              Case{"kelvane:fps='25' kelvane:first_frame='5' kelvane:last_frame='30'", 25, 5, 30},
+              // What the loop gives at the default frame rate: whole periods, at least 180 frames.
+              Case{"kelvane:fps='0' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='25' kelvane:first_frame='30' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='nan' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='25' kelvane:last_frame='30'", 60, 0, 180},
+              Case{"kelvane:fps='1e-300' kelvane:first_frame='0' kelvane:last_frame='30'", 60, 0,
+                   180},
+          } )
+    {
+        SCOPED_TRACE(c.timing);
+        auto imported = import_svg(svg(loop, root(c.timing).c_str()));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_FLOAT_EQ(imported.comp()->fps.get(), c.fps);
+        EXPECT_FLOAT_EQ(imported.comp()->animation->first_frame.get(), c.first);
+        EXPECT_FLOAT_EQ(imported.comp()->animation->last_frame.get(), c.last);
+    }
+
+    model::Document document;
+    auto open = document.assets()->add_comp_no_undo();
+    open->fps.set(50);
+    const QByteArray data =
+        svg(loop, root("kelvane:fps='25' kelvane:first_frame='5' kelvane:last_frame='30'").c_str());
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_TRUE(format && format->open(buffer, QStringLiteral("drawing.svg"), &document, {}));
+    EXPECT_FLOAT_EQ(open->fps.get(), 50);
+    EXPECT_FLOAT_EQ(open->animation->first_frame.get(), 10);
+    EXPECT_FLOAT_EQ(open->animation->last_frame.get(), 60);
+}
+
 template <class T>
 std::vector<T*> find_all(const model::ShapeListProperty& shapes)
 {
@@ -1077,12 +1128,14 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect width='200' height='200' fill='rgba(0,127,0,2)'/>",
          square,
          {100, 100},
-         QColor(0, 127, 0), true},
+         QColor(0, 127, 0),
+         true},
         {"colour percentages out of range",
          "<rect width='200' height='200' fill='rgb(-10%,50%,120%)'/>",
          square,
          {100, 100},
-         QColor(0, 128, 255), true},
+         QColor(0, 128, 255),
+         true},
         // Fractions round to the nearest step; resvg refuses them (and paints black), librsvg
         // reads them as browsers do.
         {"colour with fractions",
@@ -1099,27 +1152,32 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<text x='10' y='100' fill='green'>\u2588</text>",
          square,
          {15, 95},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         {"text of no size, beyond",
          "<text x='10' y='100' fill='green'>\u2588</text>",
          square,
          {40, 70},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         {"font size in em of the parent's",
          "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
          square,
          {30, 80},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         {"font size in em of the parent's, beyond",
          "<g font-size='12'><text x='10' y='100' font-size='4em' fill='green'>\u2588</text></g>",
          square,
          {60, 80},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         {"font size in percent of the parent's, beyond",
          "<g font-size='12'><text x='10' y='100' font-size='400%' fill='green'>\u2588</text></g>",
          square,
          {60, 80},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         // The keywords are sizes of their own, medium the default: librsvg draws medium at
         // 16 pixels as browsers do; resvg gives the parent's size.
         {"font size medium",
@@ -1133,24 +1191,28 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<text x='10' y='100' font-size='xx-large' fill='green'>\u2588</text>",
          square,
          {50, 60},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         // A step of a fifth from the parent's size.
         {"font size smaller",
          "<text x='10' y='100' font-size='smaller' fill='green'>\u2588</text>",
          square,
          {24, 85},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         {"font size larger",
          "<g font-size='40'><text x='10' y='100' font-size='larger' fill='green'>\u2588</text></g>",
          square,
          {55, 60},
-         QColor(255, 255, 255), true},
+         QColor(255, 255, 255),
+         true},
         // A transform in the style attribute counts, as one in a style sheet does.
         {"transform in the style attribute",
          "<rect x='10' y='10' width='80' height='80' fill='green' style='transform:scale(2)'/>",
          square,
          {150, 150},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         // There it is CSS, whose numbers carry units: librsvg reads them as browsers do,
         // resvg draws nothing.
         {"transform with units in the style attribute",
@@ -1167,7 +1229,8 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect width='200' height='200' fill='red' clip-path='url(#c)'/>",
          square,
          {100, 100},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         // What is not displayed has no box; what is hidden keeps it.
         {"box clip without what is not displayed",
          "<rect width='200' height='200' fill='green'/><clipPath id='c' "
@@ -1176,7 +1239,8 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect x='100' width='100' height='200' fill='red' display='none'/></g>",
          square,
          {75, 100},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         {"box clip with what is hidden",
          "<rect width='200' height='200' fill='green'/><clipPath id='c' "
          "clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
@@ -1184,21 +1248,24 @@ TEST(SvgDrawing, RulesAsBrowsersFollowThem)
          "<rect x='100' width='100' height='200' fill='red' visibility='hidden'/></g>",
          square,
          {75, 100},
-         QColor(0, 0, 255), true},
+         QColor(0, 0, 255),
+         true},
         // A text inside a text is not drawn.
         {"text in a text",
          "<rect width='200' height='200' fill='green'/><text x='10' y='150'>"
          "<text font-size='100' fill='red'>\u2588</text></text>",
          square,
          {40, 120},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
         // A tspan has no transform of its own.
         {"transform on a tspan",
          "<text x='10' y='150' font-size='100' fill='green'>"
          "<tspan transform='translate(100,0)'>\u2588</tspan></text>",
          square,
          {40, 120},
-         QColor(0, 128, 0), true},
+         QColor(0, 128, 0),
+         true},
     };
     // The outside renderers draw the rows that say so as they say, where they are installed.
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));

@@ -290,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"g > { fill: red } > rect { fill: red }", "<g><rect/></g>", {}},
         SelectorCase{"/* rect { fill: red } */ .a { fill: blue }", "<rect class='a'/>", {10}},
         SelectorCase{"@font-face { font-family: F } rect { fill: red }", "<rect/>", {1}},
-        SelectorCase{
-            "@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}),
+        SelectorCase{"@media print { rect { fill: red } } circle { fill: red }", "<circle/>", {1}}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.css); });
 
 // A long chain of descendant compounds that fails at its far end, over a deep tree, would

@@ -82,7 +82,8 @@ TEST(SvgPreview, PageWrapsTheAnimatedDrawingInTheSharedHead)
     EXPECT_TRUE(head.contains("<title>Dot: SVG Preview</title>"));
     EXPECT_TRUE(head.contains("width: 512px; height: 512px;"));
     const QByteArray body = page.mid(head.size());
-    EXPECT_TRUE(body.startsWith("<body><div id='animation'><?xml") || body.startsWith("<body><div id='animation'><svg"))
+    EXPECT_TRUE(body.startsWith("<body><div id='animation'><?xml") ||
+                body.startsWith("<body><div id='animation'><svg"))
         << body.left(80).constData();
     EXPECT_TRUE(body.endsWith("</div></body></html>"));
     EXPECT_TRUE(body.contains("<animate"));
@@ -139,15 +140,16 @@ TEST(SvgClipboard, PastedSvgBecomesObjectsAndBrokenTextOneWarning)
         ASSERT_FALSE(pasted.empty());
         EXPECT_EQ(pasted.main->width.get(), 512);
         std::vector<Rect*> rects;
-        std::function<void(ObjectListProperty<ShapeElement>&)> walk = [&](ObjectListProperty<ShapeElement>& list) {
-            for ( ShapeElement* shape : list )
-            {
-                if ( auto rect = qobject_cast<Rect*>(shape) )
-                    rects.push_back(rect);
-                else if ( auto group = qobject_cast<Group*>(shape) )
-                    walk(group->shapes);
-            }
-        };
+        std::function<void(ObjectListProperty<ShapeElement>&)> walk =
+            [&](ObjectListProperty<ShapeElement>& list) {
+                for ( ShapeElement* shape : list )
+                {
+                    if ( auto rect = qobject_cast<Rect*>(shape) )
+                        rects.push_back(rect);
+                    else if ( auto group = qobject_cast<Group*>(shape) )
+                        walk(group->shapes);
+                }
+            };
         walk(pasted.main->shapes);
         ASSERT_EQ(rects.size(), 1u);
         EXPECT_EQ(rects[0]->size.get(), QSizeF(80, 60));
@@ -157,12 +159,14 @@ TEST(SvgClipboard, PastedSvgBecomesObjectsAndBrokenTextOneWarning)
         io::mime::DeserializedData pasted = mime.deserialize("<svg");
         EXPECT_TRUE(pasted.empty());
         ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].startsWith(QLatin1String("svg: Clipboard:1:"))) << log.lines[0].toStdString();
+        EXPECT_TRUE(log.lines[0].startsWith(QLatin1String("svg: Clipboard:1:")))
+            << log.lines[0].toStdString();
         EXPECT_TRUE(log.lines[0].contains(QLatin1String(": XML Parse Error: ")));
     }
     {
         io::mime::DeserializedData pasted = mime.deserialize(
-            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape'"
+            "<svg xmlns='http://www.w3.org/2000/svg' "
+            "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape'"
             " width='50' height='50'><g inkscape:groupmode='layer' inkscape:label='Top'>"
             "<rect width='10' height='10'/></g></svg>");
         ASSERT_FALSE(pasted.empty());

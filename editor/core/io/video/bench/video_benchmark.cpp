@@ -33,14 +33,17 @@ struct Animation
         comp->animation->last_frame.set(frame_count);
         for ( int i = 0; i < 8; ++i )
         {
-            auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+            auto fill = static_cast<model::Fill*>(
+                comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
             fill->color.set_keyframe(0, QColor::fromHsv(i * 45, 200, 230));
             fill->color.set_keyframe(frame_count, QColor::fromHsv((i * 45 + 180) % 360, 200, 230));
-            model::ShapeElement* shape = i % 2
-                ? static_cast<model::ShapeElement*>(comp->shapes.insert(std::make_unique<model::Ellipse>(&document), -1))
-                : comp->shapes.insert(std::make_unique<model::Rect>(&document), -1);
+            model::ShapeElement* shape =
+                i % 2 ? static_cast<model::ShapeElement*>(
+                            comp->shapes.insert(std::make_unique<model::Ellipse>(&document), -1))
+                      : comp->shapes.insert(std::make_unique<model::Rect>(&document), -1);
             const QSizeF size(width / 4.0, height / 4.0);
-            const QPointF from(width * (i + 1) / 9.0, height * 0.2), to(width * (8 - i) / 9.0, height * 0.8);
+            const QPointF from(width * (i + 1) / 9.0, height * 0.2),
+                to(width * (8 - i) / 9.0, height * 0.8);
             shape->get_property(QStringLiteral("size"))->set_value(size);
             if ( auto rect = qobject_cast<model::Rect*>(shape) )
             {
@@ -67,12 +70,14 @@ void BM_VideoExport(benchmark::State& state)
     qint64 bytes = 0;
     for ( auto _ : state )
     {
-        QByteArray data = format->save(animation.comp, {{"dezadi:threads", encoder_threads}}, QStringLiteral("bench.mp4"));
+        QByteArray data = format->save(animation.comp, {{"dezadi:threads", encoder_threads}},
+                                       QStringLiteral("bench.mp4"));
         if ( data.isEmpty() )
             state.SkipWithError("export failed");
         bytes = data.size();
     }
-    state.counters["fps"] = benchmark::Counter(double(frame_count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(frame_count), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes"] = double(bytes);
 }
 
@@ -82,11 +87,13 @@ void BM_BareEncoder(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = int(state.range(1));
     Animation animation(width, height);
-    const AVCodec* codec = avcodec_find_encoder(av_guess_format("mp4", nullptr, nullptr)->video_codec);
+    const AVCodec* codec =
+        avcodec_find_encoder(av_guess_format("mp4", nullptr, nullptr)->video_codec);
 
     std::vector<av::FramePtr> frames;
-    av::ScalerPtr scaler(sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
-                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
+    av::ScalerPtr scaler(sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height,
+                                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                        nullptr));
     for ( int t = 0; t < frame_count; ++t )
     {
         QImage image = animation.comp->render_image(t, animation.comp->size(), QColor());
@@ -138,17 +145,29 @@ void BM_BareEncoder(benchmark::State& state)
         avcodec_send_frame(context.get(), nullptr);
         drain();
     }
-    state.counters["fps"] = benchmark::Counter(double(frame_count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(frame_count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace
 
-BENCHMARK(BM_VideoExport)->Args({512, 512})->Args({1920, 1080})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BareEncoder)->Args({512, 512})->Args({1920, 1080})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_VideoExport)
+    ->Args({512, 512})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_BareEncoder)
+    ->Args({512, 512})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     benchmark::Initialize(&argc, argv);

@@ -10,36 +10,12 @@
 #include "editor/core/io/video/option_policy.hpp"
 #include "editor/core/io/video/video_format.hpp"
 #include "editor/core/io/video/video_stream.hpp"
+#include "tests/support/short_device.hpp"
 
 using namespace kelvane;
 using namespace kelvane::io::video::test;
 
 namespace {
-
-/// A device that accepts at most `limit` bytes in total and cannot seek.
-class LimitedPipe : public QIODevice
-{
-public:
-    explicit LimitedPipe(qint64 limit) : limit(limit) { open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-
-    QByteArray data;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* bytes, qint64 size) override
-    {
-        qint64 room = limit - data.size();
-        if ( room <= 0 )
-            return -1;
-        qint64 taken = std::min(room, size);
-        data.append(bytes, taken);
-        return taken;
-    }
-
-private:
-    qint64 limit;
-};
 
 void log_line(int level, const char* text)
 {
@@ -99,11 +75,11 @@ TEST(AvLayer, DeviceCallbacksReportFailures)
     EXPECT_EQ(av::DeviceIo::read_packet(&buffer, read, 4), AVERROR_EOF);
 
     // A device that cannot seek refuses every seek; a short write is a failed write.
-    LimitedPipe pipe(4);
+    kelvane::test::FillingDevice pipe(4, true);
     EXPECT_LT(av::DeviceIo::seek(&pipe, 0, SEEK_SET), 0);
     EXPECT_LT(av::DeviceIo::seek(&pipe, 0, AVSEEK_SIZE), 0);
     EXPECT_LT(av::DeviceIo::write_packet(&pipe, text, 6), 0);
-    EXPECT_EQ(pipe.data, "abcd");
+    EXPECT_EQ(pipe.kept, "abcd");
 }
 
 TEST(AvLayer, LogBridgeForwardsByLevelAndRestores)
@@ -112,7 +88,9 @@ TEST(AvLayer, LogBridgeForwardsByLevelAndRestores)
     Messages messages(&format);
     QStringList app_log;
     auto connection = QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
-        [&app_log](const app::log::LogLine& line) { app_log.push_back(line.source + ": " + line.message); });
+                                       [&app_log](const app::log::LogLine& line) {
+                                           app_log.push_back(line.source + ": " + line.message);
+                                       });
 
     av_log_set_level(AV_LOG_ERROR);
     {
@@ -148,14 +126,16 @@ TEST(AvLayer, OddSizesAreScaledIntoAnEvenEncoder)
         bool scaled;
     };
     // Animated PNG takes RGBA as it is; H.264 or other encoders of the mp4 default convert.
-    const Case cases[] = {{"apng", 640, 480, false}, {"apng", 641, 481, true}, {"mp4", 64, 48, true}};
+    const Case cases[] = {
+        {"apng", 640, 480, false}, {"apng", 641, 481, true}, {"mp4", 64, 48, true}};
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.muxer);
         AVFormatContext* raw = nullptr;
         ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, c.muxer, nullptr), 0);
         av::FormatContextPtr context(raw);
-        av::Video video(context.get(), av::Dict(), context->oformat->video_codec, 1000000, c.width, c.height, 25);
+        av::Video video(context.get(), av::Dict(), context->oformat->video_codec, 1000000, c.width,
+                        c.height, 25);
         EXPECT_EQ(video.codec_context->width, c.width & ~1);
         EXPECT_EQ(video.codec_context->height, c.height & ~1);
         EXPECT_EQ(av_cmp_q(video.stream->time_base, AVRational{1, 25}), 0);

@@ -25,7 +25,8 @@ QString run(const QString& program, const QStringList& arguments)
 std::pair<double, int> mediainfo(const QString& path)
 {
     const QString out = run(QStringLiteral("mediainfo"),
-                            {QStringLiteral("--Output=Video;%Duration%|%FrameCount%"), path}).trimmed();
+                            {QStringLiteral("--Output=Video;%Duration%|%FrameCount%"), path})
+                            .trimmed();
     const QStringList parts = out.split(QLatin1Char('|'));
     if ( parts.size() != 2 )
         return {-1, -1};
@@ -36,12 +37,13 @@ std::pair<double, int> mediainfo(const QString& path)
 std::pair<double, int> discoverer(const QString& path)
 {
     const QString out = run(QStringLiteral("gst-discoverer-1.0"), {QStringLiteral("-v"), path});
-    auto duration = QRegularExpression(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+\\.\\d+)")).match(out);
+    auto duration =
+        QRegularExpression(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+\\.\\d+)")).match(out);
     auto rate = QRegularExpression(QStringLiteral("Frame rate: (\\d+)/(\\d+)")).match(out);
     if ( !duration.hasMatch() || !rate.hasMatch() )
         return {-1, -1};
-    double seconds = duration.captured(1).toInt() * 3600 + duration.captured(2).toInt() * 60
-                   + duration.captured(3).toDouble();
+    double seconds = duration.captured(1).toInt() * 3600 + duration.captured(2).toInt() * 60 +
+                     duration.captured(3).toDouble();
     double fps = rate.captured(1).toDouble() / rate.captured(2).toDouble();
     return {seconds, int(std::lround(seconds * fps))};
 }

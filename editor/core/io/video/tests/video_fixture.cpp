@@ -11,10 +11,10 @@ namespace kelvane::io::video::test {
 Messages::Messages(ImportExport* format)
 {
     connection = QObject::connect(format, &ImportExport::message,
-        [this](const QString& text, app::log::Severity severity) {
-            static const char* marks[] = {"I", "W", "E"};
-            lines.push_back(QString(marks[severity]) + ": " + text);
-        });
+                                  [this](const QString& text, app::log::Severity severity) {
+                                      static const char* marks[] = {"I", "W", "E"};
+                                      lines.push_back(QString(marks[severity]) + ": " + text);
+                                  });
 }
 
 Messages::~Messages()
@@ -30,8 +30,7 @@ int Messages::count(char mark) const
     return n;
 }
 
-VideoFixture::VideoFixture()
-    : comp(document.assets()->add_comp_no_undo())
+VideoFixture::VideoFixture() : comp(document.assets()->add_comp_no_undo())
 {
     comp->width.set(64);
     comp->height.set(48);
@@ -40,10 +39,12 @@ VideoFixture::VideoFixture()
     comp->name.set(QStringLiteral("Moving square"));
 
     // A styler paints the shapes that follow it in the list.
-    auto fill = static_cast<model::Fill*>(comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+    auto fill = static_cast<model::Fill*>(
+        comp->shapes.insert(std::make_unique<model::Fill>(&document), -1));
     fill->color.set_keyframe(0, QColor(255, 0, 0));
     fill->color.set_keyframe(30, QColor(0, 0, 255));
-    auto rect = static_cast<model::Rect*>(comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
+    auto rect = static_cast<model::Rect*>(
+        comp->shapes.insert(std::make_unique<model::Rect>(&document), -1));
     rect->size.set(QSizeF(16, 16));
     rect->position.set_keyframe(0, QPointF(8, 24));
     rect->position.set_keyframe(30, QPointF(56, 24));
@@ -58,9 +59,9 @@ struct InputCloser
 
 QImage to_rgba(const AVFrame* frame)
 {
-    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                     frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_POINT,
-                                     nullptr, nullptr, nullptr);
+    SwsContext* sws =
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     QImage image(frame->width, frame->height, QImage::Format_RGBA8888);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};

@@ -36,44 +36,42 @@ public:
                     {
                         QPointF pos(k * 10 + p, (k % 2) * 50);
                         QPointF handle = tangents ? QPointF(3, 7) : QPointF();
-                        prop->set_keyframe(k * step, QVariant::fromValue(Point(pos, pos - handle, pos + handle)))
+                        prop->set_keyframe(k * step, QVariant::fromValue(
+                                                         Point(pos, pos - handle, pos + handle)))
                             ->set_transition(KeyframeTransition(KeyframeTransition::Ease));
                     }
                     props.push_back(std::move(prop));
                     break;
                 }
                 case 1:
-                    add(std::make_unique<AnimatedProperty<QColor>>(this, name), [](int k) {
-                        return QColor::fromHsv(k * 7 % 360, 200, 200);
-                    });
+                    add(std::make_unique<AnimatedProperty<QColor>>(this, name),
+                        [](int k) { return QColor::fromHsv(k * 7 % 360, 200, 200); });
                     break;
                 case 2:
-                    add(std::make_unique<AnimatedProperty<QVector2D>>(this, name), [](int k) {
-                        return QVector2D(k, -k);
-                    });
+                    add(std::make_unique<AnimatedProperty<QVector2D>>(this, name),
+                        [](int k) { return QVector2D(k, -k); });
                     break;
                 case 3:
-                    add(std::make_unique<AnimatedProperty<QSizeF>>(this, name), [](int k) {
-                        return QSizeF(k, k * 2);
-                    });
+                    add(std::make_unique<AnimatedProperty<QSizeF>>(this, name),
+                        [](int k) { return QSizeF(k, k * 2); });
                     break;
                 default:
-                    add(std::make_unique<AnimatedProperty<float>>(this, name), [](int k) {
-                        return float(k % 7);
-                    });
+                    add(std::make_unique<AnimatedProperty<float>>(this, name),
+                        [](int k) { return float(k % 7); });
                     break;
             }
         }
     }
 
 private:
-    template<class Prop, class Make>
+    template <class Prop, class Make>
     void add(std::unique_ptr<Prop> prop, Make make)
     {
         const double step = double(frame_count) / (keyframe_count - 1);
         for ( int k = 0; k < keyframe_count; k++ )
-            prop->set_keyframe(k * step, make(k))->set_transition(
-                KeyframeTransition(k % 3 ? KeyframeTransition::Ease : KeyframeTransition::Overshoot));
+            prop->set_keyframe(k * step, make(k))
+                ->set_transition(KeyframeTransition(k % 3 ? KeyframeTransition::Ease
+                                                          : KeyframeTransition::Overshoot));
         props.push_back(std::move(prop));
     }
 
@@ -90,13 +88,20 @@ void run_frames(benchmark::State& state, bool tangents)
             scene.set_time(frame + 0.5);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(frame_count, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(frame_count, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["evaluations/s"] = benchmark::Counter(
         double(frame_count) * property_count, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_DocumentFramesWithTangents(benchmark::State& state) { run_frames(state, true); }
-void BM_DocumentFramesLinearPositions(benchmark::State& state) { run_frames(state, false); }
+void BM_DocumentFramesWithTangents(benchmark::State& state)
+{
+    run_frames(state, true);
+}
+void BM_DocumentFramesLinearPositions(benchmark::State& state)
+{
+    run_frames(state, false);
+}
 
 } // namespace
 

@@ -23,7 +23,8 @@ public:
     explicit Holder(Document* document) : Object(document) {}
 
     AnimatedProperty<float> number{this, QStringLiteral("number"), 0.f, &Holder::on_number};
-    AnimatedProperty<float> opacity{this, QStringLiteral("opacity"), 1.f, {}, 0.f, 1.f, false, PropertyTraits::Percent};
+    AnimatedProperty<float> opacity{this,  QStringLiteral("opacity"), 1.f, {}, 0.f, 1.f,
+                                    false, PropertyTraits::Percent};
     AnimatedProperty<float> angle{this, QStringLiteral("angle"), 0.f, {}, 0.f, 360.f, true};
     AnimatedProperty<int> count{this, QStringLiteral("count"), 0};
     AnimatedProperty<QColor> color{this, QStringLiteral("color"), QColor(Qt::black)};

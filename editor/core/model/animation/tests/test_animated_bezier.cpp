@@ -139,15 +139,19 @@ TEST_F(ShapeTest, DifferentCountsHoldTheEarlierShape)
 
 TEST_F(ShapeTest, MetaObjectInvokables)
 {
-    EXPECT_STREQ(holder.shape.metaObject()->className(), "kelvane::model::detail::AnimatedPropertyBezier");
-    EXPECT_STREQ(holder.position.metaObject()->className(), "kelvane::model::detail::AnimatedPropertyPosition");
-    EXPECT_TRUE(QMetaObject::invokeMethod(&holder.shape, "split_segment", Q_ARG(int, 0), Q_ARG(double, 0.5)));
+    EXPECT_STREQ(holder.shape.metaObject()->className(),
+                 "kelvane::model::detail::AnimatedPropertyBezier");
+    EXPECT_STREQ(holder.position.metaObject()->className(),
+                 "kelvane::model::detail::AnimatedPropertyPosition");
+    EXPECT_TRUE(QMetaObject::invokeMethod(&holder.shape, "split_segment", Q_ARG(int, 0),
+                                          Q_ARG(double, 0.5)));
     EXPECT_EQ(holder.shape.keyframe(0)->get().size(), 4);
     EXPECT_TRUE(QMetaObject::invokeMethod(&holder.shape, "remove_point", Q_ARG(int, 0)));
     EXPECT_EQ(holder.shape.keyframe(0)->get().size(), 3);
 
     Bezier path;
-    EXPECT_TRUE(QMetaObject::invokeMethod(&holder.position, "bezier", Q_RETURN_ARG(kelvane::math::bezier::Bezier, path)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&holder.position, "bezier",
+                                          Q_RETURN_ARG(kelvane::math::bezier::Bezier, path)));
     EXPECT_EQ(path.size(), 0);
     EXPECT_TRUE(QMetaType::fromName("kelvane::model::KeyframeTransition::Descriptive").isValid());
 }

@@ -28,7 +28,8 @@ double distance_to_curve(const CubicBezierSolver<QPointF>& curve, const QPointF&
     for ( int i = 0; i < 200; i++ )
     {
         double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if ( kelvane::math::length(curve.solve(m1) - p) < kelvane::math::length(curve.solve(m2) - p) )
+        if ( kelvane::math::length(curve.solve(m1) - p) <
+             kelvane::math::length(curve.solve(m2) - p) )
             hi = m2;
         else
             lo = m1;
@@ -53,7 +54,8 @@ TEST_F(AnimationTest, PositionStraightAndCurved)
     Point curved(QPointF(0, 0), QPointF(0, 0), QPointF(0, 5));
     pos.set_keyframe(0, QVariant::fromValue(curved));
     EXPECT_FALSE(pos.keyframe(0)->linear());
-    CubicBezierSolver<QPointF> segment(QPointF(0, 0), QPointF(0, 5), QPointF(10, 0), QPointF(10, 0));
+    CubicBezierSolver<QPointF> segment(QPointF(0, 0), QPointF(0, 5), QPointF(10, 0),
+                                       QPointF(10, 0));
     for ( int i = 1; i < 10; i++ )
     {
         QPointF p = pos.get_at(i);
@@ -73,16 +75,20 @@ TEST_F(AnimationTest, PositionKeyframeValues)
     expect_same_point(kf.point(), Point(QPointF(3, 4), QPointF(2, 4), QPointF(4, 4)));
     EXPECT_FALSE(kf.linear());
 
-    EXPECT_TRUE(kf.set_value(QVariant::fromValue(Point(QPointF(1, 1), QPointF(1 + 1e-13, 1), QPointF(1, 1 - 1e-13)))));
+    EXPECT_TRUE(kf.set_value(
+        QVariant::fromValue(Point(QPointF(1, 1), QPointF(1 + 1e-13, 1), QPointF(1, 1 - 1e-13)))));
     EXPECT_TRUE(kf.linear());
-    EXPECT_TRUE(kf.set_value(QVariant::fromValue(Point(QPointF(1, 1), QPointF(1.001, 1), QPointF(1, 1)))));
+    EXPECT_TRUE(
+        kf.set_value(QVariant::fromValue(Point(QPointF(1, 1), QPointF(1.001, 1), QPointF(1, 1)))));
     EXPECT_FALSE(kf.linear());
     EXPECT_FALSE(kf.set_value(QVariant::fromValue(QColor(Qt::red))));
 
     // A bare point written at a keyframe with tangents moves the whole point.
-    holder.position.set_keyframe(0, QVariant::fromValue(Point(QPointF(1, 1), QPointF(0, 1), QPointF(2, 1))));
+    holder.position.set_keyframe(
+        0, QVariant::fromValue(Point(QPointF(1, 1), QPointF(0, 1), QPointF(2, 1))));
     holder.position.set_keyframe(0, QPointF(5, 5));
-    expect_same_point(holder.position.keyframe(0)->point(), Point(QPointF(5, 5), QPointF(4, 5), QPointF(6, 5)));
+    expect_same_point(holder.position.keyframe(0)->point(),
+                      Point(QPointF(5, 5), QPointF(4, 5), QPointF(6, 5)));
 }
 
 TEST_F(AnimationTest, PositionBezier)
@@ -136,7 +142,8 @@ TEST_F(AnimationTest, SplitLinearPositionKeepsAnimation)
         ASSERT_EQ(chain.size(), 5u);
         pos.clear_keyframes();
         for ( const auto& kf : chain )
-            pos.set_keyframe(kf->time(), kf->value(), nullptr, true)->set_transition(kf->transition());
+            pos.set_keyframe(kf->time(), kf->value(), nullptr, true)
+                ->set_transition(kf->transition());
         for ( int i = 0; i <= 200; i++ )
             expect_near(pos.get_at_impl(i / 10.0).second, expected[i]);
     }
@@ -175,7 +182,8 @@ TEST_F(AnimationTest, SplitCurvedPositionKeepsPath)
         {
             auto a = static_cast<Keyframe<QPointF>*>(chain[i].get());
             auto b = static_cast<Keyframe<QPointF>*>(chain[i + 1].get());
-            CubicBezierSolver<QPointF> piece(a->point().pos, a->point().tan_out, b->point().tan_in, b->point().pos);
+            CubicBezierSolver<QPointF> piece(a->point().pos, a->point().tan_out, b->point().tan_in,
+                                             b->point().pos);
             for ( int k = 0; k <= 10; k++ )
                 EXPECT_LT(distance_to_curve(whole, piece.solve(k / 10.0)), 1e-9);
         }
@@ -197,7 +205,8 @@ TEST_F(AnimationTest, SplitHalfCurvedPositionKeepsPath)
     auto chain = pos.keyframe(0)->split(pos.keyframe(1), {0.3, 0.6});
     ASSERT_EQ(chain.size(), 4u);
     for ( std::size_t i = 1; i + 1 < chain.size(); i++ )
-        EXPECT_LT(distance_to_curve(whole, static_cast<Keyframe<QPointF>*>(chain[i].get())->get()), 1e-9);
+        EXPECT_LT(distance_to_curve(whole, static_cast<Keyframe<QPointF>*>(chain[i].get())->get()),
+                  1e-9);
 }
 
 TEST_F(AnimationTest, PointSplitterAtSaturatedFactorStaysFinite)
@@ -224,9 +233,12 @@ protected:
     void SetUp() override
     {
         auto& pos = holder.position;
-        pos.set_keyframe(0, QVariant::fromValue(Point(QPointF(0, 0), QPointF(0, 0), QPointF(0, 10))));
-        pos.set_keyframe(9, QVariant::fromValue(Point(QPointF(10, 10), QPointF(10, 0), QPointF(20, 10))));
-        pos.set_keyframe(20, QVariant::fromValue(Point(QPointF(30, 0), QPointF(25, 10), QPointF(35, -10))));
+        pos.set_keyframe(0,
+                         QVariant::fromValue(Point(QPointF(0, 0), QPointF(0, 0), QPointF(0, 10))));
+        pos.set_keyframe(
+            9, QVariant::fromValue(Point(QPointF(10, 10), QPointF(10, 0), QPointF(20, 10))));
+        pos.set_keyframe(
+            20, QVariant::fromValue(Point(QPointF(30, 0), QPointF(25, 10), QPointF(35, -10))));
         pos.set_keyframe(30, QPointF(40, 5));
         before = pos.bezier();
     }

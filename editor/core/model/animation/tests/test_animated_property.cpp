@@ -17,9 +17,14 @@ struct SignalLog
 {
     explicit SignalLog(AnimatableBase& prop)
     {
-        QObject::connect(&prop, &AnimatableBase::keyframe_added, &context, [this](int i, KeyframeBase*) { events << QStringLiteral("added %1").arg(i); });
-        QObject::connect(&prop, &AnimatableBase::keyframe_removed, &context, [this](int i) { events << QStringLiteral("removed %1").arg(i); });
-        QObject::connect(&prop, &AnimatableBase::keyframe_updated, &context, [this](int i, KeyframeBase*) { events << QStringLiteral("updated %1").arg(i); });
+        QObject::connect(
+            &prop, &AnimatableBase::keyframe_added, &context,
+            [this](int i, KeyframeBase*) { events << QStringLiteral("added %1").arg(i); });
+        QObject::connect(&prop, &AnimatableBase::keyframe_removed, &context,
+                         [this](int i) { events << QStringLiteral("removed %1").arg(i); });
+        QObject::connect(
+            &prop, &AnimatableBase::keyframe_updated, &context,
+            [this](int i, KeyframeBase*) { events << QStringLiteral("updated %1").arg(i); });
     }
     QObject context;
     QStringList events;
@@ -222,7 +227,8 @@ TEST_F(AnimationTest, MoveKeyframeHandsArrivalsOver)
     auto after_tags = [this] {
         std::vector<int> tags;
         for ( int i = 0; i < holder.number.keyframe_count(); i++ )
-            tags.push_back(int(std::round(holder.number.keyframe(i)->transition().after().x() * 10)));
+            tags.push_back(
+                int(std::round(holder.number.keyframe(i)->transition().after().x() * 10)));
         return tags;
     };
     auto times = [this] {
@@ -232,20 +238,25 @@ TEST_F(AnimationTest, MoveKeyframeHandsArrivalsOver)
         return t;
     };
 
-    struct Case { int index; double time; int result; std::vector<double> times; std::vector<int> tags; };
+    struct Case
+    {
+        int index;
+        double time;
+        int result;
+        std::vector<double> times;
+        std::vector<int> tags;
+    };
     const Case cases[] = {
-        {1, 15, 1, {0, 15, 20, 30}, {1, 2, 3, 4}},
-        {0, 10, 1, {10, 10, 20, 30}, {2, 2, 3, 4}},
-        {1, 25, 2, {0, 20, 25, 30}, {2, 1, 3, 4}},
-        {2, 5, 1, {0, 5, 10, 30}, {2, 1, 3, 4}},
-        {3, -5, 0, {-5, 0, 10, 20}, {4, 1, 2, 4}},
-        {9, 5, 9, {0, 10, 20, 30}, {1, 2, 3, 4}},
+        {1, 15, 1, {0, 15, 20, 30}, {1, 2, 3, 4}}, {0, 10, 1, {10, 10, 20, 30}, {2, 2, 3, 4}},
+        {1, 25, 2, {0, 20, 25, 30}, {2, 1, 3, 4}}, {2, 5, 1, {0, 5, 10, 30}, {2, 1, 3, 4}},
+        {3, -5, 0, {-5, 0, 10, 20}, {4, 1, 2, 4}}, {9, 5, 9, {0, 10, 20, 30}, {1, 2, 3, 4}},
     };
     for ( const Case& c : cases )
     {
         setup();
         SignalLog log(holder.number);
-        EXPECT_EQ(holder.number.move_keyframe(c.index, c.time), c.result) << c.index << " to " << c.time;
+        EXPECT_EQ(holder.number.move_keyframe(c.index, c.time), c.result)
+            << c.index << " to " << c.time;
         EXPECT_EQ(times(), c.times) << c.index << " to " << c.time;
         EXPECT_EQ(after_tags(), c.tags) << c.index << " to " << c.time;
         if ( c.index < 4 )
@@ -291,7 +302,13 @@ TEST_F(AnimationTest, StretchTime)
 
 TEST_F(AnimationTest, FloatBounds)
 {
-    struct Case { float min, max; bool cycle; float in; float out; };
+    struct Case
+    {
+        float min, max;
+        bool cycle;
+        float in;
+        float out;
+    };
     const float lowest = std::numeric_limits<float>::lowest();
     const float highest = std::numeric_limits<float>::max();
     const Case cases[] = {
@@ -312,9 +329,11 @@ TEST_F(AnimationTest, FloatBounds)
     };
     for ( const Case& c : cases )
     {
-        AnimatedProperty<float> prop(&holder, QStringLiteral("bounded"), 0.f, {}, c.min, c.max, c.cycle);
+        AnimatedProperty<float> prop(&holder, QStringLiteral("bounded"), 0.f, {}, c.min, c.max,
+                                     c.cycle);
         prop.set(c.in);
-        EXPECT_FLOAT_EQ(prop.get(), c.out) << c.in << " in [" << c.min << ", " << c.max << "] cycle " << c.cycle;
+        EXPECT_FLOAT_EQ(prop.get(), c.out)
+            << c.in << " in [" << c.min << ", " << c.max << "] cycle " << c.cycle;
         EXPECT_TRUE(prop.set_value(c.in));
         EXPECT_FLOAT_EQ(prop.get(), c.out);
         EXPECT_FLOAT_EQ(prop.set_keyframe(0, QVariant(c.in))->value().toFloat(), c.out);
@@ -336,7 +355,8 @@ TEST_F(AnimationTest, KeyframeIndex)
     for ( auto [time, index] : cases )
         EXPECT_EQ(holder.number.keyframe_index(time), index) << time;
     int invoked = -2;
-    QMetaObject::invokeMethod(&holder.number, "keyframe_index", Q_RETURN_ARG(int, invoked), Q_ARG(double, 25));
+    QMetaObject::invokeMethod(&holder.number, "keyframe_index", Q_RETURN_ARG(int, invoked),
+                              Q_ARG(double, 25));
     EXPECT_EQ(invoked, 1);
 }
 
@@ -378,10 +398,8 @@ TEST_F(AnimationTest, KeyframeIndexFromTheLastPlaceFollowsEdits)
     check(backwards, "backwards");
     check(jumps, "jumps");
     const std::function<void()> edits[] = {
-        [&] { prop.set_keyframe(15, 2.f); },
-        [&] { prop.remove_keyframe(0); },
-        [&] { prop.move_keyframe(1, 27); },
-        [&] { prop.remove_keyframe_at_time(30); },
+        [&] { prop.set_keyframe(15, 2.f); }, [&] { prop.remove_keyframe(0); },
+        [&] { prop.move_keyframe(1, 27); },  [&] { prop.remove_keyframe_at_time(30); },
         [&] { prop.set_keyframe(-5, 3.f); },
     };
     for ( const auto& edit : edits )
@@ -452,7 +470,8 @@ TEST_F(AnimationTest, AssignFrom)
     {
         EXPECT_EQ(holder.other_number.keyframe(i)->time(), holder.number.keyframe(i)->time());
         EXPECT_EQ(holder.other_number.keyframe(i)->get(), holder.number.keyframe(i)->get());
-        EXPECT_EQ(holder.other_number.keyframe(i)->transition(), holder.number.keyframe(i)->transition());
+        EXPECT_EQ(holder.other_number.keyframe(i)->transition(),
+                  holder.number.keyframe(i)->transition());
     }
     EXPECT_FALSE(holder.opacity.assign_from(&holder.number));
     EXPECT_EQ(holder.opacity.keyframe_count(), 0);
@@ -491,53 +510,64 @@ TEST_F(AnimationTest, MovingInTimeSeesKeyframeEditsBetweenMoves)
 {
     using Edit = std::function<void(Holder&)>;
     const std::vector<std::pair<const char*, Edit>> edits = {
-        {"value of the end keyframe", [](Holder& h) {
-            h.number.keyframe(1)->set(30.f);
-            h.position.keyframe(1)->set(QPointF(30, 60));
-        }},
-        {"value through a variant", [](Holder& h) {
-            h.number.keyframe(0)->set_value(QVariant(4.f));
-            h.position.keyframe(0)->set_value(QVariant::fromValue(QPointF(4, 4)));
-        }},
-        {"keyframe inserted inside the span", [](Holder& h) {
-            h.number.set_keyframe(6, 50.f);
-            h.position.set_keyframe(6, QPointF(50, 0));
-        }},
-        {"end keyframe removed", [](Holder& h) {
-            h.number.remove_keyframe(1);
-            h.position.remove_keyframe_at_time(10);
-        }},
-        {"end keyframe moved", [](Holder& h) {
-            h.number.move_keyframe(1, 20);
-            h.position.move_keyframe(1, 20);
-        }},
-        {"keyframe time set on the keyframe", [](Holder& h) {
-            h.number.keyframe(1)->set_time(5.5);
-            h.position.keyframe(1)->set_time(5.5);
-        }},
-        {"transition made a hold", [](Holder& h) {
-            h.number.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
-            h.position.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
-        }},
-        {"transition eased", [](Holder& h) {
-            h.number.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
-            h.position.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
-        }},
-        {"motion path curved", [](Holder& h) {
-            h.position.keyframe(0)->set_point(Point(QPointF(0, 0), QPointF(0, 0), QPointF(0, 40)));
-        }},
-        {"times stretched", [](Holder& h) {
-            h.number.stretch_time(2);
-            h.position.stretch_time(2);
-        }},
-        {"keyframes cleared and made again", [](Holder& h) {
-            h.number.clear_keyframes();
-            h.number.set_keyframe(0, 100.f);
-            h.number.set_keyframe(10, 0.f);
-            h.position.clear_keyframes();
-            h.position.set_keyframe(0, QPointF(100, 100));
-            h.position.set_keyframe(10, QPointF(0, 0));
-        }},
+        {"value of the end keyframe",
+         [](Holder& h) {
+             h.number.keyframe(1)->set(30.f);
+             h.position.keyframe(1)->set(QPointF(30, 60));
+         }},
+        {"value through a variant",
+         [](Holder& h) {
+             h.number.keyframe(0)->set_value(QVariant(4.f));
+             h.position.keyframe(0)->set_value(QVariant::fromValue(QPointF(4, 4)));
+         }},
+        {"keyframe inserted inside the span",
+         [](Holder& h) {
+             h.number.set_keyframe(6, 50.f);
+             h.position.set_keyframe(6, QPointF(50, 0));
+         }},
+        {"end keyframe removed",
+         [](Holder& h) {
+             h.number.remove_keyframe(1);
+             h.position.remove_keyframe_at_time(10);
+         }},
+        {"end keyframe moved",
+         [](Holder& h) {
+             h.number.move_keyframe(1, 20);
+             h.position.move_keyframe(1, 20);
+         }},
+        {"keyframe time set on the keyframe",
+         [](Holder& h) {
+             h.number.keyframe(1)->set_time(5.5);
+             h.position.keyframe(1)->set_time(5.5);
+         }},
+        {"transition made a hold",
+         [](Holder& h) {
+             h.number.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
+             h.position.keyframe(0)->set_transition(KeyframeTransition(D::Hold));
+         }},
+        {"transition eased",
+         [](Holder& h) {
+             h.number.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
+             h.position.keyframe(0)->set_transition(KeyframeTransition(D::Ease));
+         }},
+        {"motion path curved",
+         [](Holder& h) {
+             h.position.keyframe(0)->set_point(Point(QPointF(0, 0), QPointF(0, 0), QPointF(0, 40)));
+         }},
+        {"times stretched",
+         [](Holder& h) {
+             h.number.stretch_time(2);
+             h.position.stretch_time(2);
+         }},
+        {"keyframes cleared and made again",
+         [](Holder& h) {
+             h.number.clear_keyframes();
+             h.number.set_keyframe(0, 100.f);
+             h.number.set_keyframe(10, 0.f);
+             h.position.clear_keyframes();
+             h.position.set_keyframe(0, QPointF(100, 100));
+             h.position.set_keyframe(10, QPointF(0, 0));
+         }},
     };
 
     for ( const auto& [what, edit] : edits )
@@ -572,8 +602,18 @@ TEST_F(AnimationTest, MovingOutOfTheRememberedSpan)
     holder.number.set_keyframe(10, 10.f);
     holder.number.set_keyframe(20, 0.f);
     const std::vector<std::pair<double, float>> moves = {
-        {5, 5}, {10, 10}, {15, 5}, {20, 0}, {25, 0}, {12, 8}, {0, 0}, {-5, 0}, {2, 2}, {NAN, 0},
-        {std::numeric_limits<double>::infinity(), 0}, {18, 2},
+        {5, 5},
+        {10, 10},
+        {15, 5},
+        {20, 0},
+        {25, 0},
+        {12, 8},
+        {0, 0},
+        {-5, 0},
+        {2, 2},
+        {NAN, 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {18, 2},
     };
     for ( const auto& [time, value] : moves )
     {

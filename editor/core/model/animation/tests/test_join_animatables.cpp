@@ -78,13 +78,15 @@ TEST_F(AnimationTest, MixTransitions)
 {
     using K = JoinAnimatables::Keyframe;
     EXPECT_TRUE(K::mix_transitions({}).hold());
-    EXPECT_TRUE(K::mix_transitions({KeyframeTransition(D::Hold), KeyframeTransition(D::Hold)}).hold());
+    EXPECT_TRUE(
+        K::mix_transitions({KeyframeTransition(D::Hold), KeyframeTransition(D::Hold)}).hold());
     auto mixed = K::mix_transitions({KeyframeTransition(D::Ease), KeyframeTransition(D::Linear)});
     EXPECT_NEAR(mixed.before().x(), 1.0 / 3, 1e-15);
     EXPECT_NEAR(mixed.before().y(), 1.0 / 6, 1e-15);
     EXPECT_NEAR(mixed.after().x(), 2.0 / 3, 1e-15);
     EXPECT_NEAR(mixed.after().y(), 5.0 / 6, 1e-15);
-    EXPECT_EQ(K::mix_transitions({KeyframeTransition(D::Hold), KeyframeTransition(D::Ease)}), KeyframeTransition(D::Ease));
+    EXPECT_EQ(K::mix_transitions({KeyframeTransition(D::Hold), KeyframeTransition(D::Ease)}),
+              KeyframeTransition(D::Ease));
 }
 
 TEST_F(AnimationTest, JoinedAnimatableIsReadOnly)

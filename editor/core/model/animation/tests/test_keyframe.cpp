@@ -26,7 +26,7 @@ std::vector<double> cuts_for(const KeyframeTransition& transition)
 }
 
 /// Loads a chain of keyframes into a property so that it can be evaluated.
-template<class Prop>
+template <class Prop>
 void load_chain(Prop& prop, const std::vector<std::unique_ptr<KeyframeBase>>& chain)
 {
     prop.clear_keyframes();
@@ -34,9 +34,9 @@ void load_chain(Prop& prop, const std::vector<std::unique_ptr<KeyframeBase>>& ch
         prop.set_keyframe(kf->time(), kf->value(), nullptr, true)->set_transition(kf->transition());
 }
 
-template<class Prop, class Compare>
-void check_split(Prop& prop, const QVariant& a, const QVariant& b, const KeyframeTransition& transition,
-                 Compare compare)
+template <class Prop, class Compare>
+void check_split(Prop& prop, const QVariant& a, const QVariant& b,
+                 const KeyframeTransition& transition, Compare compare)
 {
     SCOPED_TRACE(transition.before_descriptive());
     prop.clear_keyframes();
@@ -55,8 +55,10 @@ void check_split(Prop& prop, const QVariant& a, const QVariant& b, const Keyfram
 }
 
 const KeyframeTransition split_transitions[] = {
-    KeyframeTransition(D::Ease), KeyframeTransition(D::Overshoot),
-    KeyframeTransition({0.6, -0.8}, {0.3, 1.9}), KeyframeTransition(D::Fast),
+    KeyframeTransition(D::Ease),
+    KeyframeTransition(D::Overshoot),
+    KeyframeTransition({0.6, -0.8}, {0.3, 1.9}),
+    KeyframeTransition(D::Fast),
 };
 
 } // namespace
@@ -64,27 +66,32 @@ const KeyframeTransition split_transitions[] = {
 TEST_F(AnimationTest, SplitFloatKeepsAnimation)
 {
     for ( const auto& t : split_transitions )
-        check_split(holder.number, 0.f, 10.f, t, [](const QVariant& v, const QVariant& e, double time) {
-            EXPECT_NEAR(v.toFloat(), e.toFloat(), 1e-4) << time;
-        });
+        check_split(holder.number, 0.f, 10.f, t,
+                    [](const QVariant& v, const QVariant& e, double time) {
+                        EXPECT_NEAR(v.toFloat(), e.toFloat(), 1e-4) << time;
+                    });
 }
 
 TEST_F(AnimationTest, SplitSizeKeepsAnimation)
 {
     for ( const auto& t : split_transitions )
-        check_split(holder.size, QSizeF(0, 5), QSizeF(10, -5), t, [](const QVariant& v, const QVariant& e, double time) {
-            EXPECT_NEAR(v.toSizeF().width(), e.toSizeF().width(), 1e-9) << time;
-            EXPECT_NEAR(v.toSizeF().height(), e.toSizeF().height(), 1e-9) << time;
-        });
+        check_split(holder.size, QSizeF(0, 5), QSizeF(10, -5), t,
+                    [](const QVariant& v, const QVariant& e, double time) {
+                        EXPECT_NEAR(v.toSizeF().width(), e.toSizeF().width(), 1e-9) << time;
+                        EXPECT_NEAR(v.toSizeF().height(), e.toSizeF().height(), 1e-9) << time;
+                    });
 }
 
 TEST_F(AnimationTest, SplitVectorKeepsAnimation)
 {
     for ( const auto& t : split_transitions )
-        check_split(holder.scale, QVector2D(0, 5), QVector2D(10, -5), t, [](const QVariant& v, const QVariant& e, double time) {
-            EXPECT_NEAR(v.value<QVector2D>().x(), e.value<QVector2D>().x(), 1e-4) << time;
-            EXPECT_NEAR(v.value<QVector2D>().y(), e.value<QVector2D>().y(), 1e-4) << time;
-        });
+        check_split(holder.scale, QVector2D(0, 5), QVector2D(10, -5), t,
+                    [](const QVariant& v, const QVariant& e, double time) {
+                        EXPECT_NEAR(v.value<QVector2D>().x(), e.value<QVector2D>().x(), 1e-4)
+                            << time;
+                        EXPECT_NEAR(v.value<QVector2D>().y(), e.value<QVector2D>().y(), 1e-4)
+                            << time;
+                    });
 }
 
 TEST_F(AnimationTest, SplitBezierKeepsAnimation)
@@ -95,30 +102,31 @@ TEST_F(AnimationTest, SplitBezierKeepsAnimation)
     for ( const auto& t : split_transitions )
         check_split(holder.shape, QVariant::fromValue(a), QVariant::fromValue(b), t,
                     [](const QVariant& v, const QVariant& e, double time) {
-            Bezier actual = v.value<Bezier>();
-            Bezier expected = e.value<Bezier>();
-            ASSERT_EQ(actual.size(), expected.size());
-            for ( int i = 0; i < actual.size(); i++ )
-                expect_same_point(actual[i], expected[i]);
-            (void)time;
-        });
+                        Bezier actual = v.value<Bezier>();
+                        Bezier expected = e.value<Bezier>();
+                        ASSERT_EQ(actual.size(), expected.size());
+                        for ( int i = 0; i < actual.size(); i++ )
+                            expect_same_point(actual[i], expected[i]);
+                        (void)time;
+                    });
 }
 
 TEST_F(AnimationTest, SplitGradientStopsKeepsOffsets)
 {
     QGradientStops a{{0, Qt::black}, {0.5, Qt::red}};
     QGradientStops b{{0.2, Qt::white}, {1, Qt::blue}};
-    check_split(holder.stops, QVariant::fromValue(a), QVariant::fromValue(b), KeyframeTransition(D::Ease),
-                [](const QVariant& v, const QVariant& e, double time) {
-        auto actual = v.value<QGradientStops>();
-        auto expected = e.value<QGradientStops>();
-        ASSERT_EQ(actual.size(), expected.size());
-        for ( int i = 0; i < actual.size(); i++ )
-        {
-            EXPECT_NEAR(actual[i].first, expected[i].first, 1e-9) << time;
-            EXPECT_NEAR(actual[i].second.redF(), expected[i].second.redF(), 1e-3) << time;
-        }
-    });
+    check_split(holder.stops, QVariant::fromValue(a), QVariant::fromValue(b),
+                KeyframeTransition(D::Ease), [](const QVariant& v, const QVariant& e, double time) {
+                    auto actual = v.value<QGradientStops>();
+                    auto expected = e.value<QGradientStops>();
+                    ASSERT_EQ(actual.size(), expected.size());
+                    for ( int i = 0; i < actual.size(); i++ )
+                    {
+                        EXPECT_NEAR(actual[i].first, expected[i].first, 1e-9) << time;
+                        EXPECT_NEAR(actual[i].second.redF(), expected[i].second.redF(), 1e-3)
+                            << time;
+                    }
+                });
 }
 
 TEST_F(AnimationTest, SplitEaseAtHalf)
@@ -183,7 +191,8 @@ TEST_F(AnimationTest, IntAndColourInterpolation)
     EXPECT_EQ(detail::interpolate(0, 10, 0.55), 5);
     EXPECT_EQ(detail::interpolate(0, -10, 0.55), -5);
     EXPECT_EQ(detail::interpolate(0, 10, NAN), 0);
-    EXPECT_EQ(detail::interpolate(0, std::numeric_limits<int>::max(), 3.0), std::numeric_limits<int>::max());
+    EXPECT_EQ(detail::interpolate(0, std::numeric_limits<int>::max(), 3.0),
+              std::numeric_limits<int>::max());
 
     // Overshooting factors keep every channel, alpha included, within 0..1.
     QColor a = QColor::fromRgbF(0.2f, 0.5f, 0.9f, 0.1f);
@@ -205,13 +214,14 @@ TEST_F(AnimationTest, IntAndColourInterpolation)
 TEST_F(AnimationTest, SplitColourKeepsAnimation)
 {
     // Colours keep 16 bits per channel, so the cut keyframes round to that precision.
-    check_split(holder.color, QColor::fromRgbF(0.1f, 0.9f, 0.2f, 1), QColor::fromRgbF(0.8f, 0.3f, 0.6f, 0.5f),
-                KeyframeTransition(D::Ease), [](const QVariant& v, const QVariant& e, double time) {
-        QColor a = v.value<QColor>(), b = e.value<QColor>();
-        EXPECT_NEAR(a.redF(), b.redF(), 1e-4) << time;
-        EXPECT_NEAR(a.greenF(), b.greenF(), 1e-4) << time;
-        EXPECT_NEAR(a.alphaF(), b.alphaF(), 1e-4) << time;
-    });
+    check_split(holder.color, QColor::fromRgbF(0.1f, 0.9f, 0.2f, 1),
+                QColor::fromRgbF(0.8f, 0.3f, 0.6f, 0.5f), KeyframeTransition(D::Ease),
+                [](const QVariant& v, const QVariant& e, double time) {
+                    QColor a = v.value<QColor>(), b = e.value<QColor>();
+                    EXPECT_NEAR(a.redF(), b.redF(), 1e-4) << time;
+                    EXPECT_NEAR(a.greenF(), b.greenF(), 1e-4) << time;
+                    EXPECT_NEAR(a.alphaF(), b.alphaF(), 1e-4) << time;
+                });
 }
 
 TEST_F(AnimationTest, SplitAcrossValueTypesGivesTheEnds)

@@ -29,7 +29,8 @@ struct Snapshot
         : value(prop.value()), mismatch(prop.value_mismatch())
     {
         for ( int i = 0; i < prop.keyframe_count(); i++ )
-            keyframes.push_back({prop.keyframe(i)->time(), prop.keyframe(i)->value(), prop.keyframe(i)->transition()});
+            keyframes.push_back({prop.keyframe(i)->time(), prop.keyframe(i)->value(),
+                                 prop.keyframe(i)->transition()});
     }
 
     bool operator==(const Snapshot&) const = default;
@@ -38,9 +39,14 @@ struct Snapshot
     {
         QString out = QStringLiteral("value %1 mismatch %2;").arg(describe(value)).arg(mismatch);
         for ( const auto& kf : keyframes )
-            out += QStringLiteral(" [%1 %2 %3,%4 %5,%6 %7]").arg(kf.time).arg(describe(kf.value))
-                .arg(kf.transition.before().x()).arg(kf.transition.before().y())
-                .arg(kf.transition.after().x()).arg(kf.transition.after().y()).arg(kf.transition.hold());
+            out += QStringLiteral(" [%1 %2 %3,%4 %5,%6 %7]")
+                       .arg(kf.time)
+                       .arg(describe(kf.value))
+                       .arg(kf.transition.before().x())
+                       .arg(kf.transition.before().y())
+                       .arg(kf.transition.after().x())
+                       .arg(kf.transition.after().y())
+                       .arg(kf.transition.hold());
         return out.toStdString();
     }
 
@@ -49,8 +55,13 @@ struct Snapshot
         if ( v.metaType() == QMetaType::fromType<Point>() )
         {
             auto p = v.value<Point>();
-            return QStringLiteral("(%1,%2 in %3,%4 out %5,%6)").arg(p.pos.x()).arg(p.pos.y())
-                .arg(p.tan_in.x()).arg(p.tan_in.y()).arg(p.tan_out.x()).arg(p.tan_out.y());
+            return QStringLiteral("(%1,%2 in %3,%4 out %5,%6)")
+                .arg(p.pos.x())
+                .arg(p.pos.y())
+                .arg(p.tan_in.x())
+                .arg(p.tan_in.y())
+                .arg(p.tan_out.x())
+                .arg(p.tan_out.y());
         }
         if ( v.metaType() == QMetaType::fromType<QPointF>() )
             return QStringLiteral("(%1,%2)").arg(v.toPointF().x()).arg(v.toPointF().y());
@@ -71,8 +82,10 @@ protected:
     {
         holder.number.set_keyframe(0, 0.f)->set_transition(KeyframeTransition(D::Ease));
         holder.number.set_keyframe(60, 60.f)->set_transition(KeyframeTransition(D::Fast));
-        holder.position.set_keyframe(0, QVariant::fromValue(Point(QPointF(0, 0), QPointF(-1, 0), QPointF(0, 9))));
-        holder.position.set_keyframe(60, QVariant::fromValue(Point(QPointF(60, 0), QPointF(60, 9), QPointF(61, 0))));
+        holder.position.set_keyframe(
+            0, QVariant::fromValue(Point(QPointF(0, 0), QPointF(-1, 0), QPointF(0, 9))));
+        holder.position.set_keyframe(
+            60, QVariant::fromValue(Point(QPointF(60, 0), QPointF(60, 9), QPointF(61, 0))));
         holder.set_time(10);
     }
 
@@ -83,9 +96,13 @@ protected:
         stack().push(command);
         Snapshot after(prop);
         stack().undo();
-        EXPECT_TRUE(Snapshot(prop) == before) << command->text().toStdString() << "\n" << Snapshot(prop).text() << "\n" << before.text();
+        EXPECT_TRUE(Snapshot(prop) == before) << command->text().toStdString() << "\n"
+                                              << Snapshot(prop).text() << "\n"
+                                              << before.text();
         stack().redo();
-        EXPECT_TRUE(Snapshot(prop) == after) << command->text().toStdString() << "\n" << Snapshot(prop).text() << "\n" << after.text();
+        EXPECT_TRUE(Snapshot(prop) == after) << command->text().toStdString() << "\n"
+                                             << Snapshot(prop).text() << "\n"
+                                             << after.text();
         stack().undo();
     }
 };
@@ -100,7 +117,8 @@ TEST_F(CommandTest, SetKeyframeSplitsEasing)
     EXPECT_EQ(holder.number.keyframe(0)->transition(), left);
     EXPECT_EQ(holder.number.keyframe(1)->transition(), right);
     stack().undo();
-    EXPECT_TRUE(Snapshot(holder.number) == before) << Snapshot(holder.number).text() << "\n" << before.text();
+    EXPECT_TRUE(Snapshot(holder.number) == before) << Snapshot(holder.number).text() << "\n"
+                                                   << before.text();
 }
 
 TEST_F(CommandTest, SetKeyframeUpdatesInPlace)
@@ -134,11 +152,15 @@ TEST_F(CommandTest, FirstKeyframeUndoRestoresStaticValue)
 
 TEST_F(CommandTest, PositionKeyframeUndoRestoresTangents)
 {
-    round_trip(holder.position, new SetKeyframe(&holder.position, 60,
-        QVariant::fromValue(Point(QPointF(5, 5), QPointF(1, 2), QPointF(3, 4))), true));
-    round_trip(holder.position, new SetKeyframe(&holder.position, 30, QVariant::fromValue(QPointF(7, 7)), true));
+    round_trip(holder.position,
+               new SetKeyframe(
+                   &holder.position, 60,
+                   QVariant::fromValue(Point(QPointF(5, 5), QPointF(1, 2), QPointF(3, 4))), true));
+    round_trip(holder.position,
+               new SetKeyframe(&holder.position, 30, QVariant::fromValue(QPointF(7, 7)), true));
     round_trip(holder.position, new RemoveKeyframeIndex(&holder.position, 1));
-    round_trip(holder.position, new RemoveAllKeyframes(&holder.position, QVariant::fromValue(QPointF(3, 3))));
+    round_trip(holder.position,
+               new RemoveAllKeyframes(&holder.position, QVariant::fromValue(QPointF(3, 3))));
 }
 
 TEST_F(CommandTest, EveryCommandUndoesExactly)
@@ -149,8 +171,10 @@ TEST_F(CommandTest, EveryCommandUndoesExactly)
     round_trip(holder.number, new RemoveKeyframeTime(&holder.number, 30));
     round_trip(holder.number, new RemoveAllKeyframes(&holder.number, 4.f));
     round_trip(holder.number, new MoveKeyframe(&holder.number, 0, 45));
-    round_trip(holder.number, new SetKeyframeTransition(&holder.number, 1, KeyframeTransition(D::Hold)));
-    round_trip(holder.number, new SetKeyframeTransition(&holder.number, 1, D::Custom, QPointF(0.2, 0.7), true));
+    round_trip(holder.number,
+               new SetKeyframeTransition(&holder.number, 1, KeyframeTransition(D::Hold)));
+    round_trip(holder.number,
+               new SetKeyframeTransition(&holder.number, 1, D::Custom, QPointF(0.2, 0.7), true));
     holder.number.set(33);
     round_trip(holder.number, new RemoveAllKeyframes(&holder.number, 4.f));
     round_trip(holder.number, new SetMultipleAnimated(&holder.number, 12.f, true));
@@ -158,11 +182,13 @@ TEST_F(CommandTest, EveryCommandUndoesExactly)
 
 TEST_F(CommandTest, RemoveMiddleKeyframeHandsOverArrival)
 {
-    holder.number.set_keyframe(30, 20.f)->set_transition(KeyframeTransition({0.5, 0.5}, {0.9, 0.1}));
+    holder.number.set_keyframe(30, 20.f)->set_transition(
+        KeyframeTransition({0.5, 0.5}, {0.9, 0.1}));
     stack().push(new RemoveKeyframeIndex(&holder.number, 1));
     EXPECT_EQ(stack().text(0), "Remove number keyframe 1");
     ASSERT_EQ(holder.number.keyframe_count(), 2);
-    EXPECT_EQ(holder.number.keyframe(0)->transition().before(), KeyframeTransition(D::Ease).before());
+    EXPECT_EQ(holder.number.keyframe(0)->transition().before(),
+              KeyframeTransition(D::Ease).before());
     EXPECT_EQ(holder.number.keyframe(0)->transition().after(), QPointF(0.9, 0.1));
 }
 
@@ -333,7 +359,13 @@ TEST_F(CommandTest, RecordedEditsUndoExactly)
 
 TEST_F(AnimationTest, AutoNameTable)
 {
-    struct Case { bool keyframes; double time; bool recording; const char* title; };
+    struct Case
+    {
+        bool keyframes;
+        double time;
+        bool recording;
+        const char* title;
+    };
     const Case cases[] = {
         {true, 5, true, "Add keyframe for number at 5"},
         {true, 10, false, "Update number at 10"},
@@ -357,7 +389,13 @@ TEST_F(AnimationTest, AutoNameTable)
 
 TEST_F(CommandTest, TransitionByKind)
 {
-    struct Case { D kind; QPointF point; bool before_side; KeyframeTransition expected; };
+    struct Case
+    {
+        D kind;
+        QPointF point;
+        bool before_side;
+        KeyframeTransition expected;
+    };
     KeyframeTransition ease(D::Ease);
     KeyframeTransition custom_before = ease;
     custom_before.set_before(QPointF(0.4, 0.9));
@@ -427,7 +465,8 @@ public:
     ContextRecorder() { QCoreApplication::installTranslator(this); }
     ~ContextRecorder() override { QCoreApplication::removeTranslator(this); }
 
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    QString translate(const char* context, const char* source, const char* = nullptr,
+                      int = -1) const override
     {
         contexts.insert(QString::fromLatin1(context) + ": " + QString::fromLatin1(source));
         return {};

@@ -46,7 +46,12 @@ TEST(KeyframeTransition, PresetsClassifyAsThemselves)
 
 TEST(KeyframeTransition, ClassificationTable)
 {
-    struct Case { QPointF handle; bool before; D expected; };
+    struct Case
+    {
+        QPointF handle;
+        bool before;
+        D expected;
+    };
     const Case cases[] = {
         {{0.2, 0}, true, D::Ease},
         {{0.2, 1e-300}, true, D::Custom},
@@ -141,8 +146,11 @@ TEST(KeyframeTransition, SplitEnds)
 TEST(KeyframeTransition, SplitReproducesCurve)
 {
     const KeyframeTransition transitions[] = {
-        KeyframeTransition(D::Ease), KeyframeTransition(D::Fast), KeyframeTransition(D::Overshoot),
-        KeyframeTransition({0.8, 0.1}, {0.2, 0.95}), KeyframeTransition({0.3, 0.3}, {0.6, 0.6}),
+        KeyframeTransition(D::Ease),
+        KeyframeTransition(D::Fast),
+        KeyframeTransition(D::Overshoot),
+        KeyframeTransition({0.8, 0.1}, {0.2, 0.95}),
+        KeyframeTransition({0.3, 0.3}, {0.6, 0.6}),
     };
     for ( const auto& t : transitions )
     {
@@ -155,9 +163,10 @@ TEST(KeyframeTransition, SplitReproducesCurve)
             {
                 double x = i / 100.0;
                 double whole = t.lerp_factor(x);
-                double piece = x <= e.x()
-                    ? first.lerp_factor(x / e.x()) * e.y()
-                    : second.lerp_factor((x - e.x()) / (1 - e.x())) * (1 - e.y()) + e.y();
+                double piece =
+                    x <= e.x()
+                        ? first.lerp_factor(x / e.x()) * e.y()
+                        : second.lerp_factor((x - e.x()) / (1 - e.x())) * (1 - e.y()) + e.y();
                 EXPECT_NEAR(piece, whole, 1e-9) << "cut " << cut << " x " << x;
             }
         }

@@ -31,7 +31,9 @@ TEST_F(TransformTest, NewTransformIsIdentity)
     EXPECT_TRUE(transform.transform_matrix(0).isIdentity());
     EXPECT_TRUE(transform.transform_matrix(50, true).isIdentity());
     EXPECT_EQ(transform.type_name_human(), "Transform");
-    EXPECT_STREQ(Transform::staticMetaObject.classInfo(Transform::staticMetaObject.indexOfClassInfo("rotation")).value(),
+    EXPECT_STREQ(Transform::staticMetaObject
+                     .classInfo(Transform::staticMetaObject.indexOfClassInfo("rotation"))
+                     .value(),
                  "property animated float");
     EXPECT_NE(transform.property("position").value<AnimatableBase*>(), nullptr);
     auto built = Factory::instance().build("Transform", &document);
@@ -52,7 +54,12 @@ TEST_F(TransformTest, MatrixComposition)
 
 TEST_F(TransformTest, Decomposition)
 {
-    struct Case { QTransform matrix; float rotation; QVector2D scale; };
+    struct Case
+    {
+        QTransform matrix;
+        float rotation;
+        QVector2D scale;
+    };
     const Case cases[] = {
         {QTransform().rotate(30), 30, {1, 1}},
         {QTransform().rotate(-30), -30, {1, 1}},

@@ -48,7 +48,8 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while ( QTcpSocket* socket = server.nextPendingConnection() )
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_request(socket); });
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [this, socket] { on_request(socket); });
         });
     }
 
@@ -95,7 +96,8 @@ private:
 
         auto it = replies.find(path);
         Reply reply = it == replies.end() ? Reply{404, "not found"} : it->second;
-        QByteArray head = "HTTP/1.0 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Error") + "\r\n";
+        QByteArray head = "HTTP/1.0 " + QByteArray::number(reply.status) +
+                          (reply.status == 200 ? " OK" : " Error") + "\r\n";
         if ( reply.send_length )
             head += "Content-Length: " +
                     QByteArray::number(reply.announced >= 0 ? reply.announced : reply.body.size()) +

@@ -37,13 +37,16 @@ struct UsedAssets
             stroke->set_use(colors[(i + 1) % 3]);
             auto rect = std::make_unique<Rect>(document.get());
             rect->size.set(QSizeF(10, 10));
-            document->push_command(new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(fill)));
-            document->push_command(new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(stroke)));
-            document->push_command(new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(rect)));
+            document->push_command(
+                new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(fill)));
+            document->push_command(
+                new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(stroke)));
+            document->push_command(
+                new kelvane::command::AddObject<ShapeElement>(&comp->shapes, std::move(rect)));
         }
     }
 
-    template<class T, class List>
+    template <class T, class List>
     void remove(T* asset, List* list)
     {
         document->push_command(new kelvane::command::RemoveObject<T>(asset, &list->values));
@@ -109,4 +112,3 @@ TEST(AssetLifecycle, TeardownWithRemovedAssetsAndShapesOnTheStack)
         scene.document.reset();
     }
 }
-

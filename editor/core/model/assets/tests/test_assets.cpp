@@ -11,9 +11,11 @@ TEST(Assets, RootHoldsSixListsInOrder)
     Document document;
     Assets* assets = document.assets();
     ASSERT_EQ(assets->docnode_child_count(), 6);
-    const std::vector<DocumentNode*> lists = {assets->colors(), assets->images(), assets->gradient_colors(),
-                                              assets->gradients(), assets->compositions(), assets->fonts()};
-    const char* names[] = {"Swatch", "Images", "Gradient Colors", "Gradients", "Compositions", "Fonts"};
+    const std::vector<DocumentNode*> lists = {assets->colors(),          assets->images(),
+                                              assets->gradient_colors(), assets->gradients(),
+                                              assets->compositions(),    assets->fonts()};
+    const char* names[] = {"Swatch",    "Images",       "Gradient Colors",
+                           "Gradients", "Compositions", "Fonts"};
     for ( int i = 0; i < 6; i++ )
     {
         EXPECT_EQ(assets->docnode_child(i), lists[i]);
@@ -29,16 +31,17 @@ TEST(Assets, RootHoldsSixListsInOrder)
     std::vector<QString> property_names;
     for ( BaseProperty* prop : assets->properties() )
         property_names.push_back(prop->name());
-    EXPECT_EQ(property_names, (std::vector<QString>{"uuid", "name", "colors", "images", "gradient_colors",
-                                                    "gradients", "compositions", "fonts"}));
+    EXPECT_EQ(property_names,
+              (std::vector<QString>{"uuid", "name", "colors", "images", "gradient_colors",
+                                    "gradients", "compositions", "fonts"}));
 
     NamedColor stray(&document);
     EXPECT_EQ(assets->docnode_child_index(&stray), -1);
     EXPECT_EQ(assets->colors()->docnode_child_index(&stray), -1);
 
-    for ( QString name : {"Assets", "NamedColorList", "BitmapList", "GradientColorsList", "GradientList",
-                          "CompositionList", "FontList", "NamedColor", "Bitmap", "GradientColors", "Gradient",
-                          "EmbeddedFont"} )
+    for ( QString name : {"Assets", "NamedColorList", "BitmapList", "GradientColorsList",
+                          "GradientList", "CompositionList", "FontList", "NamedColor", "Bitmap",
+                          "GradientColors", "Gradient", "EmbeddedFont"} )
     {
         std::unique_ptr<Object> built(Factory::instance().build(name, &document));
         ASSERT_NE(built, nullptr) << name.toStdString();
@@ -51,9 +54,15 @@ TEST(Assets, ColoursSignalAddRemoveAndChangeAtTheirCurrentPosition)
     Document document;
     NamedColorList* colors = document.assets()->colors();
     std::vector<std::pair<QString, int>> events;
-    QObject::connect(colors, &NamedColorList::color_added, [&](int p, NamedColor*) { events.push_back({"added", p}); });
-    QObject::connect(colors, &NamedColorList::color_removed, [&](int p, NamedColor*) { events.push_back({"removed", p}); });
-    QObject::connect(colors, &NamedColorList::color_changed, [&](int p, NamedColor*) { events.push_back({"changed", p}); });
+    QObject::connect(colors, &NamedColorList::color_added, [&](int p, NamedColor*) {
+        events.push_back({"added", p});
+    });
+    QObject::connect(colors, &NamedColorList::color_removed, [&](int p, NamedColor*) {
+        events.push_back({"removed", p});
+    });
+    QObject::connect(colors, &NamedColorList::color_changed, [&](int p, NamedColor*) {
+        events.push_back({"changed", p});
+    });
 
     NamedColor* red = document.assets()->add_color(Qt::red);
     NamedColor* blue = document.assets()->add_color(Qt::blue, "Sky");
@@ -75,7 +84,8 @@ TEST(Assets, ColoursSignalAddRemoveAndChangeAtTheirCurrentPosition)
     document.undo();
     EXPECT_EQ(colors->values.size(), 1);
     document.redo();
-    EXPECT_EQ(events, (std::vector<std::pair<QString, int>>{{"added", 0}, {"removed", 1}, {"added", 1}}));
+    EXPECT_EQ(events,
+              (std::vector<std::pair<QString, int>>{{"added", 0}, {"removed", 1}, {"added", 1}}));
 }
 
 TEST(Assets, CreationPositionsAndUndo)
@@ -108,9 +118,12 @@ TEST(Assets, CompositionsWithoutUndoStillNotify)
     Document document;
     CompositionList* compositions = document.assets()->compositions();
     std::vector<QString> events;
-    QObject::connect(compositions, &DocumentNode::docnode_child_add_begin, [&](int) { events.push_back("begin"); });
-    QObject::connect(compositions, &DocumentNode::docnode_child_add_end, [&](DocumentNode*, int) { events.push_back("end"); });
-    QObject::connect(compositions, &CompositionList::precomp_added, [&](Composition*, int) { events.push_back("precomp"); });
+    QObject::connect(compositions, &DocumentNode::docnode_child_add_begin,
+                     [&](int) { events.push_back("begin"); });
+    QObject::connect(compositions, &DocumentNode::docnode_child_add_end,
+                     [&](DocumentNode*, int) { events.push_back("end"); });
+    QObject::connect(compositions, &CompositionList::precomp_added,
+                     [&](Composition*, int) { events.push_back("precomp"); });
 
     Composition* comp = document.assets()->add_comp_no_undo();
     EXPECT_EQ(compositions->values.size(), 1);
@@ -125,7 +138,8 @@ TEST(Assets, FontsAreEmbeddedOncePerFile)
 {
     Document document;
     Assets* assets = document.assets();
-    const QByteArray bytes = kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSerif-Bold.ttf");
+    const QByteArray bytes =
+        kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSerif-Bold.ttf");
     ASSERT_FALSE(bytes.isEmpty());
 
     EmbeddedFont* font = assets->add_font(bytes);
@@ -160,8 +174,10 @@ TEST(Assets, FontsAreEmbeddedOncePerFile)
 TEST(EmbeddedFont, DataChangesReinstallAndUndoBringsThePreviousFontBack)
 {
     Document document;
-    const QByteArray sans = kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSans-Oblique.ttf");
-    const QByteArray mono = kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSansMono-Bold.ttf");
+    const QByteArray sans =
+        kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSans-Oblique.ttf");
+    const QByteArray mono =
+        kelvane::test::read_file(kelvane::test::dejavu_dir + "DejaVuSansMono-Bold.ttf");
     EmbeddedFont* font = document.assets()->add_font(sans);
     ASSERT_EQ(font->style_name(), "Oblique");
 

@@ -19,9 +19,12 @@ TEST(AssetsScript, ListsAreReadOnlyPropertiesInOrder)
     Document document;
     Assets* assets = document.assets();
     const std::vector<std::pair<const char*, QObject*>> lists = {
-        {"colors", assets->colors()},       {"images", assets->images()},
-        {"gradient_colors", assets->gradient_colors()}, {"gradients", assets->gradients()},
-        {"compositions", assets->compositions()}, {"fonts", assets->fonts()}};
+        {"colors", assets->colors()},
+        {"images", assets->images()},
+        {"gradient_colors", assets->gradient_colors()},
+        {"gradients", assets->gradients()},
+        {"compositions", assets->compositions()},
+        {"fonts", assets->fonts()}};
     const QMetaObject* meta = assets->metaObject();
     for ( const auto& [name, list] : lists )
     {
@@ -47,10 +50,11 @@ TEST(AssetsScript, ListsAreReadOnlyPropertiesInOrder)
 TEST(AssetsScript, CreationOperationsAreInvokableWithTheirDefaults)
 {
     const QMetaObject* meta = &Assets::staticMetaObject;
-    for ( const char* signature : {"add_color(QColor,QString)", "add_color(QColor)", "add_image_file(QString,bool)",
-                                   "add_image(QImage,QString)", "add_image(QImage)", "add_gradient_colors(int)",
-                                   "add_gradient_colors()", "add_gradient(int)", "add_gradient()",
-                                   "add_font(QByteArray)", "font_by_index(int)"} )
+    for ( const char* signature :
+          {"add_color(QColor,QString)", "add_color(QColor)", "add_image_file(QString,bool)",
+           "add_image(QImage,QString)", "add_image(QImage)", "add_gradient_colors(int)",
+           "add_gradient_colors()", "add_gradient(int)", "add_gradient()", "add_font(QByteArray)",
+           "font_by_index(int)"} )
         EXPECT_NE(meta->indexOfMethod(signature), -1) << signature;
     EXPECT_EQ(meta->indexOfMethod("add_comp_no_undo()"), -1);
 }
@@ -61,7 +65,8 @@ TEST(AssetsScript, ColoursAndGradientsByNameAreUndoable)
     Assets* assets = document.assets();
 
     NamedColor* color = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_color", Q_RETURN_ARG(kelvane::model::NamedColor*, color),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_color",
+                                          Q_RETURN_ARG(kelvane::model::NamedColor*, color),
                                           Q_ARG(QColor, QColor(Qt::red))));
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color->color.get(), QColor(Qt::red));
@@ -69,15 +74,17 @@ TEST(AssetsScript, ColoursAndGradientsByNameAreUndoable)
     EXPECT_EQ(document.undo_stack().text(0), "Create Unnamed Color");
 
     NamedColor* named = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_color", Q_RETURN_ARG(kelvane::model::NamedColor*, named),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_color",
+                                          Q_RETURN_ARG(kelvane::model::NamedColor*, named),
                                           Q_ARG(QColor, QColor(Qt::blue)), Q_ARG(QString, "Sky")));
     EXPECT_EQ(assets->colors()->values.find_index(named), 1);
 
     Gradient* last = nullptr;
     Gradient* first = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_gradient", Q_RETURN_ARG(kelvane::model::Gradient*, last)));
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_gradient", Q_RETURN_ARG(kelvane::model::Gradient*, first),
-                                          Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_gradient",
+                                          Q_RETURN_ARG(kelvane::model::Gradient*, last)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        assets, "add_gradient", Q_RETURN_ARG(kelvane::model::Gradient*, first), Q_ARG(int, 0)));
     EXPECT_EQ(assets->gradients()->values.find_index(first), 0);
     EXPECT_EQ(assets->gradients()->values.find_index(last), 1);
 
@@ -85,7 +92,8 @@ TEST(AssetsScript, ColoursAndGradientsByNameAreUndoable)
     for ( int index : {99, -5} )
     {
         Gradient* far = nullptr;
-        ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_gradient", Q_RETURN_ARG(kelvane::model::Gradient*, far),
+        ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_gradient",
+                                              Q_RETURN_ARG(kelvane::model::Gradient*, far),
                                               Q_ARG(int, index)));
         EXPECT_EQ(assets->gradients()->values.find_index(far), 2) << index;
         document.undo();
@@ -120,8 +128,8 @@ TEST(AssetsScript, ImagesByNameFromPixelsAndFiles)
     pixels.fill(Qt::green);
 
     Bitmap* stored = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_image", Q_RETURN_ARG(kelvane::model::Bitmap*, stored),
-                                          Q_ARG(QImage, pixels)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        assets, "add_image", Q_RETURN_ARG(kelvane::model::Bitmap*, stored), Q_ARG(QImage, pixels)));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->format.get(), "png");
     EXPECT_EQ(stored->image().size(), QSize(4, 3));
@@ -130,15 +138,17 @@ TEST(AssetsScript, ImagesByNameFromPixelsAndFiles)
     const QString path = dir.filePath("green.png");
     ASSERT_TRUE(pixels.save(path));
     Bitmap* linked = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_image_file", Q_RETURN_ARG(kelvane::model::Bitmap*, linked),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_image_file",
+                                          Q_RETURN_ARG(kelvane::model::Bitmap*, linked),
                                           Q_ARG(QString, path), Q_ARG(bool, false)));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(assets->images()->values.find_index(linked), 1);
 
     // A file that gives no image creates nothing and leaves the history alone.
     Bitmap* missing = stored;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_image_file", Q_RETURN_ARG(kelvane::model::Bitmap*, missing),
-                                          Q_ARG(QString, dir.filePath("none.png")), Q_ARG(bool, true)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        assets, "add_image_file", Q_RETURN_ARG(kelvane::model::Bitmap*, missing),
+        Q_ARG(QString, dir.filePath("none.png")), Q_ARG(bool, true)));
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(document.undo_stack().count(), 2);
 
@@ -156,19 +166,23 @@ TEST(AssetsScript, FontsByNameAreEmbeddedOnce)
 
     EmbeddedFont* font = nullptr;
     EmbeddedFont* again = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_font", Q_RETURN_ARG(kelvane::model::EmbeddedFont*, font),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_font",
+                                          Q_RETURN_ARG(kelvane::model::EmbeddedFont*, font),
                                           Q_ARG(QByteArray, bytes)));
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_font", Q_RETURN_ARG(kelvane::model::EmbeddedFont*, again),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "add_font",
+                                          Q_RETURN_ARG(kelvane::model::EmbeddedFont*, again),
                                           Q_ARG(QByteArray, bytes)));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(again, font);
     EXPECT_EQ(document.undo_stack().count(), 1);
 
     EmbeddedFont* found = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "font_by_index", Q_RETURN_ARG(kelvane::model::EmbeddedFont*, found),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "font_by_index",
+                                          Q_RETURN_ARG(kelvane::model::EmbeddedFont*, found),
                                           Q_ARG(int, font->database_index())));
     EXPECT_EQ(found, font);
-    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "font_by_index", Q_RETURN_ARG(kelvane::model::EmbeddedFont*, found),
+    ASSERT_TRUE(QMetaObject::invokeMethod(assets, "font_by_index",
+                                          Q_RETURN_ARG(kelvane::model::EmbeddedFont*, found),
                                           Q_ARG(int, 987654)));
     EXPECT_EQ(found, nullptr);
 

@@ -39,10 +39,10 @@ QByteArray encode(const QImage& image, const char* format)
 QByteArray gif_bytes()
 {
     const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0,
-        255, 0, 0, 0, 0, 255,                           // palette: red, blue
-        0x2c, 0, 0, 0, 0, 3, 0, 2, 0, 0,                // image descriptor
-        2, 3, 0x44, 0x34, 0x05, 0,                      // LZW data, first row: red, blue, red
+        'G',  'I', 'F',  '8',  '9',  'a', 3, 0, 2,   0,
+        0x80, 0,   0,    255,  0,    0,   0, 0, 255,    // palette: red, blue
+        0x2c, 0,   0,    0,    0,    3,   0, 2, 0,   0, // image descriptor
+        2,    3,   0x44, 0x34, 0x05, 0,                 // LZW data, first row: red, blue, red
         0x3b};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
@@ -52,7 +52,12 @@ QByteArray gif_bytes()
 TEST(Bitmap, DecodesEmbeddedPngJpegAndGif)
 {
     Document document;
-    struct Case { QByteArray bytes; QString format; QSize size; };
+    struct Case
+    {
+        QByteArray bytes;
+        QString format;
+        QSize size;
+    };
     const Case cases[] = {
         {encode(test_image(), "png"), "png", {6, 4}},
         {encode(test_image(8, 5), "jpeg"), "jpeg", {8, 5}},
@@ -72,7 +77,8 @@ TEST(Bitmap, DecodesEmbeddedPngJpegAndGif)
 
         // Round trip through a data URL.
         const QUrl url = bitmap.to_url();
-        ASSERT_TRUE(url.toString().startsWith("data:image/")) << url.toString().left(40).toStdString();
+        ASSERT_TRUE(url.toString().startsWith("data:image/"))
+            << url.toString().left(40).toStdString();
         Bitmap copy(&document);
         EXPECT_TRUE(copy.from_url(url));
         EXPECT_EQ(copy.data.get(), c.bytes);
@@ -87,7 +93,12 @@ TEST(Bitmap, DecodesEmbeddedPngJpegAndGif)
 TEST(Bitmap, EmbedsRealFilesFromOtherPackages)
 {
     // Files nobody here wrote (see tools/packages/raster-video.txt)
-    struct Case { const char* path; QString format; QSize size; };
+    struct Case
+    {
+        const char* path;
+        QString format;
+        QSize size;
+    };
     const Case cases[] = {
         {"/usr/share/icons/Adwaita/48x48/legacy/document-open.png", "png", {48, 48}},
         {"/usr/share/desktop-base/softwaves-theme/login/sddm-preview.jpg", "jpeg", {900, 506}},
@@ -119,8 +130,8 @@ TEST(Bitmap, RefusesMalformedDataUrlsAndBytes)
     Bitmap bitmap(&document);
     bitmap.set_pixmap(test_image(), "png");
     const QByteArray before = bitmap.data.get();
-    for ( QString text : {"image/png;base64", "image/png,a,b", "image/png;BASE64,AAAA", "image/png;base64;x,AAAA",
-                          "text/plain;base64,AAAA", "image/png,AAAA"} )
+    for ( QString text : {"image/png;base64", "image/png,a,b", "image/png;BASE64,AAAA",
+                          "image/png;base64;x,AAAA", "text/plain;base64,AAAA", "image/png,AAAA"} )
     {
         EXPECT_FALSE(bitmap.from_base64(text)) << text.toStdString();
         EXPECT_EQ(bitmap.data.get(), before);
@@ -211,7 +222,8 @@ TEST(Bitmap, DownloadsWebAddressesOnly)
 
     // A missing image or a page that is no image: the image decodes to nothing or stays.
     bitmap.url.set(server.url("/missing.png").toString());
-    ASSERT_TRUE(wait_until([&] { return document.assets()->network_downloader()->running_downloads() == 0; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return document.assets()->network_downloader()->running_downloads() == 0; }));
     EXPECT_EQ(bitmap.size(), QSize(9, 3));
 
     // An address that announces more than any image is given up at once, without a decode.

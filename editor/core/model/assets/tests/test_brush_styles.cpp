@@ -27,7 +27,8 @@ TEST(NamedColor, BrushIconAndKeyframes)
     const QImage icon = color->instance_icon().pixmap(32, 32).toImage();
     EXPECT_EQ(icon.pixelColor(16, 16), QColor(Qt::red));
     const qint64 key = color->instance_icon().cacheKey();
-    EXPECT_EQ(color->instance_icon().pixmap(32, 32).cacheKey(), QIcon(color->instance_icon()).pixmap(32, 32).cacheKey());
+    EXPECT_EQ(color->instance_icon().pixmap(32, 32).cacheKey(),
+              QIcon(color->instance_icon()).pixmap(32, 32).cacheKey());
     EXPECT_NE(key, 0);
     color->color.set(Qt::green);
     EXPECT_EQ(changes, 1);
@@ -51,7 +52,8 @@ TEST(GradientColors, SplitAndRemoveStopsInEveryKeyframe)
     EXPECT_DOUBLE_EQ(split[1].first, 0.25);
     EXPECT_NEAR(split[1].second.redF(), 0.5, 0.01);
     EXPECT_NEAR(split[1].second.blueF(), 0.5, 0.01);
-    EXPECT_EQ(document.undo_stack().text(document.undo_stack().count() - 1), "Add color to Gradient");
+    EXPECT_EQ(document.undo_stack().text(document.undo_stack().count() - 1),
+              "Add color to Gradient");
 
     // Past the end splits the last segment, a negative index the first one.
     stops->split_segment(10, 0.5, Qt::white);
@@ -70,7 +72,8 @@ TEST(GradientColors, SplitAndRemoveStopsInEveryKeyframe)
 
     GradientColors* animated = document.assets()->add_gradient_colors();
     for ( int frame : {0, 10, 20} )
-        animated->colors.set_keyframe(frame, QGradientStops{{0, Qt::black}, {1, QColor(frame, frame, frame)}});
+        animated->colors.set_keyframe(
+            frame, QGradientStops{{0, Qt::black}, {1, QColor(frame, frame, frame)}});
     const int before = document.undo_stack().count();
     animated->split_segment(0, 0.5, Qt::green);
     EXPECT_EQ(document.undo_stack().count(), before + 1);
@@ -117,7 +120,8 @@ TEST(Gradient, BrushesForEachType)
     EXPECT_EQ(radial->focalPoint(), QPointF(12, 11));
     EXPECT_EQ(radial->stops(), stops->colors.get());
 
-    auto fitted = static_cast<const QRadialGradient*>(gradient->constrained_brush_style(0, QRectF(0, 0, 32, 32)).gradient());
+    auto fitted = static_cast<const QRadialGradient*>(
+        gradient->constrained_brush_style(0, QRectF(0, 0, 32, 32)).gradient());
     EXPECT_EQ(fitted->center(), QPointF(16, 16));
     EXPECT_DOUBLE_EQ(fitted->radius(), 16);
 

@@ -57,12 +57,14 @@ struct Progress
 
 void watch(NetworkDownloader& downloader, Progress& progress)
 {
-    QObject::connect(&downloader, &NetworkDownloader::download_progress, [&progress](qlonglong r, qlonglong t) {
-        progress.received = r;
-        progress.total = t;
-        progress.reports++;
-    });
-    QObject::connect(&downloader, &NetworkDownloader::download_finished, [&progress] { progress.finished++; });
+    QObject::connect(&downloader, &NetworkDownloader::download_progress,
+                     [&progress](qlonglong r, qlonglong t) {
+                         progress.received = r;
+                         progress.total = t;
+                         progress.reports++;
+                     });
+    QObject::connect(&downloader, &NetworkDownloader::download_finished,
+                     [&progress] { progress.finished++; });
 }
 
 } // namespace
@@ -78,11 +80,14 @@ TEST(NetworkDownloader, SumsTheProgressOfRunningDownloads)
     watch(downloader, progress);
     QObject receiver;
     QByteArray got_a, got_b;
-    downloader.get(server.url("/a"), [&](const QByteArray& bytes) { got_a = bytes; }, &receiver);
-    downloader.get(server.url("/b"), [&](const QByteArray& bytes) { got_b = bytes; }, &receiver);
+    downloader.get(
+        server.url("/a"), [&](const QByteArray& bytes) { got_a = bytes; }, &receiver);
+    downloader.get(
+        server.url("/b"), [&](const QByteArray& bytes) { got_b = bytes; }, &receiver);
 
     ASSERT_TRUE(wait_until([&] { return progress.received == 150 && progress.total == 400; }))
-        << progress.received << "/" << progress.total << " running " << downloader.running_downloads() << " requests " << server.requests;
+        << progress.received << "/" << progress.total << " running "
+        << downloader.running_downloads() << " requests " << server.requests;
     EXPECT_EQ(downloader.running_downloads(), 2);
 
     server.release("/a");
@@ -109,7 +114,8 @@ TEST(NetworkDownloader, ReplyWithoutLengthAddsNoTotalAndReportsNothing)
     watch(downloader, progress);
     QObject receiver;
     QByteArray got;
-    downloader.get(server.url("/open"), [&](const QByteArray& bytes) { got = bytes; }, &receiver);
+    downloader.get(
+        server.url("/open"), [&](const QByteArray& bytes) { got = bytes; }, &receiver);
 
     ASSERT_TRUE(wait_until([&] { return downloader.bytes_received() == 10; }));
     EXPECT_EQ(downloader.bytes_total(), 0);
@@ -131,7 +137,8 @@ TEST(NetworkDownloader, FailedDownloadsCallNothingButAreDropped)
         watch(downloader, progress);
         QObject receiver;
         int calls = 0;
-        downloader.get(server.url(path), [&](const QByteArray&) { calls++; }, &receiver);
+        downloader.get(
+            server.url(path), [&](const QByteArray&) { calls++; }, &receiver);
         ASSERT_TRUE(wait_until([&] { return progress.finished == 1; })) << path.toStdString();
         EXPECT_EQ(calls, 0) << path.toStdString();
         EXPECT_EQ(downloader.running_downloads(), 0);
@@ -152,7 +159,8 @@ TEST(NetworkDownloader, GoneReceiverGetsNoCallbackAndDestructionAborts)
     int calls = 0;
     {
         auto receiver = std::make_unique<QObject>();
-        downloader->get(server.url("/slow"), [&](const QByteArray&) { calls++; }, receiver.get());
+        downloader->get(
+            server.url("/slow"), [&](const QByteArray&) { calls++; }, receiver.get());
         ASSERT_TRUE(wait_until([&] { return downloader->bytes_received() == 20; }));
     }
     server.release("/slow");
@@ -163,8 +171,10 @@ TEST(NetworkDownloader, GoneReceiverGetsNoCallbackAndDestructionAborts)
     EXPECT_EQ(downloader->bytes_total(), 0);
 
     QObject receiver;
-    downloader->get(server.url("/held"), [&](const QByteArray&) { calls++; }, &receiver);
-    ASSERT_TRUE(wait_until([&] { return downloader->bytes_received() == 20 && downloader->bytes_total() == 200; }));
+    downloader->get(
+        server.url("/held"), [&](const QByteArray&) { calls++; }, &receiver);
+    ASSERT_TRUE(wait_until(
+        [&] { return downloader->bytes_received() == 20 && downloader->bytes_total() == 200; }));
     downloader.reset();
     server.release("/held");
     wait_until([] { return false; }, 200);

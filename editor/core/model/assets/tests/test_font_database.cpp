@@ -21,7 +21,11 @@ QByteArray dejavu(const QString& file)
 
 TEST(CustomFontDatabase, SniffsFormatsFromTheFirstBytes)
 {
-    struct Case { QByteArray data; FontFileFormat expected; };
+    struct Case
+    {
+        QByteArray data;
+        FontFileFormat expected;
+    };
     const Case cases[] = {
         {QByteArray("OTTO"), FontFileFormat::OpenType},
         {QByteArray("OTTOrest"), FontFileFormat::OpenType},
@@ -33,10 +37,13 @@ TEST(CustomFontDatabase, SniffsFormatsFromTheFirstBytes)
         {QByteArray("<svg>"), FontFileFormat::Unrecognized},
     };
     for ( const Case& c : cases )
-        EXPECT_EQ(CustomFontDatabase::font_data_format(c.data), c.expected) << c.data.toHex().toStdString();
+        EXPECT_EQ(CustomFontDatabase::font_data_format(c.data), c.expected)
+            << c.data.toHex().toStdString();
 
-    EXPECT_EQ(CustomFontDatabase::font_data_format(dejavu("DejaVuSans.ttf")), FontFileFormat::TrueType);
-    EXPECT_EQ(CustomFontDatabase::font_data_format(read_file(kelvane::test::dejavu_woff_dir + "DejaVuSans-Bold.woff")),
+    EXPECT_EQ(CustomFontDatabase::font_data_format(dejavu("DejaVuSans.ttf")),
+              FontFileFormat::TrueType);
+    EXPECT_EQ(CustomFontDatabase::font_data_format(
+                  read_file(kelvane::test::dejavu_woff_dir + "DejaVuSans-Bold.woff")),
               FontFileFormat::Woff);
 }
 
@@ -143,8 +150,8 @@ TEST(CustomFontDatabase, BytesThatAreNoFontGiveAnInvalidHandle)
 {
     CustomFontDatabase& db = CustomFontDatabase::instance();
     const std::size_t before = db.fonts().size();
-    for ( const QByteArray& bytes : {QByteArray(), QByteArray("not a font at all"),
-                                     dejavu("DejaVuSans.ttf").left(200)} )
+    for ( const QByteArray& bytes :
+          {QByteArray(), QByteArray("not a font at all"), dejavu("DejaVuSans.ttf").left(200)} )
     {
         CustomFont font = db.add_font("Alias", bytes);
         EXPECT_FALSE(font.is_valid());

@@ -63,7 +63,8 @@ QPainterPath Image::to_painter_path_impl(FrameTime time) const
     if ( image.get() )
         size = image.get()->image().size();
     QPainterPath path;
-    path.addPolygon(transform->transform_matrix(time, false).map(QPolygonF(QRectF(QPointF(0, 0), size))));
+    path.addPolygon(
+        transform->transform_matrix(time, false).map(QPolygonF(QRectF(QPointF(0, 0), size))));
     return path;
 }
 

@@ -17,8 +17,8 @@ class Image : public ShapeElement
     KELVANE_OBJECT(Image)
 
     KELVANE_SUBOBJECT(kelvane::model::Transform, transform)
-    KELVANE_PROPERTY_REFERENCE(kelvane::model::Bitmap, image, &Image::valid_images, &Image::is_valid_image,
-                               &Image::on_image_changed)
+    KELVANE_PROPERTY_REFERENCE(kelvane::model::Bitmap, image, &Image::valid_images,
+                               &Image::is_valid_image, &Image::on_image_changed)
 
 public:
     explicit Image(Document* document);
@@ -38,7 +38,8 @@ public slots:
 protected:
     void on_sub_object_changed(Object* sub, const BaseProperty* prop,
                                const QVariant& value) override;
-    void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime time, PaintMode mode,
+                  Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime time) const override;
 
 private:

@@ -11,7 +11,7 @@
 #include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/group.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 
@@ -53,8 +53,7 @@ thread_local bool budget_warned = false;
 class ActiveGuard
 {
 public:
-    explicit ActiveGuard(const Composition* comp)
-        : entered(enter(comp))
+    explicit ActiveGuard(const Composition* comp) : entered(enter(comp))
     {
         if ( entered )
             active_compositions.push_back(comp);
@@ -79,17 +78,19 @@ private:
             nested_entries = 0;
             budget_warned = false;
         }
-        if ( std::find(active_compositions.begin(), active_compositions.end(), comp) != active_compositions.end() )
+        if ( std::find(active_compositions.begin(), active_compositions.end(), comp) !=
+             active_compositions.end() )
             return false;
         if ( ++nested_entries <= max_nested_entries )
             return true;
         if ( !budget_warned )
         {
             budget_warned = true;
-            app::log::Log(QStringLiteral("Shapes")).log(
-                QStringLiteral("Pre-compositions nest too many times over; the drawing stops after %1 of them")
-                    .arg(max_nested_entries),
-                app::log::Warning);
+            app::log::Log(QStringLiteral("Shapes"))
+                .log(QStringLiteral("Pre-compositions nest too many times over; the drawing stops "
+                                    "after %1 of them")
+                         .arg(max_nested_entries),
+                     app::log::Warning);
         }
         return false;
     }

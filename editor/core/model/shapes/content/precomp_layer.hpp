@@ -20,8 +20,9 @@ class PreCompLayer : public ShapeElement
     KELVANE_OBJECT(PreCompLayer)
 
     KELVANE_SUBOBJECT(kelvane::model::StretchableTime, timing)
-    KELVANE_PROPERTY_REFERENCE(kelvane::model::Composition, composition, &PreCompLayer::valid_precomps,
-                               &PreCompLayer::is_valid_precomp, &PreCompLayer::composition_changed)
+    KELVANE_PROPERTY_REFERENCE(kelvane::model::Composition, composition,
+                               &PreCompLayer::valid_precomps, &PreCompLayer::is_valid_precomp,
+                               &PreCompLayer::composition_changed)
     KELVANE_PROPERTY(QSizeF, size, QSizeF(-1, -1))
     KELVANE_SUBOBJECT(kelvane::model::Transform, transform)
     KELVANE_ANIMATABLE(float, opacity, 1.f, &PreCompLayer::opacity_changed, 0.f, 1.f, false,
@@ -58,7 +59,8 @@ public slots:
 protected:
     void on_sub_object_changed(Object* sub, const BaseProperty* prop,
                                const QVariant& value) override;
-    void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime time, PaintMode mode,
+                  Modifier* modifier) const override;
     /// Moves the layer's connection in the document's composition graph.
     void on_composition_changed(Composition* old_comp, Composition* new_comp) override;
     QPainterPath to_painter_path_impl(FrameTime time) const override;

@@ -6,10 +6,7 @@ using math::bezier::Bezier;
 using math::bezier::MultiBezier;
 using math::bezier::Point;
 
-InflateDeflate::InflateDeflate(Document* document)
-    : StaticOverrides(document)
-{
-}
+InflateDeflate::InflateDeflate(Document* document) : StaticOverrides(document) {}
 
 MultiBezier InflateDeflate::process(FrameTime t, const MultiBezier& in) const
 {
@@ -40,12 +37,9 @@ MultiBezier InflateDeflate::process(FrameTime t, const MultiBezier& in) const
         bent.points().reserve(curve.size());
         for ( const Point& point : curve )
         {
-            bent.points().push_back(Point(
-                point.pos * (1 - f) + center * f,
-                point.tan_in * (1 + f) - center * f,
-                point.tan_out * (1 + f) - center * f,
-                math::bezier::Corner
-            ));
+            bent.points().push_back(
+                Point(point.pos * (1 - f) + center * f, point.tan_in * (1 + f) - center * f,
+                      point.tan_out * (1 + f) - center * f, math::bezier::Corner));
         }
         out.beziers().push_back(std::move(bent));
     }

@@ -21,7 +21,8 @@ public:
     static QString static_type_name_human() { return tr("Inflate and Deflate"); }
     static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("zoom-draw")); }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override { return false; }
 };
 

@@ -31,7 +31,8 @@ std::optional<std::pair<float, float>> get_intersection(const Solver& p, const S
     return std::make_pair(float(found[i].first), float(found[i].second));
 }
 
-std::pair<SegmentGroup, SegmentGroup> prune_segment_intersection(const SegmentGroup& a, const SegmentGroup& b)
+std::pair<SegmentGroup, SegmentGroup> prune_segment_intersection(const SegmentGroup& a,
+                                                                 const SegmentGroup& b)
 {
     SegmentGroup pa = a, pb = b;
     if ( auto hit = get_intersection(a.back(), b.front()) )
@@ -42,7 +43,8 @@ std::pair<SegmentGroup, SegmentGroup> prune_segment_intersection(const SegmentGr
     if ( a.size() > 1 && b.size() > 1 )
     {
         if ( auto hit = get_intersection(a.front(), b.back()) )
-            return {SegmentGroup{Solver(a.front().split(hit->first)[0])}, SegmentGroup{Solver(b.back().split(hit->second)[1])}};
+            return {SegmentGroup{Solver(a.front().split(hit->first)[0])},
+                    SegmentGroup{Solver(b.back().split(hit->second)[1])}};
     }
     return {std::move(pa), std::move(pb)};
 }
@@ -62,7 +64,8 @@ QPointF direction(double angle)
 }
 
 /// Fills the gap between the end of p and the start of q; returns where the outline now ends.
-QPointF join_lines(Bezier& out, const Solver& p, const Solver& q, OffsetPath::Join join, float limit)
+QPointF join_lines(Bezier& out, const Solver& p, const Solver& q, OffsetPath::Join join,
+                   float limit)
 {
     const QPointF e = p.points()[3];
     const QPointF f = q.points()[0];
@@ -109,7 +112,8 @@ Bezier offset_curve(const Bezier& curve, float amount, OffsetPath::Join join, fl
         groups.push_back(offset::offset_segment_split(Solver(curve.segment(i)), amount));
     if ( !curve.closed() )
         for ( int i = k - 1; i >= 0; i-- )
-            groups.push_back(offset::offset_segment_split(Solver(curve.inverted_segment(i)), amount));
+            groups.push_back(
+                offset::offset_segment_split(Solver(curve.inverted_segment(i)), amount));
 
     prune_intersections(groups);
 
@@ -140,10 +144,7 @@ Bezier offset_curve(const Bezier& curve, float amount, OffsetPath::Join join, fl
 
 } // namespace
 
-OffsetPath::OffsetPath(Document* document)
-    : StaticOverrides(document)
-{
-}
+OffsetPath::OffsetPath(Document* document) : StaticOverrides(document) {}
 
 MultiBezier OffsetPath::process(FrameTime t, const MultiBezier& in) const
 {
@@ -155,7 +156,8 @@ MultiBezier OffsetPath::process(FrameTime t, const MultiBezier& in) const
     return offset_path(in, s, join.get(), miter_limit.get_at(t));
 }
 
-MultiBezier OffsetPath::offset_path(const MultiBezier& in, float amount, Join join, float miter_limit)
+MultiBezier OffsetPath::offset_path(const MultiBezier& in, float amount, Join join,
+                                    float miter_limit)
 {
     const float limit = amount * miter_limit;
     MultiBezier result;

@@ -27,20 +27,25 @@ private:
     KELVANE_ANIMATABLE(float, amount, 0.f, {}, std::numeric_limits<float>::lowest(),
                        std::numeric_limits<float>::max(), false)
     KELVANE_ANIMATABLE(float, miter_limit, 100.f, {}, 0.f, std::numeric_limits<float>::max(), false)
-    KELVANE_PROPERTY(kelvane::model::Stroke::Join, join, Stroke::RoundJoin, {}, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(kelvane::model::Stroke::Join, join, Stroke::RoundJoin, {}, {},
+                     PropertyTraits::Visual)
 
 public:
     explicit OffsetPath(Document* document);
 
     static QString static_type_name_human() { return tr("Offset Path"); }
-    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("path-offset-dynamic")); }
+    static QIcon static_tree_icon()
+    {
+        return QIcon::fromTheme(QStringLiteral("path-offset-dynamic"));
+    }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override { return false; }
 
     /// The outlines moved by amount, joined with join; the miter limit is relative to amount.
-    static math::bezier::MultiBezier offset_path(const math::bezier::MultiBezier& in, float amount, Join join,
-                                                 float miter_limit);
+    static math::bezier::MultiBezier offset_path(const math::bezier::MultiBezier& in, float amount,
+                                                 Join join, float miter_limit);
 };
 
 } // namespace kelvane::model

@@ -92,12 +92,8 @@ Solver offset_segment(const Solver& segment, float s)
     if ( start_handle_on_point && end_handle_on_point )
     {
         Edge chord = offset_edge(p[0], p[3], s);
-        return Solver(
-            chord.from,
-            chord.from * 0.6666666666666667 + chord.to * 0.3333333333333333,
-            chord.from * 0.33333333333333337 + chord.to * 0.6666666666666666,
-            chord.to
-        );
+        return Solver(chord.from, chord.from * 0.6666666666666667 + chord.to * 0.3333333333333333,
+                      chord.from * 0.33333333333333337 + chord.to * 0.6666666666666666, chord.to);
     }
     if ( start_handle_on_point )
     {

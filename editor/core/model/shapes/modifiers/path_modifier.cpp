@@ -63,12 +63,15 @@ std::unique_ptr<ShapeElement> PathModifier::to_path() const
     return baked([this](FrameTime t) { return collect_shapes(t, QTransform()); });
 }
 
-std::unique_ptr<ShapeElement> PathModifier::to_path_of(const std::vector<ShapeElement*>& shapes) const
+std::unique_ptr<ShapeElement>
+PathModifier::to_path_of(const std::vector<ShapeElement*>& shapes) const
 {
-    return baked([this, &shapes](FrameTime t) { return collect_shapes_from(shapes, t, QTransform()); });
+    return baked(
+        [this, &shapes](FrameTime t) { return collect_shapes_from(shapes, t, QTransform()); });
 }
 
-std::unique_ptr<Group> PathModifier::baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const
+std::unique_ptr<Group>
+PathModifier::baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const
 {
     auto group = std::make_unique<Group>(document());
     group->name.set(name.get());
@@ -98,7 +101,8 @@ std::unique_ptr<Group> PathModifier::baked(const std::function<math::bezier::Mul
         for ( const JoinAnimatables::Keyframe& keyframe : keyframes )
         {
             math::bezier::MultiBezier geometry = geometry_at(keyframe.time);
-            KeyframeTransition transition = JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions);
+            KeyframeTransition transition =
+                JoinAnimatables::Keyframe::mix_transitions(keyframe.transitions);
             for ( int i = 0; i < geometry.size(); i++ )
             {
                 if ( int(paths.size()) < i + 1 )
@@ -107,13 +111,15 @@ std::unique_ptr<Group> PathModifier::baked(const std::function<math::bezier::Mul
                     if ( keyframe.time > 0 )
                     {
                         // Before it first shows, the path holds an empty curve.
-                        auto* empty = path->shape.set_keyframe(0, math::bezier::Bezier(), nullptr, false);
+                        auto* empty =
+                            path->shape.set_keyframe(0, math::bezier::Bezier(), nullptr, false);
                         detail::apply_transition(empty, detail::hold_transition());
                     }
                     paths.push_back(path.get());
                     group->shapes.insert(std::move(path), -1);
                 }
-                auto* added = paths[i]->shape.set_keyframe(keyframe.time, geometry.beziers()[i], nullptr, false);
+                auto* added = paths[i]->shape.set_keyframe(keyframe.time, geometry.beziers()[i],
+                                                           nullptr, false);
                 detail::apply_transition(added, transition);
             }
         }

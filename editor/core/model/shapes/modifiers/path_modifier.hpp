@@ -13,7 +13,7 @@ namespace kelvane::model {
  * Gives a modifier class its virtual name and icon from the class's static
  * static_type_name_human() and static_tree_icon().
  */
-template<class Derived, class Base>
+template <class Derived, class Base>
 class StaticOverrides : public Base
 {
 public:
@@ -37,13 +37,16 @@ public:
     /// A group of paths holding the processed geometry, keyframed where the modifier is.
     std::unique_ptr<ShapeElement> to_path() const override;
     /// As to_path, for the output of some affected elements only.
-    std::unique_ptr<ShapeElement> to_path_of(const std::vector<ShapeElement*>& shapes) const override;
+    std::unique_ptr<ShapeElement>
+    to_path_of(const std::vector<ShapeElement*>& shapes) const override;
 
 protected:
-    void on_paint(QPainter* painter, FrameTime time, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime time, PaintMode mode,
+                  Modifier* modifier) const override;
 
 private:
-    std::unique_ptr<Group> baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const;
+    std::unique_ptr<Group>
+    baked(const std::function<math::bezier::MultiBezier(FrameTime)>& geometry_at) const;
 };
 
 namespace detail {

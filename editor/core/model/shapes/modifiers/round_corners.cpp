@@ -36,10 +36,7 @@ Cut get_vert_tan(const Bezier& curve, const QPointF& v, int k, double radius)
 
 } // namespace
 
-RoundCorners::RoundCorners(Document* document)
-    : StaticOverrides(document)
-{
-}
+RoundCorners::RoundCorners(Document* document) : StaticOverrides(document) {}
 
 MultiBezier RoundCorners::process(FrameTime t, const MultiBezier& in) const
 {
@@ -60,9 +57,11 @@ MultiBezier RoundCorners::process(FrameTime t, const MultiBezier& in) const
             }
             const QPointF v = curve[i].pos;
             Cut before = get_vert_tan(curve, v, i - 1, r);
-            rounded.points().push_back(Point(before.point, before.point, before.point + before.handle, math::bezier::Corner));
+            rounded.points().push_back(Point(before.point, before.point,
+                                             before.point + before.handle, math::bezier::Corner));
             Cut after = get_vert_tan(curve, v, i + 1, r);
-            rounded.points().push_back(Point(after.point, after.point + after.handle, after.point, math::bezier::Corner));
+            rounded.points().push_back(
+                Point(after.point, after.point + after.handle, after.point, math::bezier::Corner));
         }
         out.beziers().push_back(std::move(rounded));
     }

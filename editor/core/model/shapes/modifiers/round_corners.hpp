@@ -26,7 +26,8 @@ public:
         return QIcon::fromTheme(QStringLiteral("transform-affect-rounded-corners"));
     }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override { return false; }
 };
 

@@ -127,8 +127,8 @@ void chunk_end(const Bezier& source, Bezier& out, int i, double f, int start)
 
 void append_merging(MultiBezier& result, Bezier&& piece)
 {
-    if ( !result.empty() && !result.back().empty() && !piece.empty()
-         && qt_equal(result.back().back().pos, piece[0].pos) )
+    if ( !result.empty() && !result.back().empty() && !piece.empty() &&
+         qt_equal(result.back().back().pos, piece[0].pos) )
     {
         Bezier& last = result.back();
         last.back().tan_out = piece[0].tan_out;
@@ -141,7 +141,8 @@ void append_merging(MultiBezier& result, Bezier&& piece)
 }
 
 /// The piece of one curve between two fractions of its length.
-void trim_within_curve(const Bezier& curve, const LengthData& table, double from, double to, MultiBezier& result)
+void trim_within_curve(const Bezier& curve, const LengthData& table, double from, double to,
+                       MultiBezier& result)
 {
     // A curve of no segment (no point, or one point left open) has no stretch to keep.
     if ( curve.segment_count() == 0 )
@@ -187,10 +188,7 @@ void close_matching_ends(MultiBezier& result)
 
 } // namespace
 
-Trim::Trim(Document* document)
-    : StaticOverrides(document)
-{
-}
+Trim::Trim(Document* document) : StaticOverrides(document) {}
 
 bool Trim::process_collected() const
 {

@@ -36,7 +36,8 @@ public:
     static QString static_type_name_human() { return tr("Trim Path"); }
     static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("edit-cut")); }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override;
 };
 

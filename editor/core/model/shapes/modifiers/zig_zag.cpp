@@ -40,7 +40,8 @@ void set_handles(Point& point, double h, double angle)
 }
 
 /// Appends the displaced vertex between two segments (either may be missing at an open end).
-void zig_zag_corner(Bezier& out, const Solver* before, const Solver* after, float amplitude, int side, float h)
+void zig_zag_corner(Bezier& out, const Solver* before, const Solver* after, float amplitude,
+                    int side, float h)
 {
     QPointF vertex;
     double phi = 0, psi = 0;
@@ -135,10 +136,7 @@ Bezier zig_zag_bezier(const Bezier& curve, float amplitude, int count, ZigZag::S
 
 } // namespace
 
-ZigZag::ZigZag(Document* document)
-    : StaticOverrides(document)
-{
-}
+ZigZag::ZigZag(Document* document) : StaticOverrides(document) {}
 
 MultiBezier ZigZag::process(FrameTime t, const MultiBezier& in) const
 {

@@ -42,7 +42,8 @@ public:
     static QString static_type_name_human() { return tr("Zig Zag"); }
     static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("path-simplify")); }
 
-    math::bezier::MultiBezier process(FrameTime t, const math::bezier::MultiBezier& in) const override;
+    math::bezier::MultiBezier process(FrameTime t,
+                                      const math::bezier::MultiBezier& in) const override;
     bool process_collected() const override { return false; }
 };
 

@@ -55,21 +55,27 @@ inline std::string moving_rects_lottie(int frames = MovingRectsScene::frame_coun
     for ( int i = 0; i < MovingRectsScene::shape_count; i++ )
     {
         const int x = i % 100 * 5, y = i / 100 * 5;
-        items += "{\"ty\":\"rc\",\"s\":{\"a\":0,\"k\":[4,4]},\"r\":{\"a\":0,\"k\":0},\"p\":{\"a\":1,\"k\":["
-                 "{\"t\":0,\"s\":[" + std::to_string(x) + "," + std::to_string(y) + "],"
+        items += "{\"ty\":\"rc\",\"s\":{\"a\":0,\"k\":[4,4]},\"r\":{\"a\":0,\"k\":0},\"p\":{\"a\":"
+                 "1,\"k\":["
+                 "{\"t\":0,\"s\":[" +
+                 std::to_string(x) + "," + std::to_string(y) +
+                 "],"
                  "\"i\":{\"x\":[1],\"y\":[1]},\"o\":{\"x\":[0],\"y\":[0]}},"
-                 "{\"t\":" + std::to_string(frames) + ",\"s\":[" + std::to_string(x + 10) + ","
-                 + std::to_string(y + 10) + "]}]}},";
+                 "{\"t\":" +
+                 std::to_string(frames) + ",\"s\":[" + std::to_string(x + 10) + "," +
+                 std::to_string(y + 10) + "]}]}},";
     }
     items += "{\"ty\":\"fl\",\"c\":{\"a\":0,\"k\":[1,0,0,1]},\"o\":{\"a\":0,\"k\":100},\"r\":1},"
              "{\"ty\":\"tr\",\"p\":{\"a\":0,\"k\":[0,0]},\"a\":{\"a\":0,\"k\":[0,0]},"
              "\"s\":{\"a\":0,\"k\":[100,100]},\"r\":{\"a\":0,\"k\":0},\"o\":{\"a\":0,\"k\":100}}";
-    const std::string transform = "\"ks\":{\"p\":{\"a\":0,\"k\":[0,0]},\"a\":{\"a\":0,\"k\":[0,0]},"
-                                  "\"s\":{\"a\":0,\"k\":[100,100]},\"r\":{\"a\":0,\"k\":0},\"o\":{\"a\":0,\"k\":100}}";
-    return "{\"v\":\"5.7.0\",\"fr\":60,\"ip\":0,\"op\":" + std::to_string(frames) + ",\"w\":512,\"h\":512,"
-           "\"layers\":[{\"ty\":4,\"ind\":1,\"ip\":0,\"op\":" + std::to_string(frames) + ",\"st\":0," + transform
-           + ",\"shapes\":[{\"ty\":\"gr\",\"it\":[" + items + "]}]}]}";
+    const std::string transform =
+        "\"ks\":{\"p\":{\"a\":0,\"k\":[0,0]},\"a\":{\"a\":0,\"k\":[0,0]},"
+        "\"s\":{\"a\":0,\"k\":[100,100]},\"r\":{\"a\":0,\"k\":0},\"o\":{\"a\":0,\"k\":100}}";
+    return "{\"v\":\"5.7.0\",\"fr\":60,\"ip\":0,\"op\":" + std::to_string(frames) +
+           ",\"w\":512,\"h\":512,"
+           "\"layers\":[{\"ty\":4,\"ind\":1,\"ip\":0,\"op\":" +
+           std::to_string(frames) + ",\"st\":0," + transform +
+           ",\"shapes\":[{\"ty\":\"gr\",\"it\":[" + items + "]}]}]}";
 }
-
 
 } // namespace kelvane::model::test

@@ -26,7 +26,7 @@ protected:
         comp.height.set(100);
     }
 
-    template<class T, class... Args>
+    template <class T, class... Args>
     T* add(ShapeListProperty& list, Args&&... args)
     {
         auto element = std::make_unique<T>(&document, std::forward<Args>(args)...);
@@ -51,10 +51,7 @@ protected:
         return rect;
     }
 
-    static QColor pixel(const QImage& image, int x, int y)
-    {
-        return image.pixelColor(x, y);
-    }
+    static QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
     Document document;
     Composition comp{&document};

@@ -19,7 +19,8 @@ void TestFill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier*) co
     fill_path_in_parts(painter, to_painter_path(t));
 }
 
-math::bezier::MultiBezier TestModifier::process(FrameTime, const math::bezier::MultiBezier& shapes) const
+math::bezier::MultiBezier TestModifier::process(FrameTime,
+                                                const math::bezier::MultiBezier& shapes) const
 {
     processed_sizes.push_back(shapes.size());
     math::bezier::MultiBezier moved = shapes;

@@ -20,15 +20,17 @@ class TestFill : public Styler
     KELVANE_OBJECT(TestFill)
 
 public:
-    explicit TestFill(Document* document, const QColor& paint = Qt::red)
-        : Styler(document)
+    explicit TestFill(Document* document, const QColor& paint = Qt::red) : Styler(document)
     {
         color.set(paint);
     }
 
     QString type_name_human() const override { return QStringLiteral("Test Fill"); }
     QIcon tree_icon() const override { return {}; }
-    QRectF local_bounding_rect(FrameTime t) const override { return to_painter_path(t).boundingRect(); }
+    QRectF local_bounding_rect(FrameTime t) const override
+    {
+        return to_painter_path(t).boundingRect();
+    }
     void add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const override {}
 
     /// Collections made by painter-path computations, to check caching.
@@ -37,7 +39,8 @@ public:
 protected:
     bool paints_area_only() const override { return true; }
     QPainterPath to_painter_path_impl(FrameTime t) const override;
-    void on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier* modifier) const override;
+    void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
+                  Modifier* modifier) const override;
 };
 
 /// Moves geometry by an offset; with collected false each element is processed alone.
@@ -54,7 +57,8 @@ public:
     QString type_name_human() const override { return QStringLiteral("Test Modifier"); }
     QIcon tree_icon() const override { return {}; }
 
-    math::bezier::MultiBezier process(FrameTime time, const math::bezier::MultiBezier& shapes) const override;
+    math::bezier::MultiBezier process(FrameTime time,
+                                      const math::bezier::MultiBezier& shapes) const override;
     bool process_collected() const override { return collected; }
 
     QPointF offset;

@@ -12,7 +12,7 @@
 #include <rlottie.h>
 
 #include "editor/core/model/shapes/path_painting.hpp"
-#include "editor/core/model/shapes/path_rasterizer.hpp"
+#include "editor/core/rasterizer/path_rasterizer.hpp"
 #include "moving_rects_scene.hpp"
 
 using namespace kelvane::model;
@@ -93,7 +93,7 @@ void BM_Render100Frames(benchmark::State& state)
 BENCHMARK(BM_Render100Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// Times one direct fill of the image in red, cleared first, as the fill paints it.
-template<class Fill>
+template <class Fill>
 void time_direct_fills(benchmark::State& state, QImage::Format format, const Fill& fill)
 {
     QImage image(512, 512, format);
@@ -115,8 +115,10 @@ void BM_FillRectanglesDirectly(benchmark::State& state)
     QPainterPath path;
     for ( int i = 0; i < shape_count; i++ )
         path.addRect(QRectF(i % 100 * 5 + 0.35, i / 100 * 5 + 0.35, 4, 4));
-    const auto format = state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888;
-    time_direct_fills(state, format, [&](QPainter& painter) { return fill_path_directly(&painter, path); });
+    const auto format =
+        state.range(0) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888;
+    time_direct_fills(state, format,
+                      [&](QPainter& painter) { return fill_path_directly(&painter, path); });
 }
 BENCHMARK(BM_FillRectanglesDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -152,8 +154,9 @@ void BM_FillShapesDirectly(benchmark::State& state)
     kelvane::math::bezier::MultiBezier all;
     for ( int i = 1; i <= shape_count; i++ )
         all.beziers().append(scene.group->shapes[i]->shapes(0).beziers());
-    time_direct_fills(state, QImage::Format_RGBA8888,
-                      [&](QPainter& painter) { return fill_shapes_directly(&painter, all, Qt::WindingFill); });
+    time_direct_fills(state, QImage::Format_RGBA8888, [&](QPainter& painter) {
+        return fill_shapes_directly(&painter, all, Qt::WindingFill);
+    });
 }
 BENCHMARK(BM_FillShapesDirectly)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +196,8 @@ BENCHMARK(BM_FillSmallShapesInParts)->Unit(benchmark::kMillisecond);
 /// rlottie drawing the same frames of the same scene, side by side with BM_Render100Frames.
 void BM_RenderRlottie100Frames(benchmark::State& state)
 {
-    std::unique_ptr<rlottie::Animation> animation = rlottie::Animation::loadFromData(test::moving_rects_lottie(), "scene", "", false);
+    std::unique_ptr<rlottie::Animation> animation =
+        rlottie::Animation::loadFromData(test::moving_rects_lottie(), "scene", "", false);
     if ( !animation )
     {
         state.SkipWithError("rlottie cannot load the scene");
@@ -205,7 +209,8 @@ void BM_RenderRlottie100Frames(benchmark::State& state)
         for ( int frame = 0; frame < frame_count; frame++ )
         {
             image.fill(Qt::transparent);
-            rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512, image.bytesPerLine());
+            rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512,
+                                     image.bytesPerLine());
             animation->renderSync(frame, surface, true);
             benchmark::DoNotOptimize(image.constBits());
         }
@@ -223,8 +228,10 @@ void BM_RenderSideBySide(benchmark::State& state)
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     if ( state.range(0) > 0 )
         QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
-    const auto restore = qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
-    std::unique_ptr<rlottie::Animation> animation = rlottie::Animation::loadFromData(test::moving_rects_lottie(), "scene", "", false);
+    const auto restore =
+        qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
+    std::unique_ptr<rlottie::Animation> animation =
+        rlottie::Animation::loadFromData(test::moving_rects_lottie(), "scene", "", false);
     if ( !animation )
     {
         state.SkipWithError("rlottie cannot load the scene");
@@ -243,7 +250,8 @@ void BM_RenderSideBySide(benchmark::State& state)
             benchmark::DoNotOptimize(scene.comp.render_image(frame).constBits());
             const auto middle = Clock::now();
             image.fill(Qt::transparent);
-            rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512, image.bytesPerLine());
+            rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), 512, 512,
+                                     image.bytesPerLine());
             animation->renderSync(frame, surface, true);
             benchmark::DoNotOptimize(image.constBits());
             ours += middle - start;

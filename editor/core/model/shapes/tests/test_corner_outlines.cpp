@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/raster_outline.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/rasterizer/raster_outline.hpp"
 
 using namespace kelvane::model;
 using kelvane::math::bezier::Bezier;
@@ -38,7 +38,8 @@ Built build(const std::vector<Shape::Corners>& shapes, const QTransform& transfo
     built.taken = built.outline.build_each(
         0, shapes.size(),
         [&](std::size_t i, Outline& outline) {
-            return as_corners ? outline.add_polygon(shapes[i]) : outline.add_bezier(bezier_of(shapes[i]));
+            return as_corners ? outline.add_polygon(shapes[i])
+                              : outline.add_bezier(bezier_of(shapes[i]));
         },
         transform);
     return built;
@@ -51,11 +52,13 @@ void expect_same(const Built& corners, const Built& bezier)
     if ( !bezier.taken )
         return;
     const auto points = corners.outline.points(), expected = bezier.outline.points();
-    ASSERT_EQ(std::vector(points.begin(), points.end()), std::vector(expected.begin(), expected.end()));
+    ASSERT_EQ(std::vector(points.begin(), points.end()),
+              std::vector(expected.begin(), expected.end()));
     ASSERT_EQ(corners.outline.contours().size(), bezier.outline.contours().size());
     for ( std::size_t i = 0; i < bezier.outline.contours().size(); i++ )
     {
-        const Outline::Contour &a = corners.outline.contours()[i], &b = bezier.outline.contours()[i];
+        const Outline::Contour &a = corners.outline.contours()[i],
+                               &b = bezier.outline.contours()[i];
         EXPECT_EQ(std::vector<long>({long(a.begin), long(a.end), a.top, a.bottom}),
                   std::vector<long>({long(b.begin), long(b.end), b.top, b.bottom}))
             << "contour " << i;
@@ -70,7 +73,10 @@ Shape::Corners box(double left, double top, double right, double bottom)
     return {QPointF(right, top), QPointF(right, bottom), QPointF(left, bottom), QPointF(left, top)};
 }
 
-Shape::Corners reversed(const Shape::Corners& c) { return {c[0], c[3], c[2], c[1]}; }
+Shape::Corners reversed(const Shape::Corners& c)
+{
+    return {c[0], c[3], c[2], c[1]};
+}
 
 } // namespace
 
@@ -104,7 +110,8 @@ TEST(CornerOutlines, GiveTheOutlineOfTheirBezier)
         {"huge", box(-1e200, 0, 1e200, 10)},
         {"not a number", box(0, 0, nan, 10)},
         {"infinite", box(0, 0, inf, 10)},
-        {"zeros of either sign", {QPointF(0.0, 0.0), QPointF(-0.0, 6), QPointF(-4, 6), QPointF(-4, -0.0)}},
+        {"zeros of either sign",
+         {QPointF(0.0, 0.0), QPointF(-0.0, 6), QPointF(-4, 6), QPointF(-4, -0.0)}},
         {"nearly a box", {QPointF(4, 0), QPointF(4, 6), QPointF(0, 6), QPointF(0.5, 0)}},
         {"slanted", {QPointF(10, 0), QPointF(14, 6.5), QPointF(3.25, 9), QPointF(-1, 2)}},
         {"crossed", {QPointF(0, 0), QPointF(8, 8), QPointF(8, 0), QPointF(0, 8)}},
@@ -155,11 +162,26 @@ TEST(CornerOutlines, RectangleCornersAreItsOutline)
         bool corners;
         Shape::Corners at_start; // at frame 0, centred on (10.5, 20.25), when corners
     } cases[] = {
-        {"plain", QSizeF(4, 3), 0, false, false, true,
+        {"plain",
+         QSizeF(4, 3),
+         0,
+         false,
+         false,
+         true,
          {QPointF(12.5, 18.75), QPointF(12.5, 21.75), QPointF(8.5, 21.75), QPointF(8.5, 18.75)}},
-        {"reversed", QSizeF(4, 3), 0, true, false, true,
+        {"reversed",
+         QSizeF(4, 3),
+         0,
+         true,
+         false,
+         true,
          {QPointF(12.5, 18.75), QPointF(8.5, 18.75), QPointF(8.5, 21.75), QPointF(12.5, 21.75)}},
-        {"no size", QSizeF(0, 0), 0, false, false, true,
+        {"no size",
+         QSizeF(0, 0),
+         0,
+         false,
+         false,
+         true,
          {QPointF(10.5, 20.25), QPointF(10.5, 20.25), QPointF(10.5, 20.25), QPointF(10.5, 20.25)}},
         {"negative size", QSizeF(-4, 3), 0, false, false, false, {}},
         {"rounded", QSizeF(4, 3), 1, false, false, false, {}},

@@ -246,7 +246,9 @@ TEST_F(GroupTest, ChildrenPaintInListOrderAfterEdits)
     // Each look at a frame of its own: what is checked here is the order of painting, not
     // the caches of one frame.
     FrameTime frame = 0;
-    auto at = [this, &frame](int x, int y) { return pixel(comp.render_image(frame++, QSize(100, 100)), x, y); };
+    auto at = [this, &frame](int x, int y) {
+        return pixel(comp.render_image(frame++, QSize(100, 100)), x, y);
+    };
 
     // The red fill paints both rectangles, the blue one, painted after it, the second.
     EXPECT_EQ(at(10, 10), QColor(Qt::red));

@@ -16,7 +16,12 @@ QString class_info(const QMetaObject& meta, const char* name)
 
 TEST(ShapeMeta, ClassInfoStrings)
 {
-    struct Row { const QMetaObject* meta; const char* property; const char* info; };
+    struct Row
+    {
+        const QMetaObject* meta;
+        const char* property;
+        const char* info;
+    };
     const Row rows[] = {
         {&VisualNode::staticMetaObject, "group_color", "property QColor"},
         {&VisualNode::staticMetaObject, "visible", "property bool"},
@@ -39,13 +44,15 @@ TEST(ShapeMeta, ClassInfoStrings)
         {&Composition::staticMetaObject, "fps", "property float"},
     };
     for ( const Row& row : rows )
-        EXPECT_EQ(class_info(*row.meta, row.property), row.info) << row.meta->className() << " " << row.property;
+        EXPECT_EQ(class_info(*row.meta, row.property), row.info)
+            << row.meta->className() << " " << row.property;
 }
 
 TEST(ShapeMeta, FactoryBuildsEveryClass)
 {
     Document document;
-    for ( const char* name : {"Rect", "Ellipse", "Path", "PolyStar", "Group", "Layer", "Composition"} )
+    for ( const char* name :
+          {"Rect", "Ellipse", "Path", "PolyStar", "Group", "Layer", "Composition"} )
     {
         std::unique_ptr<Object> built(Factory::static_build(name, &document));
         ASSERT_TRUE(built) << name;
@@ -61,15 +68,17 @@ TEST(ShapeMeta, PropertyOrderAndNames)
     QStringList names;
     for ( BaseProperty* prop : layer.properties() )
         names << prop->name();
-    EXPECT_EQ(names, QStringList({"uuid", "name", "group_color", "visible", "locked", "shapes", "transform", "opacity",
-                                  "auto_orient", "animation", "parent", "render", "mask"}));
+    EXPECT_EQ(names, QStringList({"uuid", "name", "group_color", "visible", "locked", "shapes",
+                                  "transform", "opacity", "auto_orient", "animation", "parent",
+                                  "render", "mask"}));
 
     PolyStar star(&document);
     names.clear();
     for ( BaseProperty* prop : star.properties() )
         names << prop->name();
-    EXPECT_EQ(names.mid(5), QStringList({"reversed", "type", "position", "outer_radius", "inner_radius", "angle",
-                                         "points", "outer_roundness", "inner_roundness"}));
+    EXPECT_EQ(names.mid(5),
+              QStringList({"reversed", "type", "position", "outer_radius", "inner_radius", "angle",
+                           "points", "outer_roundness", "inner_roundness"}));
     EXPECT_EQ(star.type_name_human(), "PolyStar");
     EXPECT_EQ(Rect(&document).type_name_human(), "Rectangle");
     EXPECT_EQ(layer.tree_icon().name(), Layer::static_tree_icon().name());

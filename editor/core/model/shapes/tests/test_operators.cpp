@@ -17,9 +17,15 @@ protected:
             ShapeElement* element = nullptr;
             switch ( pattern[i].toLatin1() )
             {
-                case 'f': element = add<TestFill>(group->shapes); break;
-                case 'm': element = add<TestModifier>(group->shapes); break;
-                default: element = add_rect(group->shapes, {double(i), 0, 1, 1}); break;
+                case 'f':
+                    element = add<TestFill>(group->shapes);
+                    break;
+                case 'm':
+                    element = add<TestModifier>(group->shapes);
+                    break;
+                default:
+                    element = add_rect(group->shapes, {double(i), 0, 1, 1});
+                    break;
             }
             element->name.set(QStringLiteral("%1%2").arg(pattern[i]).arg(i));
             made.push_back(element);
@@ -43,14 +49,17 @@ protected:
 
 TEST_F(OperatorTest, AffectedListsTable)
 {
-    struct Row { const char* pattern; int index; const char* affected; };
+    struct Row
+    {
+        const char* pattern;
+        int index;
+        const char* affected;
+    };
     const Row rows[] = {
-        {"fpfp", 0, "p3 p1"},       // stylers skip stylers, last follower first
-        {"fpfp", 2, "p3"},
-        {"fpmpp", 0, "m2 p1"},      // stop right after the modifier
-        {"fpmpp", 2, "p4 p3"},
-        {"mfp", 0, "p2 f1"},        // a modifier's list includes stylers
-        {"ppf", 2, ""},             // nothing follows the last element
+        {"fpfp", 0, "p3 p1"},                         // stylers skip stylers, last follower first
+        {"fpfp", 2, "p3"},     {"fpmpp", 0, "m2 p1"}, // stop right after the modifier
+        {"fpmpp", 2, "p4 p3"}, {"mfp", 0, "p2 f1"},   // a modifier's list includes stylers
+        {"ppf", 2, ""},                               // nothing follows the last element
     };
     for ( const Row& row : rows )
     {
@@ -104,7 +113,8 @@ TEST_F(OperatorTest, ModifierProcessesTogetherOrOneByOne)
         ASSERT_EQ(result.size(), 2);
         // The last follower comes first.
         EXPECT_EQ(result.beziers()[0][0].pos, QPointF(104, 0));
-        EXPECT_EQ(modifier->processed_sizes, (collected ? std::vector<int>{2} : std::vector<int>{1, 1}));
+        EXPECT_EQ(modifier->processed_sizes,
+                  (collected ? std::vector<int>{2} : std::vector<int>{1, 1}));
     }
 }
 

@@ -30,7 +30,8 @@ struct PointRow
     QPointF pos, tan_in, tan_out;
 };
 
-void expect_outline(const Bezier& bezier, const std::vector<PointRow>& rows, double tolerance = 1e-4)
+void expect_outline(const Bezier& bezier, const std::vector<PointRow>& rows,
+                    double tolerance = 1e-4)
 {
     ASSERT_EQ(bezier.size(), int(rows.size()));
     for ( int i = 0; i < bezier.size(); i++ )
@@ -63,25 +64,25 @@ TEST_F(Outlines, RectangleCornersSharpAndRounded)
     Bezier sharp = rect.to_bezier(0);
     EXPECT_TRUE(sharp.closed());
     expect_outline(sharp, {
-        {{50, -25}, {50, -25}, {50, -25}},
-        {{50, 25}, {50, 25}, {50, 25}},
-        {{-50, 25}, {-50, 25}, {-50, 25}},
-        {{-50, -25}, {-50, -25}, {-50, -25}},
-    });
+                              {{50, -25}, {50, -25}, {50, -25}},
+                              {{50, 25}, {50, 25}, {50, 25}},
+                              {{-50, 25}, {-50, 25}, {-50, 25}},
+                              {{-50, -25}, {-50, -25}, {-50, -25}},
+                          });
 
     // Each corner is a quarter circle: its handles reach 0.5523 of the radius.
     rect.rounded.set(10);
     const double k = 10 * 0.5522847498;
     expect_outline(rect.to_bezier(0), {
-        {{50, -15}, {50, -15 - k}, {50, -15}},
-        {{50, 15}, {50, 15}, {50, 15 + k}},
-        {{40, 25}, {40 + k, 25}, {40, 25}},
-        {{-40, 25}, {-40, 25}, {-40 - k, 25}},
-        {{-50, 15}, {-50, 15 + k}, {-50, 15}},
-        {{-50, -15}, {-50, -15}, {-50, -15 - k}},
-        {{-40, -25}, {-40 - k, -25}, {-40, -25}},
-        {{40, -25}, {40, -25}, {40 + k, -25}},
-    });
+                                          {{50, -15}, {50, -15 - k}, {50, -15}},
+                                          {{50, 15}, {50, 15}, {50, 15 + k}},
+                                          {{40, 25}, {40 + k, 25}, {40, 25}},
+                                          {{-40, 25}, {-40, 25}, {-40 - k, 25}},
+                                          {{-50, 15}, {-50, 15 + k}, {-50, 15}},
+                                          {{-50, -15}, {-50, -15}, {-50, -15 - k}},
+                                          {{-40, -25}, {-40 - k, -25}, {-40, -25}},
+                                          {{40, -25}, {40, -25}, {40 + k, -25}},
+                                      });
 
     // The radius stops at half the short side; the short sides become two corner segments.
     rect.rounded.set(40);
@@ -127,12 +128,14 @@ TEST_F(Outlines, EllipseCircleTable)
     const double h = 50 * (std::sqrt(7.0) - 1) / 3;
     Bezier bezier = ellipse.to_bezier(0);
     EXPECT_TRUE(bezier.closed());
-    expect_outline(bezier, {
-        {{0, -50}, {-h, -50}, {h, -50}},
-        {{50, 0}, {50, -h}, {50, h}},
-        {{0, 50}, {h, 50}, {-h, 50}},
-        {{-50, 0}, {-50, h}, {-50, -h}},
-    }, 1e-9);
+    expect_outline(bezier,
+                   {
+                       {{0, -50}, {-h, -50}, {h, -50}},
+                       {{50, 0}, {50, -h}, {50, h}},
+                       {{0, 50}, {h, 50}, {-h, 50}},
+                       {{-50, 0}, {-50, h}, {-50, -h}},
+                   },
+                   1e-9);
     EXPECT_NEAR(h, 27.43, 0.01);
     for ( const Point& point : bezier )
         EXPECT_EQ(point.type, kelvane::math::bezier::Symmetrical);
@@ -170,7 +173,8 @@ TEST_F(Outlines, PolygonAndStarTable)
     expect_point(polygon[0].pos, {0, -100});
     expect_point(polygon[1].pos, {95.1057, -30.9017});
 
-    Bezier quarter = PolyStar::draw(PolyStar::Polygon, {10, 10}, 0, 50, float(M_PI / 2), 4, 0, 0, false);
+    Bezier quarter =
+        PolyStar::draw(PolyStar::Polygon, {10, 10}, 0, 50, float(M_PI / 2), 4, 0, 0, false);
     expect_point(quarter[0].pos, {60, 10});
 
     Bezier round = PolyStar::draw(PolyStar::Star, {0, 0}, 50, 100, 0, 5, 0, 1, false);
@@ -218,7 +222,11 @@ TEST_F(Outlines, StarCountsAndBounds)
 TEST_F(Outlines, StarPropertyBounds)
 {
     PolyStar star(&document);
-    struct Row { float written; float stored; };
+    struct Row
+    {
+        float written;
+        float stored;
+    };
     for ( Row row : {Row{370, 10}, Row{-30, 330}, Row{90, 90}} )
     {
         star.angle.set(row.written);

@@ -35,7 +35,8 @@ QPainterPath scattered_shapes(quint32 seed, Qt::FillRule rule)
     return path;
 }
 
-QImage paint(const QPainterPath& path, double opacity, bool transformed, const QBrush& brush, bool in_parts)
+QImage paint(const QPainterPath& path, double opacity, bool transformed, const QBrush& brush,
+             bool in_parts)
 {
     QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -63,17 +64,25 @@ TEST(PathPainting, PartsPaintExactlyTheWholePath)
     QLinearGradient gradient(0, 0, 512, 512);
     gradient.setColorAt(0, Qt::red);
     gradient.setColorAt(1, Qt::blue);
-    struct Case { quint32 seed; Qt::FillRule rule; double opacity; bool transformed; QBrush brush; };
+    struct Case
+    {
+        quint32 seed;
+        Qt::FillRule rule;
+        double opacity;
+        bool transformed;
+        QBrush brush;
+    };
     for ( const Case& c : {
-            Case{1, Qt::WindingFill, 1.0, false, QColor(200, 30, 40)},
-            Case{2, Qt::OddEvenFill, 0.6, false, QColor(200, 30, 40)},
-            Case{3, Qt::WindingFill, 0.6, true, QColor(10, 200, 40, 180)},
-            Case{4, Qt::OddEvenFill, 1.0, true, QBrush(gradient)},
-        } )
+              Case{1, Qt::WindingFill, 1.0, false, QColor(200, 30, 40)},
+              Case{2, Qt::OddEvenFill, 0.6, false, QColor(200, 30, 40)},
+              Case{3, Qt::WindingFill, 0.6, true, QColor(10, 200, 40, 180)},
+              Case{4, Qt::OddEvenFill, 1.0, true, QBrush(gradient)},
+          } )
     {
         QPainterPath path = scattered_shapes(c.seed, c.rule);
         EXPECT_EQ(paint(path, c.opacity, c.transformed, c.brush, true),
-                  paint(path, c.opacity, c.transformed, c.brush, false)) << c.seed;
+                  paint(path, c.opacity, c.transformed, c.brush, false))
+            << c.seed;
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(ShapeListTest, MoveRenumbersRangeAndTellsUpToIt)
     Group* group = five_in_group();
     log.clear();
     group->shapes.move(3, 1);
-    EXPECT_EQ(log, QStringList({"pos 3=1", "pos 1=2", "pos 2=3", "sib 0", "sib 3", "sib 1", "sib 2"}));
+    EXPECT_EQ(log,
+              QStringList({"pos 3=1", "pos 1=2", "pos 2=3", "sib 0", "sib 3", "sib 1", "sib 2"}));
 }
 
 // Inside a batch the list renumbers nothing and tells nobody; its order, its non-shapes in

@@ -5,7 +5,8 @@ using namespace kelvane::model::test;
 
 namespace {
 
-class ToPathTest : public ShapeFixture {};
+class ToPathTest : public ShapeFixture
+{};
 
 Path* as_path(const std::unique_ptr<ShapeElement>& element)
 {
@@ -58,8 +59,10 @@ TEST_F(ToPathTest, MixedTransitions)
     star->outer_radius.set_keyframe(10, 20.f);
     star->angle.set_keyframe(0, 0.f);
     star->angle.set_keyframe(10, 45.f);
-    star->outer_radius.keyframe(0)->set_transition(KeyframeTransition(QPointF(0.2, 0), QPointF(1, 1), false));
-    star->angle.keyframe(0)->set_transition(KeyframeTransition(QPointF(0.4, 0), QPointF(1, 1), false));
+    star->outer_radius.keyframe(0)->set_transition(
+        KeyframeTransition(QPointF(0.2, 0), QPointF(1, 1), false));
+    star->angle.keyframe(0)->set_transition(
+        KeyframeTransition(QPointF(0.4, 0), QPointF(1, 1), false));
     KeyframeTransition hold;
     hold.set_hold(true);
     star->outer_radius.keyframe(1)->set_transition(hold);

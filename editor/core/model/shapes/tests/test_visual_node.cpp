@@ -9,7 +9,8 @@ using namespace kelvane::model::test;
 
 namespace {
 
-class VisualNodeTest : public ShapeFixture {};
+class VisualNodeTest : public ShapeFixture
+{};
 
 TEST_F(VisualNodeTest, GroupColourFallsBackToParents)
 {
@@ -183,7 +184,8 @@ TEST_F(VisualNodeTest, VisitorWalksDepthFirstAndSkipsLocked)
 
     RecordingVisitor all;
     all.visit(&comp);
-    EXPECT_EQ(all.log, QStringList({"comp", "group", "inner", "/inner", "/group", "outer", "/outer", "/comp"}));
+    EXPECT_EQ(all.log, QStringList({"comp", "group", "inner", "/inner", "/group", "outer", "/outer",
+                                    "/comp"}));
 
     group->locked.set(true);
     RecordingVisitor unlocked;

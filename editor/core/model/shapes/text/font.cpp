@@ -107,14 +107,10 @@ public:
         raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
     }
 
-    bool resolved_family_matches() const
-    {
-        return raw.familyName().startsWith(query.family());
-    }
+    bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
 };
 
-Font::Font(Document* document)
-    : Object(document), d(std::make_unique<Private>())
+Font::Font(Document* document) : Object(document), d(std::make_unique<Private>())
 {
     QFont initial;
     d->set_query(initial, QRawFont::fromFont(initial), 1);
@@ -366,7 +362,8 @@ void Font::on_transfer(Document* new_document)
         if ( FontList* fonts = new_document->assets()->fonts() )
         {
             d->connected_fonts = fonts;
-            d->font_added_connection = connect(fonts, &FontList::font_added, this, &Font::on_font_added);
+            d->font_added_connection =
+                connect(fonts, &FontList::font_added, this, &Font::on_font_added);
         }
     }
 }

@@ -26,15 +26,17 @@ class Font : public Object
     Q_OBJECT
     KELVANE_OBJECT(Font)
 
-    KELVANE_OPTION_LIST_PROPERTY(QString, QList<QString>, family, QString(), &Font::on_family_changed, {},
-                                 &Font::families, OptionListPropertyBase::FontFamily, PropertyTraits::Visual)
+    KELVANE_OPTION_LIST_PROPERTY(QString, QList<QString>, family, QString(),
+                                 &Font::on_family_changed, {}, &Font::families,
+                                 OptionListPropertyBase::FontFamily, PropertyTraits::Visual)
     Q_PROPERTY(QVariantList family_options READ family_options)
     KELVANE_OPTION_LIST_PROPERTY(float, QList<int>, size, 32.f, &Font::on_font_changed, {},
-                                 &Font::standard_sizes, OptionListPropertyBase::AnyValue, PropertyTraits::Visual)
+                                 &Font::standard_sizes, OptionListPropertyBase::AnyValue,
+                                 PropertyTraits::Visual)
     Q_PROPERTY(QVariantList size_options READ size_options)
     KELVANE_OPTION_LIST_PROPERTY(QString, QList<QString>, style, QString(), &Font::on_font_changed,
-                                 &Font::valid_style, &Font::styles, OptionListPropertyBase::NoOptionFlags,
-                                 PropertyTraits::Visual)
+                                 &Font::valid_style, &Font::styles,
+                                 OptionListPropertyBase::NoOptionFlags, PropertyTraits::Visual)
     Q_PROPERTY(QVariantList style_options READ style_options)
     KELVANE_PROPERTY(float, line_height, 1.f, &Font::on_font_changed, {},
                      PropertyTraits::Visual | PropertyTraits::Percent)

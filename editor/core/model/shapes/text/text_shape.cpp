@@ -29,7 +29,8 @@ constexpr int length_samples = 20;
 /// Deeper reference chains than this are treated as leading back to the text.
 constexpr int max_reference_depth = 64;
 
-QPointF point_at_length(const math::bezier::MultiBezier& beziers, const math::bezier::LengthData& table, double length)
+QPointF point_at_length(const math::bezier::MultiBezier& beziers,
+                        const math::bezier::LengthData& table, double length)
 {
     auto outer = table.at_length(length);
     if ( !outer.child || outer.index >= beziers.size() )
@@ -252,7 +253,8 @@ QRectF TextShape::local_bounding_rect(FrameTime t) const
     return shape_data(t).boundingRect();
 }
 
-void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const
+void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out,
+                           const QTransform& transform) const
 {
     math::bezier::MultiBezier beziers = math::bezier::MultiBezier::from_painter_path(shape_data(t));
     if ( !transform.isIdentity() )
@@ -276,8 +278,10 @@ std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line,
     line_group->name.set(line.text);
     for ( const Font::GlyphData& glyph : line.glyphs )
     {
-        QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
-        math::bezier::MultiBezier contours = math::bezier::MultiBezier::from_painter_path(glyph_path);
+        QPainterPath glyph_path =
+            font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
+        math::bezier::MultiBezier contours =
+            math::bezier::MultiBezier::from_painter_path(glyph_path);
         if ( contours.empty() )
             continue;
 
@@ -409,8 +413,8 @@ void TextShape::path_changed(ShapeElement* new_path, ShapeElement* old_path)
     {
         td->path_connections.push_back(
             connect(new_path, &Object::visual_property_changed, this, &TextShape::on_text_changed));
-        td->path_connections.push_back(
-            connect(new_path, &VisualNode::bounding_rect_changed, this, &TextShape::on_text_changed));
+        td->path_connections.push_back(connect(new_path, &VisualNode::bounding_rect_changed, this,
+                                               &TextShape::on_text_changed));
     }
     on_text_changed();
 }

@@ -22,7 +22,8 @@ class TextShape : public ShapeElement
     Q_OBJECT
     KELVANE_OBJECT(TextShape)
 
-    KELVANE_PROPERTY(QString, text, QString(), &TextShape::on_text_changed, {}, PropertyTraits::Visual)
+    KELVANE_PROPERTY(QString, text, QString(), &TextShape::on_text_changed, {},
+                     PropertyTraits::Visual)
     KELVANE_ANIMATABLE(QPointF, position, QPointF(0, 0))
     KELVANE_SUBOBJECT(kelvane::model::Font, font)
     KELVANE_PROPERTY_REFERENCE(kelvane::model::ShapeElement, path, &TextShape::valid_paths,
@@ -36,7 +37,8 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
-    void add_shapes(FrameTime t, math::bezier::MultiBezier& out, const QTransform& transform) const override;
+    void add_shapes(FrameTime t, math::bezier::MultiBezier& out,
+                    const QTransform& transform) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
     /// The same shape tree made for target (null: belonging to no document), so that a reader
     /// such as an exporter converts the text without touching the text's own document.

@@ -38,7 +38,8 @@ public:
     QString name;
 
     /// Appends the fill, the stroke (when wide enough), the outlines and the rectangles of one result.
-    void result_to_shapes(model::ShapeListProperty& list, const TraceResult& result, double stroke_width) const
+    void result_to_shapes(model::ShapeListProperty& list, const TraceResult& result,
+                          double stroke_width) const
     {
         auto fill = std::make_unique<model::Fill>(document);
         fill->color.set(result.color);
@@ -70,10 +71,13 @@ public:
     }
 };
 
-TraceWrapper::TraceWrapper(model::Composition* composition, const QImage& image, const QString& name)
+TraceWrapper::TraceWrapper(model::Composition* composition, const QImage& image,
+                           const QString& name)
     : d(std::make_unique<Private>())
 {
-    d->image = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
+    d->image = image.format() == QImage::Format_RGBA8888
+                   ? image
+                   : image.convertToFormat(QImage::Format_RGBA8888);
     d->composition = composition;
     d->document = composition ? composition->document() : nullptr;
     d->name = name;
@@ -150,7 +154,8 @@ TraceWrapper::Preset TraceWrapper::preset_suggestion()
     return Complex;
 }
 
-void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors, std::vector<TraceResult>& results)
+void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors,
+                                std::vector<TraceResult>& results)
 {
     d->options.set_min_area(16);
     d->options.set_smoothness(0.75);
@@ -170,7 +175,8 @@ void TraceWrapper::trace_preset(Preset preset, int palette_size, std::vector<QRg
     }
 }
 
-void TraceWrapper::run_tracer(Tracer& tracer, double from, double to, math::bezier::MultiBezier& out)
+void TraceWrapper::run_tracer(Tracer& tracer, double from, double to,
+                              math::bezier::MultiBezier& out)
 {
     if ( d->image.isNull() )
         return;
@@ -178,17 +184,20 @@ void TraceWrapper::run_tracer(Tracer& tracer, double from, double to, math::bezi
     tracer.trace(out);
 }
 
-void TraceWrapper::trace_mono(const QColor& color, bool inverted, int alpha_threshold, std::vector<TraceResult>& results)
+void TraceWrapper::trace_mono(const QColor& color, bool inverted, int alpha_threshold,
+                              std::vector<TraceResult>& results)
 {
     results.push_back({color, {}, {}});
     emit progress_max_changed(100);
     Tracer tracer(d->image, d->options);
     tracer.set_target_alpha(alpha_threshold, inverted);
-    connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
+    connect(&tracer, &Tracer::progress, this,
+            [this](double value) { emit progress_changed(int(value)); });
     run_tracer(tracer, 0, 100, results.back().bezier);
 }
 
-void TraceWrapper::trace_exact(const std::vector<QRgb>& colors, int tolerance, std::vector<TraceResult>& results)
+void TraceWrapper::trace_exact(const std::vector<QRgb>& colors, int tolerance,
+                               std::vector<TraceResult>& results)
 {
     results.reserve(results.size() + colors.size());
     emit progress_max_changed(100 * int(colors.size()));
@@ -197,7 +206,8 @@ void TraceWrapper::trace_exact(const std::vector<QRgb>& colors, int tolerance, s
         results.push_back({opaque(colors[i]), {}, {}});
         Tracer tracer(d->image, d->options);
         tracer.set_target_color(QColor::fromRgba(colors[i]), tolerance * tolerance);
-        connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
+        connect(&tracer, &Tracer::progress, this,
+                [this](double value) { emit progress_changed(int(value)); });
         run_tracer(tracer, 100.0 * i, 100.0 * (i + 1), results.back().bezier);
     }
 }
@@ -213,7 +223,8 @@ void TraceWrapper::trace_closest(const std::vector<QRgb>& colors, std::vector<Tr
 
     QImage indexed = quantize::quantize(d->image, colors);
     Tracer tracer(indexed, d->options);
-    connect(&tracer, &Tracer::progress, this, [this](double value) { emit progress_changed(int(value)); });
+    connect(&tracer, &Tracer::progress, this,
+            [this](double value) { emit progress_changed(int(value)); });
     for ( int i = 0; i < count; i++ )
     {
         tracer.set_target_index(i);

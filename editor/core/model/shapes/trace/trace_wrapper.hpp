@@ -64,9 +64,12 @@ public:
     const std::vector<QRgb>& eem_colors();
     Preset preset_suggestion();
 
-    void trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors, std::vector<TraceResult>& results);
-    void trace_mono(const QColor& color, bool inverted, int alpha_threshold, std::vector<TraceResult>& results);
-    void trace_exact(const std::vector<QRgb>& colors, int tolerance, std::vector<TraceResult>& results);
+    void trace_preset(Preset preset, int palette_size, std::vector<QRgb>& colors,
+                      std::vector<TraceResult>& results);
+    void trace_mono(const QColor& color, bool inverted, int alpha_threshold,
+                    std::vector<TraceResult>& results);
+    void trace_exact(const std::vector<QRgb>& colors, int tolerance,
+                     std::vector<TraceResult>& results);
     void trace_closest(const std::vector<QRgb>& colors, std::vector<TraceResult>& results);
     void trace_pixel(std::vector<TraceResult>& results);
 

@@ -27,7 +27,8 @@ std::vector<Bezier> outlines()
     for ( int i = 0; i < 120; i++ )
     {
         const double x = i % 12 * 40 + 3.3, y = i / 12 * 45 + 1.7;
-        const double w = 0.1 + (i % 7) * 1.9, h = 0.15 + (i % 5) * 2.3, slant = i % 3 == 1 ? 0.4 + i % 4 : 0;
+        const double w = 0.1 + (i % 7) * 1.9, h = 0.15 + (i % 5) * 2.3,
+                     slant = i % 3 == 1 ? 0.4 + i % 4 : 0;
         Bezier bezier;
         bezier.points() = {
             Point(QPointF(x + w + slant, y)),
@@ -85,7 +86,7 @@ TEST(FillGeometry, StraightEdgesAsLinesPaintTheSamePixels)
     QPainterPath one;
     Bezier outline;
     outline.points() = {Point(QPointF(0, 0)), Point(QPointF(4, 0)), Point(QPointF(4, 0.5)),
-                       Point(QPointF(0, 3), QPointF(1, 1), QPointF(0, 3))};
+                        Point(QPointF(0, 3), QPointF(1, 1), QPointF(0, 3))};
     outline.set_closed(true);
     outline.add_area_to_painter_path(one);
     // moveTo, a line, a short edge as a cubic, a curved edge, then the closing line.
@@ -150,13 +151,20 @@ TEST(FillGeometry, EditsBetweenFramesShowInTheNextFrame)
     const Case cases[] = {
         // The first rectangle stands at (11, 10) at frame 1; grown, it reaches 6 units out.
         {"resized", [](FillScene& s) { s.rects[0]->size.set(QSizeF(12, 12)); }, {16.5, 10.5}, true},
-        {"keyframe added", [](FillScene& s) { s.rects[0]->position.set_keyframe(1, QPointF(50, 50)); },
-         {50.5, 50.5}, true},
-        {"keyframe removed", [](FillScene& s) { s.rects[0]->position.remove_keyframe(1); },
-         {8.5, 10.5}, true},
+        {"keyframe added",
+         [](FillScene& s) { s.rects[0]->position.set_keyframe(1, QPointF(50, 50)); },
+         {50.5, 50.5},
+         true},
+        {"keyframe removed",
+         [](FillScene& s) { s.rects[0]->position.remove_keyframe(1); },
+         {8.5, 10.5},
+         true},
         {"inserted", [](FillScene& s) { s.add_rect(QPointF(40, 70), 2); }, {41.5, 70.5}, true},
         {"removed", [](FillScene& s) { s.group->shapes.remove(2); }, {31.5, 10.5}, false},
-        {"moved before the fill", [](FillScene& s) { s.group->shapes.move(2, 0); }, {31.5, 10.5}, false},
+        {"moved before the fill",
+         [](FillScene& s) { s.group->shapes.move(2, 0); },
+         {31.5, 10.5},
+         false},
         {"hidden", [](FillScene& s) { s.rects[3]->visible.set(false); }, {71.5, 10.5}, false},
         // Its corner rounds off; the plain rectangles after it are drawn over its outline's
         // memory.
@@ -166,7 +174,8 @@ TEST(FillGeometry, EditsBetweenFramesShowInTheNextFrame)
              s.rects[0]->rounded.set(2);
              s.rects[1]->rounded.set(2);
          },
-         {29.2, 8.2}, false},
+         {29.2, 8.2},
+         false},
     };
     for ( const Case& c : cases )
     {

@@ -13,13 +13,14 @@ using namespace kelvane::model;
 
 namespace {
 
-template<class T>
+template <class T>
 T* add(ObjectListProperty<ShapeElement>& list, Document* document)
 {
     return static_cast<T*>(list.insert(std::make_unique<T>(document)));
 }
 
-Rect* add_rect(ObjectListProperty<ShapeElement>& list, Document* document, QPointF centre, QSizeF size)
+Rect* add_rect(ObjectListProperty<ShapeElement>& list, Document* document, QPointF centre,
+               QSizeF size)
 {
     Rect* rect = add<Rect>(list, document);
     rect->position.set(centre);
@@ -29,13 +30,16 @@ Rect* add_rect(ObjectListProperty<ShapeElement>& list, Document* document, QPoin
 
 bool near(QColor a, QColor b, int tolerance = 8)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance &&
+           std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
-#define EXPECT_PIXEL(image, x, y, expected) \
-    EXPECT_TRUE(near((image).pixelColor(x, y), expected)) \
-        << "at " << x << "," << y << ": " << (image).pixelColor(x, y).name(QColor::HexArgb).toStdString()
+#define EXPECT_PIXEL(image, x, y, expected)                                                        \
+    EXPECT_TRUE(near((image).pixelColor(x, y), expected))                                          \
+        << "at " << x << "," << y << ": "                                                          \
+        << (image).pixelColor(x, y).name(QColor::HexArgb).toStdString()
 
 struct Scene
 {
@@ -68,7 +72,8 @@ TEST(Styler, ValidUsesAndColourHandOver)
 
     const int commands = document.undo_stack().count();
     int use_signals = 0;
-    QObject::connect(&fill, &Styler::use_changed_from, [&](BrushStyle*, BrushStyle*) { use_signals++; });
+    QObject::connect(&fill, &Styler::use_changed_from,
+                     [&](BrushStyle*, BrushStyle*) { use_signals++; });
     fill.set_use(red);
     EXPECT_EQ(document.undo_stack().count(), commands + 1);
     EXPECT_EQ(fill.color.get(), QColor(Qt::red));
@@ -89,10 +94,11 @@ TEST(Styler, ValidUsesAndColourHandOver)
     GradientColors* stops = assets->gradient_colors()->values[0];
     g2->set_colors(stops);
     int announced = 0;
-    QObject::connect(&fill, &Object::property_changed, [&](const BaseProperty* prop, const QVariant&) {
-        if ( prop == &fill.use )
-            announced++;
-    });
+    QObject::connect(&fill, &Object::property_changed,
+                     [&](const BaseProperty* prop, const QVariant&) {
+                         if ( prop == &fill.use )
+                             announced++;
+                     });
     stops->colors.set(QGradientStops{{0, Qt::black}, {1, Qt::white}});
     EXPECT_EQ(announced, 1);
 }
@@ -230,7 +236,8 @@ TEST(Fill, EvenOddOutlineKeepsItsHolesOverManyOutlines)
     add_rect(scene.comp->shapes, &scene.document, QPointF(100, 100), QSizeF(200, 200));
     add_rect(scene.comp->shapes, &scene.document, QPointF(100, 100), QSizeF(20, 20));
     for ( int i = 0; i < 20000; i++ )
-        add_rect(scene.comp->shapes, &scene.document, QPointF(300 + i % 150, i / 150), QSizeF(0.5, 0.5));
+        add_rect(scene.comp->shapes, &scene.document, QPointF(300 + i % 150, i / 150),
+                 QSizeF(0.5, 0.5));
 
     const QPainterPath outline = fill->to_painter_path(0);
     EXPECT_EQ(outline.fillRule(), Qt::WindingFill);

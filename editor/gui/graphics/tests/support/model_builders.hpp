@@ -11,9 +11,9 @@
 namespace kelvane::gui::graphics::test {
 
 /// A new named element of class T put into a shape list (at the end by default), directly.
-template<class T>
-T* add_named(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list, const char* name,
-             int index = -1)
+template <class T>
+T* add_named(model::Document* document, model::ObjectListProperty<model::ShapeElement>& list,
+             const char* name, int index = -1)
 {
     auto element = std::make_unique<T>(document);
     element->name.set(QString::fromLatin1(name));

@@ -12,8 +12,11 @@ namespace {
 
 QString describe(const char* what, const tools::MouseEvent& event)
 {
-    return QStringLiteral("%1 %2 %3,%4").arg(QLatin1String(what)).arg(int(event.event->button()))
-        .arg(event.pos.x()).arg(event.pos.y());
+    return QStringLiteral("%1 %2 %3,%4")
+        .arg(QLatin1String(what))
+        .arg(int(event.event->button()))
+        .arg(event.pos.x())
+        .arg(event.pos.y());
 }
 
 } // namespace

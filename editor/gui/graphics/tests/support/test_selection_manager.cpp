@@ -24,8 +24,7 @@ public:
     tools::Tool* tool = nullptr;
 };
 
-TestSelectionManager::TestSelectionManager()
-    : d(std::make_unique<Private>())
+TestSelectionManager::TestSelectionManager() : d(std::make_unique<Private>())
 {
     composition = d->composition = d->document.assets()->add_comp_no_undo();
     d->model.set_document(&d->document);
@@ -108,9 +107,10 @@ std::vector<model::VisualNode*> TestSelectionManager::cleaned_selection() const
     std::vector<model::VisualNode*> cleaned;
     for ( model::VisualNode* node : d->selection )
     {
-        bool ancestor_selected = std::any_of(d->selection.begin(), d->selection.end(), [node](model::VisualNode* other) {
-            return other != node && node->is_descendant_of(other);
-        });
+        bool ancestor_selected =
+            std::any_of(d->selection.begin(), d->selection.end(), [node](model::VisualNode* other) {
+                return other != node && node->is_descendant_of(other);
+            });
         if ( !ancestor_selected )
             cleaned.push_back(node);
     }
@@ -126,7 +126,8 @@ void TestSelectionManager::update_selection(const std::vector<model::VisualNode*
                                             const std::vector<model::VisualNode*>& deselected)
 {
     for ( model::VisualNode* node : deselected )
-        d->selection.erase(std::remove(d->selection.begin(), d->selection.end(), node), d->selection.end());
+        d->selection.erase(std::remove(d->selection.begin(), d->selection.end(), node),
+                           d->selection.end());
     for ( model::VisualNode* node : selected )
         if ( std::find(d->selection.begin(), d->selection.end(), node) == d->selection.end() )
             d->selection.push_back(node);

@@ -8,8 +8,8 @@ namespace kelvane::gui::graphics::test {
 
 namespace {
 
-void send(QGraphicsView* view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-          Qt::KeyboardModifiers modifiers)
+void send(QGraphicsView* view, QEvent::Type type, QPoint at, Qt::MouseButton button,
+          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = view->viewport();
     const QPointF local(at);
@@ -20,17 +20,20 @@ void send(QGraphicsView* view, QEvent::Type type, QPoint at, Qt::MouseButton but
 
 } // namespace
 
-void mouse_press(QGraphicsView* view, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void mouse_press(QGraphicsView* view, QPoint at, Qt::MouseButton button,
+                 Qt::KeyboardModifiers modifiers)
 {
     send(view, QEvent::MouseButtonPress, at, button, button, modifiers);
 }
 
-void mouse_move(QGraphicsView* view, QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+void mouse_move(QGraphicsView* view, QPoint to, Qt::MouseButtons buttons,
+                Qt::KeyboardModifiers modifiers)
 {
     send(view, QEvent::MouseMove, to, Qt::NoButton, buttons, modifiers);
 }
 
-void mouse_release(QGraphicsView* view, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void mouse_release(QGraphicsView* view, QPoint at, Qt::MouseButton button,
+                   Qt::KeyboardModifiers modifiers)
 {
     send(view, QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
 }
@@ -50,8 +53,8 @@ void wheel(QGraphicsView* view, QPoint at, QPoint angle_delta)
 {
     QWidget* target = view->viewport();
     const QPointF local(at);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle_delta, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle_delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 

@@ -19,7 +19,8 @@ void mouse_move(QGraphicsView* view, QPoint to, Qt::MouseButtons buttons = Qt::L
 void mouse_release(QGraphicsView* view, QPoint at, Qt::MouseButton button = Qt::LeftButton,
                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 /// Press at the first point, move through the others, release at the last.
-void mouse_drag(QGraphicsView* view, const std::vector<QPoint>& path, Qt::MouseButton button = Qt::LeftButton,
+void mouse_drag(QGraphicsView* view, const std::vector<QPoint>& path,
+                Qt::MouseButton button = Qt::LeftButton,
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 /// One wheel step of the given angle delta (120 per notch) over a viewport point.
 void wheel(QGraphicsView* view, QPoint at, QPoint angle_delta);

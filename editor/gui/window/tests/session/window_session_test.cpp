@@ -27,7 +27,8 @@ constexpr int kWait = 60000;
 /// Whether two colours are within tolerance of each other on every channel.
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
@@ -155,7 +156,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        if ( have_tool("Xvfb") && have_tool("xdotool") && have_tool("xwd") && have_tool("xwininfo") )
+        if ( have_tool("Xvfb") && have_tool("xdotool") && have_tool("xwd") &&
+             have_tool("xwininfo") )
             display = std::make_unique<XDisplay>(QSize(1600, 1200));
     }
     static void TearDownTestSuite() { display.reset(); }
@@ -174,8 +176,10 @@ protected:
     std::unique_ptr<KelvaneProcess> start_editor(const QStringList& args = {})
     {
         auto editor = std::make_unique<KelvaneProcess>(*display, home.path());
-        bool started = editor->start(QStringList{"--default-ui", "--window-size", "1400x1000"} + args, kWait);
-        EXPECT_TRUE(started) << editor->error().toStdString() << "\n" << editor->output().toStdString();
+        bool started =
+            editor->start(QStringList{"--default-ui", "--window-size", "1400x1000"} + args, kWait);
+        EXPECT_TRUE(started) << editor->error().toStdString() << "\n"
+                             << editor->output().toStdString();
         if ( !started )
             return {};
         main = editor->window();
@@ -230,11 +234,13 @@ protected:
     quint64 wait_for_window(const QString& title)
     {
         quint64 window = 0;
-        wait_until([&] {
-            auto shown = display->shown_windows("^" + QRegularExpression::escape(title));
-            window = shown.empty() ? 0 : shown.front();
-            return window != 0;
-        }, kWait);
+        wait_until(
+            [&] {
+                auto shown = display->shown_windows("^" + QRegularExpression::escape(title));
+                window = shown.empty() ? 0 : shown.front();
+                return window != 0;
+            },
+            kWait);
         return window;
     }
 
@@ -264,16 +270,18 @@ protected:
     bool accept_dialogs(const std::function<bool()>& done)
     {
         int quiet = 0;
-        return wait_until([&] {
-            auto left = dialogs();
-            if ( left.empty() )
-                return done() && ++quiet >= 5;
-            quiet = 0;
-            QThread::msleep(500);
-            if ( dialogs() == left )
-                keys({"Return"}, left.front());
-            return false;
-        }, kWait);
+        return wait_until(
+            [&] {
+                auto left = dialogs();
+                if ( left.empty() )
+                    return done() && ++quiet >= 5;
+                quiet = 0;
+                QThread::msleep(500);
+                if ( dialogs() == left )
+                    keys({"Return"}, left.front());
+                return false;
+            },
+            kWait);
     }
 
     /// A screenshot of the main window once ready(shot) holds, or the last one after a
@@ -281,10 +289,12 @@ protected:
     QImage shot_when(const std::function<bool(const QImage&)>& ready)
     {
         QImage shot;
-        wait_until([&] {
-            shot = display->screenshot(main);
-            return !shot.isNull() && ready(shot);
-        }, kWait);
+        wait_until(
+            [&] {
+                shot = display->screenshot(main);
+                return !shot.isNull() && ready(shot);
+            },
+            kWait);
         // For a look at what the test saw: KV_SESSION_SHOTS names a folder for them.
         QString keep = qEnvironmentVariable("KV_SESSION_SHOTS");
         if ( !keep.isEmpty() )
@@ -314,15 +324,18 @@ protected:
         quint64 dialog = wait_for_window(title);
         ASSERT_NE(dialog, 0u) << "no dialog " << title.toStdString();
         QRect geometry;
-        ASSERT_TRUE(wait_until([&] { return !(geometry = display->window_geometry(dialog)).isEmpty(); }, kWait));
+        ASSERT_TRUE(wait_until(
+            [&] { return !(geometry = display->window_geometry(dialog)).isEmpty(); }, kWait));
         focus(dialog);
         // The two bottom rows of the file dialog: the file name, then the file type.
         if ( !filter.isEmpty() )
         {
-            size_t before = with_popup([&] { click(dialog, QPoint(geometry.width() / 2, geometry.height() - 24)); });
+            size_t before = with_popup(
+                [&] { click(dialog, QPoint(geometry.width() / 2, geometry.height() - 24)); });
             type(filter);
             keys({"Return"}, 0, true);
-            ASSERT_TRUE(wait_until([&] { return display->shown_windows({}).size() <= before; }, kWait));
+            ASSERT_TRUE(
+                wait_until([&] { return display->shown_windows({}).size() <= before; }, kWait));
         }
         click(dialog, QPoint(geometry.width() / 2, geometry.height() - 54));
         keys({"ctrl+a"}, dialog);
@@ -419,7 +432,8 @@ bool has_red_fill(const QJsonObject& lottie)
 TEST_F(WindowSession, FromStartupDialogToLastUndo)
 {
     ASSERT_TRUE(QFileInfo::exists(icon_theme_svg())) << "adwaita-icon-theme is missing";
-    ASSERT_TRUE(QFileInfo::exists(foreign_lottie())) << "run tools/setup: it fetches the Lottie test peers";
+    ASSERT_TRUE(QFileInfo::exists(foreign_lottie()))
+        << "run tools/setup: it fetches the Lottie test peers";
 
     auto editor = start_editor();
     ASSERT_TRUE(editor);
@@ -448,7 +462,8 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     keys({"F4"});
     drag(at(0.1, 0.1), at(0.45, 0.35));
     QRect rect_inside(at(0.15, 0.15), at(0.4, 0.3));
-    QImage drawn = shot_when([&](const QImage& shot) { return share_near(shot, rect_inside, white) > 0.97; });
+    QImage drawn =
+        shot_when([&](const QImage& shot) { return share_near(shot, rect_inside, white) > 0.97; });
     EXPECT_LT(share_near(empty, rect_inside, white), 0.8) << "the checkerboard shows before";
     EXPECT_GT(share_near(drawn, rect_inside, white), 0.97) << "the rectangle is filled white";
 
@@ -457,14 +472,17 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     QPoint red = red_in_colour_square(drawn, doc.right() + 20);
     ASSERT_GE(red.x(), 0) << "no colour square right of the canvas";
     click(main, red);
-    QImage recoloured = shot_when([&](const QImage& shot) { return share_red(shot, rect_inside) > 0.97; });
-    EXPECT_GT(share_red(recoloured, rect_inside), 0.97) << "the dock's colour fills the selected rectangle";
+    QImage recoloured =
+        shot_when([&](const QImage& shot) { return share_red(shot, rect_inside) > 0.97; });
+    EXPECT_GT(share_red(recoloured, rect_inside), 0.97)
+        << "the dock's colour fills the selected rectangle";
     keys({"asterisk"});
     const int radius = int(doc.width() * 0.15);
     const QPoint centre = at(0.65, 0.7);
     drag(centre, centre + QPoint(radius, radius) * 0.7);
     QRect star_core(centre - QPoint(radius, radius) / 5, QSize(radius, radius) * 2 / 5);
-    QImage starred = shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
+    QImage starred =
+        shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
     EXPECT_GT(share_red(starred, star_core), 0.6) << "the star is filled red";
     EXPECT_GT(share_red(starred, rect_inside), 0.97) << "the rectangle stays red";
 
@@ -485,13 +503,16 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     const QPoint grab = centre + QPoint(-radius * 3 / 10, radius / 5);
     const QPoint shift(-int(doc.width() * 0.2), -int(doc.height() * 0.15));
     drag(grab, grab + shift);
-    QImage moved = shot_when([&](const QImage& shot) { return share_red(shot, star_core.translated(shift)) > 0.6; });
+    QImage moved = shot_when(
+        [&](const QImage& shot) { return share_red(shot, star_core.translated(shift)) > 0.6; });
     EXPECT_GT(share_red(moved, star_core.translated(shift)), 0.6) << "the star moved at frame 10";
     EXPECT_LT(share_red(moved, star_core), 0.1);
     click(main, record);
     keys(ten_left);
-    QImage first_frame = shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
-    EXPECT_GT(share_red(first_frame, star_core), 0.6) << "at frame 0 the star is where it was drawn";
+    QImage first_frame =
+        shot_when([&](const QImage& shot) { return share_red(shot, star_core) > 0.6; });
+    EXPECT_GT(share_red(first_frame, star_core), 0.6)
+        << "at frame 0 the star is where it was drawn";
     EXPECT_LT(share_red(first_frame, star_core.translated(shift)), 0.1);
 
     // Imports of files nobody here wrote: each adds to the canvas.
@@ -506,20 +527,23 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
         return share_changed(with_svg, display->screenshot(main), doc) > 0.002;
     }));
     QImage with_lottie = settled();
-    EXPECT_GT(share_changed(with_svg, with_lottie, doc), 0.002) << "the animation shows on the canvas";
+    EXPECT_GT(share_changed(with_svg, with_lottie, doc), 0.002)
+        << "the animation shows on the canvas";
 
     // Save in the native format, then three exports.
     const QString saved = file("session.deru");
     keys({"ctrl+s"});
-    ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", "Kelvane", saved, [&] { return QFileInfo(saved).size() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(
+        file_dialog("Save file", "Kelvane", saved, [&] { return QFileInfo(saved).size() > 0; }));
     const QStringList exports{file("export.json"), file("export.svg"), file("export.mp4")};
     const QStringList filters{"Lottie", "SVG", "Video"};
     for ( int i = 0; i < exports.size(); i++ )
     {
         keys({"ctrl+shift+e"});
         const QString& target = exports[i];
-        ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", filters[i], target, [&] { return QFileInfo(target).size() > 0; }))
-            << target.toStdString();
+        ASSERT_NO_FATAL_FAILURE(file_dialog("Save file", filters[i], target, [&] {
+            return QFileInfo(target).size() > 0;
+        })) << target.toStdString();
     }
 
     // Every step undone: the canvas shows the empty document again; saved under a new name.
@@ -527,8 +551,10 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
     for ( int i = 0; i < 40; i++ )
         undo_all << "ctrl+z";
     keys(undo_all);
-    QImage undone = shot_when([&](const QImage& shot) { return share_changed(empty, shot, doc) < 0.03; });
-    EXPECT_LT(share_changed(empty, undone, doc), 0.03) << "the canvas is back to the empty document";
+    QImage undone =
+        shot_when([&](const QImage& shot) { return share_changed(empty, shot, doc) < 0.03; });
+    EXPECT_LT(share_changed(empty, undone, doc), 0.03)
+        << "the canvas is back to the empty document";
     const QString emptied = file("undone.deru");
     ASSERT_NO_FATAL_FAILURE(save_as(emptied));
 
@@ -556,7 +582,8 @@ TEST_F(WindowSession, FromStartupDialogToLastUndo)
         ASSERT_FALSE(image.isNull());
         QPointF star = to_document(frame == 0 ? centre : centre + shift);
         EXPECT_TRUE(is_red(image.pixel(star.toPoint()))) << "frame " << frame;
-        EXPECT_TRUE(is_red(image.pixel(to_document(rect_inside.center()).toPoint()))) << "frame " << frame;
+        EXPECT_TRUE(is_red(image.pixel(to_document(rect_inside.center()).toPoint())))
+            << "frame " << frame;
     }
 
     // The undone document has no shape left.

@@ -95,9 +95,11 @@ QImage read_xwd(const QByteArray& data)
     quint32 bits_per_pixel = xwd_field(data, 11), bytes_per_line = xwd_field(data, 12);
     quint32 red = xwd_field(data, 14), green = xwd_field(data, 15), blue = xwd_field(data, 16);
     quint32 colours = xwd_field(data, 19);
-    if ( xwd_field(data, 1) != 7 || xwd_field(data, 2) != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24) )
+    if ( xwd_field(data, 1) != 7 || xwd_field(data, 2) != 2 ||
+         (bits_per_pixel != 32 && bits_per_pixel != 24) )
         return {};
-    if ( width == 0 || height == 0 || width > 16384 || height > 16384 || bytes_per_line < width * (bits_per_pixel / 8) )
+    if ( width == 0 || height == 0 || width > 16384 || height > 16384 ||
+         bytes_per_line < width * (bits_per_pixel / 8) )
         return {};
     qint64 offset = qint64(header_size) + qint64(colours) * 12;
     if ( offset + qint64(bytes_per_line) * height > data.size() )
@@ -107,7 +109,8 @@ QImage read_xwd(const QByteArray& data)
     int bytes = int(bits_per_pixel / 8);
     for ( quint32 y = 0; y < height; y++ )
     {
-        auto row = reinterpret_cast<const uchar*>(data.constData() + offset + qint64(y) * bytes_per_line);
+        auto row =
+            reinterpret_cast<const uchar*>(data.constData() + offset + qint64(y) * bytes_per_line);
         auto line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for ( quint32 x = 0; x < width; x++ )
         {
@@ -118,7 +121,8 @@ QImage read_xwd(const QByteArray& data)
                 int b = byte_order == 0 ? bytes - 1 - i : i;
                 pixel = (pixel << 8) | p[b];
             }
-            line[x] = qRgb(mask_channel(pixel, red), mask_channel(pixel, green), mask_channel(pixel, blue));
+            line[x] = qRgb(mask_channel(pixel, red), mask_channel(pixel, green),
+                           mask_channel(pixel, blue));
         }
     }
     return image;
@@ -133,15 +137,18 @@ XDisplay::XDisplay(const QSize& screen)
     QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
+    server_.start("Xvfb",
+                  {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
     if ( !server_.waitForStarted(10000) )
         return;
     QByteArray number;
-    wait_until([&] {
-        server_.waitForReadyRead(100);
-        number += server_.readAllStandardOutput();
-        return number.contains('\n') || server_.state() != QProcess::Running;
-    }, 30000);
+    wait_until(
+        [&] {
+            server_.waitForReadyRead(100);
+            number += server_.readAllStandardOutput();
+            return number.contains('\n') || server_.state() != QProcess::Running;
+        },
+        30000);
     if ( number.contains('\n') && server_.state() == QProcess::Running )
         name_ = ":" + QString::fromLatin1(number.trimmed());
 }
@@ -193,7 +200,8 @@ QRect XDisplay::window_geometry(quint64 window) const
         QRegularExpression re(QString(label) + R"(:\s*(-?\d+))");
         return re.match(QString::fromUtf8(info.out)).captured(1).toInt();
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
 }
 
 std::vector<quint64> XDisplay::shown_windows(const QString& pattern) const
@@ -248,14 +256,14 @@ QProcessEnvironment private_environment(const QString& home, const QString& disp
             env.insert("ASAN_OPTIONS", QString::fromStdString(options));
     }
     QDir(home).mkpath("runtime");
-    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return env;
 }
 
 KelvaneProcess::KelvaneProcess(const XDisplay& display, const QString& home)
     : display_(display), home_(home)
-{
-}
+{}
 
 KelvaneProcess::~KelvaneProcess()
 {
@@ -283,12 +291,14 @@ bool KelvaneProcess::start(const QStringList& args, int timeout_ms)
     // The window id is the line of hexadecimal digits the editor writes once it is shown.
     static const QRegularExpression hex_line(R"((?:^|\n)([0-9a-f]+)\n)");
     window_ = 0;
-    bool found = wait_until([&] {
-        auto match = hex_line.match(output());
-        if ( match.hasMatch() )
-            window_ = match.captured(1).toULongLong(nullptr, 16);
-        return window_ != 0 || process_.state() != QProcess::Running;
-    }, timeout_ms);
+    bool found = wait_until(
+        [&] {
+            auto match = hex_line.match(output());
+            if ( match.hasMatch() )
+                window_ = match.captured(1).toULongLong(nullptr, 16);
+            return window_ != 0 || process_.state() != QProcess::Running;
+        },
+        timeout_ms);
     if ( !found || !window_ )
     {
         error_ = "the editor wrote no window id";

@@ -35,7 +35,8 @@ protected:
         rect->position.set(QPointF(10, 10));
         rect->size.set(QSizeF(20, 20));
         inner->shapes.insert(std::move(rect));
-        layer = static_cast<PreCompLayer*>(main->shapes.insert(std::make_unique<PreCompLayer>(&document)));
+        layer = static_cast<PreCompLayer*>(
+            main->shapes.insert(std::make_unique<PreCompLayer>(&document)));
     }
 
     QImage render(FrameTime time = 0)
@@ -76,8 +77,8 @@ TEST_F(PreCompTest, PaintsTheCompositionClippedAndFaded)
     layer->transform->position.set(QPointF(10, 10));
     QImage shown = render();
     EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 0, 0));
-    EXPECT_EQ(qAlpha(shown.pixel(27, 15)), 0);  // clipped at x = 10 + 15
-    EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 0);    // moved by the transform
+    EXPECT_EQ(qAlpha(shown.pixel(27, 15)), 0); // clipped at x = 10 + 15
+    EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 0);   // moved by the transform
 
     // Opacity keyframes are read at the local time.
     layer->opacity.set_keyframe(0, 1.f);
@@ -95,7 +96,8 @@ TEST_F(PreCompTest, CyclesAreRefused)
 
     // A layer inside the inner composition may not show the main one, even from a group.
     auto group = std::make_unique<Group>(&document);
-    auto* back = static_cast<PreCompLayer*>(group->shapes.insert(std::make_unique<PreCompLayer>(&document)));
+    auto* back =
+        static_cast<PreCompLayer*>(group->shapes.insert(std::make_unique<PreCompLayer>(&document)));
     inner->shapes.insert(std::move(group));
     EXPECT_FALSE(back->is_valid_precomp(main));
     EXPECT_FALSE(back->is_valid_precomp(inner));
@@ -184,7 +186,8 @@ TEST_F(PreCompTest, ChainsThatDoubleAtEveryLevelStayBounded)
     deep->height.set(40);
     chain(deep, 30);
     QStringList warnings;
-    const auto connection = QObject::connect(&kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
+    const auto connection = QObject::connect(
+        &kelvane::app::log::Logger::instance(), &kelvane::app::log::Logger::logged,
         [&](const kelvane::app::log::LogLine& line) { warnings.push_back(line.message); });
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);

@@ -119,7 +119,8 @@ public:
         for ( Path* path : paths )
         {
             Bezier bezier = path->shape.get();
-            bezier[1] = Point(state.path_corner, state.path_corner - QPointF(3, -6), state.path_corner);
+            bezier[1] =
+                Point(state.path_corner, state.path_corner - QPointF(3, -6), state.path_corner);
             path->shape.set(bezier);
         }
     }
@@ -189,9 +190,12 @@ std::vector<QImage> frames(const Composition* comp, int threads)
     FrameWorkers::run(
         comp, 0, std::size(times),
         [comp](qint64 index) {
-            return FrameWorkers::Frame{comp->render_image(times[index], comp->size(), QColor()), {}};
+            return FrameWorkers::Frame{comp->render_image(times[index], comp->size(), QColor()),
+                                       {}};
         },
-        [&painted](qint64, FrameWorkers::Frame& frame) { painted.push_back(std::move(frame.image)); },
+        [&painted](qint64, FrameWorkers::Frame& frame) {
+            painted.push_back(std::move(frame.image));
+        },
         threads);
     return painted;
 }

@@ -10,9 +10,9 @@
 namespace kelvane::model::test {
 
 using math::bezier::Bezier;
+using math::bezier::Corner;
 using math::bezier::MultiBezier;
 using math::bezier::Point;
-using math::bezier::Corner;
 
 /// A polyline of corner points with no handles.
 inline Bezier polyline(std::initializer_list<QPointF> points, bool closed)
@@ -37,9 +37,11 @@ inline Bezier square()
     return polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
 }
 
-inline ::testing::AssertionResult near_point(const QPointF& actual, const QPointF& expected, double tolerance = 1e-3)
+inline ::testing::AssertionResult near_point(const QPointF& actual, const QPointF& expected,
+                                             double tolerance = 1e-3)
 {
-    if ( std::abs(actual.x() - expected.x()) <= tolerance && std::abs(actual.y() - expected.y()) <= tolerance )
+    if ( std::abs(actual.x() - expected.x()) <= tolerance &&
+         std::abs(actual.y() - expected.y()) <= tolerance )
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << actual.x() << ", " << actual.y() << ") is not ("
                                          << expected.x() << ", " << expected.y() << ")";
@@ -56,7 +58,8 @@ inline double curve_length(const Bezier& bezier)
         for ( int k = 1; k <= 64; k++ )
         {
             double t = k / 64.0, u = 1 - t;
-            QPointF p = u * u * u * s[0] + 3 * u * u * t * s[1] + 3 * u * t * t * s[2] + t * t * t * s[3];
+            QPointF p =
+                u * u * u * s[0] + 3 * u * u * t * s[1] + 3 * u * t * t * s[2] + t * t * t * s[3];
             total += std::hypot(p.x() - prev.x(), p.y() - prev.y());
             prev = p;
         }

@@ -38,7 +38,7 @@ MultiBezier thousand_points()
 }
 
 /// Runs one modifier over the path for 100 frames, its first property animated over them.
-template<class T, class Setup>
+template <class T, class Setup>
 void run_modifier(benchmark::State& state, Setup setup)
 {
     Document document;

@@ -17,7 +17,12 @@ Solver straight(QPointF a, QPointF b)
 
 TEST(OffsetSegment, StraightSegmentsMoveToTheirRight)
 {
-    struct Row { QPointF a, b; float s; double y; };
+    struct Row
+    {
+        QPointF a, b;
+        float s;
+        double y;
+    };
     const Row rows[] = {
         {{0, 0}, {100, 0}, 10, -10},
         {{100, 0}, {0, 0}, 10, 10},
@@ -51,8 +56,10 @@ TEST(OffsetSegment, HandleCasesAndSplits)
 
     const double k = 0.5519 * 100;
     // A quarter circle turns 90 degrees: halved; a gentle arc is offset whole.
-    EXPECT_EQ(offset::offset_segment_split(Solver({100, 0}, {100, k}, {k, 100}, {0, 100}), 5).size(), 2u);
-    EXPECT_EQ(offset::offset_segment_split(Solver({0, 0}, {30, 5}, {70, 5}, {100, 0}), 5).size(), 1u);
+    EXPECT_EQ(
+        offset::offset_segment_split(Solver({100, 0}, {100, k}, {k, 100}, {0, 100}), 5).size(), 2u);
+    EXPECT_EQ(offset::offset_segment_split(Solver({0, 0}, {30, 5}, {70, 5}, {100, 0}), 5).size(),
+              1u);
     // A loop is cut at its parameters first.
     auto loop = offset::offset_segment_split(Solver({0, 0}, {150, 100}, {-50, 100}, {100, 0}), 5);
     EXPECT_GE(loop.size(), 2u);
@@ -62,7 +69,8 @@ TEST(OffsetSegment, HandleCasesAndSplits)
 class OffsetPathTest : public ::testing::Test
 {
 protected:
-    MultiBezier offset(float amount, OffsetPath::Join join, float limit = 100, const Bezier& in = square())
+    MultiBezier offset(float amount, OffsetPath::Join join, float limit = 100,
+                       const Bezier& in = square())
     {
         modifier.amount.set(amount);
         modifier.join.set(join);
@@ -119,7 +127,8 @@ TEST_F(OffsetPathTest, RoundAndBevelCorners)
     EXPECT_TRUE(near_point(r[found + 1].pos, {110, 0}));
     EXPECT_TRUE(near_point(r[found + 1].tan_in, {110, -handle}));
 
-    for ( auto [join, limit] : {std::pair{OffsetPath::BevelJoin, 100.f}, std::pair{OffsetPath::MiterJoin, 0.5f}} )
+    for ( auto [join, limit] :
+          {std::pair{OffsetPath::BevelJoin, 100.f}, std::pair{OffsetPath::MiterJoin, 0.5f}} )
     {
         const Bezier b = offset(10, join, limit).back();
         EXPECT_EQ(b.size(), 8);
@@ -143,7 +152,8 @@ TEST_F(OffsetPathTest, InwardOffsetNeverMiters)
 
 TEST_F(OffsetPathTest, OpenLineGoesAround)
 {
-    const Bezier b = offset(10, OffsetPath::RoundJoin, 100, polyline({{0, 0}, {100, 0}}, false)).back();
+    const Bezier b =
+        offset(10, OffsetPath::RoundJoin, 100, polyline({{0, 0}, {100, 0}}, false)).back();
     EXPECT_FALSE(b.closed());
     EXPECT_TRUE(near_point(b[0].pos, {0, -10}));
     EXPECT_TRUE(has_point(b, {100, -10}));

@@ -125,7 +125,12 @@ TEST_F(PathModifierTest, LateKeyframesAndGrowingCurveCounts)
 
 TEST_F(PathModifierTest, FamilyTable)
 {
-    struct Row { const char* key; const char* human; bool path_modifier; };
+    struct Row
+    {
+        const char* key;
+        const char* human;
+        bool path_modifier;
+    };
     const Row rows[] = {
         {"Trim", "Trim Path", true},
         {"Repeater", "Repeater", false},
@@ -159,11 +164,15 @@ TEST_F(PathModifierTest, ClonesCopyValues)
 
     Trim trimmer(&document);
     EXPECT_FALSE(trimmer.process_collected());
-    EXPECT_EQ(std::string(trimmer.metaObject()->classInfo(
-        trimmer.metaObject()->indexOfClassInfo("start")).value()), "property animated float");
+    EXPECT_EQ(std::string(trimmer.metaObject()
+                              ->classInfo(trimmer.metaObject()->indexOfClassInfo("start"))
+                              .value()),
+              "property animated float");
     OffsetPath offset(&document);
-    EXPECT_EQ(std::string(offset.metaObject()->classInfo(
-        offset.metaObject()->indexOfClassInfo("join")).value()), "property kelvane::model::Stroke::Join");
+    EXPECT_EQ(
+        std::string(
+            offset.metaObject()->classInfo(offset.metaObject()->indexOfClassInfo("join")).value()),
+        "property kelvane::model::Stroke::Join");
     EXPECT_EQ(offset.join.get(), Stroke::RoundJoin);
 }
 

@@ -25,7 +25,11 @@ TEST_F(PointModifierTest, InflateTable)
     inflate.amount.set(0);
     EXPECT_EQ(inflate.process(0, in), in);
 
-    struct Row { float amount; QPointF pos, tan; };
+    struct Row
+    {
+        float amount;
+        QPointF pos, tan;
+    };
     const Row rows[] = {
         {0.5f, {25, 25}, {-25, -25}},
         {1.f, {50, 50}, {-50, -50}},
@@ -54,7 +58,8 @@ TEST_F(PointModifierTest, InflateTable)
 TEST_F(PointModifierTest, InflateTreatsEachElementAroundItsOwnCentre)
 {
     Composition comp(&document);
-    auto* inflate = static_cast<InflateDeflate*>(comp.shapes.insert(std::make_unique<InflateDeflate>(&document)));
+    auto* inflate = static_cast<InflateDeflate*>(
+        comp.shapes.insert(std::make_unique<InflateDeflate>(&document)));
     inflate->amount.set(1);
     for ( double x : {0., 300.} )
     {
@@ -97,8 +102,13 @@ TEST_F(PointModifierTest, RoundCornersCounts)
     RoundCorners round(&document);
     round.radius.set(5);
     Bezier open_end;
-    open_end.points() = {Point({0, 0}, {-1, -1}, {1, 1}), Point({50, 0}), Point({50, 50}, {49, 49}, {51, 51})};
-    struct Row { Bezier in; int points; };
+    open_end.points() = {Point({0, 0}, {-1, -1}, {1, 1}), Point({50, 0}),
+                         Point({50, 50}, {49, 49}, {51, 51})};
+    struct Row
+    {
+        Bezier in;
+        int points;
+    };
     const Row rows[] = {
         {polyline({{0, 0}, {100, 0}, {50, 80}}, true), 6},
         {open_end, 4},

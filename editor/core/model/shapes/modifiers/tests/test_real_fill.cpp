@@ -218,8 +218,9 @@ TEST(ModifierWithFill, ConvertingToPathsKeepsWhatEachStylerPainted)
                 for ( int x = 0; x < 100; x++ )
                 {
                     QRgb a = before[index].pixel(x, y), b = after.pixel(x, y);
-                    int diff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    int diff =
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
                     // Baked keyframes interpolate the rounded outline, so edges may move a little
                     if ( diff > 8 )
                         differing++;

@@ -71,7 +71,11 @@ TEST_F(ZigZagTest, WaveHandlesAlongTheOutline)
 
 TEST_F(ZigZagTest, FrequencyRounding)
 {
-    struct Row { float frequency; int points; };
+    struct Row
+    {
+        float frequency;
+        int points;
+    };
     const Row rows[] = {{2.5f, 5}, {2.4f, 4}, {0.f, 2}};
     for ( const Row& row : rows )
         EXPECT_EQ(zig(row.frequency, 10, ZigZag::Saw, line).size(), row.points) << row.frequency;

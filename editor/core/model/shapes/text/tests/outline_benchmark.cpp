@@ -58,6 +58,10 @@ void BM_EvenOddFillOverManyOutlines(benchmark::State& state)
         benchmark::DoNotOptimize(raw->to_painter_path(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EvenOddFillOverManyOutlines)->Arg(2000)->Arg(20000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvenOddFillOverManyOutlines)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -132,7 +132,12 @@ TEST_F(FontTest, EmptyTextGivesOneEmptyLine)
 
 TEST_F(FontTest, LinesAreOneLineSpacingApart)
 {
-    struct Case { QString text; float line_height; std::vector<int> glyphs; };
+    struct Case
+    {
+        QString text;
+        float line_height;
+        std::vector<int> glyphs;
+    };
     const std::vector<Case> cases = {
         {"ab\ncd\nef", 1, {2, 2, 2}},
         {"a\n\nb", 1, {1, 0, 1}},
@@ -144,7 +149,8 @@ TEST_F(FontTest, LinesAreOneLineSpacingApart)
         SCOPED_TRACE(c.text.toStdString());
         font.line_height.set(c.line_height);
         const double spacing = font.line_spacing();
-        EXPECT_DOUBLE_EQ(spacing, c.line_height * (font.metrics().ascent() + font.metrics().descent()));
+        EXPECT_DOUBLE_EQ(spacing,
+                         c.line_height * (font.metrics().ascent() + font.metrics().descent()));
         auto lines = font.layout(c.text);
         ASSERT_EQ(lines.size(), c.glyphs.size());
         QStringList parts = c.text.split('\n');

@@ -8,7 +8,8 @@ using namespace kelvane::model::test;
 
 namespace {
 
-class TextRenderTest : public TextFixture {};
+class TextRenderTest : public TextFixture
+{};
 
 TEST_F(TextRenderTest, FilledTextRendersLikeQtText)
 {

@@ -50,7 +50,8 @@ TEST_F(TextShapeTest, EmptyTextAndNextCharacter)
     EXPECT_NEAR(next.x(), shape->font->metrics().horizontalAdvance("Hello"), 2);
 
     shape->text.set("Hello\nab");
-    EXPECT_NEAR(shape->offset_to_next_character().x(), shape->font->metrics().horizontalAdvance("ab"), 2);
+    EXPECT_NEAR(shape->offset_to_next_character().x(),
+                shape->font->metrics().horizontalAdvance("ab"), 2);
 }
 
 TEST_F(TextShapeTest, TwoLinesSitOneSpacingApart)
@@ -83,7 +84,8 @@ TEST_F(TextShapeTest, PositionMovesShapeDataOnly)
     QPainterPath mapped_path;
     for ( const auto& bezier : mapped )
         bezier.add_to_painter_path(mapped_path);
-    expect_rect_near(mapped_path.boundingRect(), QTransform::fromScale(2, 2).mapRect(untranslated.translated(40, 60)), 1e-6);
+    expect_rect_near(mapped_path.boundingRect(),
+                     QTransform::fromScale(2, 2).mapRect(untranslated.translated(40, 60)), 1e-6);
 }
 
 TEST_F(TextShapeTest, StraightPathReproducesTheLine)
@@ -239,7 +241,8 @@ TEST_F(TextShapeTest, CyclesFromLoadedDataEndWithoutRecursion)
     // Bypass the validator, as a broken file could.
     ASSERT_TRUE(second->path.set_value(QVariant()));
     second->path_changed(first, nullptr);
-    QObject::connect(first, &VisualNode::bounding_rect_changed, second, &TextShape::on_text_changed);
+    QObject::connect(first, &VisualNode::bounding_rect_changed, second,
+                     &TextShape::on_text_changed);
     first->on_text_changed();
     (void)first->shape_data(0);
     (void)second->shape_data(0);
@@ -255,7 +258,8 @@ TEST_F(TextShapeTest, ToPathBuildsLineAndGlyphGroups)
     shape->group_color.set(QColor(10, 20, 30));
     shape->position.set_keyframe(0, QPointF(10, 10));
     shape->position.set_keyframe(20, QPointF(50, 10));
-    shape->position.keyframe(0)->set_transition(KeyframeTransition(QPointF(0.2, 0), QPointF(0.8, 1), true));
+    shape->position.keyframe(0)->set_transition(
+        KeyframeTransition(QPointF(0.2, 0), QPointF(0.8, 1), true));
     shape->set_time(10);
 
     std::unique_ptr<ShapeElement> converted = shape->to_path();
@@ -286,7 +290,8 @@ TEST_F(TextShapeTest, ToPathBuildsLineAndGlyphGroups)
     for ( const auto& bezier : all )
         bezier.add_to_painter_path(drawn);
     QRectF expected = shape->untranslated_path(0).boundingRect();
-    expect_rect_near(QTransform::fromTranslate(-10, -10).mapRect(drawn.boundingRect()), expected, 0.5);
+    expect_rect_near(QTransform::fromTranslate(-10, -10).mapRect(drawn.boundingRect()), expected,
+                     0.5);
 
     AnimatedProperty<QPointF>& position = top->transform->position;
     ASSERT_EQ(position.keyframe_count(), 2);

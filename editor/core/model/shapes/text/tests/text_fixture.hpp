@@ -38,7 +38,7 @@ protected:
         return raw;
     }
 
-    template<class T>
+    template <class T>
     T* add(ShapeListProperty& list)
     {
         auto element = std::make_unique<T>(&document);
@@ -58,7 +58,8 @@ protected:
     }
 
     /// Fraction of grid samples in the rectangle where the two paths disagree on filling.
-    static double mismatch(const QPainterPath& a, const QPainterPath& b, const QRectF& area, int steps = 120)
+    static double mismatch(const QPainterPath& a, const QPainterPath& b, const QRectF& area,
+                           int steps = 120)
     {
         int differ = 0;
         for ( int i = 0; i < steps; i++ )

@@ -34,7 +34,8 @@ inline QImage flat_blocks(int size, const std::vector<QColor>& colors)
     const int cell = size / columns;
     for ( int i = 0; i < count; i++ )
     {
-        QRect block((i % columns) * cell + cell / 8, (i / columns) * cell + cell / 8, cell * 3 / 4, cell * 3 / 4);
+        QRect block((i % columns) * cell + cell / 8, (i / columns) * cell + cell / 8, cell * 3 / 4,
+                    cell * 3 / 4);
         painter.fillRect(block, colors[i + 1]);
     }
     painter.end();
@@ -45,7 +46,7 @@ inline std::vector<QColor> eight_colors()
 {
     return {
         QColor(255, 255, 255), QColor(200, 30, 30), QColor(30, 160, 40), QColor(20, 40, 200),
-        QColor(240, 200, 0), QColor(120, 0, 160), QColor(0, 180, 180), QColor(40, 40, 40),
+        QColor(240, 200, 0),   QColor(120, 0, 160), QColor(0, 180, 180), QColor(40, 40, 40),
     };
 }
 

@@ -49,7 +49,8 @@ TEST_F(TraceApplyTest, OneResultFillsTheGroupDirectly)
     TraceWrapper wrapper(&comp, QImage(10, 10, QImage::Format_ARGB32), "logo");
     for ( double stroke_width : {0.0, 1.0} )
     {
-        std::vector<TraceWrapper::TraceResult> results{square_result(QColor(10, 20, 30), QRectF(0, 0, 10, 10))};
+        std::vector<TraceWrapper::TraceResult> results{
+            square_result(QColor(10, 20, 30), QRectF(0, 0, 10, 10))};
         model::Group* group = wrapper.apply(results, stroke_width);
         ASSERT_TRUE(group);
         EXPECT_EQ(group->name.get(), "Traced logo");
@@ -130,7 +131,8 @@ TEST_F(TraceApplyTest, PixelResultsBecomeRectangles)
 
 TEST_F(TraceApplyTest, TracedFlatImageRendersLikeTheOriginal)
 {
-    const std::vector<QColor> colors{Qt::white, QColor(200, 30, 30), QColor(30, 160, 40), QColor(20, 40, 200)};
+    const std::vector<QColor> colors{Qt::white, QColor(200, 30, 30), QColor(30, 160, 40),
+                                     QColor(20, 40, 200)};
     QImage image = flat_blocks(120, colors);
     TraceWrapper wrapper(&comp, image, "blocks");
     std::vector<QRgb> palette;
@@ -147,7 +149,8 @@ TEST_F(TraceApplyTest, TracedFlatImageRendersLikeTheOriginal)
             bool near_edge = false;
             for ( int dy = -2; dy <= 2 && !near_edge; dy++ )
                 for ( int dx = -2; dx <= 2 && !near_edge; dx++ )
-                    near_edge = image.pixel(std::clamp(x + dx, 0, 119), std::clamp(y + dy, 0, 119)) != image.pixel(x, y);
+                    near_edge = image.pixel(std::clamp(x + dx, 0, 119),
+                                            std::clamp(y + dy, 0, 119)) != image.pixel(x, y);
             if ( near_edge )
                 continue;
             checked++;

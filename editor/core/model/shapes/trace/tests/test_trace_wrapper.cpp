@@ -30,7 +30,8 @@ protected:
             for ( int x = 0; x < w; x++ )
             {
                 int c = (y * w + x) % count;
-                image.setPixelColor(x, y, QColor(c % 256, (c / 256) * 40 % 256, (c * 7) % 256, alpha));
+                image.setPixelColor(x, y,
+                                    QColor(c % 256, (c / 256) * 40 % 256, (c * 7) % 256, alpha));
             }
         return through_png(image);
     }
@@ -80,7 +81,12 @@ TEST_F(TraceWrapperTest, ImagesAreHeldAsRgba8888)
 
 TEST_F(TraceWrapperTest, PresetSuggestions)
 {
-    struct Case { const char* what; QImage image; TraceWrapper::Preset expected; };
+    struct Case
+    {
+        const char* what;
+        QImage image;
+        TraceWrapper::Preset expected;
+    };
     QImage translucent = many_colors(100, 100, 200, 60);
     {
         // A few opaque pixels on top of many faint colours.

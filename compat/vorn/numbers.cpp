@@ -1,0 +1,31 @@
+#include "numbers.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorn {
+
+bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value)
+{
+    if ( text.empty() )
+        return false;
+    // Read as get_int reads a property, so that every value it would take is taken here.
+    char* end = nullptr;
+    errno = 0;
+    double number = std::strtod(text.c_str(), &end);
+    if ( errno == ERANGE || *end != '\0' || end == text.c_str() || !std::isfinite(number) ||
+         number != std::floor(number) || number < double(least) || number > double(most) )
+        return false;
+    value = int64_t(number);
+    return true;
+}
+
+bool frame_rate_fits(int64_t num, int64_t den)
+{
+    // Sample counts are worked out as frame * 48000 * den / num in 64 bits, for every frame a
+    // track can hold; a rate below one frame a second makes frames of minutes of sound.
+    return den >= 1 && den <= kMaxFrameRateDen && num >= den && num <= kMaxFrameRate * den;
+}
+
+} // namespace vorn

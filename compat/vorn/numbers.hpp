@@ -1,0 +1,23 @@
+// Numbers read from the words of a composition and from profile files, checked before they
+// size a frame, a track or a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+// The whole number the text holds ("25", "+25", "25.0" and "2.5e1" alike), when the whole text
+// is one and it lies within [least, most].
+bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value);
+
+// Whether a frame rate of num/den frames a second can be worked with: the denominator from 1 to
+// kMaxFrameRateDen and the rate from 1 to kMaxFrameRate frames a second.
+constexpr int64_t kMaxFrameRateDen = 65535;
+constexpr int64_t kMaxFrameRate = 1000;
+bool frame_rate_fits(int64_t num, int64_t den);
+
+// The largest side of a frame in pixels (twice 8K): frames are allocated whole, several at once.
+constexpr int kMaxFrameSide = 16384;
+
+} // namespace vorn
