@@ -1,47 +1,78 @@
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include <QColor>
 #include <QGradientStops>
+#include <QMetaEnum>
 #include <QMetaType>
 #include <QVariant>
 #include <QVariantList>
 
 namespace kelvane::model::detail {
 
+/// The value converted to the type by Qt's conversion rules (and the converters this program
+/// registers); empty when the meta-type system cannot convert the type or the conversion of
+/// this particular value fails.
+inline std::optional<QVariant> converted_copy(const QVariant& value, QMetaType target)
+{
+    // A value of the type already is the value itself; it is what most values a property is
+    // given hold.
+    if ( value.metaType() == target )
+        return value;
+    if ( !QMetaType::canConvert(value.metaType(), target) )
+        return {};
+    QVariant converted = value;
+    if ( !converted.convert(target) )
+        return {};
+    return converted;
+}
+
 /**
  * Converts value to T by Qt's conversion rules (and the converters this program
- * registers); empty when the meta-type system cannot convert the type or the
- * conversion of this particular value fails.
+ * registers); empty when the meta-type system cannot convert the type, the
+ * conversion of this particular value fails, or it gives a number of an enumeration
+ * that none of its names stands for (a file or a script may give any integer).
  */
 template <class T>
 std::optional<T> variant_cast(const QVariant& value)
 {
     const QMetaType target = QMetaType::fromType<T>();
-    // A value of the type already is the value itself, which the conversion below would
-    // only copy; it is what most values a property is given hold.
-    if ( value.metaType() == target )
-        return value.value<T>();
-    // The numbers a file is read as become a float as the meta-type system makes them, by
-    // one rounding, without its trip through a converted copy.
-    if constexpr ( std::is_same_v<T, float> )
+    if constexpr ( std::is_enum_v<T> && QtPrivate::IsQEnumHelper<T>::Value )
     {
-        if ( value.metaType() == QMetaType::fromType<qlonglong>() )
-            return float(*static_cast<const qlonglong*>(value.constData()));
-        if ( value.metaType() == QMetaType::fromType<double>() )
-            return float(*static_cast<const double*>(value.constData()));
+        // Read as its number: a value outside the enumeration is no value of it at all.
+        using Number = std::underlying_type_t<T>;
+        const std::optional<QVariant> converted = converted_copy(value, target);
+        if ( !converted )
+            return {};
+        Number number;
+        std::memcpy(&number, converted->constData(), sizeof number);
+        const QMetaEnum meta = QMetaEnum::fromType<T>();
+        if ( !meta.isFlag() && !meta.valueToKey(int(number)) )
+            return {};
+        return static_cast<T>(number);
     }
-    if ( !QMetaType::canConvert(value.metaType(), target) )
-        return {};
-
-    QVariant converted = value;
-    if ( !converted.convert(target) )
-        return {};
-
-    return converted.value<T>();
+    else
+    {
+        if ( value.metaType() == target )
+            return value.value<T>();
+        // The numbers a file is read as become a float as the meta-type system makes them, by
+        // one rounding, without its trip through a converted copy.
+        if constexpr ( std::is_same_v<T, float> )
+        {
+            if ( value.metaType() == QMetaType::fromType<qlonglong>() )
+                return float(*static_cast<const qlonglong*>(value.constData()));
+            if ( value.metaType() == QMetaType::fromType<double>() )
+                return float(*static_cast<const double*>(value.constData()));
+        }
+        const std::optional<QVariant> converted = converted_copy(value, target);
+        if ( !converted )
+            return {};
+        return converted->value<T>();
+    }
 }
 
 /**

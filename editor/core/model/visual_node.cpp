@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
@@ -364,8 +365,11 @@ void VisualNode::paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier*
 
     painter->save();
     painter->setTransform(group_transform_matrix(t), true);
-    on_paint(painter, t, mode, modifier);
-    paint_children_as_one(painter, t, mode, modifier);
+    if ( paints_finitely(painter) )
+    {
+        on_paint(painter, t, mode, modifier);
+        paint_children_as_one(painter, t, mode, modifier);
+    }
     painter->restore();
 }
 

@@ -26,6 +26,7 @@
 #include <QPen>
 #include <QThreadPool>
 
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/rasterizer/raster_aliased.hpp"
 #include "editor/core/rasterizer/raster_cells.hpp"
 #include "editor/core/rasterizer/raster_gradient.hpp"
@@ -1083,41 +1084,33 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
 
 namespace {
 
-/// Device coordinates a clip keeps: well past any image painted here, well within the
-/// painter's integer coordinates.
-constexpr double clip_reach = 1 << 20;
+/// The device's reach, as a rectangle in device coordinates.
+const QRectF device_reach(-device_limit, -device_limit, 2 * device_limit, 2 * device_limit);
 
-/// Where a clip reaches past clip_reach on the device (a rectangle 1e34 wide, say), the part
-/// of it within: beyond the device it clips nothing more, and the painter's integer
-/// coordinates would overflow on it.
+/// Where a clip reaches past the device's reach (a rectangle 1e34 wide, say), the part of it
+/// within: beyond the device it clips nothing more, and the painter's integer coordinates
+/// would overflow on it.
 QPainterPath clip_within_reach(const QPainter* painter, const QPainterPath& path)
 {
-    const QRectF reach(-clip_reach, -clip_reach, 2 * clip_reach, 2 * clip_reach);
-    const QTransform& device = painter->deviceTransform();
-    if ( reach.contains(device.mapRect(path.controlPointRect())) )
-        return path;
-    bool invertible = false;
-    const QTransform back = device.inverted(&invertible);
-    if ( !invertible )
-        return path;
-    QPainterPath within;
-    within.addPolygon(back.map(QPolygonF(reach)));
-    within.closeSubpath();
-    QPainterPath clipped = path.intersected(within);
-    clipped.setFillRule(path.fillRule());
-    return clipped;
+    return within_device_reach(painter->deviceTransform(), path);
 }
 
 /// The same for a rectangle, which stays one where the painter only scales and moves it.
 QRectF clip_within_reach(const QPainter* painter, const QRectF& rect)
 {
-    const QRectF reach(-clip_reach, -clip_reach, 2 * clip_reach, 2 * clip_reach);
     const QTransform& device = painter->deviceTransform();
-    if ( device.type() > QTransform::TxScale || reach.contains(device.mapRect(rect)) )
+    if ( mapped_within_reach(device, rect) )
         return rect;
     bool invertible = false;
     const QTransform back = device.inverted(&invertible);
-    return invertible ? rect.normalized() & back.mapRect(reach) : rect;
+    if ( !finite(device) || !within_reach(rect, std::numeric_limits<double>::max()) || !invertible )
+    {
+        warn_out_of_reach(QStringLiteral("A clip"));
+        return {};
+    }
+    if ( device.type() > QTransform::TxScale )
+        return rect;
+    return rect.normalized() & back.mapRect(device_reach);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "editor/core/math/bezier/bezier.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/rasterizer/still_outline.hpp"
 
 namespace kelvane::model::raster {
@@ -632,7 +633,7 @@ private:
 
     [[gnu::always_inline]] static bool within_device(Point device)
     {
-        return std::abs(device.x) <= coordinate_limit && std::abs(device.y) <= coordinate_limit;
+        return within_reach(device.x, coordinate_limit) && within_reach(device.y, coordinate_limit);
     }
 
     /// 1/64 of a pixel, rounded, then scaled up to the cells' 1/256.

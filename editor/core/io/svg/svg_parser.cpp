@@ -2,6 +2,8 @@
 // definitions, metadata, references and images.
 #include "editor/core/io/svg/svg_parser_private.hpp"
 
+#include <limits>
+
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -360,8 +363,17 @@ QTransform SvgParser::Private::viewbox_transform(const QDomElement& element, con
                      parts[3].toDouble());
     if ( box.width() <= 0 || box.height() <= 0 )
         return QTransform::fromTranslate(rect.x(), rect.y());
+    const QTransform mapped =
+        aspect_transform(box, rect, element.attribute(QStringLiteral("preserveAspectRatio")));
+    // A view box that maps to no finite place (inf 0 200 200, say) is left out.
+    if ( !model::within_reach(box, std::numeric_limits<double>::max()) || !model::finite(mapped) )
+    {
+        warning(QCoreApplication::translate("SvgParser", "View box %1 is out of range")
+                    .arg(element.attribute(QStringLiteral("viewBox"))));
+        return QTransform::fromTranslate(rect.x(), rect.y());
+    }
     *user_box = box;
-    return aspect_transform(box, rect, element.attribute(QStringLiteral("preserveAspectRatio")));
+    return mapped;
 }
 
 QTransform SvgParser::Private::aspect_transform(const QRectF& box, const QRectF& rect,

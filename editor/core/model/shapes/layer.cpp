@@ -1,5 +1,6 @@
 #include "editor/core/model/shapes/layer.hpp"
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/rasterizer/path_rasterizer.hpp"
@@ -239,9 +241,24 @@ namespace {
 /// say) would paint nothing, so its outline clips instead.
 bool mask_in_reach(const QPainter* painter, const std::optional<QRectF>& covered)
 {
-    constexpr double reach = 32768;
-    return !covered || QRectF(-reach, -reach, 2 * reach, 2 * reach)
-                           .contains(painter->deviceTransform().mapRect(*covered));
+    constexpr double mask_reach = 32768;
+    return !covered || mapped_within_reach(painter->deviceTransform(), *covered, mask_reach);
+}
+
+/**
+ * Whether the path clipper may take the outline of a mask, drawn on this painter: it lies
+ * within the device's reach, or it is finite and has few elements (a rectangle made to cover
+ * everything, say). The clipper recurses over a far outline of many points deeply enough to
+ * overflow the stack, and takes minutes over it before that.
+ */
+bool subtractable(const QPainter* painter, const QPainterPath& outline)
+{
+    constexpr int far_elements = 64;
+    const QTransform& device = painter->deviceTransform();
+    const QRectF bounds = outline.controlPointRect();
+    return mapped_within_reach(device, bounds) ||
+           (mapped_within_reach(device, bounds, std::numeric_limits<double>::max()) &&
+            outline.elementCount() <= far_elements);
 }
 
 } // namespace
@@ -253,6 +270,8 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
 
     painter->save();
     painter->setTransform(group_transform_matrix(time), true);
+    if ( !paints_finitely(painter) )
+        return painter->restore();
 
     ShapeElement* mask_child = shapes[0];
     const bool masking = mask_child->visible.get();
@@ -285,12 +304,23 @@ void Layer::paint_masked(QPainter* painter, FrameTime time, PaintMode mode) cons
               !paint_through_mask(painter, masked_area(time, covered, inverted), inverted,
                                   paint_children, paint_mask) )
     {
-        // Where the device's pixels cannot be reached, the mask's outline clips instead.
+        // Where the device's pixels cannot be reached, the mask's outline clips instead. An
+        // inverted outline the path clipper cannot take leaves out what it masks.
         QPainterPath outline = mask_child->to_clip(time);
         outline.setFillRule(Qt::WindingFill);
-        ClipScope outline_scope(painter, inverted ? canvas_area(painter, time).subtracted(outline)
-                                                  : outline);
-        paint_children(painter);
+        if ( !inverted || subtractable(painter, outline) )
+        {
+            ClipScope outline_scope(
+                painter,
+                inverted ? canvas_area(painter, time)
+                               .subtracted(within_device_reach(painter->deviceTransform(), outline))
+                         : outline);
+            paint_children(painter);
+        }
+        else
+        {
+            warn_out_of_reach(QStringLiteral("A mask"));
+        }
     }
     canvas_scope.reset();
     painter->restore();

@@ -1,10 +1,13 @@
 #include "editor/core/model/shapes/opacity_layer.hpp"
 
+#include <limits>
 #include <optional>
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+
+#include "editor/core/rasterizer/device_reach.hpp"
 
 namespace kelvane::model {
 
@@ -35,9 +38,15 @@ QRect reachable_pixels(const QPainter* painter, const QImage& image,
     const QRegion system = painter->paintEngine()->systemClip();
     if ( !system.isEmpty() )
         pixels &= system.boundingRect();
-    // A pixel more on each side takes in the antialiased edges.
+    // A pixel more on each side takes in the antialiased edges. An area that does not map
+    // to finite coordinates covers nothing.
     const auto device_pixels = [&](const QRectF& rect) {
         const QRectF mapped = device.mapRect(rect);
+        if ( !within_reach(mapped, std::numeric_limits<double>::max()) )
+        {
+            warn_out_of_reach(QStringLiteral("A layer"));
+            return QRect();
+        }
         const QRectF within = mapped & QRectF(pixels).adjusted(-2, -2, 2, 2);
         return within.toAlignedRect().adjusted(-1, -1, 1, 1);
     };

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
@@ -63,7 +64,7 @@ std::vector<Subpath> split_subpaths(const Elements& path, const QTransform& devi
         // The pixels the control points' box meets; antialiasing covers no pixel beyond the
         // area a shape crosses, and the box holds the whole shape.
         // Clamped first: a hostile file's coordinates may lie beyond what an int holds.
-        const auto pixel = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        const auto pixel = [](double v) { return int(clamped_to_reach(v, 1e9)); };
         int left = pixel(std::floor(x0)), top = pixel(std::floor(y0));
         QRect pixels(QPoint(left, top), QPoint(std::max(left, pixel(std::ceil(x1)) - 1),
                                                std::max(top, pixel(std::ceil(y1)) - 1)));

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/path_painting.hpp"
 #include "editor/core/rasterizer/path_rasterizer.hpp"
 
@@ -172,7 +173,10 @@ QRectF Fill::local_bounding_rect(FrameTime t) const
 
 void Fill::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
-    painter->setBrush(brush(t));
+    const QBrush fill_brush = brush(t);
+    if ( !brush_within_reach(painter, fill_brush) )
+        return;
+    painter->setBrush(fill_brush);
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
     painter->setPen(Qt::NoPen);
     const auto rule = Qt::FillRule(fill_rule.get());

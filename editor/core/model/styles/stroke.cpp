@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include "editor/core/rasterizer/device_reach.hpp"
 #include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
@@ -93,6 +94,8 @@ void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modif
     if ( !(pen_width > 0) )
         return;
     QPen pen(brush(t), pen_width, Qt::SolidLine);
+    if ( !brush_within_reach(painter, pen.brush()) )
+        return;
     pen.setCapStyle(Qt::PenCapStyle(cap.get()));
     pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());

@@ -71,6 +71,14 @@ TEST(VariantCast, EnumerationsFromNumbersAndKeyNames)
     EXPECT_EQ(variant_cast<Mode>(QVariant::fromValue(test::Node::First)), test::Node::First);
 }
 
+TEST(VariantCast, EnumerationsRefuseNumbersNoNameStandsFor)
+{
+    using Mode = test::Node::Mode;
+    for ( const QVariant& value : {QVariant(3), QVariant(1000), QVariant(-1), QVariant(4294967295u),
+                                   QVariant::fromValue(Mode(1000))} )
+        EXPECT_FALSE(variant_cast<Mode>(value)) << value.toString().toStdString();
+}
+
 TEST(VariantCast, ObjectPointersCheckTheClass)
 {
     test::Node node(nullptr);

@@ -144,6 +144,9 @@ void append_merging(MultiBezier& result, Bezier&& piece)
 void trim_within_curve(const Bezier& curve, const LengthData& table, double from, double to,
                        MultiBezier& result)
 {
+    // A curve of no segment (no point, or one point left open) has no stretch to keep.
+    if ( curve.segment_count() == 0 )
+        return;
     auto sa = table.at_ratio(from);
     auto sb = table.at_ratio(to);
     Bezier piece;
