@@ -21,7 +21,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"

@@ -7,7 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 
 namespace kelvane::model {
 
