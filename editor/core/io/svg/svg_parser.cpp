@@ -62,9 +62,11 @@ SvgParser::Private::Private(GroupMode group_mode, model::Document* document,
     : SvgParserPrivate(document, on_warning, io, forced_size, default_time), group_mode(group_mode),
       resource_path(resource_path)
 {
-    // Images the document holds already count against the same budget.
-    for ( const model::Bitmap* bitmap : document->assets()->images()->values )
-        image_budget.hold(bitmap->size());
+    // Images the document holds already count against the same budget (pasted objects
+    // have a document of their own, made when they are read).
+    if ( document )
+        for ( const model::Bitmap* bitmap : document->assets()->images()->values )
+            image_budget.hold(bitmap->size());
 }
 
 SvgParser::SvgParser(QIODevice* device, GroupMode group_mode, model::Document* document,
@@ -1162,16 +1164,19 @@ std::optional<QImage> SvgParser::Private::render_svg_image(const QByteArray& byt
         // The pictures inside are held while it is drawn: they have what is left of the budget.
         parser.d->image_budget = image_budget;
         parser.parse_to_document();
+        // Pictures left out inside were told about already.
+        if ( !parser.d->image_budget.tell_refusal() )
+            image_budget.tell_refusal();
         if ( model::Composition* comp = first_composition(&inner) )
         {
             *intrinsic = QSizeF(comp->width.get(), comp->height.get());
             const QSize pixels = (*intrinsic * svg_image_density).toSize();
             if ( !utils::limits::render_size_allowed(pixels.width(), pixels.height()) )
                 image = QImage();
-            else if ( !admit_image(pixels) )
-                image = std::nullopt;
-            else
+            else if ( admit_image(pixels) )
                 image = comp->render_image(0, pixels, Qt::transparent);
+            else
+                image = std::nullopt;
         }
     }
     catch ( const SvgParseError& )

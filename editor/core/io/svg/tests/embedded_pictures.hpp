@@ -53,10 +53,9 @@ inline QByteArray images_svg(const QList<QByteArray>& pictures, int size, const 
                      "xmlns:xlink='http://www.w3.org/1999/xlink' width='194' height='122'>\n";
     for ( int i = 0; i < pictures.size(); i++ )
         out += "<image x='" + QByteArray::number(picture_corner(i).x()) + "' y='" +
-               QByteArray::number(picture_corner(i).y()) + "' width='" +
-               QByteArray::number(size) + "' height='" + QByteArray::number(size) +
-               "' image-rendering='" + rendering + "' xlink:href='data:image/png;base64," +
-               pictures[i].toBase64() + "'/>\n";
+               QByteArray::number(picture_corner(i).y()) + "' width='" + QByteArray::number(size) +
+               "' height='" + QByteArray::number(size) + "' image-rendering='" + rendering +
+               "' xlink:href='data:image/png;base64," + pictures[i].toBase64() + "'/>\n";
     return out + "</svg>\n";
 }
 
