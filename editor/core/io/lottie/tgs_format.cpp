@@ -44,6 +44,9 @@ class ValidationVisitor : public model::Visitor
 {
 public:
     explicit ValidationVisitor(ImportExport* fmt) : fmt(fmt) {}
+    // What tells the broken rules holds this visitor.
+    ValidationVisitor(const ValidationVisitor&) = delete;
+    ValidationVisitor& operator=(const ValidationVisitor&) = delete;
 
     ImportExport* fmt;
     /// Reports of severity Error so far: each is a rule the sticker player would reject.
