@@ -1,11 +1,12 @@
 #include "editor/core/io/lottie/tgs_format.hpp"
 
-#include <set>
+#include <array>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLocale>
 
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/io/lottie/lottie_exporter_state.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
@@ -43,6 +44,9 @@ class ValidationVisitor : public model::Visitor
 {
 public:
     explicit ValidationVisitor(ImportExport* fmt) : fmt(fmt) {}
+    // What tells the broken rules holds this visitor.
+    ValidationVisitor(const ValidationVisitor&) = delete;
+    ValidationVisitor& operator=(const ValidationVisitor&) = delete;
 
     ImportExport* fmt;
     /// Reports of severity Error so far: each is a rule the sticker player would reject.
@@ -100,8 +104,7 @@ protected:
     /// stars gets one line about stars.
     void show_error(model::DocumentNode* node, const QString& message, app::log::Severity severity)
     {
-        if ( broken.insert(message).second )
-            report(tr("%1: %2").arg(node->object_name()).arg(message), severity);
+        broken[severity].tell(message, tr("%1: %2").arg(node->object_name()).arg(message));
     }
 
     void report(const QString& message, app::log::Severity severity)
@@ -112,8 +115,14 @@ protected:
     }
 
 private:
-    /// The node rules reported so far.
-    std::set<QString> broken;
+    LeftOut reported_as(app::log::Severity severity)
+    {
+        return LeftOut([this, severity](const QString& text) { report(text, severity); });
+    }
+
+    /// The node rules reported so far, by the severity each rule is always told with.
+    std::array<LeftOut, 3> broken{reported_as(app::log::Info), reported_as(app::log::Warning),
+                                  reported_as(app::log::Error)};
 };
 
 class TgsVisitor : public ValidationVisitor

@@ -158,7 +158,6 @@ void SvgRenderer::Private::write_precomp_layer(model::PreCompLayer* layer, QDomE
     model::Composition* comp = layer->composition.get();
     if ( !comp )
         return;
-    timings.push_back(layer->get_timing());
     const QString layer_id = id(layer);
     if ( layer->size.get().isValid() )
     {
@@ -176,6 +175,8 @@ void SvgRenderer::Private::write_precomp_layer(model::PreCompLayer* layer, QDomE
     write_property(g, &layer->opacity, QStringLiteral("opacity"),
                    [](const QVariant& v) { return number(v.toDouble()); });
     write_visibility_attributes(g, layer);
+    // The layer's own transform and opacity play in the outer time; what it shows, in its own.
+    timings.push_back(layer->get_timing());
     // The pre-composition shows only its own canvas, as the editor draws it.
     if ( layer->size.get().isValid() )
     {

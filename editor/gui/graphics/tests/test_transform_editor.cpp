@@ -4,9 +4,13 @@
 #include <QVector2D>
 
 #include "canvas_fixture.hpp"
+#include "editor/core/model/animation/timing.hpp"
 #include "editor/core/model/animation/transform.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/composition_transform_item.hpp"
 #include "editor/gui/graphics/transform_graphics_item.hpp"
 
@@ -226,6 +230,80 @@ TEST_F(TransformEditorTest, RecordModeKeysTheDrag)
     ASSERT_EQ(transform->position.keyframe_count(), 2);
     EXPECT_EQ(transform->position.keyframe(1)->time(), 20);
     EXPECT_EQ(doc->undo_stack().count(), 1);
+}
+
+/// The box of the pixels of a rendering that are not white.
+QRect painted_box(const QImage& image)
+{
+    QRect box;
+    for ( int y = 0; y < image.height(); y++ )
+        for ( int x = 0; x < image.width(); x++ )
+            if ( image.pixelColor(x, y) != Qt::white )
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A pre-composition layer shifted in time moves by the time of the composition holding it:
+// its handles sit where it is painted at every time, and a drag there keys that time.
+TEST_F(TransformEditorTest, TimeShiftedPreCompositionHandlesSitWhereItIsPainted)
+{
+    model::Composition* inner = doc->assets()->add_comp_no_undo();
+    inner->width.set(40);
+    inner->height.set(40);
+    auto fill = std::make_unique<model::Fill>(doc);
+    fill->color.set(QColor(Qt::red));
+    inner->shapes.insert(std::move(fill), -1);
+    auto square = std::make_unique<model::Rect>(doc);
+    square->position.set(QPointF(20, 20));
+    square->size.set(QSizeF(40, 40));
+    inner->shapes.insert(std::move(square), -1);
+
+    auto made = std::make_unique<model::PreCompLayer>(doc);
+    made->composition.set(inner);
+    made->size.set(QSizeF(40, 40));
+    model::PreCompLayer* layer = add(std::move(made));
+    layer->timing->start_time.set(10);
+    layer->transform->position.set_keyframe(0, QPointF(20, 20));
+    layer->transform->position.set_keyframe(60, QPointF(320, 140));
+
+    const auto go_to = [this](model::FrameTime time) {
+        doc->set_current_time(time);
+        comp->set_time(time);
+    };
+    const auto painted = [this](model::FrameTime time) {
+        return painted_box(comp->render_image(float(time), QSize(400, 400), Qt::white));
+    };
+
+    for ( float stretch : {1.f, 2.f} )
+    {
+        SCOPED_TRACE(stretch);
+        layer->timing->stretch.set(stretch);
+        go_to(0);
+        TransformGraphicsItem* item = editor_of<TransformGraphicsItem>(layer);
+        ASSERT_TRUE(item);
+        for ( model::FrameTime time : {10., 25., 40.} )
+        {
+            SCOPED_TRACE(time);
+            go_to(time);
+            const QRect box = painted(time);
+            EXPECT_EQ(box.size(), QSize(40, 40));
+            EXPECT_EQ(item->handle(H::TopLeft)->scenePos(), QPointF(box.topLeft()));
+            EXPECT_EQ(item->handle(H::BottomRight)->scenePos(),
+                      QPointF(box.bottomRight() + QPoint(1, 1)));
+        }
+
+        // Keyed at the time it is dragged at, where it was painted plus the drag.
+        doc->set_record_to_keyframe(true);
+        const QRect before = painted(40);
+        nudge(item->handle(H::Pos), {10, 5});
+        doc->set_record_to_keyframe(false);
+        ASSERT_EQ(layer->transform->position.keyframe_count(), 3);
+        EXPECT_EQ(layer->transform->position.keyframe(1)->time(), 40);
+        EXPECT_EQ(painted(40), before.translated(10, 5));
+        EXPECT_EQ(item->handle(H::TopLeft)->scenePos(), QPointF(before.topLeft() + QPoint(10, 5)));
+        doc->undo();
+        ASSERT_EQ(layer->transform->position.keyframe_count(), 2);
+    }
 }
 
 TEST_F(TransformEditorTest, CompositionCanvasResize)

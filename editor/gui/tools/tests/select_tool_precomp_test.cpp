@@ -134,7 +134,8 @@ TEST_F(SelectPreCompTest, ATimeShiftedPreCompositionIsHitWhereItsContentIsAtItsO
 
     doc->set_current_time(20);
     EXPECT_EQ(picked({205, 115}), Nodes{pre}) << "its content moved, at its own frame 10";
-    EXPECT_EQ(picked({135, 115}), Nodes{square}) << "where its content was";
+    // Clear of the anchor handle of the layer, now selected, at its origin (120, 100).
+    EXPECT_EQ(picked({140, 125}), Nodes{square}) << "where its content was";
 }
 
 } // namespace

@@ -239,13 +239,19 @@ void precomp_scene(SceneDocument& s)
     moving->position.set_keyframe(0, QPointF(50, 50))->set_transition(ease);
     moving->position.set_keyframe(60, QPointF(150, 50));
 
+    // Shown as it plays and later at half speed; each layer moves and fades by the outer
+    // frames, whatever the time it shows.
     for ( int i = 0; i < 2; i++ )
     {
         auto precomp = s.add<PreCompLayer>(s.comp->shapes);
         precomp->composition.set(inner);
         precomp->size.set(QSizeF(200, 200));
-        precomp->transform->position.set(QPointF(0, i * 90));
-        precomp->timing->start_time.set(i * 10);
+        precomp->transform->position.set_keyframe(0, QPointF(0, i * 90));
+        precomp->transform->position.set_keyframe(60, QPointF(60, i * 90));
+        precomp->timing->start_time.set(i * 20);
+        precomp->timing->stretch.set(1 + i);
+        precomp->opacity.set_keyframe(0, 0.1f);
+        precomp->opacity.set_keyframe(60, 1.f);
     }
 }
 

@@ -84,14 +84,32 @@ bool have_peer()
            QFile::exists(QStringLiteral(KV_BINARY_DIR "/_deps/rive-peer/rive.js"));
 }
 
-/// Whether the runtime can draw here: when it can, it is put into dir for pages served from it.
-bool runtime_ready(const QTemporaryDir& dir)
+/**
+ * A folder of its own for each test, served from 127.0.0.1, into which the Rive runtime is put
+ * when it can draw here (peer tells); a test that ran without it is marked skipped.
+ */
+class RiveExportRoundTrip : public ::testing::Test
 {
-    if ( !have_peer() )
-        return false;
-    copy_runtime(dir);
-    return !::testing::Test::HasFatalFailure();
-}
+protected:
+    void SetUp() override
+    {
+        if ( !have_peer() )
+            return;
+        copy_runtime(dir);
+        peer = !HasFatalFailure();
+    }
+
+    void TearDown() override
+    {
+        if ( !peer && !IsSkipped() )
+            GTEST_SKIP()
+                << "read back by this editor only: chromium or the Rive runtime is missing";
+    }
+
+    QTemporaryDir dir;
+    LocalHttpServer server{dir.path()};
+    bool peer = false;
+};
 
 /// Exports the document to riv in dir without a warning, and checks that it draws as
 /// expected shows: by this editor from the file read back, and by the runtime that server
@@ -127,7 +145,7 @@ void expect_drawn_after_trip(model::Document* document, const QImage& expected, 
 } // namespace
 
 // A 30 fps animation of 231 frames plays as long and as fast after the trip as before.
-TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
+TEST_F(RiveExportRoundTrip, FrameRateAndLengthStay)
 {
     struct Case
     {
@@ -141,10 +159,6 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
         {"whole timeline", 0, "30 231 4294967295 4294967295 false"},
         {"timeline starting late", 40, "30 231 40 231 true"},
     };
-    QTemporaryDir dir;
-    LocalHttpServer server(dir.path());
-    const bool peer = runtime_ready(dir);
-    ASSERT_FALSE(HasFatalFailure());
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
@@ -182,22 +196,16 @@ TEST(RiveExportRoundTrip, FrameRateAndLengthStay)
             EXPECT_EQ(runtime_timeline(server, dir.path(), riv).toStdString(), test.runtime);
         }
     }
-    if ( !peer )
-        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
 }
 
 // Clip paths and radial gradients of the SVG suite, exported and read again, draw as they drew:
 // drawn by this editor from the file read back and by the runtime from the exported file, each
 // against this editor's drawing of the SVG file.
-TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
+TEST_F(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
 {
     if ( !kelvane::test::have_fixtures("svg-suite") )
         GTEST_SKIP() << kelvane::test::fixtures_missing("svg-suite");
     const QDir suite(QString::fromStdString(kelvane::test::fixture_path("svg-suite")));
-    QTemporaryDir dir;
-    LocalHttpServer server(dir.path());
-    const bool peer = runtime_ready(dir);
-    ASSERT_FALSE(HasFatalFailure());
     for ( const char* name :
           {"masking_clipPath_simple-case.svg", "masking_clipPath_transform-on-clipPath.svg",
            // White at the centre to black at the rim, as a fill and as a stroke.
@@ -215,8 +223,6 @@ TEST(RiveExportRoundTrip, SvgFilesDrawAsTheyDid)
         expect_drawn_after_trip(original.get(), expected, dir.path(), riv,
                                 peer ? &server : nullptr);
     }
-    if ( !peer )
-        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
 }
 
 namespace {
@@ -289,7 +295,7 @@ model::Gradient* add_gradient(model::Document* document, model::Gradient::Gradie
 
 // A paint paints the outlines after it in its list: paints of one list that paint different
 // outlines each paint theirs, drawn by this editor after the trip and by the runtime.
-TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
+TEST_F(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
 {
     struct Case
     {
@@ -321,10 +327,6 @@ TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
              add_rect(document, layer->shapes, {100, 100}, {180, 160});
          }},
     };
-    QTemporaryDir dir;
-    LocalHttpServer server(dir.path());
-    const bool peer = runtime_ready(dir);
-    ASSERT_FALSE(HasFatalFailure());
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.name);
@@ -336,12 +338,10 @@ TEST(RiveExportRoundTrip, PaintsPaintTheOutlinesAfterThem)
         const QString riv = QString::fromLatin1(test.name).replace(' ', '_') + ".riv";
         expect_drawn_after_trip(&document, expected, dir.path(), riv, peer ? &server : nullptr);
     }
-    if ( !peer )
-        GTEST_SKIP() << "read back by this editor only: chromium or the Rive runtime is missing";
 }
 
 // Whatever a file leaves out is told once per kind, however often it occurs.
-TEST(RiveExportRoundTrip, LeftOutIsToldOncePerKind)
+TEST(RiveExportLeftOut, IsToldOncePerKind)
 {
     const auto radial_gradient = [](model::Document* document, QPointF centre, QPointF focal) {
         auto gradient = add_gradient(document, model::Gradient::Radial, centre, {90, 50});

@@ -189,7 +189,9 @@ void content_scene(Drawing& d)
     auto precomp = d.add<PreCompLayer>(d.comp->shapes);
     precomp->composition.set(inner);
     precomp->size.set(QSizeF(80, 80));
-    precomp->get_transform()->position.set(QPointF(110, 10));
+    // It moves by the document's frames while what it shows plays ten frames late.
+    precomp->get_transform()->position.set_keyframe(0, QPointF(110, 10));
+    precomp->get_transform()->position.set_keyframe(60, QPointF(100, 40));
     precomp->get_timing()->start_time.set(10);
 }
 

@@ -117,7 +117,9 @@ FrameTime PreCompLayer::relative_time(FrameTime time) const
 
 void PreCompLayer::set_time(FrameTime time)
 {
-    ShapeElement::set_time(relative_time(time));
+    // The layer's own transform and opacity play in the time of the composition holding it,
+    // where it is painted, edited and keyed; only what it shows plays at its relative time.
+    ShapeElement::set_time(time);
     if ( document() )
         emit document()->graphics_invalidated();
 }
@@ -185,11 +187,10 @@ void PreCompLayer::on_paint(QPainter* painter, FrameTime time, PaintMode mode, M
     if ( !guard.entered )
         return;
 
-    const FrameTime local = relative_time(time);
-    painter->setOpacity(painter->opacity() * opacity.get_at(local));
+    painter->setOpacity(painter->opacity() * opacity.get_at(time));
     // Set through a scope, so that the fills under it still paint directly.
     ClipScope clip(painter, QRectF(QPointF(0, 0), size.get()));
-    comp->paint(painter, local, mode, nullptr);
+    comp->paint(painter, relative_time(time), mode, nullptr);
 }
 
 QPainterPath PreCompLayer::to_painter_path_impl(FrameTime time) const

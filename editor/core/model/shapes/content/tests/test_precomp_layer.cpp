@@ -80,12 +80,44 @@ TEST_F(PreCompTest, PaintsTheCompositionClippedAndFaded)
     EXPECT_EQ(qAlpha(shown.pixel(27, 15)), 0); // clipped at x = 10 + 15
     EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 0);   // moved by the transform
 
-    // Opacity keyframes are read at the local time.
+    // The layer fades by the outer time, however far its content is shifted.
     layer->opacity.set_keyframe(0, 1.f);
     layer->opacity.set_keyframe(10, 0.f);
     layer->timing->start_time.set(-10);
-    EXPECT_EQ(qAlpha(render(0).pixel(15, 15)), 0);
+    EXPECT_EQ(render(0).pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(qAlpha(render(10).pixel(15, 15)), 0);
     EXPECT_EQ(layer->to_painter_path(0).boundingRect(), QRectF(0, 0, 20, 20));
+}
+
+// Its own properties take the time of the composition holding it, as its painting does, while
+// what it shows plays at its relative time: the values shown and edited are the ones painted.
+TEST_F(PreCompTest, OwnPropertiesFollowTheOuterTime)
+{
+    ASSERT_TRUE(layer->composition.set(inner));
+    layer->size.set(QSizeF(40, 40));
+    layer->timing->start_time.set(10);
+    layer->timing->stretch.set(2);
+    layer->transform->position.set_keyframe(0, QPointF(0, 0));
+    layer->transform->position.set_keyframe(40, QPointF(20, 0));
+    layer->opacity.set_keyframe(0, 0.f);
+    layer->opacity.set_keyframe(40, 1.f);
+    // The square moves within the inner composition by its own time.
+    auto* square = static_cast<Rect*>(inner->shapes[1]);
+    square->position.set_keyframe(0, QPointF(10, 10));
+    square->position.set_keyframe(20, QPointF(10, 30));
+
+    main->set_time(30);
+    EXPECT_EQ(layer->time(), 30);
+    EXPECT_EQ(layer->transform->time(), 30);
+    EXPECT_EQ(layer->transform->position.get(), QPointF(15, 0));
+    EXPECT_FLOAT_EQ(layer->opacity.get(), 0.75f);
+    EXPECT_EQ(layer->local_transform_matrix(layer->time()).map(QPointF(0, 0)), QPointF(15, 0));
+
+    // At inner time 10 the square spans (0, 10)-(20, 30), moved 15 to the right.
+    const QImage shown = render(30);
+    EXPECT_NEAR(qAlpha(shown.pixel(25, 20)), 0.75 * 255, 1);
+    EXPECT_EQ(qAlpha(shown.pixel(10, 20)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(25, 5)), 0);
 }
 
 TEST_F(PreCompTest, CyclesAreRefused)
