@@ -282,17 +282,21 @@ private:
 
 /**
  * The coverage of a clip over a rectangle of the device, as the painter keeps it: a pixel's
- * coverage is the alpha of the pixel in mask, whose first pixel sits at area's top left.
+ * coverage is the alpha of the pixel in mask, whose first pixel sits at area's top left. A
+ * rectangle covers its pixels wholly and needs no mask.
  */
 struct ClipCoverage
 {
     QRect area;
+    /// Null for a rectangle.
     QImage mask;
     /// Whether the painter keeps the clip as the rectangle area, in whole pixels.
     bool rectangle = false;
 
     int at(int x, int y) const
     {
+        if ( rectangle )
+            return area.contains(x, y) ? 255 : 0;
         return int(
             reinterpret_cast<const quint32*>(mask.constScanLine(y - area.top()))[x - area.left()] >>
             24);

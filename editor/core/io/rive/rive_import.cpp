@@ -434,9 +434,9 @@ void LoadContext::tell_keys_left_out(const Object& object)
             "RiveLoader",
             "Path point animation is not imported; the paths keep their first shape"));
     else if ( derives(&object, TypeId::GradientStop) )
-        tell_left_out(
-            QT_TRANSLATE_NOOP("RiveLoader", "Gradient stop animation is not imported; the stops "
-                                            "keep their first colours and places"));
+        tell_left_out(QT_TRANSLATE_NOOP("RiveLoader",
+                                        "Gradient stop animation is not imported; the stops "
+                                        "keep their first colours and places"));
     // Between keyframes the model's values change evenly: a hold or a curve up to the next
     // keyframe is lost. Rive's own default is a hold.
     for ( const PropertyAnimation& anim : object.animations )
