@@ -1078,6 +1078,7 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     if ( failed )
         return nullptr;
     one_run_a_row();
+    coverage.keep_runs_only();
     return &coverage;
 }
 
