@@ -349,6 +349,10 @@ void print_program_banner(int argc, char** argv, const OptionEntry* table)
 {
     if ( find_option_in_argv(argc, argv, table, "version") || hide_banner )
         return;
+    // Below the info level nothing of the banner shows (without a report file), and printing
+    // it would load the device and filter libraries for their versions.
+    if ( av_log_get_level() < AV_LOG_INFO && !report_file() )
+        return;
     print_version_lines(indent, AV_LOG_INFO);
     print_library_configurations(indent, AV_LOG_INFO);
     print_library_versions(indent, AV_LOG_INFO);

@@ -40,6 +40,8 @@ void report_log_callback(void* context, int level, const char* format, va_list a
 // (YYYYMMDD-HHMMSS), %% a '%'; '%' with another character gives nothing.
 std::string expand_report_name(const char* templ, const char* program, const struct tm& time);
 
+/// The program's banner at the info level, unless -version or -hide_banner is given or
+/// nothing at that level would show (below it, and no report file).
 void print_program_banner(int argc, char** argv, const OptionEntry* table);
 
 int print_version_info(void* context, const char* option, const char* argument);

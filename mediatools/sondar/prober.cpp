@@ -375,10 +375,7 @@ int run(int argc, char** argv)
     if ( cli_common::command_line_may_need_devices(argc, argv, table.data(),
                                                    cli_common::PositionalWords::Input) )
         avdevice_register_all();
-    // Below the info level nothing of the banner shows (without a report file), and printing
-    // it would load the device and filter libraries for their versions.
-    if ( av_log_get_level() >= AV_LOG_INFO || cli_common::report_file() )
-        cli_common::print_program_banner(argc, argv, table.data());
+    cli_common::print_program_banner(argc, argv, table.data());
 
     int ret =
         cli_common::parse_flat_options(nullptr, argc, argv, table.data(), prober_input_handler);

@@ -111,8 +111,10 @@ FrameWriter::FrameWriter(int threads)
     if ( threads <= 0 )
         threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
     // One frame waits for each writer and one more is ready: painting is quicker than writing,
-    // so more would only be fresh images, whose pages the system hands out one by one.
-    max_pending_ = threads + 1;
+    // so more would only be fresh images, whose pages the system hands out one by one. On a
+    // single core the painting and the writing take turns: a frame ready besides the one
+    // being written would only be an image more.
+    max_pending_ = threads + (QThread::idealThreadCount() > 1 ? 1 : 0);
     max_spares_ = max_pending_;
     max_workers_ = threads;
     // The others start as frames come faster than the workers write them: a run whose

@@ -16,7 +16,8 @@ namespace kelvane::gui {
  *
  * Encoding a PNG takes about as long as painting a busy frame, so writing frames one after
  * the other would double the time of a render. At most one more image than there are
- * workers waits at once, and as many written ones (or as keep_spares() asks) are kept for
+ * workers waits at once (on a single core, one image for its worker), and as many written
+ * ones (or as keep_spares() asks) are kept for
  * the frames to come, which keeps memory bounded however many frames there are.
  * Each frame is written beside its path and moved over it only once complete.
  */

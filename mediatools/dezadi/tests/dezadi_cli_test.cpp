@@ -449,11 +449,19 @@ TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
         bool devices;
         bool filters;
         std::string codecs; // of o.mkv
+        /// The banner's versions are those of the lazily loaded libraries too.
+        bool banner_hidden = true;
     } cases[] = {
         {{"-nostdin", "-i", media("av.mp4"), "-map", "0", "-c", "copy", "o.mkv"},
          false,
          false,
          "h264,aac"},
+        // Below the info level the banner would not show: it is not made.
+        {{"-v", "error", "-nostdin", "-i", media("av.mp4"), "-map", "0", "-c", "copy", "o.mkv"},
+         false,
+         false,
+         "h264,aac",
+         false},
         {{"-i", media("av.mp4"), "-t", "0.2", "-vf", "hflip", "-c:v", "mpeg4", "-an", "o.mkv"},
          false,
          true,
@@ -472,7 +480,8 @@ TEST(DezadiLibraries, DeviceAndFilterLibrariesLoadOnlyForRunsThatUseThem)
     for ( const Case& c : cases )
     {
         std::string folder = fresh_folder("libraries");
-        std::string command = "LD_DEBUG=libs " + dezadi_command() + " -hide_banner -y";
+        std::string command =
+            "LD_DEBUG=libs " + dezadi_command() + (c.banner_hidden ? " -hide_banner -y" : " -y");
         for ( const std::string& a : c.args )
             command += " " + quote(a);
         Result r = run_shell(command + " </dev/null", folder);

@@ -902,9 +902,9 @@ void ClipScope::Record::keep_whole_pixels(QRect pixels) const
     whole_pixels = true;
     coverage.rectangle = true;
     coverage.area = pixels;
-    coverage.mask =
-        QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    coverage.mask.fill(0xff000000u);
+    // Covered wholly, a rectangle is read from its area alone: a mask of it would be as large
+    // as a frame for every precomposition clipped to its canvas.
+    coverage.mask = QImage();
 }
 
 /// The painter keeps a region of one rectangle as that rectangle, of none or more as spans.
@@ -1079,6 +1079,7 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     if ( failed )
         return nullptr;
     one_run_a_row();
+    coverage.keep_runs_only();
     return &coverage;
 }
 

@@ -282,17 +282,29 @@ private:
 
 /**
  * The coverage of a clip over a rectangle of the device, as the painter keeps it: a pixel's
- * coverage is the alpha of the pixel in mask, whose first pixel sits at area's top left.
+ * coverage is the alpha of the pixel in mask, whose first pixel sits at area's top left. A
+ * rectangle covers its pixels wholly and needs no mask.
  */
 struct ClipCoverage
 {
     QRect area;
+    /// Null for a rectangle.
     QImage mask;
     /// Whether the painter keeps the clip as the rectangle area, in whole pixels.
     bool rectangle = false;
 
     int at(int x, int y) const
     {
+        if ( rectangle )
+            return area.contains(x, y) ? 255 : 0;
+        if ( mask.isNull() )
+        {
+            const std::span<const Run> row = runs(y);
+            auto run = std::upper_bound(row.begin(), row.end(), x, [](int x, const Run& run) {
+                return x < run.x + run.length;
+            });
+            return run != row.end() && run->x <= x ? run->coverage : 0;
+        }
         return int(
             reinterpret_cast<const quint32*>(mask.constScanLine(y - area.top()))[x - area.left()] >>
             24);
@@ -321,6 +333,14 @@ struct ClipCoverage
     {
         if ( row_first_.empty() && !area.isEmpty() )
             read_runs();
+    }
+
+    /// Reads the runs of every row and lets the mask go: from then on the clip is read from
+    /// its runs alone, which take a small part of the memory of a mask as large as its area.
+    void keep_runs_only()
+    {
+        read_all_runs();
+        mask = QImage();
     }
 
 private:
