@@ -191,6 +191,14 @@ TEST(PngWriter, WritesOneWholeZlibStream)
     }
 }
 
+/// The PNG file png::write makes of image; empty when it fails.
+QByteArray written(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return png::write(image, buffer) ? buffer.data() : QByteArray();
+}
+
 /// The filter byte of each row of a PNG file written by png::write, and the rows after it.
 QByteArray inflated_rows(const QByteArray& png, const QImage& image)
 {
@@ -233,14 +241,12 @@ TEST(PngWriter, EachRowTakesTheFilterWithTheSmallerDifferences)
     for ( const auto& test : cases )
     {
         SCOPED_TRACE(test.name);
-        QBuffer ours;
-        ours.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(png::write(test.image, ours));
-        const QByteArray rows = inflated_rows(ours.data(), test.image);
+        const QByteArray ours = written(test.image);
+        const QByteArray rows = inflated_rows(ours, test.image);
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_EQ(rows[0], 1);
         EXPECT_EQ(rows[1 + 4 * width], test.filter);
-        EXPECT_EQ(decoded(ours.data()), test.image);
+        EXPECT_EQ(decoded(ours), test.image);
     }
 }
 
@@ -315,19 +321,17 @@ TEST(PngWriter, DeflatesEachSegmentAsItsBytesSuit)
     for ( const auto& test : cases )
     {
         SCOPED_TRACE(test.name);
-        QBuffer ours;
-        ours.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(png::write(test.image, ours));
-        const QByteArray rows = inflated_rows(ours.data(), test.image);
+        const QByteArray ours = written(test.image);
+        const QByteArray rows = inflated_rows(ours, test.image);
         ASSERT_FALSE(rows.isEmpty());
         const double changes = double(changes_within_rows(rows, test.image.width())) / rows.size();
         EXPECT_GE(changes, test.least_changes);
         EXPECT_LT(changes, test.most_changes);
         // The zlib stream's two-byte header and four-byte sum around the raw deflate.
-        const QByteArray data = image_data(ours.data());
+        const QByteArray data = image_data(ours);
         EXPECT_EQ(data.mid(2, data.size() - 6),
                   deflated_at_level_one(rows, test.strategy, test.nice, test.chain));
-        EXPECT_EQ(decoded(ours.data()).convertToFormat(QImage::Format_ARGB32),
+        EXPECT_EQ(decoded(ours).convertToFormat(QImage::Format_ARGB32),
                   test.image.convertToFormat(QImage::Format_ARGB32));
     }
 }
