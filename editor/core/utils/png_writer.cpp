@@ -155,12 +155,13 @@ std::size_t changes_in(const unsigned char* bytes, std::size_t size)
  * slides its window: sliding rewrites the whole hash table and the chain of every position
  * once per window, which was over half of a frame's deflating.
  *
- * Each segment is deflated the way its bytes suit. Made of long runs (flat shapes, rows
- * like the row above), it takes runs of one byte only, which deflate finds without any
- * hashing and codes in fewer bits than the matches at any distance that quick matching
- * takes for them: such frames come out a tenth to a half smaller than in one go, in less
- * time. Otherwise (many small shapes, gradients, pictures) it is matched against the bytes
- * before it; the segments' fresh starts make those frames about a fifth larger.
+ * Each segment is deflated the way its bytes suit, told by how many of them differ from the
+ * byte before (see method_for()), and never at more than the fastest level's cost where
+ * that level does as well. Made of long runs (flat shapes, rows like the row above), it takes
+ * runs of one byte only, which deflate finds without any hashing and codes in fewer bits
+ * than the matches at any distance that quick matching takes for them: such frames come out
+ * a tenth to a half smaller than in one go, in less time. Otherwise it is matched against the
+ * bytes before it; the segments' fresh starts make those frames about a fifth larger.
  */
 class ImageData
 {
@@ -170,7 +171,7 @@ public:
         // Deflate's own hash table: a quarter of it, cleared for each segment at a quarter of
         // the cost, made frames of photographs 15% slower to write through the matches it
         // missed, for 1% off frames of flat colour.
-        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK && tune();
+        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
         out_[1] = 0x01;
@@ -222,14 +223,38 @@ private:
     /// segment of its own.
     static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
 
+    /// How deflate takes a segment: the fastest level's quick matching (which never defers a
+    /// match), with a strategy and, where tuned, a longer search.
+    struct Method
+    {
+        int strategy = Z_DEFAULT_STRATEGY;
+        bool tuned = false;
+        int nice = 0;  ///< a match this long ends the search
+        int chain = 0; ///< earlier positions tried for a match
+    };
+
     /**
-     * The fastest level, whose quick matching never defers a match, tuned for filtered rows:
-     * matches are taken as soon as they reach the longest deflate has (long runs of zeros go
-     * in few steps), only the positions of matches up to 16 long are hashed (hashing every
-     * byte of the long ones costs most and finds little more) and up to 32 earlier positions
-     * are tried for each, which finds the rows above.
+     * The method for a segment of size bytes, changes of which differ from the byte before
+     * them. Deflate searches once for each match or literal it codes, about once a change,
+     * trying up to its chain of earlier positions each time. The shares below come from the
+     * frames of real Lottie files, many small shapes, gradients and pictures: each method is
+     * the one that gave the smallest segments without taking more time than the fastest
+     * level's own.
+     *  - Below one byte in twenty, runs of one byte: smaller and quicker than any matching.
+     *  - Below one in ten, the fastest level trying 8 earlier positions for matches of up to
+     *    32 bytes rather than 4 for 8: rows that repeat rows further up (many small shapes)
+     *    are found and skipped over, down to a third of the level's bytes in less of its time.
+     *  - Otherwise (gradients, pictures, noise) the fastest level as it is: longer searches
+     *    made those a tenth to a third smaller in 1.3 to 2.8 times its time.
      */
-    bool tune() { return deflateTune(&stream_, 4, 16, 258, 32) == Z_OK; }
+    static Method method_for(std::size_t changes, std::size_t size)
+    {
+        if ( changes * 20 < size )
+            return {Z_RLE};
+        if ( changes * 10 < size )
+            return {Z_DEFAULT_STRATEGY, true, 32, 8};
+        return {};
+    }
 
     /// Deflates the segment gathered, from a fresh start after the first, and ends it with
     /// flush: a flush to a byte boundary, or the stream's end.
@@ -237,14 +262,16 @@ private:
     {
         if ( !ok_ )
             return false;
-        // Runs of one byte suit a segment in which fewer than one byte in twenty differs from
-        // the one before it, a share taken from rendered frames.
-        const int strategy = changes_ * 20 < segment_.size() ? Z_RLE : Z_DEFAULT_STRATEGY;
-        if ( started_ && (deflateReset(&stream_) != Z_OK || !tune()) )
+        const Method method = method_for(changes_, segment_.size());
+        // A fresh start takes the fastest level's own search again.
+        if ( started_ && deflateReset(&stream_) != Z_OK )
             return ok_ = false;
-        if ( strategy != strategy_ && deflateParams(&stream_, 1, strategy) != Z_OK )
+        if ( method.strategy != strategy_ && deflateParams(&stream_, 1, method.strategy) != Z_OK )
             return ok_ = false;
-        strategy_ = strategy;
+        // The fastest level inserts the positions of matches up to 4 long, as tuned here.
+        if ( method.tuned && deflateTune(&stream_, 4, 4, method.nice, method.chain) != Z_OK )
+            return ok_ = false;
+        strategy_ = method.strategy;
         started_ = true;
         const bool done = step(segment_.data(), segment_.size(), flush);
         segment_.clear();

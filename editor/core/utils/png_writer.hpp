@@ -15,8 +15,10 @@ bool can_write(const QImage& image);
  * that the platform's PNG writer gives it, in a fraction of its time (a sixth or less for
  * frames from 240 pixels a side): every row takes the better of two cheap filters instead of
  * trying five, which rendered frames, mostly flat or empty, gain nothing from, and deflate
- * runs at its fastest settings. Files come out about as large as the platform writer's for
- * most frames, up to three times for frames of many tiny shapes.
+ * runs at its fastest level, searching longer only where that costs it no time. Files come
+ * out about as large as the platform writer's for most frames, half as large again for
+ * gradients, up to three times for frames of many tiny shapes, and smaller than the platform
+ * writer gives at the fastest level.
  * A premultiplied image is written with straight alpha, as converted by QImage.
  * On failure error (when given) says why; part of the file may have been written.
  */

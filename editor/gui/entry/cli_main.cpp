@@ -343,13 +343,16 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
                        const QByteArray& format)
 {
     bool ok = true;
-    // Frames painted on workers may come faster than a share of the cores writes them: the
-    // writers take up to half of them, started as the frames outrun them, and painters are
-    // added only while the writing keeps up with them and leaves them a core (see
-    // FrameWorkers::run).
+    // Writers are started as the frames outrun them, on the cores the painting leaves: the
+    // cores the workers painting a frame at the moment leave, or every core but the calling
+    // thread's where it paints the frames in turn. Painters are added only while the writing
+    // keeps up with them and leaves them a core (see FrameWorkers::run).
+    const int cores = model::FrameWorkers::machine_threads();
     const int painters = model::FrameWorkers::workers_for(composition, span.count);
-    FrameWriter writer(painters > 0 ? std::clamp(model::FrameWorkers::machine_threads() / 2, 1, 8)
-                                    : 0);
+    const int writer_cores = painters > 0 ? cores : std::max(1, cores - 1);
+    model::FrameWorkers::Painting painting{0};
+    FrameWriter writer(writer_cores);
+    writer.share_cores(writer_cores, painters > 0 ? &painting : nullptr);
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Frames painted on workers each take an image at once.
@@ -388,8 +391,9 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         }
         writer.write(path, format, std::move(frame.image));
     };
-    model::FrameWorkers::run(composition, span.first, span.count, paint, take, 0,
-                             [&writer] { return writer.busy_workers(); });
+    model::FrameWorkers::run(
+        composition, span.first, span.count, paint, take, 0,
+        [&writer] { return writer.busy_workers(); }, &painting);
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {
         print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));

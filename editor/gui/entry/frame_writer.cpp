@@ -142,12 +142,16 @@ void FrameWriter::write(const QString& path, const QByteArray& format, QImage im
     bool another = false;
     {
         std::unique_lock lock(mutex_);
-        slot_freed_.wait(lock, [this] { return pending_ < max_pending_; });
+        // One frame waits for each worker started and one more is ready; only this thread
+        // starts workers.
+        const int started = int(workers_.size());
+        slot_freed_.wait(lock, [&] { return pending_ < std::min(max_pending_, started + 1); });
         pending_++;
         queue_.push_back({path, format, std::move(image)});
-        // A frame that finds every worker with one of its own starts another.
-        another =
-            std::size_t(pending_) > workers_.size() && workers_.size() < std::size_t(max_workers_);
+        // A frame that finds every worker with one of its own starts another, on a core the
+        // painters leave.
+        const int painters = painting_ ? painting_->load() : 0;
+        another = pending_ > started && started < max_workers_ && started + painters < cores_;
     }
     frame_queued_.notify_one();
     // Only this thread starts workers, and none stops before the writer does.
@@ -162,6 +166,12 @@ void FrameWriter::write(const QString& path, const QByteArray& format, QImage im
             // No thread to be had: the workers there are write the frames.
         }
     }
+}
+
+void FrameWriter::share_cores(int cores, const std::atomic<int>* painting)
+{
+    cores_ = std::max(1, cores);
+    painting_ = painting;
 }
 
 int FrameWriter::busy_workers()

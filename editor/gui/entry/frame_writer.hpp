@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,9 +18,9 @@ namespace kelvane::gui {
  *
  * Encoding a PNG takes about as long as painting a busy frame, so writing frames one after
  * the other would double the time of a render. At most one more image than there are
- * workers waits at once (on a single core, one image for its worker), and as many written
- * ones (or as keep_spares() asks) are kept for
- * the frames to come, which keeps memory bounded however many frames there are.
+ * workers started waits at once (on a single core, one image for its worker), and as many
+ * written ones (or as keep_spares() asks) are kept for the frames to come, which keeps memory
+ * bounded however many frames there are.
  * Each frame is written beside its path and moved over it only once complete.
  */
 class FrameWriter
@@ -62,6 +64,11 @@ public:
     /// The workers writing a frame now, or about to: the cores writing takes.
     int busy_workers();
 
+    /// Shares cores with painters: another worker starts only while the workers started and
+    /// the painters painting a frame now (painting, when given) are fewer than cores. Asked
+    /// on the thread that writes.
+    void share_cores(int cores, const std::atomic<int>* painting = nullptr);
+
     /// Waits for every queued frame; returns those that could not be written, in order.
     std::vector<Failure> finish();
 
@@ -93,6 +100,8 @@ private:
     std::vector<QImage> spare_;
     int pending_ = 0; ///< queued or being written
     int max_workers_ = 1;
+    int cores_ = INT_MAX;
+    const std::atomic<int>* painting_ = nullptr;
     int to_prepare_ = 0; ///< spare images still to be made
     QSize spare_size_;
     QImage::Format spare_format_ = QImage::Format_Invalid;

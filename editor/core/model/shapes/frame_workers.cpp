@@ -116,9 +116,9 @@ class Run
 {
 public:
     Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint,
-        const FrameWorkers::TakerThreads& taker_threads)
+        const FrameWorkers::TakerThreads& taker_threads, FrameWorkers::Painting* painting)
         : first(first), count(count), most_workers(threads), cores(FrameWorkers::machine_threads()),
-          paint(paint), taker_threads(taker_threads)
+          paint(paint), taker_threads(taker_threads), painting(painting)
     {
         workers.reserve(std::size_t(threads));
         for ( int i = 0; i < std::min(threads, first_workers); i++ )
@@ -203,6 +203,8 @@ private:
                 return;
             const qint64 index = next++;
             lock.unlock();
+            if ( painting )
+                painting->fetch_add(1);
             Slot slot;
             try
             {
@@ -212,6 +214,8 @@ private:
             {
                 slot.error = std::current_exception();
             }
+            if ( painting )
+                painting->fetch_sub(1);
             lock.lock();
             ready.emplace(index, std::move(slot));
             painted.notify_one();
@@ -230,6 +234,7 @@ private:
     const int cores;
     const FrameWorkers::Paint& paint;
     const FrameWorkers::TakerThreads& taker_threads;
+    FrameWorkers::Painting* const painting;
 
     std::mutex mutex;
     std::condition_variable painted; ///< a frame joined ready (only the caller waits on it)
@@ -319,7 +324,7 @@ int FrameWorkers::frames_in_flight(int workers)
 
 void FrameWorkers::run(const Composition* composition, qint64 first, qint64 count,
                        const Paint& paint, const Take& take, int threads,
-                       const TakerThreads& taker_threads)
+                       const TakerThreads& taker_threads, Painting* painting)
 {
     if ( count <= 0 )
         return;
@@ -335,7 +340,7 @@ void FrameWorkers::run(const Composition* composition, qint64 first, qint64 coun
     }
 
     prepare(reach_of(composition));
-    Run run(first, count, threads, paint, taker_threads);
+    Run run(first, count, threads, paint, taker_threads, painting);
     for ( qint64 index = 0; index < count; index++ )
     {
         Frame painted = run.take(index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QImage>
@@ -46,6 +47,9 @@ public:
     /// How many threads taking the frames keeps at work besides the calling thread (writers of
     /// the frames, say), asked on the calling thread.
     using TakerThreads = std::function<int()>;
+    /// The workers of a run painting a frame at the moment, kept by run() for a taker that
+    /// shares the cores with them; read on any thread.
+    using Painting = std::atomic<int>;
 
     /// The threads frames are painted on: the cores this process may run on, at least one and
     /// no more than max_threads.
@@ -82,9 +86,11 @@ public:
      * A run starts with a few workers and adds one each time the caller waits long for a
      * frame, while the workers and taker_threads() (when given) leave one of the
      * machine_threads() free: a worker beyond the cores would only share one with another.
+     * painting, when given, counts the workers painting a frame at each moment.
      */
     static void run(const Composition* composition, qint64 first, qint64 count, const Paint& paint,
-                    const Take& take, int threads = 0, const TakerThreads& taker_threads = {});
+                    const Take& take, int threads = 0, const TakerThreads& taker_threads = {},
+                    Painting* painting = nullptr);
 
     /// Brings what painting computes on first use up to date for node and the nodes below it,
     /// so that workers only read it.

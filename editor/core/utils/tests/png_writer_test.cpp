@@ -191,6 +191,14 @@ TEST(PngWriter, WritesOneWholeZlibStream)
     }
 }
 
+/// The PNG file png::write makes of image; empty when it fails.
+QByteArray written(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return png::write(image, buffer) ? buffer.data() : QByteArray();
+}
+
 /// The filter byte of each row of a PNG file written by png::write, and the rows after it.
 QByteArray inflated_rows(const QByteArray& png, const QImage& image)
 {
@@ -233,14 +241,98 @@ TEST(PngWriter, EachRowTakesTheFilterWithTheSmallerDifferences)
     for ( const auto& test : cases )
     {
         SCOPED_TRACE(test.name);
-        QBuffer ours;
-        ours.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(png::write(test.image, ours));
-        const QByteArray rows = inflated_rows(ours.data(), test.image);
+        const QByteArray ours = written(test.image);
+        const QByteArray rows = inflated_rows(ours, test.image);
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_EQ(rows[0], 1);
         EXPECT_EQ(rows[1 + 4 * width], test.filter);
-        EXPECT_EQ(decoded(ours.data()), test.image);
+        EXPECT_EQ(decoded(ours), test.image);
+    }
+}
+
+/// How many bytes of each filtered row (its filter byte first) differ from the byte before.
+std::size_t changes_within_rows(const QByteArray& rows, int width)
+{
+    const qsizetype stride = 1 + 4 * qsizetype(width);
+    std::size_t changes = 0;
+    for ( qsizetype at = 0; at < rows.size(); at++ )
+        changes += at % stride != 0 && rows[at] != rows[at - 1];
+    return changes;
+}
+
+/// data deflated raw in one go at the fastest level with strategy, its search tuned to chain
+/// and nice (as deflateTune takes them) when chain is not 0.
+QByteArray deflated_at_level_one(const QByteArray& data, int strategy, int nice, int chain)
+{
+    z_stream stream{};
+    if ( deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK )
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
+    bool done = chain == 0 || deflateTune(&stream, 4, 4, nice, chain) == Z_OK;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    done = done && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return done ? out : QByteArray();
+}
+
+/// 1 x 1 dots of one colour every 5 pixels on every fourth row: rows that repeat rows further up.
+QImage dots_image(int width, int height)
+{
+    QImage image = blank_image(width, height);
+    for ( int y = 0; y < height; y += 4 )
+        for ( int x = 0; x < width; x += 5 )
+            image.setPixel(x, y, qRgba(30, 140, 220, 255));
+    return image;
+}
+
+/// Two rectangles of one colour each on a transparent ground: long runs.
+QImage blocks_image(int width, int height)
+{
+    QImage image = blank_image(width, height);
+    image.fill(Qt::transparent);
+    for ( int y = height / 4; y < height; y++ )
+        for ( int x = 0; x < width; x++ )
+            image.setPixel(x, y, x < width / 2 ? qRgba(200, 30, 90, 255) : qRgba(0, 0, 0, 128));
+    return image;
+}
+
+// A frame small enough to be deflated in one go is deflated as its bytes suit, told by the share
+// of them that differ from the byte before: the same bytes as zlib's fastest level gives with
+// that strategy and search.
+TEST(PngWriter, DeflatesEachSegmentAsItsBytesSuit)
+{
+    const struct
+    {
+        const char* name;
+        QImage image;
+        double least_changes, most_changes; // share of the bytes
+        int strategy, nice, chain;
+    } cases[] = {
+        {"flat shapes: runs of one byte", blocks_image(120, 90), 0, 0.05, Z_RLE, 0, 0},
+        {"dots: 8 positions tried for matches up to 32 long", dots_image(120, 90), 0.05, 0.1,
+         Z_DEFAULT_STRATEGY, 32, 8},
+        {"noise: the fastest level as it is", random_image(120, 90, QImage::Format_ARGB32, 9), 0.1,
+         1, Z_DEFAULT_STRATEGY, 0, 0},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        const QByteArray ours = written(test.image);
+        const QByteArray rows = inflated_rows(ours, test.image);
+        ASSERT_FALSE(rows.isEmpty());
+        const double changes = double(changes_within_rows(rows, test.image.width())) / rows.size();
+        EXPECT_GE(changes, test.least_changes);
+        EXPECT_LT(changes, test.most_changes);
+        // The zlib stream's two-byte header and four-byte sum around the raw deflate.
+        const QByteArray data = image_data(ours);
+        EXPECT_EQ(data.mid(2, data.size() - 6),
+                  deflated_at_level_one(rows, test.strategy, test.nice, test.chain));
+        EXPECT_EQ(decoded(ours).convertToFormat(QImage::Format_ARGB32),
+                  test.image.convertToFormat(QImage::Format_ARGB32));
     }
 }
 

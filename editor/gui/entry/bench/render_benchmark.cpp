@@ -16,7 +16,10 @@
 // 10,000 moving rectangles in 512 x 512 cells, and every frame of dappWallet in cells an
 // eighth of its size. BM_TextRenderOnWorkers renders every frame of a document of text
 // (`kelvane text.deru -r frames/f.png --frame all`) on every core beside the same run held to
-// one core with taskset, and reports the ratio of the two.
+// one core with taskset, and reports the ratio of the two. BM_PngRenderSideBySide/NAME writes
+// every frame of each real Lottie file, and of a moving gradient over 1920 x 1080, as PNG
+// beside the same run to BMP and rlottie_frames writing PNG at zlib's fastest level: times,
+// the files' bytes and our peak memory.
 
 #include <algorithm>
 #include <chrono>
@@ -395,6 +398,102 @@ void register_sprite_sheet_exports()
             ->UseRealTime();
 }
 
+/// The bytes of the files in folder.
+qint64 folder_bytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    for ( const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files) )
+        bytes += file.size();
+    return bytes;
+}
+
+/// 120 frames at 1920 x 1080 of a radial gradient over the whole frame, its centre and edge
+/// moving, under a circle crossing it: frames no run of bytes deflates well.
+QByteArray moving_gradient_lottie()
+{
+    auto still = [](const char* value) { return QByteArray(R"({"a":0,"k":)") + value + "}"; };
+    auto moving = [](const char* from, const char* to) {
+        return QByteArray(R"({"a":1,"k":[{"t":0,"s":)") + from +
+               R"(,"i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":120,"s":)" + to +
+               "}]}";
+    };
+    const QByteArray placement = R"("p":)" + still("[0,0]") + R"(,"a":)" + still("[0,0]") +
+                                 R"(,"s":)" + still("[100,100]") + R"(,"r":)" + still("0") +
+                                 R"(,"o":)" + still("100");
+    const QByteArray transform = R"({"ty":"tr",)" + placement + "}";
+    const QByteArray circle = R"({"ty":"el","p":)" + moving("[300,300]", "[1600,800]") +
+                              R"(,"s":)" + still("[400,400]") + R"(},{"ty":"fl","c":)" +
+                              still("[0.2,0.6,0.9,1]") + R"(,"o":)" + still("80") + R"(,"r":1},)" +
+                              transform;
+    const QByteArray gradient =
+        R"({"ty":"rc","p":)" + still("[960,540]") + R"(,"s":)" + still("[1920,1080]") + R"(,"r":)" +
+        still("0") + R"(},{"ty":"gf","o":)" + still("100") + R"(,"r":1,"t":2,"s":)" +
+        moving("[960,540]", "[700,400]") + R"(,"e":)" + moving("[1900,1000]", "[1500,900]") +
+        R"(,"h":)" + still("0") + R"(,"a":)" + still("0") + R"(,"g":{"p":3,"k":)" +
+        still("[0,1,1,1,0.5,0.9,0.4,0.1,1,0.05,0.15,0.45]") + "}}," + transform;
+    auto layer = [&](int index, const QByteArray& items) {
+        return R"({"ty":4,"ind":)" + QByteArray::number(index) +
+               R"(,"ip":0,"op":120,"st":0,"ks":{)" + placement +
+               R"(},"shapes":[{"ty":"gr","it":[)" + items + "]}]}";
+    };
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":120,"w":1920,"h":1080,"layers":[)" +
+           layer(1, circle) + "," + layer(2, gradient) + "]}";
+}
+
+/// Every frame of in.json in the sandbox as PNG, beside the same run to BMP and rlottie's run
+/// writing PNG at zlib's fastest level, in turns: median wall times, ours on the processor,
+/// the PNG files' bytes and our peak memory.
+void png_render_side_by_side(benchmark::State& state, Sandbox& box)
+{
+    std::vector<double> png, bmp, theirs, png_cpu;
+    qint64 png_bytes = 0, their_bytes = 0;
+    long peak_kib = 0;
+    auto timed = [&](const QStringList& arguments, const QString& program, const char* folder) {
+        QDir(box.path(folder)).removeRecursively();
+        QDir(box.dir.path()).mkpath(folder);
+        auto start = std::chrono::steady_clock::now();
+        const long peak = run_measured(box, arguments, program);
+        if ( peak < 0 )
+            state.SkipWithError("a render failed");
+        if ( program.isEmpty() )
+            peak_kib = std::max(peak_kib, peak);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for ( auto _ : state )
+    {
+        png.push_back(timed({"in.json", "-r", "frames/f.png", "--frame", "all"}, {}, "frames"));
+        png_cpu.push_back(last_run_processor_seconds());
+        png_bytes = folder_bytes(box.path("frames"));
+        bmp.push_back(timed({"in.json", "-r", "frames/f.bmp", "--frame", "all"}, {}, "frames"));
+        theirs.push_back(timed({"in.json", "peer/f", "png", "1"},
+                               QStringLiteral(KV_BINARY_DIR "/bench/rlottie_frames"), "peer"));
+        their_bytes = folder_bytes(box.path("peer"));
+    }
+    state.counters["png_ms"] = median(png) * 1000;
+    state.counters["png_cpu_ms"] = median(png_cpu) * 1000;
+    state.counters["bmp_ms"] = median(bmp) * 1000;
+    state.counters["rlottie_png1_ms"] = median(theirs) * 1000;
+    state.counters["ratio"] = median(png) / median(theirs);
+    state.counters["png_MB"] = double(png_bytes) / 1e6;
+    state.counters["rlottie_png1_MB"] = double(their_bytes) / 1e6;
+    state.counters["peak_MiB"] = double(peak_kib) / 1024;
+}
+
+void register_png_render(const std::string& name, const QByteArray& lottie)
+{
+    benchmark::RegisterBenchmark(
+        ("BM_PngRenderSideBySide/" + name).c_str(),
+        [lottie](benchmark::State& state) {
+            Sandbox box;
+            if ( !kelvane::gui::test::write_text_file(box.path("in.json"), lottie) )
+                state.SkipWithError("the input could not be written");
+            png_render_side_by_side(state, box);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+}
+
 /// One benchmark per file fetched by setup, so that the output is the table of files.
 void register_real_lottie_files()
 {
@@ -410,7 +509,11 @@ void register_real_lottie_files()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->UseRealTime();
+        QFile file(path);
+        if ( file.open(QIODevice::ReadOnly) )
+            register_png_render(info.completeBaseName().toStdString(), file.readAll());
     }
+    register_png_render("movingGradient", moving_gradient_lottie());
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // to a file, as `kelvane FILE -r frames/f.EXT --frame all` does. The writers are the plainest
 // forms of each format, which favours rlottie: BMP rows as drawn (32 bits, no header fields
 // beyond the core ones), PNG through libpng at its default compression, as Qt's writer uses it.
-//   rlottie_frames IN.json OUT_PREFIX bmp|png
-// writes OUT_PREFIX0.EXT, OUT_PREFIX1.EXT, ... and exits 0, or 1 with a message.
+//   rlottie_frames IN.json OUT_PREFIX bmp|png [LEVEL]
+// writes OUT_PREFIX0.EXT, OUT_PREFIX1.EXT, ... and exits 0, or 1 with a message. LEVEL (0 to 9)
+// is zlib's compression level for PNG files in place of libpng's default.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +60,7 @@ bool write_bmp(const std::string& path, const std::vector<std::uint32_t>& pixels
 }
 
 bool write_png(const std::string& path, const std::vector<std::uint32_t>& pixels, std::size_t width,
-               std::size_t height)
+               std::size_t height, int level)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if ( !file )
@@ -73,6 +74,8 @@ bool write_png(const std::string& path, const std::vector<std::uint32_t>& pixels
         return false;
     }
     png_init_io(png, file);
+    if ( level >= 0 )
+        png_set_compression_level(png, level);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -103,11 +106,14 @@ bool write_png(const std::string& path, const std::vector<std::uint32_t>& pixels
 
 int main(int argc, char** argv)
 {
-    if ( argc != 4 || (std::string(argv[3]) != "bmp" && std::string(argv[3]) != "png") )
+    const bool leveled = argc == 5 && argv[4][0] >= '0' && argv[4][0] <= '9' && argv[4][1] == 0;
+    if ( (argc != 4 && !leveled) ||
+         (std::string(argv[3]) != "bmp" && std::string(argv[3]) != "png") )
     {
-        std::fprintf(stderr, "usage: rlottie_frames IN.json OUT_PREFIX bmp|png\n");
+        std::fprintf(stderr, "usage: rlottie_frames IN.json OUT_PREFIX bmp|png [LEVEL]\n");
         return 1;
     }
+    const int level = leveled ? argv[4][0] - '0' : -1;
     const std::string input = argv[1], prefix = argv[2], extension = argv[3];
     std::ifstream file(input, std::ios::binary);
     std::stringstream text;
@@ -131,7 +137,7 @@ int main(int argc, char** argv)
         animation->renderSync(frame, surface, true);
         const std::string path = prefix + std::to_string(frame) + "." + extension;
         if ( !(extension == "bmp" ? write_bmp(path, pixels, width, height)
-                                  : write_png(path, pixels, width, height)) )
+                                  : write_png(path, pixels, width, height, level)) )
         {
             std::fprintf(stderr, "%s: not written\n", path.c_str());
             return 1;

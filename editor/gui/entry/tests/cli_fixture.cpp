@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -106,6 +108,18 @@ long processor_ticks(pid_t pid)
     return utime + stime;
 }
 
+/// Whether the process has ended: gone, or a zombie not yet waited for.
+bool has_ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if ( !std::getline(stat, text) )
+        return true;
+    const std::size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() || text[end + 2] == 'Z' ||
+           text[end + 2] == 'X';
+}
+
 /// Waits until the process has used no processor time for a second (true), or has ended or
 /// run for ten minutes (false).
 bool wait_until_idle(pid_t pid)
@@ -122,8 +136,7 @@ bool wait_until_idle(pid_t pid)
     while ( steady_clock::now() < give_up )
     {
         std::this_thread::sleep_for(milliseconds(250));
-        int status = 0;
-        if ( waitpid(pid, &status, WNOHANG) != 0 )
+        if ( has_ended(pid) )
             return false;
         const long now = processor_ticks(pid);
         if ( now < 0 )
@@ -136,6 +149,24 @@ bool wait_until_idle(pid_t pid)
             return true;
     }
     return false;
+}
+
+/// Reads one line (without its end) from descriptor, a byte at a time: what follows it is not
+/// taken. False at the end of the data or on an error.
+bool read_line(int descriptor, std::string& line)
+{
+    line.clear();
+    for ( char c = 0;; )
+    {
+        const ssize_t got = read(descriptor, &c, 1);
+        if ( got < 0 && errno == EINTR )
+            continue;
+        if ( got <= 0 )
+            return false;
+        if ( c == '\n' )
+            return true;
+        line.push_back(c);
+    }
 }
 
 } // namespace
@@ -152,7 +183,10 @@ double last_run_processor_seconds()
 long run_measured(const Sandbox& box, const QStringList& arguments, const QString& program,
                   bool until_idle, bool may_fail)
 {
-    std::vector<QByteArray> words{(program.isEmpty() ? program_path() : program).toUtf8()};
+    // The program runs under a process of its own that holds almost nothing when it starts the
+    // program: a program spawned straight from here would start with this process's peak.
+    std::vector<QByteArray> words{QByteArrayLiteral(KV_MEASURED_RUN),
+                                  (program.isEmpty() ? program_path() : program).toUtf8()};
     for ( const QString& argument : arguments )
         words.push_back(argument.toUtf8());
     std::vector<QByteArray> env;
@@ -166,34 +200,52 @@ long run_measured(const Sandbox& box, const QStringList& arguments, const QStrin
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    // The program's messages would break up the table of results.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    int report[2];
+    if ( pipe2(report, O_CLOEXEC) != 0 )
+        return -1;
+    // The program's messages would break up the table of results; what is measured comes on
+    // descriptor 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     QString old = QDir::currentPath();
     QDir::setCurrent(box.dir.path());
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    pid_t runner = 0;
+    int spawned = posix_spawn(&runner, argv[0], &actions, nullptr, argv.data(), envp.data());
     QDir::setCurrent(old);
-    posix_spawn_file_actions_destroy(&quiet);
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
     if ( spawned != 0 )
-        return -1;
-    bool idle = false;
-    if ( until_idle )
     {
-        idle = wait_until_idle(pid);
-        kill(pid, SIGKILL);
-    }
-    int status = 0;
-    rusage usage{};
-    if ( wait4(pid, &status, 0, &usage) != pid )
+        close(report[0]);
         return -1;
-    last_processor_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    std::string started, ended;
+    bool idle = false;
+    int pid = 0;
+    if ( read_line(report[0], started) && std::sscanf(started.c_str(), "pid %d", &pid) == 1 &&
+         until_idle )
+    {
+        idle = wait_until_idle(pid_t(pid));
+        // The runner ends the program; its own child, its id cannot have been taken again.
+        kill(runner, SIGTERM);
+    }
+    const bool told = read_line(report[0], ended);
+    close(report[0]);
+    int runner_status = 0;
+    if ( waitpid(runner, &runner_status, 0) != runner || !told )
+        return -1;
+    int status = 0;
+    long peak_kib = 0;
+    long long processor_us = 0;
+    if ( std::sscanf(ended.c_str(), "ended %d %ld %lld", &status, &peak_kib, &processor_us) != 3 )
+        return -1;
+    last_processor_seconds = double(processor_us) / 1e6;
     const bool ended_well =
         until_idle ? idle : WIFEXITED(status) && (WEXITSTATUS(status) == 0 || may_fail);
-    return ended_well ? usage.ru_maxrss : -1;
+    return ended_well ? peak_kib : -1;
 }
 
 void write_plain_rectangles_svg(const QString& path, int count, int page)

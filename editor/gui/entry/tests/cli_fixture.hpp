@@ -70,7 +70,7 @@ QStringList one_core_arguments();
 
 /**
  * Runs the program (this one when empty) in the sandbox folder, its messages discarded, and
- * gives its peak resident memory in KiB, or -1 when it failed. With until_idle the program is
+ * gives its own peak resident memory in KiB (none of this process's), or -1 when it failed. With until_idle the program is
  * one that runs until closed (the window): it is stopped once it has used no processor time
  * for a second, and its peak until then is given. With may_fail an exit status other than 0
  * still gives the peak (a conversion refused once made).

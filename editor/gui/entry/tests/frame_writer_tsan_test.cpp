@@ -1,6 +1,11 @@
 // The frame writer's workers, built with ThreadSanitizer: many frames from one painting thread
 // through few workers, some of them to paths that cannot be written, end with every good frame
 // on disk, the failures listed in frame order and no race reported.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -146,6 +151,66 @@ TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
         clear.fill(Qt::transparent);
         EXPECT_EQ(spare, clear);
     }
+}
+
+/// Reads a named pipe to its end on a thread of its own, which lets the write to it finish.
+class PipeReader
+{
+public:
+    explicit PipeReader(const QString& path)
+        : thread_([this, path] {
+              QFile pipe(path);
+              if ( pipe.open(QIODevice::ReadOnly) )
+                  bytes_ = pipe.readAll();
+          })
+    {}
+    /// What was written, once the writer has closed the pipe.
+    QByteArray bytes()
+    {
+        thread_.join();
+        return bytes_;
+    }
+
+private:
+    QByteArray bytes_;
+    std::thread thread_;
+};
+
+// Another worker starts only on a core the painters leave: frames to named pipes no one reads
+// yet keep each worker that takes one writing, so the workers at work can be counted.
+TEST(FrameWriterThreads, WorkersStartOnTheCoresThePaintersLeave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QString> pipes;
+    for ( int i = 0; i < 5; i++ )
+    {
+        pipes.push_back(dir.filePath(QStringLiteral("f%1.png").arg(i)));
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipes.back()).constData(), 0600), 0);
+    }
+    QImage frame(8, 8, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(0, 128, 255));
+    std::atomic<int> painting{2};
+    std::vector<QByteArray> written;
+    {
+        kelvane::gui::FrameWriter writer(4);
+        writer.share_cores(3, &painting);
+        // Two painters at work leave one core of three: the first worker's.
+        writer.write(pipes[0], {}, frame);
+        writer.write(pipes[1], {}, frame);
+        EXPECT_EQ(writer.busy_workers(), 1);
+        // Once they are idle, the workers take every core, no more.
+        painting = 0;
+        written.push_back(PipeReader(pipes[0]).bytes());
+        for ( int i = 2; i < 5; i++ )
+            writer.write(pipes[std::size_t(i)], {}, frame);
+        EXPECT_EQ(writer.busy_workers(), 3);
+        for ( int i = 1; i < 5; i++ )
+            written.push_back(PipeReader(pipes[std::size_t(i)]).bytes());
+        EXPECT_TRUE(writer.finish().empty());
+    }
+    for ( const QByteArray& bytes : written )
+        EXPECT_EQ(QImage::fromData(bytes, "png").pixelColor(4, 4), QColor(0, 128, 255));
 }
 
 // Every kind of pixel, handed over whole (made straight in place) or shared (converted as it

@@ -354,6 +354,41 @@ TEST_F(FrameWorkersRun, WorkersAreAddedOnlyWhileTheTakerLeavesACore)
     }
 }
 
+// The count of workers painting a frame, which a taker sharing the cores reads, counts each
+// worker while it paints, and none once the run is over.
+TEST_F(FrameWorkersRun, PaintingCountsTheWorkersAtAFrame)
+{
+    if ( FrameWorkers::machine_threads() < 2 )
+        GTEST_SKIP() << "one core paints the frames in turn";
+    FrameWorkers::Painting painting{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0, most = 0;
+    std::vector<int> counted;
+    auto paint = [&](qint64 frame) {
+        std::unique_lock lock(mutex);
+        inside++;
+        most = std::max(most, inside);
+        changed.notify_all();
+        // The first two frames wait for each other (bounded only so that a broken run fails).
+        if ( frame < 2 )
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return most >= 2; });
+        counted.push_back(painting.load());
+        inside--;
+        return FrameWorkers::Frame{};
+    };
+    FrameWorkers::run(
+        comp, 0, 20, paint, [](qint64, FrameWorkers::Frame&) {}, 2, {}, &painting);
+    EXPECT_EQ(painting.load(), 0);
+    EXPECT_EQ(most, 2);
+    ASSERT_EQ(counted.size(), 20u);
+    for ( int count : counted )
+    {
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
+    }
+}
+
 TEST_F(FrameWorkersRun, ThreadCountsAreKeptWithinBounds)
 {
     const int machine = FrameWorkers::machine_threads();
