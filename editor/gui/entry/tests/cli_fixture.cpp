@@ -47,13 +47,21 @@ QString taskset_path()
 
 QStringList one_core_arguments()
 {
+    return cores_arguments(1);
+}
+
+QStringList cores_arguments(int count)
+{
     cpu_set_t set;
     if ( taskset_path().isEmpty() || sched_getaffinity(0, sizeof(set), &set) != 0 )
         return {};
-    for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
+    QStringList cpus;
+    for ( int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < count; cpu++ )
         if ( CPU_ISSET(cpu, &set) )
-            return {QStringLiteral("-c"), QString::number(cpu), program_path()};
-    return {};
+            cpus.push_back(QString::number(cpu));
+    if ( cpus.isEmpty() )
+        return {};
+    return {QStringLiteral("-c"), cpus.join(u','), program_path()};
 }
 
 Sandbox::Sandbox()
@@ -266,6 +274,15 @@ std::vector<RunResult> Sandbox::run_all(const std::vector<Command>& commands, in
         process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
         process->setWorkingDirectory(dir.path());
+        if ( address_space_limit > 0 )
+        {
+            // Set in the child between fork and exec: only calls safe there.
+            const rlim_t limit = rlim_t(address_space_limit);
+            process->setChildProcessModifier([limit] {
+                const rlimit bound{limit, limit};
+                setrlimit(RLIMIT_AS, &bound);
+            });
+        }
         const QString& program = commands[i].program;
         process->start(program.isEmpty() ? program_path() : program, commands[i].arguments);
     }

@@ -56,6 +56,9 @@ public:
     QMap<QString, QString> extra_environment;
     /// Variables every run goes without (applied after the ones set).
     QStringList removed_environment;
+    /// The address space each run may take, in bytes (its RLIMIT_AS); 0 leaves it unlimited.
+    /// A run beyond it finds allocations failing, as on a machine out of memory.
+    qint64 address_space_limit = 0;
 };
 
 /// The program being tested.
@@ -67,6 +70,9 @@ QString taskset_path();
 /// The arguments that have taskset run the program on one of the cores this process may use,
 /// its own arguments to follow; empty where that cannot be done.
 QStringList one_core_arguments();
+
+/// The same for count of those cores (or all of them where there are fewer).
+QStringList cores_arguments(int count);
 
 /**
  * Runs the program (this one when empty) in the sandbox folder, its messages discarded, and
