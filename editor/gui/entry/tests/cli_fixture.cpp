@@ -373,6 +373,30 @@ void Sandbox::write_text_document(const QString& name, int width, int height,
     io::save_file(format, path(name), comp, {});
 }
 
+QByteArray nested_masks(int depth, int side)
+{
+    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
+                              QByteArray::number(side) + "\" ";
+    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" +
+                     QByteArray::number(side) + R"(" height=")" + QByteArray::number(side) +
+                     R"("><mask id="m0">)" + square + R"(fill="white"/></mask>)";
+    for ( int i = 1; i < depth; i++ )
+        svg += "<mask id=\"m" + QByteArray::number(i) + "\">" + square +
+               "fill=\"white\" mask=\"url(#m" + QByteArray::number(i - 1) + ")\"/></mask>";
+    return svg + square + "fill=\"red\" mask=\"url(#m" + QByteArray::number(depth - 1) +
+           ")\"/></svg>";
+}
+
+QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs,
+                         const QByteArray& extra)
+{
+    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
+                              QByteArray::number(side) + "\" fill=\"red\"/>";
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + QByteArray::number(side) +
+           R"(" height=")" + QByteArray::number(side) + R"(">)" + defs +
+           (open + extra).repeated(depth) + square + QByteArray("</g>").repeated(depth) + "</svg>";
+}
+
 bool write_text_file(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

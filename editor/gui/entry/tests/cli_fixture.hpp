@@ -92,6 +92,15 @@ double last_run_processor_seconds();
 /// square page of the given size.
 void write_plain_rectangles_svg(const QString& path, int count, int page = 1000);
 
+/// An SVG canvas of side pixels painted red through depth masks, each mask's white square
+/// masked by the one before: every mask covers the whole canvas.
+QByteArray nested_masks(int depth, int side);
+
+/// An SVG canvas of side pixels painted red within depth nested groups, each opening with
+/// open (a group element) and holding extra before the next; defs come first.
+QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs = {},
+                         const QByteArray& extra = {});
+
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);
 

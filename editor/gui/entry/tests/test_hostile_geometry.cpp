@@ -60,34 +60,6 @@ QByteArray far_clipped(const QByteArray& definition, const QByteArray& use)
            definition + R"svg(<rect width="200" height="200" fill="red" )svg" + use + "/></svg>";
 }
 
-/// An SVG canvas of side pixels painted red through depth masks, each mask's white square
-/// masked by the one before: every mask covers the whole canvas.
-QByteArray nested_masks(int depth, int side)
-{
-    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
-                              QByteArray::number(side) + "\" ";
-    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" +
-                     QByteArray::number(side) + R"(" height=")" + QByteArray::number(side) +
-                     R"("><mask id="m0">)" + square + R"(fill="white"/></mask>)";
-    for ( int i = 1; i < depth; i++ )
-        svg += "<mask id=\"m" + QByteArray::number(i) + "\">" + square +
-               "fill=\"white\" mask=\"url(#m" + QByteArray::number(i - 1) + ")\"/></mask>";
-    return svg + square + "fill=\"red\" mask=\"url(#m" + QByteArray::number(depth - 1) +
-           ")\"/></svg>";
-}
-
-/// An SVG canvas of side pixels painted red within depth nested groups, each opening with
-/// open (a group element) and holding extra before the next.
-QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs = {},
-                         const QByteArray& extra = {})
-{
-    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
-                              QByteArray::number(side) + "\" fill=\"red\"/>";
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + QByteArray::number(side) +
-           R"(" height=")" + QByteArray::number(side) + R"(">)" + defs +
-           (open + extra).repeated(depth) + square + QByteArray("</g>").repeated(depth) + "</svg>";
-}
-
 /// A Lottie animation of frames frames on a canvas of side pixels, a small red square on it.
 QByteArray large_canvas(int side, int frames)
 {
