@@ -7,13 +7,13 @@
 namespace kelvane::model {
 
 /**
- * Bytes the offscreen images of masks, mattes and translucent groups may hold at once, over
- * every frame painted at the same time. Each nested mask holds two images as large as what it
- * covers while the ones inside it are painted, so the memory of a frame grows with its depth
- * times its area: a small file of deeply nested masks on a large canvas would otherwise ask
- * for gigabytes. A gigabyte keeps a frame of the largest canvas a render allows within a
- * machine of 8 GB beside the frames' own images, and lets some thirty masks nest on a 2000
- * pixel canvas before the deeper ones clip by their outlines.
+ * Bytes the offscreen images of masks, mattes, translucent groups and the clips the direct
+ * fill paints under may hold at once, over every frame painted at the same time. Each nested
+ * mask holds two images as large as what it covers while the ones inside it are painted, so
+ * the memory of a frame grows with its depth times its area: a small file of deeply nested
+ * masks on a large canvas would otherwise ask for gigabytes. A gigabyte keeps a render of the
+ * largest canvas it allows within a machine of 8 GB beside the frames' own images, and lets
+ * some thirty masks nest on a 2000 pixel canvas before the deeper ones clip by their outlines.
  */
 inline constexpr qint64 offscreen_memory_budget = qint64(1) << 30;
 
