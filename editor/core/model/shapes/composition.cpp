@@ -3,8 +3,8 @@
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 #include <stdexcept>

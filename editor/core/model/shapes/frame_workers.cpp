@@ -20,8 +20,8 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/rasterizer/offscreen_budget.hpp"
 #include "editor/core/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
