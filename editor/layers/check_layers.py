@@ -6,10 +6,15 @@ any library include any header: restricting include paths per library would mean
 every include. This check is what stops a library from including a library above it.
 
     check_layers.py [EDITOR_FOLDER]
+    check_layers.py --drawing
+    check_layers.py --drawing-in FILE
 
 EDITOR_FOLDER is the editor's folder (the one beside this file's folder by default); the
 includes checked are those rooted at its parent, "editor/...". Prints every wrong include as
 FILE:LINE and exits 1 where there is any, 0 otherwise.
+
+--drawing prints the layers as a stack, highest on top; --drawing-in checks that FILE (the
+developers' README) holds that drawing, in the fenced block after its DRAWING_MARK line.
 """
 
 import os
@@ -127,11 +132,66 @@ def check(editor, table):
     return faults
 
 
+DRAWING_MARK = "<!-- the editor's layers, drawn by editor/layers/check_layers.py --drawing -->"
+
+
+DRAWING_WIDTH = 80
+
+
+def drawing(layers):
+    """The layers as a stack of boxes, highest on top, each with its folders under editor/."""
+    rows = [(layer.name + (" (together)" if layer.together else ""), layer.folders)
+            for layer in reversed(layers)]
+    name_width = max(len(name) for name, _ in rows)
+    folder_width = DRAWING_WIDTH - name_width - 7
+    rule = "+" + "-" * (name_width + 2) + "+" + "-" * (folder_width + 2) + "+"
+    lines = [rule]
+    for name, folders in rows:
+        wrapped = [""]
+        for folder in folders:
+            if wrapped[-1] and len(wrapped[-1]) + 2 + len(folder) > folder_width:
+                wrapped.append("")
+            wrapped[-1] += ("  " if wrapped[-1] else "") + folder
+        for index, text in enumerate(wrapped):
+            label = name if index == 0 else ""
+            lines.append(f"| {label.ljust(name_width)} | {text.ljust(folder_width)} |")
+        lines.append(rule)
+    return "\n".join(lines) + "\n"
+
+
+def drawn_in(path):
+    """The fenced block after the drawing's mark in the file at path, None without one."""
+    with open(path, encoding="utf-8") as text:
+        lines = text.read().split("\n")
+    if DRAWING_MARK not in lines:
+        return None
+    start = lines.index(DRAWING_MARK) + 1
+    if start >= len(lines) or not lines[start].startswith("```"):
+        return None
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("```")), None)
+    return None if end is None else "\n".join(lines[start + 1:end]) + "\n"
+
+
+def check_drawing(path, table):
+    """0 when the file at path draws the layers of table as drawing() does, 1 otherwise."""
+    expected = drawing(read_layers(table))
+    if drawn_in(path) == expected:
+        return 0
+    print(f"{path}: the drawing of the editor's layers after the line\n{DRAWING_MARK}\n"
+          f"is not the one layers.txt gives; it should be:\n```\n{expected}```")
+    return 1
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    editor = os.path.abspath(argv[1]) if len(argv) > 1 else os.path.dirname(here)
     table = os.path.join(here, "layers.txt")
     try:
+        if len(argv) > 1 and argv[1] == "--drawing":
+            print(drawing(read_layers(table)), end="")
+            return 0
+        if len(argv) > 2 and argv[1] == "--drawing-in":
+            return check_drawing(argv[2], table)
+        editor = os.path.abspath(argv[1]) if len(argv) > 1 else os.path.dirname(here)
         faults = check(editor, table)
     except (OSError, ValueError) as error:
         print(f"check_layers: {error}", file=sys.stderr)

@@ -89,6 +89,24 @@ class LayerCheckTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "util is already in layer 'base'"):
             check_layers.check(self.editor, self.table)
 
+    def test_the_drawing_stacks_the_layers_highest_on_top(self):
+        layers = check_layers.read_layers(self.table)
+        lines = check_layers.drawing(layers).splitlines()
+        names = [line.split("|")[1].strip() for line in lines if line.startswith("|")]
+        self.assertEqual(names, ["gui", "shape kinds", "model (together)", "base"])
+        self.assertTrue(all(len(line) == check_layers.DRAWING_WIDTH for line in lines))
+
+    def test_a_readme_holds_the_drawing_or_is_told_which(self):
+        drawn = check_layers.drawing(check_layers.read_layers(self.table))
+        readme = os.path.join(self.folder.name, "README.md")
+        for text, status in [(f"{check_layers.DRAWING_MARK}\n```\n{drawn}```\nafter\n", 0),
+                             (f"{check_layers.DRAWING_MARK}\n```\n{drawn[:-30]}\n```\n", 1),
+                             ("no drawing at all\n", 1)]:
+            with self.subTest(text=text[-40:]):
+                with open(readme, "w", encoding="utf-8") as file:
+                    file.write(text)
+                self.assertEqual(check_layers.check_drawing(readme, self.table), status)
+
 
 if __name__ == "__main__":
     unittest.main()

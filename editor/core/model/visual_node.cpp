@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "editor/core/model/document/document.hpp"
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"

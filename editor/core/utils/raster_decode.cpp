@@ -19,13 +19,47 @@ bool is_raster_format(const QByteArray& format)
     return raster.count(format.toLower()) > 0;
 }
 
+namespace {
+
+/// The raster format of bytes in buffer (open for reading), empty for any other kind.
+QByteArray raster_format_of(QBuffer& buffer)
+{
+    QByteArray detected = QImageReader::imageFormat(&buffer);
+    buffer.seek(0);
+    return detected;
+}
+
+/// A reader of the named format alone over buffer: no second guess from the content.
+void read_only_as(QImageReader& reader, QBuffer& buffer, const QByteArray& format)
+{
+    reader.setDevice(&buffer);
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+}
+
+} // namespace
+
+QSize raster_size(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray detected = raster_format_of(buffer);
+    if ( detected.isEmpty() || !is_raster_format(detected) )
+        return {};
+    QImageReader reader;
+    read_only_as(reader, buffer, detected);
+    return reader.size();
+}
+
 DecodedRaster decode_raster(const QByteArray& bytes)
 {
     DecodedRaster result;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray detected = QImageReader::imageFormat(&buffer);
+    const QByteArray detected = raster_format_of(buffer);
     if ( detected.isEmpty() || !is_raster_format(detected) )
     {
         result.refusal =
@@ -36,11 +70,8 @@ DecodedRaster decode_raster(const QByteArray& bytes)
                       .arg(QString::fromLatin1(detected));
         return result;
     }
-    buffer.seek(0);
-    QImageReader reader(&buffer, detected);
-    // The named reader alone: no second guess from the content.
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
+    QImageReader reader;
+    read_only_as(reader, buffer, detected);
     result.image = reader.read();
     result.format = detected;
     if ( result.image.isNull() )

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 /**
@@ -27,6 +28,10 @@ struct DecodedRaster
 
 /// Decodes bytes of a raster format (told by their content); anything else is refused.
 DecodedRaster decode_raster(const QByteArray& bytes);
+
+/// The size of the image that bytes of a raster format would decode to, read from their
+/// header alone; invalid when they are of no raster format or tell no size.
+QSize raster_size(const QByteArray& bytes);
 
 /// Whether the bytes look like an SVG drawing (plain or gzipped), which only the editor's own
 /// SVG reader may read.

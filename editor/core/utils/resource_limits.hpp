@@ -27,6 +27,12 @@ inline constexpr qint64 max_sticker_inflated_bytes = qint64(8) * 1024 * 1024;
 /// sheet): far above any real picture or font, far below what would exhaust memory.
 inline constexpr qint64 max_resource_bytes = qint64(64) * 1024 * 1024;
 
+/// Most decoded pixels the images of one document may hold, in bytes at 4 a pixel (RGBA):
+/// 1 GiB, as much as the largest render (max_render_pixels). A few hundred kilobytes of
+/// compressed pictures can decode to gigabytes; images past this are left out of the document
+/// with a warning, and are never decoded.
+inline constexpr qint64 max_document_image_bytes = qint64(1024) * 1024 * 1024;
+
 /// Largest number of elements a structured document (SVG, drawable, Lottie layers and shapes)
 /// may hold, counting every element that references expand to.
 inline constexpr qint64 max_elements = 2'000'000;

@@ -20,7 +20,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"

@@ -9,8 +9,8 @@
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/export_limits.hpp"
 
 namespace kelvane::io::raster {

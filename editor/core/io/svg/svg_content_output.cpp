@@ -213,6 +213,8 @@ void SvgRenderer::Private::write_image(model::Image* image, QDomElement& parent)
     if ( !writes_animation() )
         transform_to_attr(e, image->get_transform(), false);
     e.setAttribute(QStringLiteral("xlink:href"), bitmap->to_url().toString());
+    if ( image->pixelated() )
+        e.setAttribute(QStringLiteral("image-rendering"), QStringLiteral("pixelated"));
     // A hidden picture stays hidden.
     write_visibility_attributes(e, image);
 }

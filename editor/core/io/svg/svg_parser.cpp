@@ -21,7 +21,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -64,7 +64,13 @@ SvgParser::Private::Private(GroupMode group_mode, model::Document* document,
                             QSize forced_size, double default_time, const QDir& resource_path)
     : SvgParserPrivate(document, on_warning, io, forced_size, default_time), group_mode(group_mode),
       resource_path(resource_path)
-{}
+{
+    // Images the document holds already count against the same budget (pasted objects
+    // have a document of their own, made when they are read).
+    if ( document )
+        for ( const model::Bitmap* bitmap : document->assets()->images()->values )
+            image_budget.hold(bitmap->size());
+}
 
 SvgParser::SvgParser(QIODevice* device, GroupMode group_mode, model::Document* document,
                      const std::function<void(const QString&)>& on_warning, ImportExport* io,
@@ -1144,30 +1150,45 @@ constexpr double svg_image_density = 4;
 
 } // namespace
 
-QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intrinsic) const
+std::optional<QImage> SvgParser::Private::render_svg_image(const QByteArray& bytes,
+                                                           QSizeF* intrinsic)
 {
     if ( svg_image_depth >= 4 )
-        return {};
+        return QImage();
+    QByteArray data = bytes;
+    if ( bytes.startsWith("\x1f\x8b") )
+    {
+        data.clear();
+        utils::gzip::decompress(bytes, data, {}, utils::limits::max_inflated_bytes);
+    }
     svg_image_depth++;
-    QImage image;
+    std::optional<QImage> image = QImage();
     try
     {
         model::Document inner;
-        QByteArray copy = data;
-        QBuffer buffer(&copy);
+        QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         // What the drawing inside refuses is told as this drawing's own warning.
         SvgParser parser(
             &buffer, Inkscape, &inner,
             [this](const QString& text) { warning(tr("Embedded drawing: %1").arg(text)); }, nullptr,
             QSize(-1, -1), 0, resource_path);
+        // The pictures inside are held while it is drawn: they have what is left of the budget.
+        parser.d->image_budget = image_budget;
         parser.parse_to_document();
+        // Pictures left out inside were told about already.
+        if ( !parser.d->image_budget.tell_refusal() )
+            image_budget.tell_refusal();
         if ( model::Composition* comp = first_composition(&inner) )
         {
             *intrinsic = QSizeF(comp->width.get(), comp->height.get());
             const QSize pixels = (*intrinsic * svg_image_density).toSize();
-            if ( utils::limits::render_size_allowed(pixels.width(), pixels.height()) )
+            if ( !utils::limits::render_size_allowed(pixels.width(), pixels.height()) )
+                image = QImage();
+            else if ( admit_image(pixels) )
                 image = comp->render_image(0, pixels, Qt::transparent);
+            else
+                image = std::nullopt;
         }
     }
     catch ( const SvgParseError& )
@@ -1176,28 +1197,69 @@ QImage SvgParser::Private::render_svg_image(const QByteArray& data, QSizeF* intr
     return image;
 }
 
-QImage SvgParser::Private::decode_image_bytes(const QByteArray& bytes, bool claims_svg,
-                                              QSizeF* intrinsic, QString* refusal) const
+bool SvgParser::Private::admit_image(const QSize& size)
 {
-    // A drawing is read by this reader, under the same rules as the file around it, whatever
-    // type the reference claims; anything else only as a raster image.
-    if ( claims_svg || utils::looks_like_svg(bytes) )
-    {
-        QByteArray text = bytes;
-        if ( bytes.startsWith("\x1f\x8b") )
-        {
-            text.clear();
-            utils::gzip::decompress(bytes, text, {}, utils::limits::max_inflated_bytes);
-        }
-        return render_svg_image(text, intrinsic);
-    }
-    utils::DecodedRaster decoded = utils::decode_raster(bytes);
-    *refusal = decoded.refusal;
-    return decoded.image;
+    if ( image_budget.admit(size) )
+        return true;
+    if ( image_budget.tell_refusal() )
+        warning(tr("Images past %1 MiB of decoded pixels are left out")
+                    .arg(image_budget.budget() / (1024 * 1024)));
+    return false;
 }
 
-model::Bitmap* SvgParser::Private::embedded_image(const QString& href, const ParseFuncArgs& args,
-                                                  QSizeF* intrinsic)
+model::Bitmap* SvgParser::Private::add_bitmap(std::unique_ptr<model::Bitmap> owned)
+{
+    model::Bitmap* bitmap = owned.get();
+    document->push_command(new command::AddObject<model::Bitmap>(
+        &document->assets()->images()->values, std::move(owned)));
+    return bitmap;
+}
+
+model::Bitmap* SvgParser::Private::raster_image(const QByteArray& bytes, QSizeF* intrinsic)
+{
+    const auto refuse = [this](const QString& refusal) -> model::Bitmap* {
+        warning(refusal.isEmpty() ? tr("Could not read embedded image")
+                                  : tr("Could not read embedded image: %1").arg(refusal));
+        return nullptr;
+    };
+    // The header tells the size, so a picture past the budget is never decoded; the few
+    // formats that tell it only once read are read to learn it.
+    QSize size = utils::raster_size(bytes);
+    if ( !size.isValid() )
+    {
+        const utils::DecodedRaster decoded = utils::decode_raster(bytes);
+        if ( decoded.image.isNull() )
+            return refuse(decoded.refusal);
+        size = decoded.image.size();
+    }
+    if ( !admit_image(size) )
+        return nullptr;
+    // The bitmap keeps the bytes and their format as the file has them, and decodes them once.
+    auto owned = std::make_unique<model::Bitmap>(document);
+    if ( !owned->from_raw_data(bytes) )
+    {
+        image_budget.release(size);
+        // Only what is refused is read again, for the reason.
+        return refuse(utils::decode_raster(bytes).refusal);
+    }
+    *intrinsic = QSizeF(owned->size());
+    return add_bitmap(std::move(owned));
+}
+
+model::Bitmap* SvgParser::Private::drawing_image(const QByteArray& bytes, QSizeF* intrinsic)
+{
+    const std::optional<QImage> image = render_svg_image(bytes, intrinsic);
+    if ( !image )
+        return nullptr;
+    if ( image->isNull() )
+    {
+        warning(tr("Could not read embedded image"));
+        return nullptr;
+    }
+    return document->assets()->add_image(*image);
+}
+
+model::Bitmap* SvgParser::Private::embedded_image(const QString& href, QSizeF* intrinsic)
 {
     const qsizetype comma = href.indexOf(u',');
     if ( comma == -1 )
@@ -1212,29 +1274,21 @@ model::Bitmap* SvgParser::Private::embedded_image(const QString& href, const Par
     const QByteArray bytes = header.contains(QLatin1String(";base64"))
                                  ? QByteArray::fromBase64(body.remove(space).toLatin1())
                                  : QByteArray::fromPercentEncoding(body.toUtf8());
-    QString refusal;
-    QImage image = decode_image_bytes(bytes, header.contains(QLatin1String("image/svg+xml")),
-                                      intrinsic, &refusal);
-    const QString rendering =
-        parse_style(args.element, *args.parent_style).get(QStringLiteral("image-rendering"));
-    if ( !image.isNull() &&
-         (rendering == QLatin1String("optimizeSpeed") || rendering == QLatin1String("pixelated")) )
+    const auto shared = embedded_images.constFind(bytes);
+    if ( shared != embedded_images.constEnd() )
     {
-        // Pictures are drawn smoothed: blocks that should stay sharp are made bigger first.
-        *intrinsic = image.size();
-        const int factor =
-            int(std::clamp(2048.0 / std::max(image.width(), image.height()), 1.0, 8.0));
-        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        *intrinsic = shared->intrinsic;
+        return shared->bitmap;
     }
-    if ( image.isNull() )
-    {
-        warning(refusal.isEmpty() ? tr("Could not read embedded image")
-                                  : tr("Could not read embedded image: %1").arg(refusal));
-        return nullptr;
-    }
-    if ( intrinsic->isEmpty() )
-        *intrinsic = image.size();
-    return document->assets()->add_image(image);
+    // A drawing is read by this reader, under the same rules as the file around it, whatever
+    // type the reference claims; anything else only as a raster image.
+    model::Bitmap* bitmap =
+        header.contains(QLatin1String("image/svg+xml")) || utils::looks_like_svg(bytes)
+            ? drawing_image(bytes, intrinsic)
+            : raster_image(bytes, intrinsic);
+    if ( bitmap )
+        embedded_images.insert(bytes, {bitmap, *intrinsic});
+    return bitmap;
 }
 
 model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* intrinsic)
@@ -1255,14 +1309,20 @@ model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* int
         const std::optional<QByteArray> bytes = policy.read(resolved.path);
         if ( bytes && utils::looks_like_svg(*bytes) )
         {
-            QString refusal;
-            const QImage image = decode_image_bytes(*bytes, true, intrinsic, &refusal);
-            if ( !image.isNull() )
-                return document->assets()->add_image(image);
+            const std::optional<QImage> image = render_svg_image(*bytes, intrinsic);
+            if ( !image )
+                return nullptr;
+            if ( !image->isNull() )
+                return document->assets()->add_image(*image);
         }
         else if ( bytes )
         {
+            const QSize size = utils::raster_size(*bytes);
+            if ( !admit_image(size) )
+                return nullptr;
             bitmap = document->assets()->add_image_file(resolved.path, false);
+            if ( !bitmap )
+                image_budget.release(size);
         }
     }
     if ( !bitmap )
@@ -1290,9 +1350,7 @@ model::Bitmap* SvgParser::Private::remote_image(const QUrl& url)
     bitmap->name.set(url.fileName());
     // Opening fetches nothing: the bitmap records itself as pending until links may load.
     bitmap->url.set(url.toString());
-    document->push_command(new command::AddObject<model::Bitmap>(
-        &document->assets()->images()->values, std::move(owned)));
-    return bitmap;
+    return add_bitmap(std::move(owned));
 }
 
 SvgParser::Private::ImageFrame SvgParser::Private::image_frame(const QDomElement& element) const
@@ -1364,7 +1422,7 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
 
     QSizeF intrinsic;
     model::Bitmap* bitmap = href.startsWith(QLatin1String("data:"))
-                                ? embedded_image(href, args, &intrinsic)
+                                ? embedded_image(href, &intrinsic)
                                 : linked_image(href, &intrinsic);
     if ( !bitmap )
         return;
@@ -1402,6 +1460,10 @@ void SvgParser::Private::parseshape_image(const ParseFuncArgs& args)
     ShapeList* parent = overflows ? clipped_to(&group->shapes, box) : &group->shapes;
     auto image = std::make_unique<model::Image>(document);
     image->image.set(bitmap);
+    // Blocks of pixels stay sharp however large the picture is drawn.
+    const QString rendering = style.get(QStringLiteral("image-rendering"));
+    image->set_pixelated(rendering == QLatin1String("optimizeSpeed") ||
+                         rendering == QLatin1String("pixelated"));
     image->transform->set_transform_matrix(place);
     if ( waits )
         place_when_loaded(image.get(), bitmap, frame);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QGradient>
 #include <QTransform>
@@ -14,6 +15,7 @@
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/utils/image_budget.hpp"
 
 namespace kelvane::model {
 class Bitmap;
@@ -94,17 +96,37 @@ public:
                                        const QString& aspect);
     /// A layer under parent that shows only what lies inside rect; its shape list.
     ShapeList* clipped_to(ShapeList* parent, const QRectF& rect);
-    /// An embedded SVG drawing as a bitmap; intrinsic gets its size in units.
-    QImage render_svg_image(const QByteArray& data, QSizeF* intrinsic) const;
-    /// Bytes an image element carries or names, decoded as a drawing or a raster image.
-    QImage decode_image_bytes(const QByteArray& bytes, bool claims_svg, QSizeF* intrinsic,
-                              QString* refusal) const;
-    model::Bitmap* embedded_image(const QString& href, const ParseFuncArgs& args,
-                                  QSizeF* intrinsic);
+    /// An SVG drawing (plain or gzipped) as a bitmap; intrinsic gets its size in units. A null
+    /// image when it cannot be read, nothing when its pixels are past the document's budget.
+    std::optional<QImage> render_svg_image(const QByteArray& bytes, QSizeF* intrinsic);
+    /// The bitmap of a data URL. Each distinct payload is read once: the images that carry
+    /// the same bytes share its bitmap.
+    model::Bitmap* embedded_image(const QString& href, QSizeF* intrinsic);
+    /// A bitmap holding raster bytes as they are (no encoding again); null, with a warning,
+    /// when they do not decode or are past the document's budget.
+    model::Bitmap* raster_image(const QByteArray& bytes, QSizeF* intrinsic);
+    /// A bitmap of an embedded drawing, drawn into pixels; null, with a warning, when it does
+    /// not read or is past the document's budget.
+    model::Bitmap* drawing_image(const QByteArray& bytes, QSizeF* intrinsic);
     model::Bitmap* linked_image(const QString& href, QSizeF* intrinsic);
     /// A bitmap that names a web address and waits, without pixels, for the user to let it
     /// load.
     model::Bitmap* remote_image(const QUrl& url);
+    /// Adds a bitmap to the document's images.
+    model::Bitmap* add_bitmap(std::unique_ptr<model::Bitmap> bitmap);
+    /// Counts a picture of that size against the document's budget of decoded pixels; past
+    /// it, false, and the first time a warning.
+    bool admit_image(const QSize& size);
+    /// A bitmap read from a data URL, and the size in units of the picture it holds.
+    struct SharedImage
+    {
+        model::Bitmap* bitmap = nullptr;
+        QSizeF intrinsic;
+    };
+    /// The bitmaps of the data URLs read so far, by their bytes.
+    QHash<QByteArray, SharedImage> embedded_images;
+    /// What the document's images decode to: those it held before and those read here.
+    utils::ImageBudget image_budget;
     /// Where an image element puts its picture: x, y, width and height (negative where the
     /// element leaves them out) and its preserveAspectRatio.
     struct ImageFrame

@@ -19,11 +19,10 @@ KELVANE_OBJECT_REGISTER(Bitmap)
 
 Bitmap::Bitmap(Document* document) : Asset(document) {}
 
-void Bitmap::paint(QPainter* painter) const
+void Bitmap::paint(QPainter* painter, bool smooth) const
 {
-    // A picture scaled up or turned is smoothed, not drawn in blocks.
     painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     painter->drawImage(0, 0, pixels_);
     painter->restore();
 }

@@ -39,7 +39,9 @@ public:
     QSize size() const { return {width.get(), height.get()}; }
     QImage image() const { return pixmap_.toImage(); }
     const QPixmap& pixmap() const { return pixmap_; }
-    void paint(QPainter* painter) const;
+    /// Draws the pixels with their top-left corner at (0, 0): smoothed where the painter
+    /// scales or turns them, or each pixel as a sharp block (nearest sampling) without smooth.
+    void paint(QPainter* painter, bool smooth = true) const;
     QFileInfo file_info() const;
 
     bool from_file(const QString& filename);

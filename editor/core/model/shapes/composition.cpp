@@ -4,7 +4,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 #include <stdexcept>

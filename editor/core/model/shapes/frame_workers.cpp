@@ -21,8 +21,8 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

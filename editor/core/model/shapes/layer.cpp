@@ -8,10 +8,10 @@
 #include <QPaintDevice>
 
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::model {

@@ -7,8 +7,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-#include "editor/core/rasterizer/device_reach.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 
 namespace kelvane::model {
 

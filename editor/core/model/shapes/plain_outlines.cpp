@@ -1,7 +1,7 @@
 #include "editor/core/model/shapes/plain_outlines.hpp"
 
 #include "editor/core/model/shapes/shape.hpp"
-#include "editor/core/rasterizer/raster_outline.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
 
 namespace kelvane::model {
 

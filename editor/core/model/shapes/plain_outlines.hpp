@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "editor/core/model/frame_time.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

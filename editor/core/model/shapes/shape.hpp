@@ -4,7 +4,7 @@
 
 #include "editor/core/model/animation/animated_macros.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
-#include "editor/core/rasterizer/still_outline.hpp"
+#include "editor/core/model/rasterizer/still_outline.hpp"
 
 namespace kelvane::model {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/core/model/shapes/shape_element.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

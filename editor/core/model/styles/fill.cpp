@@ -8,9 +8,9 @@
 #include <QIcon>
 #include <QPainter>
 
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/path_painting.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-#include "editor/core/rasterizer/device_reach.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

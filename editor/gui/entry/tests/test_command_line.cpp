@@ -18,7 +18,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "tests/support/fixtures.hpp"
 
 namespace kelvane::gui::test {

@@ -22,7 +22,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/gui/entry/tests/every_node_document.hpp"
 #include "tests/support/fixtures.hpp"
 

@@ -20,7 +20,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/tests/support/canvas_setup.hpp"

@@ -1,6 +1,9 @@
 // Import and render of a large SVG (thousands of paths) next to librsvg's command-line
 // renderer on the same file. The rsvg benchmark also reports ours_over_rsvg, the ratio of
 // our mean import-and-render time (from the first benchmark) to its mean time.
+// BM_PixelatedReferencesSideBySide opens and draws forty references to one picture of 260
+// pixels (45 KB as PNG) drawn 20 units square with image-rendering="pixelated", beside
+// rsvg-convert drawing the same file, with decoded_MiB, what the document's bitmaps hold.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,7 +16,11 @@
 
 #include "editor/core/io/svg/path_parser.hpp"
 #include "editor/core/io/svg/svg_format.hpp"
+#include "editor/core/io/svg/tests/embedded_pictures.hpp"
 #include "editor/core/io/svg/tests/hostile_bodies.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 
@@ -79,12 +86,20 @@ void import_and_render()
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void rsvg_convert(const QString& program, const QString& output)
+/// rsvg-convert drawing file to output, with the arguments before them.
+void rsvg_convert(const QString& program, const QString& file, const QString& output,
+                  QStringList arguments = {})
 {
     QProcess process;
-    process.start(program, {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"),
-                            QString::number(side), QStringLiteral("-o"), output, fixture().file});
+    process.start(program, arguments << QStringLiteral("-o") << output << file);
     process.waitForFinished(-1);
+}
+
+void rsvg_convert(const QString& program, const QString& output)
+{
+    rsvg_convert(
+        program, fixture().file, output,
+        {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side)});
 }
 
 using clock = std::chrono::steady_clock;
@@ -131,6 +146,50 @@ void BM_RsvgConvert(benchmark::State& state)
     state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
 }
 BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PixelatedReferencesSideBySide(benchmark::State& state)
+{
+    using namespace kelvane::io::svg::test;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("references.svg"));
+    const QByteArray data = references_svg(png_bytes(noise_picture(260)), 40, 20, "pixelated");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(data);
+    out.close();
+    double ours = 0;
+    qint64 decoded = 0;
+    for ( auto _ : state )
+    {
+        const auto start = clock::now();
+        kelvane::model::Document document;
+        kelvane::io::svg::SvgFormat format;
+        format.load(&document, data, {}, file);
+        kelvane::model::Composition* comp = kelvane::io::first_composition(&document);
+        QImage image = comp->render_image(0, comp->size());
+        benchmark::DoNotOptimize(image.constBits());
+        ours += std::chrono::duration<double>(clock::now() - start).count();
+        decoded = 0;
+        for ( const kelvane::model::Bitmap* bitmap : document.assets()->images()->values )
+            decoded += qint64(bitmap->width.get()) * bitmap->height.get() * 4;
+    }
+    const double runs = double(state.iterations());
+    state.counters["ours_ms"] = ours / runs * 1000;
+    state.counters["decoded_MiB"] = double(decoded) / (1024 * 1024);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( program.isEmpty() )
+        return;
+    double theirs = 0;
+    for ( int i = 0; i < state.iterations(); i++ )
+    {
+        const auto start = clock::now();
+        rsvg_convert(program, file, dir.filePath(QStringLiteral("rsvg.png")));
+        theirs += std::chrono::duration<double>(clock::now() - start).count();
+    }
+    state.counters["rsvg_ms"] = theirs / runs * 1000;
+    state.counters["ours_over_rsvg"] = ours / theirs;
+}
+BENCHMARK(BM_PixelatedReferencesSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Files built to make a reader's work run away: each must stay about linear in its size. The
 // tests check what the reader does with them; these time it.

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
@@ -12,12 +13,16 @@
 
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/io/svg/tests/embedded_pictures.hpp"
 #include "editor/core/io/svg/tests/hostile_bodies.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
 #include "editor/core/model/assets/gradient.hpp"
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
@@ -614,6 +619,70 @@ TEST(SvgResources, NothingOutsideTheFolderIsRead)
     EXPECT_TRUE(embedded.messages.isEmpty()) << embedded.messages.join(u'\n').toStdString();
     EXPECT_EQ(pixel(embedded, 20, 20), QColor(255, 0, 0));
     EXPECT_EQ(pixel(embedded, 35, 35), QColor(255, 255, 255));
+}
+
+/// The image elements of a drawing, in the order they were read, and whether each is drawn
+/// in sharp blocks.
+std::vector<std::pair<model::Bitmap*, bool>> images_of(const svg_test::Imported& imported)
+{
+    std::vector<model::Image*> found;
+    imported.comp()->docnode_find_impl<model::Image>(QString(), found);
+    std::vector<std::pair<model::Bitmap*, bool>> out;
+    for ( model::Image* image : found )
+        out.emplace_back(image->image.get(), image->pixelated());
+    return out;
+}
+
+TEST(SvgImages, SameDataUrlsShareOneBitmapThatKeepsTheirBytes)
+{
+    using namespace io::svg::test;
+    const QByteArray png = png_bytes(noise_picture(8));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "jpeg").write(noise_picture(16)));
+    const auto image = [](const QByteArray& mime, const QByteArray& bytes, const char* rendering) {
+        return "<image width='16' height='16' " + QByteArray(rendering) + " href='data:" + mime +
+               ";base64," + bytes.toBase64() + "'/>";
+    };
+    const QByteArray drawing =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" +
+        image("image/png", png, "image-rendering='pixelated'") + image("image/png", png, "") +
+        "<g style='image-rendering: optimizeSpeed'>" + image("image/png", png, "") + "</g>" +
+        image("image/jpeg", jpeg, "image-rendering='auto'") + "</svg>";
+    auto imported = import_svg(drawing);
+    ASSERT_TRUE(imported.ok);
+    EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+
+    // Each distinct payload is one bitmap, holding the bytes and the format it came in.
+    const auto& bitmaps = imported.document->assets()->images()->values;
+    ASSERT_EQ(bitmaps.size(), 2);
+    EXPECT_EQ(bitmaps[0]->data.get(), png);
+    EXPECT_EQ(bitmaps[0]->format.get(), QStringLiteral("png"));
+    EXPECT_EQ(bitmaps[0]->size(), QSize(8, 8));
+    EXPECT_EQ(bitmaps[1]->data.get(), jpeg);
+    EXPECT_EQ(bitmaps[1]->format.get(), QStringLiteral("jpeg"));
+    // How each element is drawn is the element's own, inherited like any style.
+    const std::vector<std::pair<model::Bitmap*, bool>> expected = {
+        {bitmaps[0], true}, {bitmaps[0], false}, {bitmaps[0], true}, {bitmaps[1], false}};
+    EXPECT_EQ(images_of(imported), expected);
+
+    // Written out and read back, the elements are drawn as before and share their bitmap again.
+    QByteArray saved;
+    QBuffer out(&saved);
+    out.open(QIODevice::WriteOnly);
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_TRUE(format && format->save(out, QStringLiteral("out.svg"), imported.comp(), {}));
+    EXPECT_EQ(saved.count("image-rendering=\"pixelated\""), 2) << saved.constData();
+    auto back = import_svg(saved);
+    ASSERT_TRUE(back.ok);
+    const auto& read_back = back.document->assets()->images()->values;
+    ASSERT_EQ(read_back.size(), 2);
+    EXPECT_EQ(read_back[0]->data.get(), png);
+    EXPECT_EQ(read_back[1]->data.get(), jpeg);
+    const std::vector<std::pair<model::Bitmap*, bool>> expected_back = {
+        {read_back[0], true}, {read_back[0], false}, {read_back[0], true}, {read_back[1], false}};
+    EXPECT_EQ(images_of(back), expected_back);
 }
 
 TEST(SvgAnimation, AttributesBecomeKeyframesAndSetTheRange)

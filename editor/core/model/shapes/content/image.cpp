@@ -54,7 +54,7 @@ bool Image::is_valid_image(DocumentNode* node) const
 void Image::on_paint(QPainter* painter, FrameTime, PaintMode, Modifier*) const
 {
     if ( image.get() )
-        image.get()->paint(painter);
+        image.get()->paint(painter, !pixelated_);
 }
 
 QPainterPath Image::to_painter_path_impl(FrameTime time) const

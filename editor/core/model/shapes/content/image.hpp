@@ -29,6 +29,12 @@ public:
     QTransform local_transform_matrix(FrameTime time) const override;
     void add_shapes(FrameTime, math::bezier::MultiBezier&, const QTransform&) const override {}
 
+    /// Whether the bitmap is drawn as sharp blocks of its pixels (nearest sampling) rather than
+    /// smoothed when it is scaled: how the file it was read from asks it to be drawn. A paint
+    /// setting of the file's, not saved in the editor's own documents.
+    bool pixelated() const { return pixelated_; }
+    void set_pixelated(bool pixelated) { pixelated_ = pixelated; }
+
     std::vector<DocumentNode*> valid_images() const;
     bool is_valid_image(DocumentNode* node) const;
 
@@ -45,6 +51,8 @@ protected:
 private:
     void on_image_changed(Bitmap* new_image, Bitmap* old_image);
     void on_update_image();
+
+    bool pixelated_ = false;
 };
 
 } // namespace kelvane::model

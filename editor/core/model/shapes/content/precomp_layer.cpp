@@ -11,7 +11,7 @@
 #include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/group.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
 

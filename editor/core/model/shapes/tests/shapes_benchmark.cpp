@@ -12,7 +12,7 @@
 #include <rlottie.h>
 
 #include "editor/core/model/shapes/path_painting.hpp"
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "moving_rects_scene.hpp"
 
 using namespace kelvane::model;

@@ -6,7 +6,7 @@
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
-#include "editor/core/rasterizer/raster_outline.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
 
 using namespace kelvane::model;
 using kelvane::math::bezier::Bezier;

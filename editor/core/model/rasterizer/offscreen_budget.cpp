@@ -1,4 +1,4 @@
-#include "editor/core/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 
 #include <algorithm>
 #include <stdexcept>

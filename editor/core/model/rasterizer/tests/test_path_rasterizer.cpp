@@ -20,7 +20,7 @@
 #include <QRegion>
 #include <QThreadPool>
 
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 using kelvane::model::fill_fed_shapes_directly;
 using kelvane::model::fill_path_directly;

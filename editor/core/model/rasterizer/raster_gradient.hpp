@@ -15,7 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include "editor/core/rasterizer/raster_pixels.hpp"
+#include "editor/core/model/rasterizer/raster_pixels.hpp"
 
 namespace kelvane::model::raster {
 

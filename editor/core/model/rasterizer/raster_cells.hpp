@@ -10,8 +10,8 @@
 #include <QPoint>
 #include <QtGlobal>
 
-#include "editor/core/rasterizer/raster_outline.hpp"
-#include "editor/core/rasterizer/raster_touched.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
+#include "editor/core/model/rasterizer/raster_touched.hpp"
 
 namespace kelvane::model::raster {
 

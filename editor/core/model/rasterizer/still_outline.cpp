@@ -1,4 +1,4 @@
-#include "editor/core/rasterizer/still_outline.hpp"
+#include "editor/core/model/rasterizer/still_outline.hpp"
 
 namespace kelvane::model {
 

@@ -16,8 +16,8 @@
 #include <QTransform>
 
 #include "editor/core/math/bezier/bezier.hpp"
-#include "editor/core/rasterizer/device_reach.hpp"
-#include "editor/core/rasterizer/still_outline.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/still_outline.hpp"
 
 namespace kelvane::model::raster {
 

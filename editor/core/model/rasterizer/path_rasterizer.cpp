@@ -1,4 +1,4 @@
-#include "editor/core/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -26,13 +26,13 @@
 #include <QPen>
 #include <QThreadPool>
 
-#include "editor/core/rasterizer/device_reach.hpp"
-#include "editor/core/rasterizer/offscreen_budget.hpp"
-#include "editor/core/rasterizer/raster_aliased.hpp"
-#include "editor/core/rasterizer/raster_cells.hpp"
-#include "editor/core/rasterizer/raster_gradient.hpp"
-#include "editor/core/rasterizer/raster_outline.hpp"
-#include "editor/core/rasterizer/raster_pixels.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
+#include "editor/core/model/rasterizer/raster_aliased.hpp"
+#include "editor/core/model/rasterizer/raster_cells.hpp"
+#include "editor/core/model/rasterizer/raster_gradient.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
+#include "editor/core/model/rasterizer/raster_pixels.hpp"
 
 namespace kelvane::model {
 

@@ -14,8 +14,8 @@
 #include <QRect>
 #include <QtGlobal>
 
-#include "editor/core/rasterizer/raster_outline.hpp"
-#include "editor/core/rasterizer/raster_touched.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
+#include "editor/core/model/rasterizer/raster_touched.hpp"
 
 namespace kelvane::model::raster {
 

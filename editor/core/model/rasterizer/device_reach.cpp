@@ -1,4 +1,4 @@
-#include "editor/core/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/device_reach.hpp"
 
 #include <cmath>
 #include <limits>
