@@ -20,6 +20,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/export_limits.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
@@ -350,20 +351,28 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     const int cores = model::FrameWorkers::machine_threads();
     const int painters = model::FrameWorkers::workers_for(composition, span.count);
     const int writer_cores = painters > 0 ? cores : std::max(1, cores - 1);
+    const qint64 frame_bytes = model::FrameWorkers::frame_bytes(composition);
+    // A writer holds a frame, and one more waits: together no more than the frame budget
+    // holds, as the frames in flight are, so that the frames of a large canvas stay within
+    // twice the budget.
+    const int writers = std::min(
+        writer_cores, std::max(model::FrameWorkers::frames_within_budget(frame_bytes) - 1, 1));
     model::FrameWorkers::Painting painting{0};
-    FrameWriter writer(writer_cores);
+    FrameWriter writer(writers);
     writer.share_cores(writer_cores, painters > 0 ? &painting : nullptr);
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Frames painted on workers each take an image at once.
-    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters));
+    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters, frame_bytes));
     // Each frame takes an image of the canvas's size: the workers make the first ones while
-    // the first frames are painted.
+    // the first frames are painted, no more than the frame budget holds beside them.
     const QSizeF size = frame_size(composition, float(span.first));
     if ( size.width() > 0 && size.height() > 0 && span.count > 1 &&
          utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
-        writer.prepare_spares(size.toSize(), QImage::Format_ARGB32_Premultiplied,
-                              int(span.count - 1));
+        writer.prepare_spares(
+            size.toSize(), QImage::Format_ARGB32_Premultiplied,
+            int(std::min<qint64>(span.count - 1,
+                                 model::FrameWorkers::frames_within_budget(frame_bytes))));
     InputGuard guard(input);
     // Frames are painted on workers; each comes back here in order to be written.
     auto paint = [&](qint64 i) {
@@ -606,10 +615,15 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
             tr("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     if ( !cleared )
         image.fill(Qt::transparent);
+    // A layer of a mask or a translucent group without memory for its image leaves the frame
+    // without what it paints: no frame at all is written rather than a wrong one.
+    const model::OffscreenFailureWatch watch;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     composition->paint(&painter, time, model::VisualNode::Render);
     painter.end();
+    if ( !watch.failure().isEmpty() )
+        return refuse(watch.failure());
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/export_limits.hpp"
 
@@ -175,7 +176,10 @@ void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* c
         model::ClipScope cell(&painter, QRect(0, 0, layout.frame_width, layout.frame_height),
                               Qt::ReplaceClip);
         painter.scale(scale.width(), scale.height());
+        const model::OffscreenFailureWatch watch;
         comp->paint(&painter, double(first + i * step), model::VisualNode::Render);
+        // A cell without what a mask or a translucent group paints spoils the sheet.
+        watch.throw_failure();
         return model::FrameWorkers::Frame{};
     };
     model::FrameWorkers::run(comp, 0, layout.frames, paint,

@@ -159,17 +159,20 @@ bool paints_finitely(const QPainter* painter)
 
 void warn_out_of_reach(const QString& what)
 {
+    warn_once(QStringLiteral("%1 lies beyond the reach of the device and is left out").arg(what));
+}
+
+void warn_once(const QString& message)
+{
     static std::mutex mutex;
     static QSet<QString> warned;
     {
         std::lock_guard lock(mutex);
-        if ( warned.contains(what) )
+        if ( warned.contains(message) )
             return;
-        warned.insert(what);
+        warned.insert(message);
     }
-    app::log::Log(QStringLiteral("Shapes"))
-        .log(QStringLiteral("%1 lies beyond the reach of the device and is left out").arg(what),
-             app::log::Warning);
+    app::log::Log(QStringLiteral("Shapes")).log(message, app::log::Warning);
 }
 
 } // namespace kelvane::model

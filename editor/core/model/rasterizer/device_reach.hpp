@@ -61,4 +61,8 @@ bool paints_finitely(const QPainter* painter);
 /// once in a run for each phrase, however often it is left out.
 void warn_out_of_reach(const QString& what);
 
+/// Logs a warning of what painting drew otherwise than the document asks: once in a run for
+/// each message, however often it is drawn so.
+void warn_once(const QString& message);
+
 } // namespace kelvane::model

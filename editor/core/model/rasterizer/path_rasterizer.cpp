@@ -27,6 +27,7 @@
 #include <QThreadPool>
 
 #include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/rasterizer/raster_aliased.hpp"
 #include "editor/core/model/rasterizer/raster_cells.hpp"
 #include "editor/core/model/rasterizer/raster_gradient.hpp"
@@ -802,10 +803,15 @@ struct ClipScope::Record
     mutable bool spans_partial = false;
     mutable QRegion region;
     mutable raster::ClipCoverage coverage;
+    /// The frame's offscreen budget the coverage's image takes while the clip is set.
+    mutable std::optional<OffscreenReservation> coverage_bytes;
 
     const raster::ClipCoverage* clip_coverage() const;
 
 private:
+    /// Takes an image of size for the coverage from the frame's offscreen budget; where it
+    /// does not fit, or there is no memory for it, the clip is left to the painter (failed).
+    bool take_coverage_image(QSize size) const;
     void rasterize_path(const QPainterPath& outline, QRect device,
                         const raster::ClipCoverage* under) const;
     void keep_whole_pixels(QRect pixels) const;
@@ -897,6 +903,19 @@ int clamped_pixel(long fixed)
 
 } // namespace
 
+bool ClipScope::Record::take_coverage_image(QSize size) const
+{
+    coverage.mask = QImage();
+    coverage_bytes.reset();
+    coverage_bytes.emplace(image_bytes(size));
+    if ( coverage_bytes->held() )
+        coverage.mask = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    failed = coverage.mask.isNull();
+    if ( failed )
+        coverage_bytes.reset();
+    return !failed;
+}
+
 void ClipScope::Record::keep_whole_pixels(QRect pixels) const
 {
     whole_pixels = true;
@@ -941,7 +960,8 @@ void ClipScope::Record::rasterize_path(const QPainterPath& outline_path, QRect d
         return;
     }
     coverage.area = device;
-    coverage.mask = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    if ( !take_coverage_image(device.size()) )
+        return;
     coverage.mask.fill(0u);
     const bool odd_even = outline_path.fillRule() == Qt::OddEvenFill;
     // Filled over nothing in opaque black, each pixel's alpha is its coverage; within a
@@ -1054,7 +1074,7 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
             keep_region(*under_region & (pixels & reach));
         else
             keep_whole_pixels(pixels & device);
-        return &coverage;
+        return failed ? nullptr : &coverage;
     }
     // Under a rectangle found in spans of partial coverage, a path meets those spans as it
     // meets another path's: left to the painter as such meetings are.
@@ -1079,6 +1099,8 @@ const raster::ClipCoverage* ClipScope::Record::clip_coverage() const
     if ( failed )
         return nullptr;
     one_run_a_row();
+    if ( failed )
+        return nullptr;
     coverage.keep_runs_only();
     return &coverage;
 }

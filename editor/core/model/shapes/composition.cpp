@@ -4,6 +4,7 @@
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 #include <stdexcept>
@@ -70,11 +71,14 @@ QImage Composition::render_image(float time, QSize image_size, const QColor& bac
     QImage image(image_size, QImage::Format_RGBA8888);
     image.fill(background.isValid() ? background : QColor(Qt::transparent));
 
+    const OffscreenFailureWatch watch;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(double(image.width()) / width.get(), double(image.height()) / height.get());
     paint(&painter, double(time), Render, nullptr);
     painter.end();
+    // An image without what a mask or a translucent group paints is not the frame asked for.
+    watch.throw_failure();
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape_element.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 
 namespace kelvane::model {
@@ -28,18 +30,21 @@ namespace {
 
 thread_local bool on_frame_worker = false;
 
-/// Marks the thread it lives on as a frame worker, whose fills share no rows with helpers.
+/// Marks the thread it lives on as a frame worker, whose fills share no rows with helpers and
+/// whose frames take their share of the offscreen budget with frames_at_once others.
 struct WorkerMark
 {
-    WorkerMark()
+    explicit WorkerMark(int frames_at_once)
     {
         on_frame_worker = true;
         share_fills_on_this_thread(false);
+        share_offscreen_budget(frames_at_once);
     }
     ~WorkerMark()
     {
         on_frame_worker = false;
         share_fills_on_this_thread(true);
+        share_offscreen_budget(1);
     }
 };
 
@@ -115,10 +120,12 @@ const DocumentNode* reach_of(const Composition* composition)
 class Run
 {
 public:
-    Run(qint64 first, qint64 count, int threads, const FrameWorkers::Paint& paint,
-        const FrameWorkers::TakerThreads& taker_threads, FrameWorkers::Painting* painting)
-        : first(first), count(count), most_workers(threads), cores(FrameWorkers::machine_threads()),
-          paint(paint), taker_threads(taker_threads), painting(painting)
+    Run(qint64 first, qint64 count, int threads, qint64 frame_bytes,
+        const FrameWorkers::Paint& paint, const FrameWorkers::TakerThreads& taker_threads,
+        FrameWorkers::Painting* painting)
+        : first(first), count(count), most_workers(threads), frame_bytes(frame_bytes),
+          cores(FrameWorkers::machine_threads()), paint(paint), taker_threads(taker_threads),
+          painting(painting)
     {
         workers.reserve(std::size_t(threads));
         for ( int i = 0; i < std::min(threads, first_workers); i++ )
@@ -191,13 +198,13 @@ private:
 
     void work()
     {
-        WorkerMark mark;
+        WorkerMark mark(most_workers);
         std::unique_lock lock(mutex);
         while ( true )
         {
             room.wait(lock, [&] {
                 return stopping || next >= count ||
-                       next < taken + FrameWorkers::frames_in_flight(started);
+                       next < taken + FrameWorkers::frames_in_flight(started, frame_bytes);
             });
             if ( stopping || next >= count )
                 return;
@@ -231,6 +238,7 @@ private:
     const qint64 first;
     const qint64 count;
     const int most_workers;
+    const qint64 frame_bytes;
     const int cores;
     const FrameWorkers::Paint& paint;
     const FrameWorkers::TakerThreads& taker_threads;
@@ -312,14 +320,29 @@ int FrameWorkers::workers_for(const Composition* composition, qint64 count, int 
     if ( threads <= 0 )
         threads = machine_threads();
     threads = int(std::min<qint64>(std::min(threads, max_threads), count));
+    // A worker beyond the frames the budget keeps in flight would only wait.
+    threads = std::min(threads, frames_in_flight(threads, frame_bytes(composition)));
     if ( threads <= 1 || !paints_on_workers(composition) )
         return 0;
     return threads;
 }
 
-int FrameWorkers::frames_in_flight(int workers)
+qint64 FrameWorkers::frame_bytes(const Composition* composition)
 {
-    return workers <= 0 ? 1 : workers + lead;
+    return composition ? image_bytes(composition->size()) : 0;
+}
+
+int FrameWorkers::frames_within_budget(qint64 frame_bytes)
+{
+    if ( frame_bytes <= 0 )
+        return std::numeric_limits<int>::max();
+    return int(
+        std::clamp<qint64>(frame_memory_budget / frame_bytes, 1, std::numeric_limits<int>::max()));
+}
+
+int FrameWorkers::frames_in_flight(int workers, qint64 frame_bytes)
+{
+    return std::min(workers <= 0 ? 1 : workers + lead, frames_within_budget(frame_bytes));
 }
 
 void FrameWorkers::run(const Composition* composition, qint64 first, qint64 count,
@@ -340,7 +363,7 @@ void FrameWorkers::run(const Composition* composition, qint64 first, qint64 coun
     }
 
     prepare(reach_of(composition));
-    Run run(first, count, threads, paint, taker_threads, painting);
+    Run run(first, count, threads, frame_bytes(composition), paint, taker_threads, painting);
     for ( qint64 index = 0; index < count; index++ )
     {
         Frame painted = run.take(index);

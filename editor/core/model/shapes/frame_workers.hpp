@@ -63,10 +63,25 @@ public:
     static bool paints_on_workers(const DocumentNode* node);
 
     /// How many workers run() gives count frames of composition when asked for threads
-    /// (as there): 0 when they are painted in turn on the calling thread.
+    /// (as there): 0 when they are painted in turn on the calling thread. No more than the
+    /// frames in flight a frame of composition's size allows.
     static int workers_for(const Composition* composition, qint64 count, int threads = 0);
-    /// Frames painted and not yet taken (or being painted) at most, with workers workers.
-    static int frames_in_flight(int workers);
+    /**
+     * Bytes the frames of a run, being painted or waiting to be taken, may hold at once. A
+     * frame of the largest canvas a render allows (16384 pixels a side) takes a gigabyte: one
+     * for each core would ask for more memory than the machine has. A gigabyte keeps frames
+     * of 8192 pixels a side four in flight and leaves frames of usual sizes bounded by the
+     * cores alone; a taker that holds as many again (writers of the frames) keeps the run's
+     * frames within about twice it.
+     */
+    static constexpr qint64 frame_memory_budget = qint64(1) << 30;
+    /// The bytes of a frame of composition's size, four a pixel.
+    static qint64 frame_bytes(const Composition* composition);
+    /// Frames of frame_bytes each that frame_memory_budget holds, at least one.
+    static int frames_within_budget(qint64 frame_bytes);
+    /// Frames painted and not yet taken (or being painted) at most, with workers workers and
+    /// frames of frame_bytes each: no more than frame_memory_budget holds, and at least one.
+    static int frames_in_flight(int workers, qint64 frame_bytes = 0);
     /// Frames each run paints ahead beyond one per worker, so that a worker that finishes
     /// early finds another frame while the next to take is still being painted.
     static constexpr int lead = 2;
@@ -78,8 +93,10 @@ public:
      * Paints frames [first, first + count) with paint and gives each to take, in order.
      * The frames are painted on up to threads workers (machine_threads() when 0) where there
      * are several and composition paints_on_workers(), each in turn on the calling thread
-     * otherwise. At most frames_in_flight() frames are being painted or wait to be taken at
-     * once, which bounds a run's memory by the cores rather than the frames. An exception
+     * otherwise. At most frames_in_flight() frames (of composition's size) are being painted
+     * or wait to be taken at once, which bounds a run's memory by the cores and the frame size
+     * rather than the frames. The workers share the offscreen images' budget among them
+     * (share_offscreen_budget()). An exception
      * from paint or take stops the run once the workers are done with the frames they hold,
      * and goes on to the caller.
      *

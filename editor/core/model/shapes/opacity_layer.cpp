@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "editor/core/model/rasterizer/device_reach.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 
 namespace kelvane::model {
 
@@ -80,11 +81,17 @@ std::optional<LayerPlace> layer_place(const QPainter* painter, const std::option
 }
 
 /// A transparent layer over the place, with paint_parts painted into it at full opacity as
-/// they would paint on the painter.
+/// they would paint on the painter; a null image, noted as a failure of the frame, where there
+/// is no memory for it.
 QImage painted_layer(const QPainter* painter, const LayerPlace& place,
                      const std::function<void(QPainter*)>& paint_parts)
 {
     QImage layer(place.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if ( layer.isNull() )
+    {
+        note_failed_offscreen_image(place.pixels.size());
+        return layer;
+    }
     layer.fill(0u);
     {
         QPainter layer_painter(&layer);
@@ -98,6 +105,8 @@ QImage painted_layer(const QPainter* painter, const LayerPlace& place,
 
 void lay_on(QPainter* painter, const LayerPlace& place, const QImage& layer)
 {
+    if ( layer.isNull() )
+        return;
     painter->save();
     painter->setWorldTransform(place.under.inverted());
     painter->drawImage(place.pixels.topLeft(), layer);
@@ -117,6 +126,13 @@ void paint_as_one_layer(QPainter* painter, const std::optional<QRectF>& area,
         return paint_parts(painter);
     if ( place->pixels.isEmpty() )
         return;
+    const OffscreenReservation layer(image_bytes(place->pixels.size()));
+    if ( !layer.held() )
+    {
+        warn_once(QStringLiteral("A translucent group needs more memory than a frame may take: "
+                                 "its opacity is applied to each of its parts instead"));
+        return paint_parts(painter);
+    }
     lay_on(painter, *place, painted_layer(painter, *place, paint_parts));
 }
 
@@ -129,8 +145,18 @@ bool paint_through_mask(QPainter* painter, const std::optional<QRectF>& area, bo
         return false;
     if ( !(painter->opacity() > 0) || place->pixels.isEmpty() )
         return true;
+    // The content's layer and the mask's are held together while either paints.
+    const OffscreenReservation layers(2 * image_bytes(place->pixels.size()));
+    if ( !layers.held() )
+    {
+        warn_once(QStringLiteral("A mask needs more memory than a frame may take: it clips by "
+                                 "its outline instead"));
+        return false;
+    }
     QImage content = painted_layer(painter, *place, paint_content);
     const QImage mask = painted_layer(painter, *place, paint_mask);
+    if ( content.isNull() || mask.isNull() )
+        return true;
     {
         // Both premultiplied: each channel of the content scales by the mask's alpha.
         QPainter multiply(&content);

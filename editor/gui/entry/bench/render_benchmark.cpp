@@ -19,7 +19,10 @@
 // one core with taskset, and reports the ratio of the two. BM_PngRenderSideBySide/NAME writes
 // every frame of each real Lottie file, and of a moving gradient over 1920 x 1080, as PNG
 // beside the same run to BMP and rlottie_frames writing PNG at zlib's fastest level: times,
-// the files' bytes and our peak memory.
+// the files' bytes and our peak memory. BM_NestedMasksSideBySide/NAME renders one frame of a
+// small file of deeply nested masks on a large canvas (20 masks each masked by the one before
+// on 4000 pixels, 100 masked groups on 3000, 250 on 2000) with `kelvane FILE -r out.png` and
+// with rsvg-convert, and reports each one's time and peak memory.
 
 #include <algorithm>
 #include <chrono>
@@ -223,6 +226,64 @@ void BM_TextRenderOnWorkers(benchmark::State& state)
 }
 
 BENCHMARK(BM_TextRenderOnWorkers)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
+
+/// One frame of nested masks drawn by the program and by rsvg-convert from the same file, in
+/// turns: medians of the wall times, the peak memory of each and the ratio of the times.
+void BM_NestedMasksSideBySide(benchmark::State& state, const QByteArray& svg)
+{
+    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+    if ( rsvg.isEmpty() )
+    {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    Sandbox box;
+    kelvane::gui::test::write_text_file(box.path("masks.svg"), svg);
+    std::vector<double> ours, theirs;
+    long our_peak = 0, their_peak = 0;
+    auto timed = [&](const QStringList& arguments, const QString& program, long& peak) {
+        QFile::remove(box.path("out.png"));
+        auto start = std::chrono::steady_clock::now();
+        const long kib = run_measured(box, arguments, program);
+        if ( kib < 0 )
+            state.SkipWithError("a render failed");
+        peak = std::max(peak, kib);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for ( auto _ : state )
+    {
+        ours.push_back(timed({"masks.svg", "-r", "out.png"}, {}, our_peak));
+        theirs.push_back(timed({"masks.svg", "-o", "out.png"}, rsvg, their_peak));
+    }
+    state.counters["ours_s"] = median(ours);
+    state.counters["rsvg_convert_s"] = median(theirs);
+    state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["ours_peak_MiB"] = double(our_peak) / 1024;
+    state.counters["rsvg_convert_peak_MiB"] = double(their_peak) / 1024;
+}
+
+const QByteArray masked_group_2000 =
+    R"svg(<mask id="m"><rect width="2000" height="2000" fill="white"/></mask>)svg";
+const QByteArray masked_group_3000 =
+    R"svg(<mask id="m"><rect width="3000" height="3000" fill="white"/></mask>)svg";
+
+BENCHMARK_CAPTURE(BM_NestedMasksSideBySide, masks_20_on_4000,
+                  kelvane::gui::test::nested_masks(20, 4000))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NestedMasksSideBySide, groups_100_on_3000,
+                  kelvane::gui::test::nested_groups(100, 3000, R"svg(<g mask="url(#m)">)svg",
+                                                    masked_group_3000))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NestedMasksSideBySide, groups_250_on_2000,
+                  kelvane::gui::test::nested_groups(250, 2000, R"svg(<g mask="url(#m)">)svg",
+                                                    masked_group_2000))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 /// A window-less conversion of a small SVG to a new Lottie file beside rsvg-convert's PNG of
 /// the same file, one process each, taken in turn; medians and their ratio.

@@ -49,13 +49,21 @@ QString taskset_path()
 
 QStringList one_core_arguments()
 {
+    return cores_arguments(1);
+}
+
+QStringList cores_arguments(int count)
+{
     cpu_set_t set;
     if ( taskset_path().isEmpty() || sched_getaffinity(0, sizeof(set), &set) != 0 )
         return {};
-    for ( int cpu = 0; cpu < CPU_SETSIZE; cpu++ )
+    QStringList cpus;
+    for ( int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < count; cpu++ )
         if ( CPU_ISSET(cpu, &set) )
-            return {QStringLiteral("-c"), QString::number(cpu), program_path()};
-    return {};
+            cpus.push_back(QString::number(cpu));
+    if ( cpus.isEmpty() )
+        return {};
+    return {QStringLiteral("-c"), cpus.join(u','), program_path()};
 }
 
 Sandbox::Sandbox()
@@ -318,6 +326,15 @@ std::vector<RunResult> Sandbox::run_all(const std::vector<Command>& commands, in
         process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
         process->setWorkingDirectory(dir.path());
+        if ( address_space_limit > 0 )
+        {
+            // Set in the child between fork and exec: only calls safe there.
+            const rlim_t limit = rlim_t(address_space_limit);
+            process->setChildProcessModifier([limit] {
+                const rlimit bound{limit, limit};
+                setrlimit(RLIMIT_AS, &bound);
+            });
+        }
         const QString& program = commands[i].program;
         process->start(program.isEmpty() ? program_path() : program, commands[i].arguments);
     }
@@ -406,6 +423,30 @@ void Sandbox::write_text_document(const QString& name, int width, int height,
 
     auto format = io::IoRegistry::instance().from_slug("kelvane");
     io::save_file(format, path(name), comp, {});
+}
+
+QByteArray nested_masks(int depth, int side)
+{
+    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
+                              QByteArray::number(side) + "\" ";
+    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" +
+                     QByteArray::number(side) + R"(" height=")" + QByteArray::number(side) +
+                     R"("><mask id="m0">)" + square + R"(fill="white"/></mask>)";
+    for ( int i = 1; i < depth; i++ )
+        svg += "<mask id=\"m" + QByteArray::number(i) + "\">" + square +
+               "fill=\"white\" mask=\"url(#m" + QByteArray::number(i - 1) + ")\"/></mask>";
+    return svg + square + "fill=\"red\" mask=\"url(#m" + QByteArray::number(depth - 1) +
+           ")\"/></svg>";
+}
+
+QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs,
+                         const QByteArray& extra)
+{
+    const QByteArray square = "<rect width=\"" + QByteArray::number(side) + "\" height=\"" +
+                              QByteArray::number(side) + "\" fill=\"red\"/>";
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + QByteArray::number(side) +
+           R"(" height=")" + QByteArray::number(side) + R"(">)" + defs +
+           (open + extra).repeated(depth) + square + QByteArray("</g>").repeated(depth) + "</svg>";
 }
 
 bool write_text_file(const QString& path, const QByteArray& text)

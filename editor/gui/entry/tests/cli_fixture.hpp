@@ -56,6 +56,9 @@ public:
     QMap<QString, QString> extra_environment;
     /// Variables every run goes without (applied after the ones set).
     QStringList removed_environment;
+    /// The address space each run may take, in bytes (its RLIMIT_AS); 0 leaves it unlimited.
+    /// A run beyond it finds allocations failing, as on a machine out of memory.
+    qint64 address_space_limit = 0;
 };
 
 /// The program being tested.
@@ -67,6 +70,9 @@ QString taskset_path();
 /// The arguments that have taskset run the program on one of the cores this process may use,
 /// its own arguments to follow; empty where that cannot be done.
 QStringList one_core_arguments();
+
+/// The same for count of those cores (or all of them where there are fewer).
+QStringList cores_arguments(int count);
 
 /**
  * Runs the program (this one when empty) in the sandbox folder, its messages discarded, and
@@ -85,6 +91,15 @@ double last_run_processor_seconds();
 /// Writes an SVG document of count plain 8 x 8 red rectangles in rows of a thousand, on a
 /// square page of the given size.
 void write_plain_rectangles_svg(const QString& path, int count, int page = 1000);
+
+/// An SVG canvas of side pixels painted red through depth masks, each mask's white square
+/// masked by the one before: every mask covers the whole canvas.
+QByteArray nested_masks(int depth, int side);
+
+/// An SVG canvas of side pixels painted red within depth nested groups, each opening with
+/// open (a group element) and holding extra before the next; defs come first.
+QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs = {},
+                         const QByteArray& extra = {});
 
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);

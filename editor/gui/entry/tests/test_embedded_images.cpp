@@ -62,8 +62,8 @@ TEST(EmbeddedImages, FortyReferencesToOnePictureTakeTheMemoryOfOne)
     ASSERT_GT(one, 0);
     ASSERT_GT(forty, 0);
     // The forty share one bitmap of 264 KiB; what is left is the page's own 2.5 MB of text.
-    EXPECT_LT(forty - one, 32 * 1024) << "one reference: " << one << " KiB, forty: " << forty
-                                      << " KiB";
+    EXPECT_LT(forty - one, 32 * 1024)
+        << "one reference: " << one << " KiB, forty: " << forty << " KiB";
 
     // Nearest sampling at the centres of the drawn pixels: 13 picture pixels to one drawn,
     // whose centre falls on the centre of picture pixel 6 + 13 u. The enlarged copies gave
@@ -93,9 +93,8 @@ TEST(EmbeddedImages, PixelArtDrawnLargerStaysInSharpBlocks)
         ASSERT_GT(run_measured(box, {file, "-r", output}), 0);
         const QImage ours = QImage(box.path(output)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(ours.size(), QSize(194, 122));
-        const int off = pixels_off(ours, 0, 44, [&](int u, int v) {
-            return sprite.pixel(u / 11, v / 11);
-        });
+        const int off =
+            pixels_off(ours, 0, 44, [&](int u, int v) { return sprite.pixel(u / 11, v / 11); });
         if ( QByteArray(rendering) == "auto" )
             EXPECT_GT(off, 44 * 44 / 2) << "a picture drawn larger is smoothed";
         else

@@ -22,6 +22,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
+#include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/gui/entry/tests/every_node_document.hpp"
 #include "tests/support/fixtures.hpp"
 
@@ -386,6 +387,47 @@ TEST_F(FrameWorkersRun, PaintingCountsTheWorkersAtAFrame)
     {
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 2);
+    }
+}
+
+// Frames of a large canvas take up to a gigabyte each: no more are in flight than the frame
+// budget holds, however many cores there are, and the workers share the offscreen budget.
+TEST_F(FrameWorkersRun, FramesInFlightAreBoundedByTheirSize)
+{
+    struct Row
+    {
+        int side, workers, in_flight;
+    };
+    const int threads = 8;
+    for ( const Row& row : {Row{512, 8, 10}, Row{8192, 4, 4}, Row{16384, 0, 1}} )
+    {
+        SCOPED_TRACE(row.side);
+        comp->width.set(row.side);
+        comp->height.set(row.side);
+        const int workers = FrameWorkers::workers_for(comp, 100, threads);
+        EXPECT_EQ(workers, row.workers);
+        EXPECT_EQ(FrameWorkers::frames_in_flight(workers, FrameWorkers::frame_bytes(comp)),
+                  row.in_flight);
+        std::mutex mutex;
+        int painting = 0, most_painting = 0;
+        std::set<qint64> budgets;
+        auto paint = [&](qint64) {
+            {
+                std::lock_guard lock(mutex);
+                most_painting = std::max(most_painting, ++painting);
+                budgets.insert(model::frame_offscreen_budget());
+            }
+            std::this_thread::yield();
+            std::lock_guard lock(mutex);
+            painting--;
+            return FrameWorkers::Frame{};
+        };
+        FrameWorkers::run(
+            comp, 0, 40, paint, [](qint64, FrameWorkers::Frame&) {}, threads);
+        EXPECT_LE(most_painting, row.in_flight);
+        EXPECT_EQ(budgets,
+                  std::set<qint64>{model::offscreen_memory_budget / std::max(row.workers, 1)});
+        EXPECT_EQ(model::frame_offscreen_budget(), model::offscreen_memory_budget);
     }
 }
 

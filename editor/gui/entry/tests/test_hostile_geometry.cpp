@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 
 #include "cli_fixture.hpp"
 
@@ -59,6 +60,38 @@ QByteArray far_clipped(const QByteArray& definition, const QByteArray& use)
            definition + R"svg(<rect width="200" height="200" fill="red" )svg" + use + "/></svg>";
 }
 
+/// A Lottie animation of frames frames on a canvas of side pixels, a small red square on it.
+QByteArray large_canvas(int side, int frames)
+{
+    const QByteArray w = QByteArray::number(side), op = QByteArray::number(frames);
+    return R"({"w":)" + w + R"(,"h":)" + w + R"(,"fr":30,"ip":0,"op":)" + op +
+           R"(,"layers":[{"ty":4,"ip":0,"op":)" + op +
+           R"(,"shapes":[{"ty":"rc","s":{"k":[100,100]},"p":{"k":[50,50]},"r":{"k":0}},)"
+           R"({"ty":"fl","c":{"k":[1,0,0,1]}}]}]})";
+}
+
+struct Budgeted
+{
+    const char* name;
+    QByteArray contents;
+    /// The render's arguments after the file.
+    QStringList render;
+    /// The cores the run may use, and the address space it may take.
+    int cores;
+    qint64 address_space;
+    int exit_code;
+    /// What standard error says, once, of what was drawn otherwise or why nothing was.
+    QString message;
+    /// The files the run writes beside its input.
+    QStringList written;
+    /// The colour of every pixel of out.png, where the drawing is known.
+    QColor everywhere = {};
+};
+
+constexpr qint64 mebibyte = 1 << 20;
+
+const QString mask_outline =
+    QStringLiteral("A mask needs more memory than a frame may take: it clips by its outline");
 } // namespace
 
 TEST(HostileGeometry, IsDrawnWithoutWhatLiesBeyondReach)
@@ -147,6 +180,106 @@ TEST(HostileGeometry, IsDrawnWithoutWhatLiesBeyondReach)
         EXPECT_FALSE(image.isNull());
         if ( file.everywhere.isValid() )
         {
+            QImage filled(image.size(), image.format());
+            filled.fill(file.everywhere);
+            EXPECT_EQ(image, filled);
+        }
+    }
+}
+
+// Masks, clips and translucent groups nested deep on a large canvas, from a few kilobytes of
+// file: each level holds images as large as the canvas while the ones inside it paint. Run
+// within an address space the images of every level would far exceed, on one core (the
+// painter's helper threads would find none to start in it) or three, as a small machine has.
+TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
+{
+    const QStringList one_frame{"-r", "out.png"};
+    const std::vector<Budgeted> files = {
+        {"nested_masks.svg",
+         nested_masks(20, 4000),
+         one_frame,
+         1,
+         2048 * mebibyte,
+         0,
+         mask_outline,
+         {"out.png"},
+         Qt::red},
+        {"nested_masked_groups.svg",
+         nested_groups(
+             250, 2000, R"svg(<g mask="url(#m)">)svg",
+             R"svg(<mask id="m"><rect width="2000" height="2000" fill="white"/></mask>)svg"),
+         one_frame,
+         1,
+         2048 * mebibyte,
+         0,
+         mask_outline,
+         {"out.png"},
+         Qt::red},
+        {"nested_faded_groups.svg",
+         nested_groups(40, 4000, R"svg(<g opacity="0.99">)svg", {},
+                       R"svg(<rect width="4000" height="4000" fill="red"/>)svg"),
+         one_frame,
+         1,
+         2048 * mebibyte,
+         0,
+         "A translucent group needs more memory than a frame may take: its opacity is applied "
+         "to each of its parts instead",
+         {"out.png"}},
+        // A layer that cannot be allocated leaves a frame without what it paints: an error,
+        // and no file.
+        {"masks_without_memory.svg",
+         nested_masks(20, 4000),
+         one_frame,
+         1,
+         768 * mebibyte,
+         1,
+         "Not enough memory for a layer of 4000 x 4000 pixels",
+         {}},
+        // Frames of a gigabyte each: as many in flight as the cores allow would not fit.
+        {"large_canvas.json",
+         large_canvas(16384, 6),
+         {"-r", "f.png", "--frame", "all"},
+         3,
+         6144 * mebibyte,
+         0,
+         {},
+         {"f0.png", "f1.png", "f2.png", "f3.png", "f4.png", "f5.png"}},
+    };
+    if ( taskset_path().isEmpty() )
+        GTEST_SKIP() << "taskset is not installed";
+    for ( const Budgeted& file : files )
+    {
+        SCOPED_TRACE(file.name);
+        Sandbox box;
+        box.address_space_limit = file.address_space;
+        // Each thread's own heap reserves address space it may never use: two keep what the
+        // run takes close to what it allocates.
+        box.extra_environment["MALLOC_ARENA_MAX"] = "2";
+        ASSERT_TRUE(write_text_file(box.path(file.name), file.contents));
+        // On its own clock: a hang ends there and fails, as a crash does.
+        const RunResult result =
+            box.run_all(
+                   {{"timeout", QStringList{"120", taskset_path()} + cores_arguments(file.cores) +
+                                    QStringList{file.name} + file.render}},
+                   1)
+                .front();
+        EXPECT_EQ(result.exit_code, file.exit_code) << result.err.toStdString();
+        if ( !file.message.isEmpty() )
+        {
+            EXPECT_EQ(result.err.count(file.message), 1) << result.err.toStdString();
+        }
+        EXPECT_FALSE(result.err.contains("Painter not active")) << result.err.toStdString();
+        QStringList expected = file.written;
+        expected.push_back(file.name);
+        expected.sort();
+        QStringList found = QDir(box.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        found.sort();
+        EXPECT_EQ(found, expected);
+        for ( const QString& written : file.written )
+            EXPECT_TRUE(QImageReader(box.path(written)).canRead()) << written.toStdString();
+        if ( file.everywhere.isValid() )
+        {
+            const QImage image(box.path("out.png"));
             QImage filled(image.size(), image.format());
             filled.fill(file.everywhere);
             EXPECT_EQ(image, filled);
