@@ -52,8 +52,7 @@ QImage peer_picture(const Sandbox& box, const ManyParts& row)
 }
 
 class ManyPartsTest : public ::testing::TestWithParam<ManyParts>
-{
-};
+{};
 
 TEST_P(ManyPartsTest, RendersAsThePeer)
 {
@@ -78,8 +77,7 @@ TEST_P(ManyPartsTest, RendersAsThePeer)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ManyPartsTest,
     ::testing::Values(
-        ManyParts{"luminance_mask", "mask.svg", luminance_mask_svg(120), Peer::Rsvg, 0.002,
-                  0.001},
+        ManyParts{"luminance_mask", "mask.svg", luminance_mask_svg(120), Peer::Rsvg, 0.002, 0.001},
         ManyParts{"subtracted_masks", "subtract.json", masked_lottie(120, 's'), Peer::Rlottie,
                   0.002, 0.001},
         ManyParts{"intersected_masks", "intersect.json", masked_lottie(60, 'i'), Peer::Rlottie,
