@@ -1,6 +1,7 @@
 #include "editor/core/model/visual_node.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,14 +46,32 @@ void tell_bounds(VisualNode* node)
     tell_document(node, Document::VisualChange::Bounds);
 }
 
-int tree_depth(const VisualNode* node)
+/// The depths of nodes in the tree, each node walked over once however many lie under it: the
+/// nodes of a chain thousands deep would otherwise each walk up all of it.
+class TreeDepths
 {
-    int depth = 0;
-    for ( const VisualNode* parent = node->docnode_visual_parent(); parent;
-          parent = parent->docnode_visual_parent() )
-        depth++;
-    return depth;
-}
+public:
+    int operator()(const VisualNode* node)
+    {
+        std::vector<const VisualNode*> path;
+        int depth = -1;
+        for ( const VisualNode* at = node; at; at = at->docnode_visual_parent() )
+        {
+            if ( const auto found = known.find(at); found != known.end() )
+            {
+                depth = found->second;
+                break;
+            }
+            path.push_back(at);
+        }
+        for ( auto at = path.rbegin(); at != path.rend(); ++at )
+            known.emplace(*at, ++depth);
+        return depth;
+    }
+
+private:
+    std::unordered_map<const VisualNode*, int> known;
+};
 
 } // namespace
 
@@ -259,6 +278,7 @@ VisualNode::BoundsBatch::~BoundsBatch()
     // Deepest first, as the walk up would have told them; guarded, since a receiver may
     // remove nodes that are still to be told.
     std::vector<std::pair<int, QPointer<VisualNode>>> told;
+    TreeDepths tree_depth;
     for ( const QPointer<VisualNode>& node : std::exchange(time_move.pending, {}) )
     {
         if ( !node )

@@ -718,45 +718,60 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
                 approximated = true;
             steps.back().masks.push_back(mask);
         }
+        else if ( const bool takes_away = mode == QLatin1String("s") ? !inverted : inverted;
+                  takes_away && steps.back().inverted )
+        {
+            // Masks that take away what they cover, one after the other, leave the product of
+            // what each leaves: what one inverted clip of them all leaves, as they paint over
+            // each other. One clip for the row, rather than a layer inside a layer for each.
+            steps.back().masks.push_back(mask);
+        }
         else
-            steps.push_back({{mask}, mode == QLatin1String("s") ? !inverted : inverted});
+            steps.push_back({{mask}, takes_away});
     }
     if ( approximated )
         warning_once(
             tr("These masks cannot be combined exactly, later additive masks join the one before"),
             layer_json);
 
+    // Each step's layer goes inside the one before: a change tells every layer around the
+    // one it happens in, and deep inside thousands of them each value read would tell them
+    // all. In one batch, each hears of them once.
+    const model::VisualNode::BoundsBatch batch;
     model::Layer* current = layer;
     for ( const Step& step : steps )
     {
-        current->mask->mask.set(model::MaskSettings::Alpha);
-        current->mask->inverted.set(step.inverted);
-        auto clip = append<model::Group>(current->shapes, document);
-        current_node = clip;
+        load_mask_step(current, step.masks, step.inverted);
         auto inner = std::make_unique<model::Layer>(document);
         inner->name.set(layer->name.get());
         inner->animation->first_frame.set(layer->animation->first_frame.get());
         inner->animation->last_frame.set(layer->animation->last_frame.get());
-        auto content = static_cast<model::Layer*>(current->shapes.insert(std::move(inner), -1));
-        document->set_best_name(clip, tr("Clip"));
-
-        if ( step.masks.size() == 1 )
-        {
-            load_mask(step.masks[0], clip);
-        }
-        else
-        {
-            for ( const QJsonObject& mask : step.masks )
-            {
-                auto group = append<model::Group>(clip->shapes, document);
-                current_node = group;
-                document->set_best_name(group, tr("Clip"));
-                load_mask(mask, group);
-            }
-        }
-        current = content;
+        current = static_cast<model::Layer*>(current->shapes.insert(std::move(inner), -1));
     }
     return current;
+}
+
+void LottieImporterState::load_mask_step(model::Layer* masked,
+                                         const std::vector<QJsonObject>& masks, bool inverted)
+{
+    masked->mask->mask.set(model::MaskSettings::Alpha);
+    masked->mask->inverted.set(inverted);
+    auto clip = append<model::Group>(masked->shapes, document);
+    current_node = clip;
+    document->set_best_name(clip, tr("Clip"));
+
+    if ( masks.size() == 1 )
+    {
+        load_mask(masks[0], clip);
+        return;
+    }
+    for ( const QJsonObject& mask : masks )
+    {
+        auto group = append<model::Group>(clip->shapes, document);
+        current_node = group;
+        document->set_best_name(group, tr("Clip"));
+        load_mask(mask, group);
+    }
 }
 
 void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group)

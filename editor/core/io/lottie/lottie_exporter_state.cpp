@@ -436,11 +436,12 @@ bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
     if ( layer->shapes.size() < 2 || !collect_mask_paths(layer->shapes[0], paths) || paths.empty() )
         return false;
     // Lottie masks combine one after the other: the first layer of masks unites its outlines
-    // (an inverted one takes each away from the whole), a nested one can only intersect.
+    // (an inverted one takes each away from the whole), a nested one can only intersect, or
+    // take each of its outlines away in turn, which takes away their union.
     const bool nested = !masks.isEmpty();
-    if ( nested && paths.size() > 1 )
-        return false;
     const bool inverted = layer->mask->inverted.get();
+    if ( nested && paths.size() > 1 && !inverted )
+        return false;
     const char* mode = nested ? (inverted ? "s" : "i") : (inverted ? "s" : "a");
     QCborArray combined = masks;
     for ( model::Path* path : paths )

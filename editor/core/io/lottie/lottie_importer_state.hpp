@@ -96,6 +96,8 @@ public:
     std::unique_ptr<model::PreCompLayer> load_precomp_layer(const QJsonObject& json);
     model::Layer* load_masks(model::Layer* layer, const QJsonArray& masks,
                              const QJsonObject& layer_json);
+    /// Masks a layer by a clip of the masks, the first of its children.
+    void load_mask_step(model::Layer* masked, const std::vector<QJsonObject>& masks, bool inverted);
     void load_mask(const QJsonObject& json, model::Group* group);
 
     void load_fonts(const QJsonArray& list);

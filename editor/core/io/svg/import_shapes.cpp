@@ -348,9 +348,8 @@ void SvgParser::Private::finish_skews(std::size_t from)
                 inner->shapes.insert(std::move(child));
             return inner;
         };
-        std::vector<std::unique_ptr<model::ShapeElement>> children;
-        while ( group->shapes.size() > 0 )
-            children.push_back(group->shapes.remove(0));
+        std::vector<std::unique_ptr<model::ShapeElement>> children =
+            model::take_shapes(group->shapes);
         if ( mask )
         {
             std::vector<std::unique_ptr<model::ShapeElement>> alone;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QColor>
 #include <QGradientStops>
@@ -126,16 +127,27 @@ bool opaque_styler(const model::Styler* styler)
     return !color->animated() && color->value().value<QColor>().alpha() == 255;
 }
 
-/// Whether an element is a group that paints opaque colours alone, and not only white: in a
-/// luminance mask it then covers by its own colour wherever it paints, whatever is under it.
-bool hides_what_is_under(const model::ShapeElement* element)
+/// How an element lies over what is under it in a luminance mask.
+enum class Hiding
+{
+    /// Alpha alone tells what shows through it.
+    No,
+    /// A group that paints opaque colours alone, and not only white: it covers by its own
+    /// colour wherever it paints, whatever is under it.
+    Covering,
+    /// As Covering, in opaque black alone: it covers nothing itself and hides what is under it.
+    Blank,
+};
+
+Hiding hiding_of(const model::ShapeElement* element)
 {
     auto group = qobject_cast<const model::Group*>(element);
     if ( !group || qobject_cast<const model::Layer*>(group) || !group->visible.get() ||
          group->opacity.animated() || group->opacity.get() != 1 )
-        return false;
+        return Hiding::No;
     bool paints = false;
     bool white = true;
+    bool black = true;
     for ( const model::ShapeElement* child : group->shapes )
     {
         if ( !child->visible.get() )
@@ -146,67 +158,157 @@ bool hides_what_is_under(const model::ShapeElement* element)
             if ( styler->paints_nothing(0) )
                 continue;
             if ( !opaque_styler(styler) )
-                return false;
+                return Hiding::No;
             const QColor color =
                 styler->use.get() ? static_cast<model::NamedColor*>(styler->use.get())->color.get()
                                   : styler->color.get();
-            white = white && covering_white(color).alpha() == 255;
+            const int covered = covering_white(color).alpha();
+            white = white && covered == 255;
+            black = black && covered == 0;
             paints = true;
         }
         else if ( child->node_kind() != model::VisualNode::NodeKind::Shape )
         {
-            return false;
+            return Hiding::No;
         }
     }
-    return paints && !white;
+    if ( !paints || white )
+        return Hiding::No;
+    return black ? Hiding::Blank : Hiding::Covering;
+}
+
+bool convert_list(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer);
+
+/// Turns one element of a luminance mask, and what it holds, into what covers alike by alpha.
+bool convert_element(model::ShapeElement* element, const AddLayer& add_layer)
+{
+    if ( auto layer = qobject_cast<model::Layer*>(element) )
+        return convert_list(layer->shapes,
+                            layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1,
+                            add_layer);
+    if ( auto group = qobject_cast<model::Group*>(element) )
+        return convert_list(group->shapes, 0, add_layer);
+    if ( auto styler = qobject_cast<model::Styler*>(element) )
+        convert_styler(styler);
+    else if ( element->node_kind() != model::VisualNode::NodeKind::Shape &&
+              element->node_kind() != model::VisualNode::NodeKind::Modifier )
+        return false;
+    return true;
 }
 
 /**
  * Where an opaque element that is not white lies over others (a black shape over a white
- * page cuts it out), alpha alone would keep what is under it: the elements under the last
- * such one go into a layer whose inverted mask is a copy of it, and so cover only around it.
+ * page cuts it out), alpha alone would keep what is under it: the elements under it go into a
+ * layer whose inverted mask is a copy of it, and so cover only around it. Elements under
+ * several such ones sit in as many layers, one inside the other. Black ones in a row cover
+ * nothing themselves and share one layer, whose mask holds a copy of each: the coverage of
+ * such a union is the product of theirs, as layers one inside the other would give.
+ *
+ * The list is rebuilt from the bottom up, each element moved once, so that the work grows with
+ * the number of elements however many of them cut out.
  */
-void cut_out_under_opaque(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer)
+class CutOut
 {
-    for ( int top = shapes.size() - 1; top > first; top-- )
+public:
+    CutOut(model::ShapeListProperty& shapes, const AddLayer& add_layer)
+        : shapes(shapes), add_layer(add_layer)
+    {}
+
+    /// Places an element over those placed before it, converted.
+    void place(std::unique_ptr<model::ShapeElement> element)
     {
-        if ( !hides_what_is_under(shapes[top]) )
-            continue;
-        model::Layer* under = add_layer(&shapes);
-        shapes.insert(shapes.remove(shapes.size() - 1), first);
+        const Hiding hiding = level.empty() ? Hiding::No : hiding_of(element.get());
+        if ( hiding == Hiding::No )
+        {
+            cut();
+            plain = convert_element(element.get(), add_layer) && plain;
+            level.push_back(std::move(element));
+            return;
+        }
+        // The copy keeps the colours it had: its mask covers by alpha alone.
+        std::unique_ptr<model::Object> copy = element->clone_impl();
+        cutters.emplace_back(static_cast<model::ShapeElement*>(copy.release()));
+        plain = convert_element(element.get(), add_layer) && plain;
+        hiders.push_back(std::move(element));
+        // What it paints must be cut out by those over it in turn.
+        if ( hiding == Hiding::Covering )
+            cut();
+    }
+
+    /// Puts the elements back into the list, as they lie now; whether all were turned.
+    bool finish()
+    {
+        cut();
+        for ( auto& element : level )
+            shapes.insert(std::move(element));
+        level.clear();
+        return plain;
+    }
+
+private:
+    /// Moves what is placed so far into a layer masked by the opaque ones over it.
+    void cut()
+    {
+        if ( cutters.empty() )
+            return;
+        auto under = static_cast<model::Layer*>(add_layer(&shapes));
+        std::unique_ptr<model::ShapeElement> owned = shapes.remove(shapes.size() - 1);
         under->mask->mask.set(model::MaskSettings::Alpha);
         under->mask->inverted.set(true);
-        for ( int moved = first; moved < top; moved++ )
-            under->shapes.insert(shapes.remove(first + 1));
-        std::unique_ptr<model::Object> copy = shapes[first + 1]->clone_impl();
-        under->shapes.insert(
-            std::unique_ptr<model::ShapeElement>(static_cast<model::ShapeElement*>(copy.release())),
-            0);
-        return;
+        under->shapes.insert(mask_of_cutters());
+        for ( auto& element : level )
+            under->shapes.insert(std::move(element));
+        level.clear();
+        level.push_back(std::move(owned));
+        for ( auto& element : hiders )
+            level.push_back(std::move(element));
+        hiders.clear();
     }
-}
+
+    std::unique_ptr<model::ShapeElement> mask_of_cutters()
+    {
+        std::unique_ptr<model::ShapeElement> mask;
+        if ( cutters.size() == 1 )
+        {
+            mask = std::move(cutters.front());
+        }
+        else
+        {
+            auto group = std::make_unique<model::Group>(cutters.front()->document());
+            for ( auto& cutter : cutters )
+                group->shapes.insert(std::move(cutter));
+            mask = std::move(group);
+        }
+        cutters.clear();
+        return mask;
+    }
+
+    model::ShapeListProperty& shapes;
+    const AddLayer& add_layer;
+    /// The elements placed, bottom first, that nothing opaque lies over yet.
+    std::vector<std::unique_ptr<model::ShapeElement>> level;
+    /// The opaque elements over them, and copies of those that make the mask to cut by.
+    std::vector<std::unique_ptr<model::ShapeElement>> hiders;
+    std::vector<std::unique_ptr<model::ShapeElement>> cutters;
+    bool plain = true;
+};
 
 bool convert_list(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer)
 {
-    cut_out_under_opaque(shapes, first, add_layer);
-    bool plain = true;
-    for ( int i = first; i < shapes.size(); i++ )
+    bool cuts = false;
+    for ( int i = first + 1; i < shapes.size() && !cuts; i++ )
+        cuts = hiding_of(shapes[i]) != Hiding::No;
+    if ( !cuts )
     {
-        model::ShapeElement* element = shapes[i];
-        if ( auto layer = qobject_cast<model::Layer*>(element) )
-            plain = convert_list(layer->shapes,
-                                 layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1,
-                                 add_layer) &&
-                    plain;
-        else if ( auto group = qobject_cast<model::Group*>(element) )
-            plain = convert_list(group->shapes, 0, add_layer) && plain;
-        else if ( auto styler = qobject_cast<model::Styler*>(element) )
-            convert_styler(styler);
-        else if ( element->node_kind() != model::VisualNode::NodeKind::Shape &&
-                  element->node_kind() != model::VisualNode::NodeKind::Modifier )
-            plain = false;
+        bool plain = true;
+        for ( int i = first; i < shapes.size(); i++ )
+            plain = convert_element(shapes[i], add_layer) && plain;
+        return plain;
     }
-    return plain;
+    CutOut cut_out(shapes, add_layer);
+    for ( auto& element : model::take_shapes(shapes, first) )
+        cut_out.place(std::move(element));
+    return cut_out.finish();
 }
 
 } // namespace

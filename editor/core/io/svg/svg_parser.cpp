@@ -948,9 +948,8 @@ void SvgParser::Private::clip_to_mask_region(const QDomElement& mask, model::Lay
                                std::max(0.0, length(names[3], 1.2, frame.height()))));
     // A mask masked itself keeps that mask first.
     const int kept = mask_layer->mask->mask.get() == model::MaskSettings::NoMask ? 0 : 1;
-    std::vector<std::unique_ptr<model::ShapeElement>> content;
-    while ( mask_layer->shapes.size() > kept )
-        content.push_back(mask_layer->shapes.remove(kept));
+    std::vector<std::unique_ptr<model::ShapeElement>> content =
+        model::take_shapes(mask_layer->shapes, kept);
     ShapeList* inside = clipped_to(&mask_layer->shapes, region);
     for ( auto& element : content )
         inside->insert(std::move(element));

@@ -127,8 +127,22 @@ bool Group::more_than_one_paints(std::span<ShapeElement* const> children, FrameT
 
 std::optional<QRectF> Group::painted_area(FrameTime time) const
 {
-    // The bounds of the children leave out what a stroke's joins reach beyond them.
-    QRectF area = local_bounding_rect(time);
+    if ( shapes.empty() )
+        return local_bounding_rect(time);
+    // The bounds of the children leave out what a stroke's joins reach beyond them. What a
+    // group inside paints holds its bounds: they are not walked again here, or groups inside
+    // groups thousands deep (the cut-outs of a mask) would walk all below them at each one.
+    QRectF area;
+    for ( int i = 0, end = shapes.past_first_modifier(); i < end; i++ )
+    {
+        const ShapeElement* child = shapes[i];
+        if ( qobject_cast<const Group*>(child) )
+            continue;
+        const QRectF rect = child->local_bounding_rect(time);
+        if ( rect.width() == 0 && rect.height() == 0 )
+            continue;
+        area |= child->local_transform_matrix(time).map(QPolygonF(rect)).boundingRect();
+    }
     for ( ShapeElement* child : shapes.non_shapes_in_order() )
     {
         const std::optional<QRectF> painted = child->painted_area(time);

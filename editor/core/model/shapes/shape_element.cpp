@@ -422,6 +422,15 @@ void ObjectListProperty<ShapeElement>::sibling_listeners_changed(ShapeElement* e
         sibling_listeners_.erase(found);
 }
 
+std::vector<std::unique_ptr<ShapeElement>> take_shapes(ShapeListProperty& list, int first)
+{
+    std::vector<std::unique_ptr<ShapeElement>> taken;
+    ShapeListBatch batch;
+    while ( list.size() > first )
+        taken.push_back(list.remove(first));
+    return taken;
+}
+
 int shape_index(const ShapeListProperty& list, const DocumentNode* node)
 {
     auto shape = qobject_cast<const ShapeElement*>(node);

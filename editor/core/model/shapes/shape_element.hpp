@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QPainterPath>
@@ -192,5 +193,9 @@ public:
 
 /// The index of node in list, read from the place each shape keeps; -1 when it is not there.
 int shape_index(const ShapeListProperty& list, const DocumentNode* node);
+
+/// Takes the elements from first on out of list, in order, in one batch: what stays is
+/// renumbered once, however many go.
+std::vector<std::unique_ptr<ShapeElement>> take_shapes(ShapeListProperty& list, int first = 0);
 
 } // namespace kelvane::model

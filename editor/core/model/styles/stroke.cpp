@@ -89,10 +89,11 @@ Qt::PenJoinStyle pen_join(Stroke::Join join)
 
 void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
-    // A pen of no width is the painter's one-pixel line; a stroke of no width draws nothing.
-    const double pen_width = width.get_at(t);
-    if ( !(pen_width > 0) )
+    // A pen of no width is the painter's one-pixel line; a stroke of no width draws nothing,
+    // nor does a transparent one, which need not outline what may be a great deal of shapes.
+    if ( paints_nothing(t) )
         return;
+    const double pen_width = width.get_at(t);
     QPen pen(brush(t), pen_width, Qt::SolidLine);
     if ( !brush_within_reach(painter, pen.brush()) )
         return;

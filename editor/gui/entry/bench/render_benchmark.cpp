@@ -22,12 +22,15 @@
 // the files' bytes and our peak memory. BM_NestedMasksSideBySide/NAME renders one frame of a
 // small file of deeply nested masks on a large canvas (20 masks each masked by the one before
 // on 4000 pixels, 100 masked groups on 3000, 250 on 2000) with `kelvane FILE -r out.png` and
-// with rsvg-convert, and reports each one's time and peak memory.
+// with rsvg-convert, and reports each one's time and peak memory. BM_ManyPartsSideBySide/NAME/N
+// renders one frame of an input of N parts (dark shapes of a luminance mask, masks of a
+// Lottie layer, characters of a line of text) beside rsvg-convert or rlottie on the same file.
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -555,6 +558,75 @@ void register_png_render(const std::string& name, const QByteArray& lottie)
         ->UseRealTime();
 }
 
+/// A one-frame render of an input of many parts, `kelvane IN -r out.png`, beside the peer's
+/// run on the same file (rsvg-convert for SVG, rlottie_frames for Lottie), taken in turns:
+/// medians of the wall and processor times, and the ratio of the wall times.
+void many_parts_side_by_side(benchmark::State& state, const QString& file, const QByteArray& input)
+{
+    Sandbox box;
+    if ( !kelvane::gui::test::write_text_file(box.path(file), input) )
+    {
+        state.SkipWithError("the input could not be written");
+        return;
+    }
+    const bool lottie = file.endsWith(".json");
+    const QString peer = lottie ? QStringLiteral(KV_BINARY_DIR "/bench/rlottie_frames")
+                                : QStandardPaths::findExecutable("rsvg-convert");
+    if ( peer.isEmpty() )
+    {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    const QStringList peer_arguments =
+        lottie ? QStringList{file, "peer", "png"} : QStringList{"-o", "peer.png", file};
+    std::vector<double> ours, theirs, ours_cpu, theirs_cpu;
+    auto timed = [&](const QStringList& arguments, const QString& program) {
+        auto start = std::chrono::steady_clock::now();
+        if ( run_measured(box, arguments, program) < 0 )
+            state.SkipWithError("a render failed");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for ( auto _ : state )
+    {
+        ours.push_back(timed({file, "-r", "ours.png"}, {}));
+        ours_cpu.push_back(last_run_processor_seconds());
+        theirs.push_back(timed(peer_arguments, peer));
+        theirs_cpu.push_back(last_run_processor_seconds());
+    }
+    state.counters["ours_ms"] = median(ours) * 1000;
+    state.counters["peer_ms"] = median(theirs) * 1000;
+    state.counters["ours_cpu_ms"] = median(ours_cpu) * 1000;
+    state.counters["peer_cpu_ms"] = median(theirs_cpu) * 1000;
+    state.counters["ratio"] = median(ours) / median(theirs);
+}
+
+/// Inputs whose work once grew with the square of their parts, each at two sizes so that the
+/// rows show how it grows now: a luminance mask of dark shapes, a Lottie layer of masks that
+/// take away or intersect, a long line of text.
+void register_many_parts()
+{
+    using kelvane::gui::test::long_text_svg;
+    using kelvane::gui::test::luminance_mask_svg;
+    using kelvane::gui::test::masked_lottie;
+    const std::vector<std::tuple<std::string, QString, QByteArray>> inputs{
+        {"luminance_mask_shapes/1000", "mask.svg", luminance_mask_svg(1000)},
+        {"luminance_mask_shapes/2000", "mask.svg", luminance_mask_svg(2000)},
+        {"subtracted_masks/2500", "masks.json", masked_lottie(2500, 's')},
+        {"subtracted_masks/5000", "masks.json", masked_lottie(5000, 's')},
+        {"intersected_masks/2500", "masks.json", masked_lottie(2500, 'i')},
+        {"intersected_masks/5000", "masks.json", masked_lottie(5000, 'i')},
+        {"text_characters/10000", "text.svg", long_text_svg(10000)},
+        {"text_characters/20000", "text.svg", long_text_svg(20000)},
+    };
+    for ( const auto& [name, file, input] : inputs )
+        benchmark::RegisterBenchmark(
+            ("BM_ManyPartsSideBySide/" + name).c_str(),
+            [file, input](benchmark::State& state) { many_parts_side_by_side(state, file, input); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+}
+
 /// One benchmark per file fetched by setup, so that the output is the table of files.
 void register_real_lottie_files()
 {
@@ -585,6 +657,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     register_real_lottie_files();
     register_sprite_sheet_exports();
+    register_many_parts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -273,6 +273,81 @@ void write_plain_rectangles_svg(const QString& path, int count, int page)
     svg.write("</svg>\n");
 }
 
+QByteArray luminance_mask_svg(int shapes)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
+                     "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
+    for ( int i = 0; i < shapes; i++ )
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"7\" height=\"7\" fill=\"%3\"/>")
+                   .arg(i * 37 % 190)
+                   .arg(i * 53 % 190)
+                   .arg(i % 5 == 4 ? QStringLiteral("#808080") : QStringLiteral("black"))
+                   .toUtf8();
+    return svg + "</mask><rect width=\"200\" height=\"200\" fill=\"green\" mask=\"url(#m)\"/>"
+                 "</svg>\n";
+}
+
+QByteArray masked_lottie(int masks, char mode)
+{
+    auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    auto square = [&](double x, double y, double side) {
+        const QJsonArray none{QJsonArray{0, 0}, QJsonArray{0, 0}, QJsonArray{0, 0},
+                              QJsonArray{0, 0}};
+        return fixed(QJsonObject{
+            {"c", true},
+            {"i", none},
+            {"o", none},
+            {"v", QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
+                             QJsonArray{x + side, y + side}, QJsonArray{x, y + side}}}});
+    };
+    QJsonArray list;
+    for ( int i = 0; i < masks; i++ )
+    {
+        const int margin = i % 20;
+        list.append(QJsonObject{{"mode", QString(QChar(mode))},
+                                {"inv", false},
+                                {"o", fixed(100)},
+                                {"pt", mode == 'i' ? square(margin + 0.5, margin, 200 - 2 * margin)
+                                                   : square(i * 37 % 190 + 0.5, i * 53 % 190, 7)}});
+    }
+    const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
+                                {"a", fixed(QJsonArray{0, 0})},
+                                {"s", fixed(QJsonArray{100, 100})},
+                                {"r", fixed(0)},
+                                {"o", fixed(100)}};
+    const QJsonObject layer{{"ty", 1},
+                            {"ind", 1},
+                            {"ip", 0},
+                            {"op", 1},
+                            {"st", 0},
+                            {"sw", 200},
+                            {"sh", 200},
+                            {"sc", "#ff0000"},
+                            {"ks", transform},
+                            {"hasMask", true},
+                            {"masksProperties", list}};
+    const QJsonObject animation{{"v", "5.7.0"},
+                                {"fr", 30},
+                                {"ip", 0},
+                                {"op", 1},
+                                {"w", 200},
+                                {"h", 200},
+                                {"layers", QJsonArray{layer}}};
+    return QJsonDocument(animation).toJson(QJsonDocument::Compact);
+}
+
+QByteArray long_text_svg(int characters)
+{
+    const QByteArray words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+    QByteArray text;
+    while ( text.size() < characters )
+        text += words;
+    text.truncate(characters);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\">"
+           "<text x=\"4\" y=\"60\" font-family=\"DejaVu Sans\" font-size=\"20\">" +
+           text + "</text></svg>\n";
+}
+
 namespace {
 
 /// The result of a started process; -1 as exit code when it did not start, was ended by a

@@ -101,6 +101,22 @@ QByteArray nested_masks(int depth, int side);
 QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByteArray& defs = {},
                          const QByteArray& extra = {});
 
+/**
+ * An SVG document, a 200 x 200 page, with a green square under a luminance mask: a white page
+ * and, over it, shapes small squares spread over the page that cut holes, black, or every
+ * fifth one grey, which covers by half.
+ */
+QByteArray luminance_mask_svg(int shapes);
+
+/// A 200 x 200 Lottie animation of one frame: a red layer with `masks` masks of small squares
+/// spread over it, in mode "s" (each takes away its square) or "i" (each keeps the square it
+/// shares with the masks before: there each square is the page less a margin of its own).
+QByteArray masked_lottie(int masks, char mode);
+
+/// An SVG document, 400 x 100, of one text of `characters` characters, words and spaces, on
+/// one line: from the first, what fits the page shows.
+QByteArray long_text_svg(int characters);
+
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);
 

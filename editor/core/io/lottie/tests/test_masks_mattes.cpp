@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "local_http_server.hpp"
@@ -693,6 +696,47 @@ TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)
         messages,
         (QStringList{"W: Red: Mask expansion is not supported, drawn as a stroke around the mask",
                      "W: Red: Mask feather is not supported, drawn with a hard edge"}));
+}
+
+// Masks that take away, one after the other, take away their union: a row of them is one
+// inverted layer however long, where each intersection is a layer inside the one before.
+// Exported, the masks come back as they were.
+TEST(LottieMasks, SubtractionsInARowShareOneLayer)
+{
+    struct Case
+    {
+        QByteArray modes;
+        int layers;
+    };
+    const Case cases[] = {
+        {"asss", 2}, {"ssss", 1}, {"aii", 3}, {"asiss", 4}, {QByteArray(40, 's'), 1},
+    };
+    for ( const Case& test : cases )
+    {
+        const QByteArray& modes = test.modes;
+        SCOPED_TRACE(modes.toStdString());
+        QList<QByteArray> masks;
+        for ( int i = 0; i < modes.size(); i++ )
+            masks.push_back(mask(QByteArray(1, modes[i]).constData(), false,
+                                 outline(i % 40, 0, i % 40 + 50, 100)));
+        auto document = import_lottie(file_of(masked(masks)));
+        model::Composition* comp = main_comp(document.get());
+        ASSERT_EQ(comp->shapes.size(), 1);
+        int layers = 0;
+        for ( auto layer = qobject_cast<model::Layer*>(comp->shapes[0]);
+              layer && layer->mask->mask.get() != model::MaskSettings::NoMask;
+              layer = qobject_cast<model::Layer*>(layer->shapes[1]) )
+            layers++;
+        EXPECT_EQ(layers, test.layers);
+
+        const QJsonObject exported = QJsonDocument::fromJson(export_lottie(comp)).object();
+        const QJsonArray written =
+            exported["layers"].toArray()[0].toObject()["masksProperties"].toArray();
+        QByteArray written_modes;
+        for ( const QJsonValue& entry : written )
+            written_modes += entry.toObject()["mode"].toString().toLatin1();
+        EXPECT_EQ(written_modes, modes);
+    }
 }
 
 TEST(LottieMattes, MatteParentedToItsLayerKeepsNoLoop)

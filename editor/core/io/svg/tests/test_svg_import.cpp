@@ -1412,6 +1412,56 @@ TEST(SvgMasks, LuminanceOfFillsAndGradientsReadsWithoutAWord)
     }
 }
 
+/// The layers cut out under opaque shapes of a luminance mask, at any depth.
+int cut_out_layers(const model::ShapeListProperty& shapes)
+{
+    int count = 0;
+    for ( model::ShapeElement* shape : shapes )
+    {
+        if ( auto layer = qobject_cast<model::Layer*>(shape) )
+            count += layer->mask->inverted.get();
+        if ( auto group = qobject_cast<model::Group*>(shape) )
+            count += cut_out_layers(group->shapes);
+    }
+    return count;
+}
+
+// Black shapes in a row over a white page cut out what is under them together, in one
+// layer, however many they are: its inverted mask holds them all. A grey one covers by its
+// own luminance, so the shapes over it cut it out in a layer of their own.
+TEST(SvgMasks, BlackShapesInARowShareOneCutOut)
+{
+    struct Case
+    {
+        const char* name;
+        QString colours; ///< One letter a shape: b black, g grey
+        int layers;
+    };
+    const Case cases[] = {
+        {"three black", "bbb", 1},    {"sixty black", QString(60, u'b'), 1},
+        {"grey between", "bbgbb", 2}, {"grey ends each run", "bgbgbg", 3},
+        {"grey alone", "ggg", 3},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        std::string body = "<mask id='m'><rect width='200' height='200' fill='white'/>";
+        for ( int i = 0; i < test.colours.size(); i++ )
+            body += "<rect x='" + std::to_string(i * 3) + "' width='2' height='200' fill='" +
+                    (test.colours[i] == u'b' ? "black" : "#808080") + "'/>";
+        body += "</mask><rect width='200' height='200' fill='green' mask='url(#m)'/>";
+        auto imported = import_svg(svg(body.c_str(), "width='200' height='200'"));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_EQ(cut_out_layers(top_layer(imported)->shapes), test.layers);
+        // The page shows between the shapes, and nothing under the black ones.
+        EXPECT_EQ(pixel(imported, 197, 150), QColor(0, 128, 0));
+        if ( test.colours[0] == u'b' )
+        {
+            EXPECT_EQ(pixel(imported, 1, 100), QColor(Qt::white));
+        }
+    }
+}
+
 TEST(SvgText, BlanksBetweenElementsCollapseToOne)
 {
     auto imported = import_svg(svg("<text><tspan>Text</tspan> <tspan>Text</tspan></text>"

@@ -271,11 +271,24 @@ QPointF TextShape::offset_to_next_character() const
     return lines.back().advance;
 }
 
+namespace {
+
+/// Puts the elements into the list last first, as each put ahead of the one before would go,
+/// without moving along those already in the list every time.
+void insert_last_first(ShapeListProperty& list, std::vector<std::unique_ptr<ShapeElement>> elements)
+{
+    for ( auto element = elements.rbegin(); element != elements.rend(); ++element )
+        list.insert(std::move(*element), -1);
+}
+
+} // namespace
+
 std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line,
                                                 Font::CharDataCache& cache, Document* target) const
 {
     auto line_group = std::make_unique<Group>(target);
     line_group->name.set(line.text);
+    std::vector<std::unique_ptr<ShapeElement>> glyphs;
     for ( const Font::GlyphData& glyph : line.glyphs )
     {
         QPainterPath glyph_path =
@@ -289,19 +302,22 @@ std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line,
         {
             auto single = std::make_unique<Path>(target);
             single->shape.set(contours.beziers()[0]);
-            line_group->shapes.insert(std::move(single), 0);
+            glyphs.push_back(std::move(single));
             continue;
         }
 
         auto glyph_group = std::make_unique<Group>(target);
+        std::vector<std::unique_ptr<ShapeElement>> paths;
         for ( const math::bezier::Bezier& contour : contours )
         {
             auto contour_path = std::make_unique<Path>(target);
             contour_path->shape.set(contour);
-            glyph_group->shapes.insert(std::move(contour_path), 0);
+            paths.push_back(std::move(contour_path));
         }
-        line_group->shapes.insert(std::move(glyph_group), 0);
+        insert_last_first(glyph_group->shapes, std::move(paths));
+        glyphs.push_back(std::move(glyph_group));
     }
+    insert_last_first(line_group->shapes, std::move(glyphs));
     return line_group;
 }
 

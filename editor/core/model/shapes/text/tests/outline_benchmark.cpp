@@ -36,6 +36,34 @@ void BM_LongTextOutline(benchmark::State& state)
 }
 BENCHMARK(BM_LongTextOutline)->Arg(2)->Arg(20)->Complexity()->Unit(benchmark::kMillisecond);
 
+void BM_OneLongLineOutline(benchmark::State& state)
+{
+    // No line breaks: the words of one line side by side, laid out and joined as one.
+    const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing ");
+    QString text;
+    while ( text.size() < state.range(0) )
+        text += words;
+    text.truncate(int(state.range(0)));
+    Document document;
+    Composition* comp = document.assets()->add_comp_no_undo();
+    auto shape = std::make_unique<TextShape>(&document);
+    TextShape* raw = shape.get();
+    shape->font->family.set(QStringLiteral("DejaVu Sans"));
+    shape->font->size.set(20);
+    comp->shapes.insert(std::move(shape), -1);
+    for ( auto _ : state )
+    {
+        raw->text.set(text + QString::number(state.iterations()));
+        benchmark::DoNotOptimize(raw->untranslated_path(0));
+    }
+    state.SetComplexityN(text.size());
+}
+BENCHMARK(BM_OneLongLineOutline)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_EvenOddFillOverManyOutlines(benchmark::State& state)
 {
     Document document;
