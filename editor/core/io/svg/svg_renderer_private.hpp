@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <QDomElement>
@@ -97,6 +98,10 @@ public:
     std::map<model::DocumentNode*, QString> asset_ids;
     /// Each kind of what the file cannot hold, told once.
     LeftOut left_out{nullptr};
+    /// Of each shape list a styler was written from, the nearest path modifier before each
+    /// place (null for none), found in one pass over the list.
+    std::unordered_map<const model::ShapeListProperty*, std::vector<model::Modifier*>>
+        modifiers_before;
 
     QDomElement element(QDomNode parent, const char* tag);
     QString id(model::DocumentNode* node) const;
@@ -165,6 +170,10 @@ public:
     void write_stroke(model::Stroke* stroke, QDomElement& parent);
     void write_styler_attrs(QDomElement& element, model::Styler* styler, const QString& attr);
     QDomElement write_styler_shapes(QDomElement& parent, model::Styler* styler, const Style& style);
+    /// The modifier whose output a styler paints, as the painting reaches it: the nearest one
+    /// before it in its list, or before the group holding it in that group's list; null when
+    /// the styler paints its own shapes. Repeaters are written as copies of their own.
+    model::Modifier* painting_modifier(model::ShapeElement* styler);
     void write_paint_defs(model::Document* document);
     void add_fonts(model::Document* document);
     void write_gradient_colors(model::GradientColors* colors);

@@ -69,20 +69,18 @@ void add_outline_properties(model::Object* object, std::vector<model::Animatable
             add_outline_properties(changed, out);
 }
 
-/// The modifier whose output a styler paints, as the painting reaches it: the nearest one
-/// before it in its list, or before the group holding it in that group's list; null when
-/// the styler paints its own shapes. Repeaters are written as copies of their own.
-model::Modifier* painting_modifier(model::ShapeElement* styler)
+/// The nearest path modifier before each place in list; null where there is none.
+std::vector<model::Modifier*> path_modifiers_before(const model::ShapeListProperty& list)
 {
-    for ( model::ShapeElement* element = styler; element && element->owner();
-          element = qobject_cast<model::ShapeElement*>(element->docnode_parent()) )
+    std::vector<model::Modifier*> before(list.size(), nullptr);
+    model::Modifier* last = nullptr;
+    for ( int i = 0; i < list.size(); i++ )
     {
-        const model::ShapeListProperty& list = *element->owner();
-        for ( int i = element->position() - 1; i >= 0; i-- )
-            if ( auto modifier = qobject_cast<model::PathModifier*>(list[i]) )
-                return modifier;
+        before[i] = last;
+        if ( auto modifier = qobject_cast<model::PathModifier*>(list[i]) )
+            last = modifier;
     }
-    return nullptr;
+    return before;
 }
 
 QString colour_text(const QColor& color)
@@ -539,6 +537,21 @@ void SvgRenderer::Private::write_stroke(model::Stroke* stroke, QDomElement& pare
                            [](const QVariant& v) { return number(v.toDouble()); });
         }
     }
+}
+
+model::Modifier* SvgRenderer::Private::painting_modifier(model::ShapeElement* styler)
+{
+    for ( model::ShapeElement* element = styler; element && element->owner();
+          element = qobject_cast<model::ShapeElement*>(element->docnode_parent()) )
+    {
+        const model::ShapeListProperty* list = element->owner();
+        auto found = modifiers_before.find(list);
+        if ( found == modifiers_before.end() )
+            found = modifiers_before.emplace(list, path_modifiers_before(*list)).first;
+        if ( model::Modifier* modifier = found->second[element->position()] )
+            return modifier;
+    }
+    return nullptr;
 }
 
 QDomElement SvgRenderer::Private::write_styler_shapes(QDomElement& parent, model::Styler* styler,

@@ -1,5 +1,7 @@
 // Writing a drawing of 10,000 shapes as SVG (a still and the animated form the format saves)
-// and, for comparison, as an Android animated-vector drawable.
+// and, for comparison, as an Android animated-vector drawable; and a layer of 10,000 and
+// 100,000 filled rectangles side by side, as an imported SVG file gives, whose time must grow
+// about as the count does.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 
@@ -64,13 +67,38 @@ struct LargeDrawing
     model::Composition* comp;
 };
 
-void export_svg(benchmark::State& state, io::svg::AnimationType type)
+/// One layer of count groups, each a fill and a rectangle.
+struct FlatDrawing
 {
-    LargeDrawing drawing;
+    explicit FlatDrawing(int count)
+    {
+        comp = document.assets()->add_comp_no_undo();
+        auto layer = static_cast<model::Layer*>(
+            comp->shapes.insert(std::make_unique<model::Layer>(&document), -1));
+        for ( int i = 0; i < count; i++ )
+        {
+            auto group = static_cast<model::Group*>(
+                layer->shapes.insert(std::make_unique<model::Group>(&document), -1));
+            auto fill = std::make_unique<model::Fill>(&document);
+            fill->color.set(QColor::fromHsv(i % 360, 200, 200));
+            group->shapes.insert(std::move(fill), -1);
+            auto rect = std::make_unique<model::Rect>(&document);
+            rect->position.set(QPointF((i * 37) % 990, (i * 91) % 990));
+            rect->size.set(QSizeF(8, 6));
+            group->shapes.insert(std::move(rect), -1);
+        }
+    }
+
+    model::Document document;
+    model::Composition* comp;
+};
+
+void export_svg(benchmark::State& state, model::Composition* comp, io::svg::AnimationType type)
+{
     for ( auto _ : state )
     {
         io::svg::SvgRenderer renderer(type, io::svg::FontFaceUrl);
-        renderer.write_main(drawing.comp);
+        renderer.write_main(comp);
         QByteArray out;
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
@@ -95,11 +123,19 @@ void BM_ExportDrawable(benchmark::State& state)
 
 void BM_ExportStill(benchmark::State& state)
 {
-    export_svg(state, io::svg::Still);
+    LargeDrawing drawing;
+    export_svg(state, drawing.comp, io::svg::Still);
 }
 void BM_ExportSmil(benchmark::State& state)
 {
-    export_svg(state, io::svg::Smil);
+    LargeDrawing drawing;
+    export_svg(state, drawing.comp, io::svg::Smil);
+}
+void BM_ExportSideBySide(benchmark::State& state)
+{
+    FlatDrawing drawing(int(state.range(0)));
+    export_svg(state, drawing.comp, io::svg::Smil);
+    state.SetComplexityN(state.range(0));
 }
 
 } // namespace
@@ -107,3 +143,8 @@ void BM_ExportSmil(benchmark::State& state)
 BENCHMARK(BM_ExportStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportSmil)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportDrawable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportSideBySide)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // The SVG writer: exact text for a small drawing, and whole drawings checked through our own
 // reader, librsvg and xmllint.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -1043,4 +1045,63 @@ TEST(SvgExport, WhatIsLeftOutIsToldOncePerKind)
     };
     // Each export tells its own.
     EXPECT_EQ(messages.join(u'\n').toStdString(), (once + once).join(u'\n').toStdString());
+}
+
+namespace {
+
+/// A group that counts how often it is asked for its type, as every qobject_cast on it asks.
+class CountedGroup : public Group
+{
+public:
+    CountedGroup(Document* document, long* type_queries)
+        : Group(document), type_queries(type_queries)
+    {}
+    const QMetaObject* metaObject() const override
+    {
+        ++*type_queries;
+        return Group::metaObject();
+    }
+
+private:
+    long* type_queries;
+};
+
+/// How often the groups of a layer of that many filled rectangles are asked for their type
+/// while the drawing is written.
+long type_queries_writing(int groups, const std::function<QByteArray(Composition*)>& write)
+{
+    Drawing d;
+    Layer* layer = d.layer();
+    long queries = 0;
+    for ( int i = 0; i < groups; i++ )
+    {
+        auto group = static_cast<Group*>(
+            layer->shapes.insert(std::make_unique<CountedGroup>(&d.document, &queries), -1));
+        d.add<Fill>(group->shapes)->color.set(QColor(i % 256, 90, 40));
+        rect(d, group->shapes, {double(i % 200), 100}, {4, 3});
+    }
+    queries = 0;
+    EXPECT_FALSE(write(d.comp).isEmpty());
+    return queries;
+}
+
+} // namespace
+
+// A shape costs the writer the same however many come before it: a fill finds the modifier
+// it paints through, if any, without looking again at every group before its own.
+TEST(SvgExport, WorkPerShapeDoesNotGrowWithItsSiblings)
+{
+    const std::pair<const char*, std::function<QByteArray(Composition*)>> writers[] = {
+        {"still", [](Composition* comp) { return write_svg(comp, io::svg::Still); }},
+        {"saved", save_svg},
+    };
+    for ( const auto& [name, write] : writers )
+    {
+        SCOPED_TRACE(name);
+        const long few = type_queries_writing(200, write);
+        const long many = type_queries_writing(2000, write);
+        EXPECT_GT(few, 0);
+        // Ten times the shapes: about ten times the queries, not a hundred times.
+        EXPECT_LT(many, 12 * few);
+    }
 }
