@@ -71,7 +71,11 @@ void Bitmap::show_image(const QImage& image)
 void Bitmap::refresh(bool rebuild_embedded)
 {
     QImage image;
-    if ( !rebuild_embedded && !data.get().isEmpty() )
+    if ( !rebuild_embedded && !encoded_image_.isNull() )
+    {
+        image = encoded_image_;
+    }
+    else if ( !rebuild_embedded && !data.get().isEmpty() )
     {
         image = decode(data.get());
     }
@@ -191,10 +195,33 @@ bool Bitmap::refuse_unless_raster(const QByteArray& image_format) const
     return false;
 }
 
+/**
+ * What decoding image as PNG gives back, for the 32-bit formats that PNG holds exactly: the
+ * same pixels with straight colours, opaque ones as they are. Null for any other.
+ */
+QImage Bitmap::as_decoded_png(const QImage& image)
+{
+    switch ( image.format() )
+    {
+        case QImage::Format_ARGB32_Premultiplied:
+            return image.convertToFormat(QImage::Format_ARGB32);
+        case QImage::Format_ARGB32:
+        case QImage::Format_RGB32:
+            return image;
+        default:
+            return {};
+    }
+}
+
 void Bitmap::set_pixmap(const QImage& image, const QString& image_format)
 {
     format.set(image_format);
-    data.set(build_embedded(image));
+    const QByteArray bytes = build_embedded(image);
+    // Shown as the bytes would decode, without decoding them again.
+    if ( !bytes.isEmpty() && image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 )
+        encoded_image_ = as_decoded_png(image);
+    data.set(bytes);
+    encoded_image_ = {};
 }
 
 QByteArray Bitmap::encode(const QImage& image, const QString& image_format)

@@ -11,6 +11,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
 #include "http_server.hpp"
+#include "tests/support/random_image.hpp"
 
 using namespace kelvane::model;
 using kelvane::test::HttpServer;
@@ -280,6 +281,37 @@ TEST(Bitmap, ReadsOnlyRasterImagesAndRegularFiles)
     ASSERT_TRUE(piped.from_file(dir.filePath("secret.png")));
     EXPECT_TRUE(piped.from_file(dir.filePath("pipe.png")));
     EXPECT_EQ(piped.size(), QSize(6, 4));
+}
+
+// An image given to the bitmap shows as its stored bytes decode, pixel for pixel, whatever its
+// format and whichever format stores it.
+TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
+{
+    QImage grey(7, 5, QImage::Format_Grayscale8);
+    grey.fill(90);
+    // Colours above their alpha as well, which no painting gives but PNG holds otherwise.
+    QImage any_words = kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 5);
+    any_words.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::pair<QImage, const char*> cases[] = {
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 1), "png"},
+        {any_words, "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 2), "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_RGB32, 3), "png"},
+        {grey, "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 4), "jpeg"},
+    };
+    for ( const auto& [image, format] : cases )
+    {
+        SCOPED_TRACE(testing::Message() << image.format() << " as " << format);
+        Document document;
+        Bitmap* bitmap = document.assets()->add_image(image, QString::fromLatin1(format));
+        ASSERT_NE(bitmap, nullptr);
+        const QImage decoded = QImage::fromData(bitmap->data.get());
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(bitmap->format.get(), QString::fromLatin1(format));
+        EXPECT_EQ(bitmap->size(), image.size());
+        EXPECT_EQ(bitmap->image(), QPixmap::fromImage(decoded).toImage());
+    }
 }
 
 TEST(Bitmap, RemovesItselfWhenUnusedWhateverTheFlag)
