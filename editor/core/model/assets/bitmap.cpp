@@ -10,6 +10,7 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/utils/png_writer.hpp"
 #include "editor/core/utils/raster_decode.hpp"
 #include "editor/core/utils/resource_policy.hpp"
 
@@ -204,6 +205,7 @@ QImage Bitmap::as_decoded_png(const QImage& image)
     switch ( image.format() )
     {
         case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGBA8888:
             return image.convertToFormat(QImage::Format_ARGB32);
         case QImage::Format_ARGB32:
         case QImage::Format_RGB32:
@@ -229,6 +231,19 @@ QByteArray Bitmap::encode(const QImage& image, const QString& image_format)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    // PNG of 32-bit pixels by the editor's own writer: the pixels and chunks of the platform's
+    // writer, in a fraction of its time. Bytes in RGBA order are the same pixels as ARGB words.
+    const QImage words = image.format() == QImage::Format_RGBA8888
+                             ? image.convertToFormat(QImage::Format_ARGB32)
+                             : image;
+    if ( image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 &&
+         utils::png::can_write(words) )
+    {
+        if ( utils::png::write(words, buffer) )
+            return bytes;
+        bytes.clear();
+        buffer.seek(0);
+    }
     QImageWriter writer(&buffer, image_format.toLatin1());
     writer.write(image);
     return bytes;

@@ -283,8 +283,9 @@ TEST(Bitmap, ReadsOnlyRasterImagesAndRegularFiles)
     EXPECT_EQ(piped.size(), QSize(6, 4));
 }
 
-// An image given to the bitmap shows as its stored bytes decode, pixel for pixel, whatever its
-// format and whichever format stores it.
+// An image given to the bitmap is stored as the platform's writer would store its pixels, and
+// shows as those bytes decode, pixel for pixel, whatever its format and whichever format stores
+// it.
 TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
 {
     QImage grey(7, 5, QImage::Format_Grayscale8);
@@ -297,6 +298,7 @@ TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
         {any_words, "png"},
         {kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 2), "png"},
         {kelvane::test::random_image(33, 17, QImage::Format_RGB32, 3), "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_RGBA8888, 6), "png"},
         {grey, "png"},
         {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 4), "jpeg"},
     };
@@ -311,6 +313,8 @@ TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
         EXPECT_EQ(bitmap->format.get(), QString::fromLatin1(format));
         EXPECT_EQ(bitmap->size(), image.size());
         EXPECT_EQ(bitmap->image(), QPixmap::fromImage(decoded).toImage());
+        // The bytes hold the pixels that the platform's writer would have stored.
+        EXPECT_EQ(decoded, QImage::fromData(encode(image, format)));
     }
 }
 
