@@ -7,8 +7,9 @@ void GlyphOutline::add(const QPainterPath& glyph)
     if ( glyph.isEmpty() )
         return;
     // Simplified pieces use the odd-even rule without self-intersections, so pieces that do
-    // not meet can be appended to one path and still fill as their union.
-    Piece merged{glyph.simplified(), glyph.boundingRect()};
+    // not meet can be appended to one path and still fill as their union. The glyph comes
+    // simplified, and so do the unions.
+    Piece merged{glyph, glyph.boundingRect()};
     for ( std::size_t i = 0; i < pieces.size(); )
     {
         if ( pieces[i].bounds.intersects(merged.bounds) )

@@ -15,6 +15,8 @@ namespace kelvane::model {
 class GlyphOutline
 {
 public:
+    /// Adds a simplified glyph outline (Font::path_for_glyph() with simplify), placed where
+    /// the glyph stands; simplifying it again would only cost the time.
     void add(const QPainterPath& glyph);
     QPainterPath path() const;
 
