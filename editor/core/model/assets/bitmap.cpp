@@ -1,6 +1,7 @@
 #include "editor/core/model/assets/bitmap.hpp"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/utils/png_texts.hpp"
 #include "editor/core/utils/png_writer.hpp"
 #include "editor/core/utils/raster_decode.hpp"
 #include "editor/core/utils/resource_policy.hpp"
@@ -226,24 +228,37 @@ void Bitmap::set_pixmap(const QImage& image, const QString& image_format)
     encoded_image_ = {};
 }
 
-QByteArray Bitmap::encode(const QImage& image, const QString& image_format)
+QByteArray Bitmap::own_png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // PNG of 32-bit pixels by the editor's own writer: the pixels and chunks of the platform's
-    // writer, in a fraction of its time. Bytes in RGBA order are the same pixels as ARGB words.
+    if ( !utils::png::can_add_texts(image) || image.colorSpace().isValid() )
+        return {};
+    // Bytes in RGBA order are the same pixels as ARGB words.
     const QImage words = image.format() == QImage::Format_RGBA8888
                              ? image.convertToFormat(QImage::Format_ARGB32)
                              : image;
-    if ( image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 &&
-         utils::png::can_write(words) )
-    {
-        if ( utils::png::write(words, buffer) )
-            return bytes;
-        bytes.clear();
-        buffer.seek(0);
-    }
+    // The writer takes the pixels without the texts, which are added after.
+    QImage pixels(words.constBits(), words.width(), words.height(), words.bytesPerLine(),
+                  words.format());
+    pixels.setDotsPerMeterX(words.dotsPerMeterX());
+    pixels.setDotsPerMeterY(words.dotsPerMeterY());
+    if ( !utils::png::can_write(pixels) )
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if ( !utils::png::write(pixels, buffer) )
+        return {};
+    return image.textKeys().isEmpty() ? bytes : utils::png::with_texts(bytes, image);
+}
+
+QByteArray Bitmap::encode(const QImage& image, const QString& image_format)
+{
+    if ( image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 )
+        if ( QByteArray png = own_png(image); !png.isEmpty() )
+            return png;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, image_format.toLatin1());
     writer.write(image);
     return bytes;

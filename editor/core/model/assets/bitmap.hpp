@@ -85,6 +85,9 @@ private:
     /// What embeddable_bytes stores for image, and in which format, without storing it.
     Encoded embeddable(const QImage& image) const;
     static QByteArray encode(const QImage& image, const QString& format);
+    /// PNG bytes of image by the editor's own writer, which stores the pixels and texts as
+    /// the platform's writer does in a fraction of its time; empty where it cannot.
+    static QByteArray own_png(const QImage& image);
     static QImage as_decoded_png(const QImage& image);
     static QUrl data_url(const QByteArray& bytes, const QString& format);
 

@@ -283,9 +283,9 @@ TEST(Bitmap, ReadsOnlyRasterImagesAndRegularFiles)
     EXPECT_EQ(piped.size(), QSize(6, 4));
 }
 
-// An image given to the bitmap is stored as the platform's writer would store its pixels, and
-// shows as those bytes decode, pixel for pixel, whatever its format and whichever format stores
-// it.
+// An image given to the bitmap is stored as the platform's writer would store its pixels and
+// texts, and shows as those bytes decode, pixel for pixel, whatever its format and whichever
+// format stores it.
 TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
 {
     QImage grey(7, 5, QImage::Format_Grayscale8);
@@ -293,7 +293,15 @@ TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
     // Colours above their alpha as well, which no painting gives but PNG holds otherwise.
     QImage any_words = kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 5);
     any_words.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    // Texts as pictures from elsewhere have them: short ones, and one the writer compresses.
+    QImage described = kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 7);
+    described.setText(QStringLiteral("Software"), QStringLiteral("www.inkscape.org"));
+    described.setText(QStringLiteral("Title"), QStringLiteral("two\nlines"));
+    QImage long_text = described.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    long_text.setText(QStringLiteral("Comment"), QString(50, QLatin1Char('x')));
     const std::pair<QImage, const char*> cases[] = {
+        {described, "png"},
+        {long_text, "png"},
         {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 1), "png"},
         {any_words, "png"},
         {kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 2), "png"},
@@ -314,7 +322,12 @@ TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
         EXPECT_EQ(bitmap->size(), image.size());
         EXPECT_EQ(bitmap->image(), QPixmap::fromImage(decoded).toImage());
         // The bytes hold the pixels that the platform's writer would have stored.
-        EXPECT_EQ(decoded, QImage::fromData(encode(image, format)));
+        const QImage platform = QImage::fromData(encode(image, format));
+        EXPECT_EQ(decoded, platform);
+        EXPECT_EQ(decoded.textKeys(), platform.textKeys());
+        for ( const QString& key : platform.textKeys() )
+            EXPECT_EQ(decoded.text(key), platform.text(key)) << key.toStdString();
+        EXPECT_EQ(decoded.dotsPerMeterX(), platform.dotsPerMeterX());
     }
 }
 
