@@ -557,9 +557,14 @@ bool ImportExport::can_handle(Direction direction) const
     return false;
 }
 
+bool ImportExport::lists_extension(const QString& extension) const
+{
+    return extensions().contains(extension, Qt::CaseSensitive);
+}
+
 bool ImportExport::can_handle_extension(const QString& extension, Direction direction) const
 {
-    return can_handle(direction) && extensions().contains(extension, Qt::CaseSensitive);
+    return can_handle(direction) && lists_extension(extension);
 }
 
 bool ImportExport::can_handle_filename(const QString& filename, Direction direction) const

@@ -62,6 +62,8 @@ public:
     virtual bool can_save() const = 0;
     virtual int priority() const { return 0; }
     virtual bool auto_open() const { return true; }
+    /// Whether extensions() holds extension; formats that list theirs slowly may tell sooner.
+    virtual bool lists_extension(const QString& extension) const;
 
     bool open(QIODevice& file, const QString& filename, model::Document* document,
               const QVariantMap& settings);

@@ -127,12 +127,16 @@ __attribute__((target("avx2"))) void straight_avx2(const QRgb* from, QRgb* to, i
  * past the whole steps, for some of each alpha. Checked in bands that QImage converts on this
  * thread.
  */
+constexpr int checked_colours = 256, checked_width = checked_colours + 3, checked_alphas = 256;
+/// The pixels converts_like_qimage() converts, each both by QImage and by the candidate.
+constexpr std::size_t checked_pixels = std::size_t(checked_width) * 2 * checked_alphas;
+
 bool converts_like_qimage(Convert convert)
 {
-    constexpr int colours = 256, width = colours + 3, band = 128;
+    constexpr int colours = checked_colours, width = checked_width, band = 128;
     QImage image(width, band, QImage::Format_ARGB32_Premultiplied);
     std::vector<QRgb> row(std::size_t(width), 0);
-    for ( int first = 0; first < 2 * 256; first += band )
+    for ( int first = 0; first < 2 * checked_alphas; first += band )
     {
         for ( int y = 0; y < band; y++ )
         {
@@ -185,6 +189,19 @@ Convert conversion()
 bool converts_straight_pixels()
 {
     return conversion() != nullptr;
+}
+
+bool StraightPixelsChoice::takes(std::size_t count)
+{
+    if ( converted_.fetch_add(count, std::memory_order_relaxed) + count < checked_pixels )
+        return false;
+    return converts_straight_pixels();
+}
+
+bool takes_straight_pixels(std::size_t count)
+{
+    static StraightPixelsChoice choice;
+    return choice.takes(count);
 }
 
 void straight_pixels(const QRgb* from, QRgb* to, int count)

@@ -108,7 +108,7 @@ bool StraightRows::convert_run(int y)
     while ( end < band_end && !plain_[end - band_first] )
         end++;
     run_first_ = run_end_ = 0;
-    if ( converts_straight_pixels() )
+    if ( takes_straight_pixels(std::size_t(end - first) * std::size_t(image_.width())) )
     {
         // Converted here, row by row, as QImage would: no image is made around the run.
         // Its room grows to the longest run, taken anew (what it held is of no more use) and

@@ -41,7 +41,7 @@ void keep_to_the_exit([[maybe_unused]] const void* kept)
 bool straighten(QImage& image)
 {
     uchar* const bits = image.bits(); // taken first: a shared image would be copied here
-    if ( utils::converts_straight_pixels() )
+    if ( utils::takes_straight_pixels(std::size_t(image.width()) * std::size_t(image.height())) )
     {
         // Each row that needs it is converted where it lies, without a copy.
         for ( int y = 0; y < image.height(); y++ )

@@ -27,6 +27,11 @@ QStringList RasterFormat::extensions() const
     return list;
 }
 
+bool RasterFormat::lists_extension(const QString& extension) const
+{
+    return plugin_extension(extension) && ImportExport::lists_extension(extension);
+}
+
 namespace {
 
 bool trace_image(QIODevice& device, const QString& filename, model::Composition* comp)

@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "editor/core/io/raster/raster_format.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/rasterizer/offscreen_budget.hpp"
@@ -58,6 +59,11 @@ QStringList SpritesheetFormat::extensions() const
         if ( format != "jpg" && format != "svg" )
             list.push_back(QString::fromLatin1(format));
     return list;
+}
+
+bool SpritesheetFormat::lists_extension(const QString& extension) const
+{
+    return plugin_extension(extension) && ImportExport::lists_extension(extension);
 }
 
 namespace {

@@ -46,6 +46,7 @@ public:
     QString name() const override { return tr("Sprite Sheet"); }
     QString slug() const override { return QStringLiteral("spritesheet"); }
     QStringList extensions() const override;
+    bool lists_extension(const QString& extension) const override;
     std::unique_ptr<app::settings::SettingsGroup>
     save_settings(model::Composition* comp) const override;
     /// Why a sheet of these settings would not open again, when it would not.

@@ -1,6 +1,7 @@
 #include "editor/core/model/assets/bitmap.hpp"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
@@ -10,6 +11,8 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/utils/png_texts.hpp"
+#include "editor/core/utils/png_writer.hpp"
 #include "editor/core/utils/raster_decode.hpp"
 #include "editor/core/utils/resource_policy.hpp"
 
@@ -70,7 +73,11 @@ void Bitmap::show_image(const QImage& image)
 void Bitmap::refresh(bool rebuild_embedded)
 {
     QImage image;
-    if ( !rebuild_embedded && !data.get().isEmpty() )
+    if ( !rebuild_embedded && !encoded_image_.isNull() )
+    {
+        image = encoded_image_;
+    }
+    else if ( !rebuild_embedded && !data.get().isEmpty() )
     {
         image = decode(data.get());
     }
@@ -190,14 +197,64 @@ bool Bitmap::refuse_unless_raster(const QByteArray& image_format) const
     return false;
 }
 
+/**
+ * What decoding image as PNG gives back, for the 32-bit formats that PNG holds exactly: the
+ * same pixels with straight colours, opaque ones as they are. Null for any other.
+ */
+QImage Bitmap::as_decoded_png(const QImage& image)
+{
+    switch ( image.format() )
+    {
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGBA8888:
+            return image.convertToFormat(QImage::Format_ARGB32);
+        case QImage::Format_ARGB32:
+        case QImage::Format_RGB32:
+            return image;
+        default:
+            return {};
+    }
+}
+
 void Bitmap::set_pixmap(const QImage& image, const QString& image_format)
 {
     format.set(image_format);
-    data.set(build_embedded(image));
+    const QByteArray bytes = build_embedded(image);
+    // Shown as the bytes would decode, without decoding them again.
+    if ( !bytes.isEmpty() && image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 )
+        encoded_image_ = as_decoded_png(image);
+    data.set(bytes);
+    encoded_image_ = {};
+}
+
+QByteArray Bitmap::own_png(const QImage& image)
+{
+    if ( !utils::png::can_add_texts(image) || image.colorSpace().isValid() )
+        return {};
+    // Bytes in RGBA order are the same pixels as ARGB words.
+    const QImage words = image.format() == QImage::Format_RGBA8888
+                             ? image.convertToFormat(QImage::Format_ARGB32)
+                             : image;
+    // The writer takes the pixels without the texts, which are added after.
+    QImage pixels(words.constBits(), words.width(), words.height(), words.bytesPerLine(),
+                  words.format());
+    pixels.setDotsPerMeterX(words.dotsPerMeterX());
+    pixels.setDotsPerMeterY(words.dotsPerMeterY());
+    if ( !utils::png::can_write(pixels) )
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if ( !utils::png::write(pixels, buffer) )
+        return {};
+    return image.textKeys().isEmpty() ? bytes : utils::png::with_texts(bytes, image);
 }
 
 QByteArray Bitmap::encode(const QImage& image, const QString& image_format)
 {
+    if ( image_format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 )
+        if ( QByteArray png = own_png(image); !png.isEmpty() )
+            return png;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -87,6 +87,10 @@ private:
     /// What embeddable_bytes stores for image, and in which format, without storing it.
     Encoded embeddable(const QImage& image) const;
     static QByteArray encode(const QImage& image, const QString& format);
+    /// PNG bytes of image by the editor's own writer, which stores the pixels and texts as
+    /// the platform's writer does in a fraction of its time; empty where it cannot.
+    static QByteArray own_png(const QImage& image);
+    static QImage as_decoded_png(const QImage& image);
     static QUrl data_url(const QByteArray& bytes, const QString& format);
 
     QImage decode(const QByteArray& bytes);
@@ -103,6 +107,8 @@ private:
      * only on the GUI thread on some platforms, where an image may be read on any.
      */
     QImage pixels_;
+    /// While set_pixmap() stores an image's PNG bytes: what they decode to.
+    QImage encoded_image_;
 };
 
 } // namespace kelvane::model

@@ -39,28 +39,36 @@ TEST(StraightRows, TellsRowsThatReadStraight)
 }
 
 // Read in either order, in bands of any height, every row comes out as QImage converts the
-// whole image; an image already straight is read where it is.
+// whole image, by QImage's conversion while too few pixels were converted to check ours, and
+// by ours (where this processor has it) once checked; an image already straight is read where
+// it is.
 TEST(StraightRows, GivesEveryRowAsQImageConvertsTheImage)
 {
-    for ( int width : pixel_kinds_widths )
-        for ( int band_rows : {0, 1, 2, 4} )
-            for ( bool upwards : {false, true} )
-            {
-                SCOPED_TRACE(testing::Message() << width << " wide, bands of " << band_rows
-                                                << (upwards ? ", upwards" : ""));
-                const QImage image = pixel_kinds_image(width);
-                const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
-                StraightRows straight(image, band_rows);
-                for ( int i = 0; i < image.height(); i++ )
+    for ( bool checked : {false, true} )
+    {
+        if ( checked )
+            takes_straight_pixels(std::size_t(1) << 20);
+        for ( int width : pixel_kinds_widths )
+            for ( int band_rows : {0, 1, 2, 4} )
+                for ( bool upwards : {false, true} )
                 {
-                    const int y = upwards ? image.height() - 1 - i : i;
-                    const QRgb* row = straight.row(y);
-                    ASSERT_NE(row, nullptr);
-                    EXPECT_EQ(std::memcmp(row, expected.constScanLine(y), std::size_t(width) * 4),
-                              0)
-                        << "row " << y;
+                    SCOPED_TRACE(testing::Message()
+                                 << width << " wide, bands of " << band_rows
+                                 << (upwards ? ", upwards" : "") << (checked ? ", checked" : ""));
+                    const QImage image = pixel_kinds_image(width);
+                    const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+                    StraightRows straight(image, band_rows);
+                    for ( int i = 0; i < image.height(); i++ )
+                    {
+                        const int y = upwards ? image.height() - 1 - i : i;
+                        const QRgb* row = straight.row(y);
+                        ASSERT_NE(row, nullptr);
+                        EXPECT_EQ(
+                            std::memcmp(row, expected.constScanLine(y), std::size_t(width) * 4), 0)
+                            << "row " << y;
+                    }
                 }
-            }
+    }
     const QImage straight_image = kelvane::test::random_image(5, 3, QImage::Format_ARGB32, 1);
     StraightRows straight(straight_image);
     EXPECT_EQ(straight.row(2), reinterpret_cast<const QRgb*>(straight_image.constScanLine(2)));
@@ -93,6 +101,17 @@ QImage every_colour_and_alpha(int width, bool neighbours)
         }
     }
     return image;
+}
+
+// A small picture is converted by QImage, with no check of ours; past about as many pixels
+// as the check converts, ours is taken wherever it was found to match, and from then on.
+TEST(StraightPixels, AreTakenOnlyOnceWorthTheirCheck)
+{
+    StraightPixelsChoice choice;
+    EXPECT_FALSE(choice.takes(200 * 200));
+    EXPECT_FALSE(choice.takes(200 * 200));
+    EXPECT_EQ(choice.takes(400 * 400), converts_straight_pixels());
+    EXPECT_EQ(choice.takes(1), converts_straight_pixels());
 }
 
 // The conversion of our own gives every colour with every alpha, valid or not, in every place

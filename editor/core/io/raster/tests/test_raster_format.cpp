@@ -83,6 +83,17 @@ TEST_F(RasterImport, Identity)
     EXPECT_EQ(registry.importers().back(), format);
 }
 
+// A name with more dots than its extension's is still read by its last suffix; a suffix with
+// a dot is none of the image plugins' formats.
+TEST_F(RasterImport, DottedNamesGoByTheirLastSuffix)
+{
+    using io::ImportExport;
+    EXPECT_TRUE(format->can_handle_extension(QStringLiteral("png"), ImportExport::Import));
+    EXPECT_FALSE(format->can_handle_extension(QStringLiteral("2.png"), ImportExport::Import));
+    auto& registry = io::IoRegistry::instance();
+    EXPECT_EQ(registry.from_filename(QStringLiteral("shot.v2.png"), ImportExport::Import), format);
+}
+
 TEST_F(RasterImport, RealFilesLinkedAndEmbedded)
 {
     for ( const RealImage& real : real_images )

@@ -11,6 +11,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/network_downloader.hpp"
 #include "http_server.hpp"
+#include "tests/support/random_image.hpp"
 
 using namespace kelvane::model;
 using kelvane::test::HttpServer;
@@ -280,6 +281,54 @@ TEST(Bitmap, ReadsOnlyRasterImagesAndRegularFiles)
     ASSERT_TRUE(piped.from_file(dir.filePath("secret.png")));
     EXPECT_TRUE(piped.from_file(dir.filePath("pipe.png")));
     EXPECT_EQ(piped.size(), QSize(6, 4));
+}
+
+// An image given to the bitmap is stored as the platform's writer would store its pixels and
+// texts, and shows as those bytes decode, pixel for pixel, whatever its format and whichever
+// format stores it.
+TEST(Bitmap, ShowsAGivenImageAsItsStoredBytesDecode)
+{
+    QImage grey(7, 5, QImage::Format_Grayscale8);
+    grey.fill(90);
+    // Colours above their alpha as well, which no painting gives but PNG holds otherwise.
+    QImage any_words = kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 5);
+    any_words.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    // Texts as pictures from elsewhere have them: short ones, and one the writer compresses.
+    QImage described = kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 7);
+    described.setText(QStringLiteral("Software"), QStringLiteral("www.inkscape.org"));
+    described.setText(QStringLiteral("Title"), QStringLiteral("two\nlines"));
+    QImage long_text = described.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    long_text.setText(QStringLiteral("Comment"), QString(50, QLatin1Char('x')));
+    const std::pair<QImage, const char*> cases[] = {
+        {described, "png"},
+        {long_text, "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 1), "png"},
+        {any_words, "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32, 2), "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_RGB32, 3), "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_RGBA8888, 6), "png"},
+        {grey, "png"},
+        {kelvane::test::random_image(33, 17, QImage::Format_ARGB32_Premultiplied, 4), "jpeg"},
+    };
+    for ( const auto& [image, format] : cases )
+    {
+        SCOPED_TRACE(testing::Message() << image.format() << " as " << format);
+        Document document;
+        Bitmap* bitmap = document.assets()->add_image(image, QString::fromLatin1(format));
+        ASSERT_NE(bitmap, nullptr);
+        const QImage decoded = QImage::fromData(bitmap->data.get());
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(bitmap->format.get(), QString::fromLatin1(format));
+        EXPECT_EQ(bitmap->size(), image.size());
+        EXPECT_EQ(bitmap->image(), QPixmap::fromImage(decoded).toImage());
+        // The bytes hold the pixels that the platform's writer would have stored.
+        const QImage platform = QImage::fromData(encode(image, format));
+        EXPECT_EQ(decoded, platform);
+        EXPECT_EQ(decoded.textKeys(), platform.textKeys());
+        for ( const QString& key : platform.textKeys() )
+            EXPECT_EQ(decoded.text(key), platform.text(key)) << key.toStdString();
+        EXPECT_EQ(decoded.dotsPerMeterX(), platform.dotsPerMeterX());
+    }
 }
 
 TEST(Bitmap, RemovesItselfWhenUnusedWhateverTheFlag)

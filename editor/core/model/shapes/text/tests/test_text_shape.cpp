@@ -1,7 +1,11 @@
 #include <functional>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
+
+#include "editor/core/model/shapes/text/glyph_outline.hpp"
 
 #include "text_fixture.hpp"
 
@@ -358,6 +362,40 @@ TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
 }
 
 } // namespace
+
+/// The joined outline fills the very pixels that joining each glyph simplified once more
+/// fills: the glyphs come simplified, and nothing is gained by doing it again.
+TEST_F(TextShapeTest, OutlineFillsAsGlyphsSimplifiedAgain)
+{
+    for ( QString text : {QStringLiteral("Text1 Text2"), QStringLiteral("fox\u0301 e\u0301\u0301"),
+                          QStringLiteral("ffi\nWAVE")} )
+    {
+        SCOPED_TRACE(text.toStdString());
+        TextShape* shape = add_text(comp.shapes, text);
+        const Font& font = *shape->font.get();
+        Font::CharDataCache cache;
+        GlyphOutline again;
+        for ( const Font::LineData& line : font.layout(text) )
+            for ( const Font::GlyphData& glyph : line.glyphs )
+                again.add(font.path_for_glyph(glyph.glyph, cache, true)
+                              .translated(glyph.position)
+                              .simplified());
+        const QPainterPath ours = shape->untranslated_path(0);
+        const QRectF area = ours.boundingRect().adjusted(-2, -2, 2, 2);
+        auto fill = [&](const QPainterPath& path) {
+            QImage image(area.size().toSize() * 4, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(4, 4);
+            painter.translate(-area.topLeft());
+            painter.fillPath(path, Qt::black);
+            return image;
+        };
+        ASSERT_FALSE(ours.isEmpty());
+        EXPECT_EQ(fill(ours), fill(again.path()));
+    }
+}
 
 /// A long text joins all its glyphs, and overlapping glyphs still merge (the time it takes is
 /// in the outline benchmark).
