@@ -685,7 +685,7 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         r = apply_option_group(sch, &split.global_group, table().data());
         if ( r >= 0 )
             r = cli_common::check_thread_count(
-                settings.filter_complex_nbthreads,
+                "filter_complex_threads", settings.filter_complex_nbthreads,
                 std::to_string(settings.filter_complex_nbthreads).c_str());
     }
     if ( r >= 0 )
