@@ -190,6 +190,8 @@ int input_stream_add(FileOptions* o, InputFile* f, AVStream* st)
             av_log(ist, AV_LOG_ERROR, "Error parsing framerate %s.\n", framerate);
             return AVERROR(EINVAL);
         }
+        if ( framerate && check_frame_rate(ist, ist->framerate, framerate) < 0 )
+            return AVERROR(EINVAL);
     }
     ist->par = avcodec_parameters_alloc();
     if ( !ist->par || avcodec_parameters_copy(ist->par, st->codecpar) < 0 )

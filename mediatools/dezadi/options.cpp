@@ -867,6 +867,18 @@ void stream_option_get_double(void* l, const SpecifiedOptionList* s, AVFormatCon
         *out = s->entries[i - 1].value.dbl;
 }
 
+int check_frame_rate(void* logctx, AVRational rate, const char* text)
+{
+    // The times here cannot tell frames shorter than a microsecond apart, and the rate
+    // conversion would make millions of copies of each input frame.
+    if ( av_cmp_q(rate, AVRational{max_frame_rate, 1}) <= 0 )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Frame rate %s is too high: at most %d frames per second can be timed.\n", text,
+           max_frame_rate);
+    return AVERROR(EINVAL);
+}
+
 int resolve_recording_time(FileOptions* o, void* logctx)
 {
     if ( o->stop_time != INT64_MAX && o->recording_time != INT64_MAX )
