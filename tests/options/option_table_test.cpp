@@ -73,6 +73,7 @@ struct Cell
 
 const std::string wav = "in.wav";
 const std::string lottie = "doc.json";
+const std::string video = "v.mkv";
 
 const std::vector<std::string> dezadi_out = {"-hide_banner", "-nostdin", "-y", "-i", wav};
 const std::vector<std::string> reeler_run = {"-hide_banner", "-nodisp", "-autoexit"};
@@ -115,70 +116,174 @@ const std::vector<OptionRows>& option_rows()
 {
     static const std::vector<OptionRows> rows = {
         // kelvane
-        {"kelvane", {lottie, "--render", "out.png", "--frame", "@"},
-         with({negative, two_31}, no_number), "frame", "9", {negative, two_31, two_63}},
-        {"kelvane", {"--window-size", "@", "--default-ui"},
+        {"kelvane",
+         {lottie, "--render", "out.png", "--frame", "@"},
+         with({negative, two_31}, no_number),
+         "frame",
+         "9",
+         {negative, two_31, two_63}},
+        {"kelvane",
+         {"--window-size", "@", "--default-ui"},
          {"-1x10", "0x0", "100000x100000", "2147483648x1", "nanxnan", empty, word, "1e308x1"},
-         "window-size", "16384", {"-1x10", "0x0", "100000x100000"}},
+         "window-size",
+         "16384",
+         {"-1x10", "0x0", "100000x100000"}},
         // voxscribe: refusals end with its usage status, 2
-        {"voxscribe", voxscribe("-t"), with({negative, zero, two_31}, {not_a_number, infinite, empty, word}),
-         "-t", "256", {negative, zero}, 2},
-        {"voxscribe", voxscribe("-p"), with({negative, zero, two_31}, {not_a_number, infinite, empty, word}),
-         "-p", "16", {negative, zero}, 2},
-        {"voxscribe", voxscribe("-ot"), {negative, two_31, not_a_number, infinite, empty, word}, "-ot",
-         "0", {negative}, 2},
-        {"voxscribe", voxscribe("-d"), {negative, two_31, not_a_number, infinite, empty, word}, "-d", "0",
-         {negative}, 2},
-        {"voxscribe", voxscribe("-ac"), {negative, two_31, not_a_number, infinite, empty, word}, "-ac",
-         "1500", {negative}, 2},
-        {"voxscribe", voxscribe("-bo"), {two_31, two_63, not_a_number, infinite, empty, word}, "-bo", "",
-         {}, 2},
-        {"voxscribe", voxscribe("-bs"), {two_31, two_63, not_a_number, infinite, empty, word}, "-bs", "",
-         {}, 2},
-        {"voxscribe", voxscribe("-on"), {two_31, two_63, not_a_number, infinite, empty, word}, "-on", "",
-         {}, 2},
-        {"voxscribe", voxscribe("-ml"), {two_31, two_63, not_a_number, infinite, empty, word}, "-ml", "",
-         {}, 2},
+        {"voxscribe",
+         voxscribe("-t"),
+         with({negative, zero, two_31}, {not_a_number, infinite, empty, word}),
+         "-t",
+         "256",
+         {negative, zero},
+         2},
+        {"voxscribe",
+         voxscribe("-p"),
+         with({negative, zero, two_31}, {not_a_number, infinite, empty, word}),
+         "-p",
+         "16",
+         {negative, zero},
+         2},
+        {"voxscribe",
+         voxscribe("-ot"),
+         {negative, two_31, not_a_number, infinite, empty, word},
+         "-ot",
+         "0",
+         {negative},
+         2},
+        {"voxscribe",
+         voxscribe("-d"),
+         {negative, two_31, not_a_number, infinite, empty, word},
+         "-d",
+         "0",
+         {negative},
+         2},
+        {"voxscribe",
+         voxscribe("-ac"),
+         {negative, two_31, not_a_number, infinite, empty, word},
+         "-ac",
+         "1500",
+         {negative},
+         2},
+        {"voxscribe",
+         voxscribe("-bo"),
+         {two_31, two_63, not_a_number, infinite, empty, word},
+         "-bo",
+         "",
+         {},
+         2},
+        {"voxscribe",
+         voxscribe("-bs"),
+         {two_31, two_63, not_a_number, infinite, empty, word},
+         "-bs",
+         "",
+         {},
+         2},
+        {"voxscribe",
+         voxscribe("-on"),
+         {two_31, two_63, not_a_number, infinite, empty, word},
+         "-on",
+         "",
+         {},
+         2},
+        {"voxscribe",
+         voxscribe("-ml"),
+         {two_31, two_63, not_a_number, infinite, empty, word},
+         "-ml",
+         "",
+         {},
+         2},
         {"voxscribe", voxscribe("-tp"), with({negative, two_31}, no_number), "-tp", "1", {}, 2},
-        {"voxscribe", voxscribe("-tpi"), with({negative, two_31, "0.0000001"}, no_number), "-tpi", "1", {},
+        {"voxscribe",
+         voxscribe("-tpi"),
+         with({negative, two_31, "0.0000001"}, no_number),
+         "-tpi",
+         "1",
+         {},
          2},
         // dezadi
-        {"dezadi", dezadi_output("-threads"), with({negative, two_31}, no_number), "threads", "256"},
-        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-filter_threads", "@", "-i", wav}, {"out.wav"}),
-         with({negative, two_31}, no_number), "filter_threads", "256", {negative, two_31}},
-        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-filter_complex_threads", "@", "-i", wav},
-                        {"out.wav"}),
+        {"dezadi", dezadi_output("-threads"), with({negative, two_31}, no_number), "threads",
+         "256"},
+        {"dezadi",
+         join({"-hide_banner", "-nostdin", "-y", "-filter_threads", "@", "-i", wav}, {"out.wav"}),
+         with({negative, two_31}, no_number),
+         "filter_threads",
+         "256",
+         {negative, two_31}},
+        {"dezadi",
+         join({"-hide_banner", "-nostdin", "-y", "-filter_complex_threads", "@", "-i", wav},
+              {"out.wav"}),
          with({negative, two_31}, no_number), "filter_complex_threads"},
         {"dezadi", dezadi_output("-t"), with({negative}, no_time), "t"},
         {"dezadi", dezadi_output("-ss"), no_time, "ss"},
         {"dezadi", dezadi_output("-to"), with({negative}, no_time), "to"},
         {"dezadi", dezadi_output("-frames"), with({negative}, no_number), "frame"},
         {"dezadi", dezadi_output("-fs"), no_number, "fs"},
-        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-stream_loop", "@", "-i", wav}, {"out.wav"}),
-         no_int, "stream_loop", "2147483647", {two_31, two_63, huge, infinite}},
-        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-t", "@", "-i", wav}, {"out.wav"}), no_time,
-         "t"},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-i", video, "-r", "@", "-c:v", "ffv1", "out.mkv"},
+         with({negative, zero, two_31, "1/0"}, no_number),
+         "frame",
+         "1000000",
+         {two_31}},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-r", "@", "-i", video, "-c:v", "ffv1", "out.mkv"},
+         with({negative, zero, two_31, "1/0"}, no_number),
+         "frame",
+         "1000000",
+         {two_31}},
+        {"dezadi",
+         join({"-hide_banner", "-nostdin", "-y", "-stream_loop", "@", "-i", wav}, {"out.wav"}),
+         no_int,
+         "stream_loop",
+         "2147483647",
+         {two_31, two_63, huge, infinite}},
+        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-t", "@", "-i", wav}, {"out.wav"}),
+         no_time, "t"},
         // sondar
-        {"sondar", {"-hide_banner", "-read_intervals", "@", "-show_packets", wav},
-         with(no_number, {"%+#-1", "%+#", "%+#abc", "%+#1e308", "%+#nan"}), "read_interval"},
+        {"sondar",
+         {"-hide_banner", "-read_intervals", "@", "-show_packets", wav},
+         with(no_number, {"%+#-1", "%+#", "%+#abc", "%+#1e308", "%+#nan"}),
+         "read_interval"},
         // reeler
         {"reeler", reeler("-t"), with({negative, zero}, no_time), "t"},
         {"reeler", reeler("-ss"), no_time, "ss"},
         {"reeler", reeler("-loop"), no_int, "loop", "2147483647", {two_31, two_63, huge, infinite}},
         {"reeler", reeler("-volume"), no_int, "volume"},
-        {"reeler", reeler("-x"), no_count, "x", "2147483647", {negative, zero, two_31, two_63, huge}},
-        {"reeler", reeler("-y"), no_count, "y", "2147483647", {negative, zero, two_31, two_63, huge}},
-        {"reeler", reeler("-filter_threads"), with({negative}, no_int), "filter_threads", "256",
+        {"reeler",
+         reeler("-x"),
+         no_count,
+         "x",
+         "2147483647",
+         {negative, zero, two_31, two_63, huge}},
+        {"reeler",
+         reeler("-y"),
+         no_count,
+         "y",
+         "2147483647",
+         {negative, zero, two_31, two_63, huge}},
+        {"reeler",
+         reeler("-filter_threads"),
+         with({negative}, no_int),
+         "filter_threads",
+         "256",
          {negative}},
-        {"reeler", reeler("-seek_interval"), {huge, not_a_number, infinite, empty, word}, "seek_interval"},
-        {"reeler", reeler("-showmode"), with({negative}, no_int), "showmode", "2",
+        {"reeler",
+         reeler("-seek_interval"),
+         {huge, not_a_number, infinite, empty, word},
+         "seek_interval"},
+        {"reeler",
+         reeler("-showmode"),
+         with({negative}, no_int),
+         "showmode",
+         "2",
          {negative, two_31, two_63, huge, infinite}},
         {"reeler", reeler("-bytes"), no_int, "bytes"},
         {"reeler", reeler("-left"), no_int, "left"},
         {"reeler", reeler("-rdftspeed"), no_int, "rdftspeed"},
         // kiln: numbers of the composition's words and of a profile file
-        {"kiln", kiln({"-blank", "@"}), with({negative, two_31}, no_number), "-blank", "2147483647"},
-        {"kiln", kiln({"-repeat", "@"}), with({negative, two_31}, no_number), "-repeat", "2147483647"},
+        {"kiln", kiln({"-blank", "@"}), with({negative, two_31}, no_number), "-blank",
+         "2147483647"},
+        {"kiln", kiln({"-repeat", "@"}), with({negative, two_31}, no_number), "-repeat",
+         "2147483647"},
         {"kiln", kiln({"-split", "@"}), with({zero, two_31}, no_number), "-split", "2147483647",
          with({two_31}, no_number)},
         {"kiln", kiln({"-mix", "@"}), no_count, "-mix", "2147483647"},
@@ -186,12 +291,31 @@ const std::vector<OptionRows>& option_rows()
         {"kiln", kiln({"in=@"}), with({negative, two_31}, no_number), "in=", "2147483647"},
         {"kiln", kiln({"out=@"}), with({negative, two_31}, no_number), "out=", "2147483647"},
         {"kiln", kiln({"length=@"}), no_count, "length=", "2147483647"},
-        {"kiln", join({"-profile", "width.profile"}, kiln({})), no_count, "width",
-         "16384", {negative, zero}},
-        {"kiln", join({"-profile", "frame_rate_num.profile"}, kiln({})), no_count, "frame_rate_num",
-         "1000", {negative, zero}},
-        {"kiln", join({"-profile", "frame_rate_den.profile"}, kiln({})), no_count, "frame_rate_den",
-         "65535", {negative, zero}},
+        // kiln: files that configure a run are read only up to their size limit
+        {"kiln",
+         join({"-profile", "@"}, kiln({})),
+         {"large.profile", "/dev/zero"},
+         "profile",
+         "65536"},
+        {"kiln", join({"@"}, kiln({})), {"large.kiln"}, "project file", "16777216"},
+        {"kiln",
+         join({"-profile", "width.profile"}, kiln({})),
+         no_count,
+         "width",
+         "16384",
+         {negative, zero}},
+        {"kiln",
+         join({"-profile", "frame_rate_num.profile"}, kiln({})),
+         no_count,
+         "frame_rate_num",
+         "1000",
+         {negative, zero}},
+        {"kiln",
+         join({"-profile", "frame_rate_den.profile"}, kiln({})),
+         no_count,
+         "frame_rate_den",
+         "65535",
+         {negative, zero}},
     };
     return rows;
 }
@@ -202,9 +326,9 @@ std::vector<Cell> cells()
     for ( const OptionRows& rows : option_rows() )
         for ( const std::string& value : rows.values )
         {
-            const bool limited = rows.limited.empty() ||
-                                 std::find(rows.limited.begin(), rows.limited.end(), value) !=
-                                     rows.limited.end();
+            const bool limited =
+                rows.limited.empty() ||
+                std::find(rows.limited.begin(), rows.limited.end(), value) != rows.limited.end();
             all.push_back({rows.program, rows.arguments, value, rows.named,
                            limited ? rows.limit : std::string(), rows.status});
         }
@@ -254,6 +378,33 @@ const char* const small_lottie =
     R"("s":{"a":0,"k":[100,100,100]}},"ao":0,"shapes":[{"ty":"rc","d":1,"s":{"a":0,"k":[8,8]},)"
     R"("p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0},"nm":"r"},{"ty":"fl","c":{"a":0,"k":[1,0,0,1]},)"
     R"("o":{"a":0,"k":100},"r":1,"nm":"f"}],"ip":0,"op":10,"st":0,"bl":0}]})";
+
+// Ten H.264 pictures of 32x32 at 25 frames a second, made by GStreamer.
+void make_video(const ScratchFolder& folder)
+{
+    if ( !kelvane::test::have_tool("gst-launch-1.0") )
+        GTEST_SKIP() << "no gst-launch-1.0 to make the video input";
+    const auto made = kelvane::test::run_shell(
+        "GST_REGISTRY=gst-registry.bin gst-launch-1.0 -q videotestsrc num-buffers=10 ! "
+        "video/x-raw,width=32,height=32,framerate=25/1 ! x264enc ! h264parse ! matroskamux ! "
+        "filesink location=" +
+            video + " && rm -f gst-registry.bin",
+        {folder.path, "/dev/null", kRunSeconds});
+    ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// The files one byte past what kiln reads of a profile or a project, when the value names one:
+// lines of a profile's own, then nothing (a file with a hole).
+void make_large_file(const ScratchFolder& folder, const std::string& name)
+{
+    const std::map<std::string, std::uintmax_t> sizes = {{"large.profile", 64 * 1024 + 1},
+                                                         {"large.kiln", 16 * 1024 * 1024 + 1}};
+    const auto size = sizes.find(name);
+    if ( size == sizes.end() )
+        return;
+    write_file(folder.file(name), name == "large.kiln" ? "colour:red\nout=9\n" : "width=16\n");
+    std::filesystem::resize_file(folder.file(name), size->second);
+}
 
 // A 16x16 profile at 25 frames a second with one field given the value.
 std::string profile_with(const std::string& field, const std::string& value)
@@ -335,8 +486,7 @@ std::string spelled(std::string value)
 }
 
 class OptionTable : public ::testing::TestWithParam<Cell>
-{
-};
+{};
 
 TEST_P(OptionTable, BadValueIsRefusedAndWritesNothing)
 {
@@ -347,6 +497,9 @@ TEST_P(OptionTable, BadValueIsRefusedAndWritesNothing)
     // Outputs the runs would write are there already: a refused run keeps them as they are.
     for ( const char* output : {"out.wav", "out.mkv", "out.png", "in.wav.txt"} )
         write_file(folder.file(output), "kept\n");
+    if ( std::find(cell.arguments.begin(), cell.arguments.end(), video) != cell.arguments.end() )
+        make_video(folder);
+    make_large_file(folder, cell.value);
     for ( const char* field : {"width", "frame_rate_num", "frame_rate_den"} )
         write_file(folder.file(std::string(field) + ".profile"), profile_with(field, cell.value));
     const auto before = snapshot(folder.path);
@@ -356,7 +509,8 @@ TEST_P(OptionTable, BadValueIsRefusedAndWritesNothing)
 
     EXPECT_EQ(result.status, cell.status) << result.err;
     const std::string said = result.err + result.out;
-    EXPECT_TRUE(some_line_holds(said, cell.named)) << "no line names " << cell.named << ":\n" << said;
+    EXPECT_TRUE(some_line_holds(said, cell.named)) << "no line names " << cell.named << ":\n"
+                                                   << said;
     if ( !cell.limit.empty() )
     {
         EXPECT_TRUE(some_line_holds(said, cell.limit))
