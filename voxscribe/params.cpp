@@ -92,6 +92,9 @@ int parse_int_within(const std::string& arg, const std::string& value, int least
     if ( most == INT_MAX )
         std::fprintf(stderr, "error: argument %s must be at least %d (got %d)\n", arg.c_str(),
                      least, n);
+    else if ( least == INT_MIN )
+        std::fprintf(stderr, "error: argument %s must be at most %d (got %d)\n", arg.c_str(), most,
+                     n);
     else
         std::fprintf(stderr, "error: argument %s must be between %d and %d (got %d)\n", arg.c_str(),
                      least, most, n);
@@ -172,8 +175,10 @@ const std::vector<option_row>& option_table()
                 max_context),
         INT_ROW("-ml N,", "--max-len N", "maximum segment length in characters", max_len),
         FLAG_ROW("-sow,", "--split-on-word", "split on word rather than on token", split_on_word),
-        INT_ROW("-bo N,", "--best-of N", "number of best candidates to keep", best_of),
-        INT_ROW("-bs N,", "--beam-size N", "beam size for beam search", beam_size),
+        BOUNDED_INT_ROW("-bo N,", "--best-of N", "number of best candidates to keep", best_of,
+                        INT_MIN, max_decoders),
+        BOUNDED_INT_ROW("-bs N,", "--beam-size N", "beam size for beam search", beam_size, INT_MIN,
+                        max_decoders),
         BOUNDED_INT_ROW("-ac N,", "--audio-ctx N", "audio context size (0 - all)", audio_ctx, 0,
                         max_audio_ctx),
         REAL_ROW("-wt N,", "--word-thold N", "word timestamp probability threshold", word_thold),
