@@ -217,7 +217,7 @@ const std::vector<OptionRows>& option_rows()
         {"dezadi", dezadi_output("-ss"), no_time, "ss"},
         {"dezadi", dezadi_output("-to"), with({negative}, no_time), "to"},
         {"dezadi", dezadi_output("-frames"), with({negative}, no_number), "frame"},
-        {"dezadi", dezadi_output("-fs"), no_number, "fs"},
+        {"dezadi", dezadi_output("-fs"), with({negative}, no_number), "fs", "0 bytes", {negative}},
         {"dezadi",
          {"-hide_banner", "-nostdin", "-y", "-i", video, "-r", "@", "-c:v", "ffv1", "out.mkv"},
          with({negative, zero, two_31, "1/0"}, no_number),
