@@ -362,6 +362,10 @@ void stream_option_get_int64(void* logctx, const SpecifiedOptionList* l, AVForma
 void stream_option_get_double(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
                               AVStream* st, double* out);
 const char* stream_option_for_media_letter(const SpecifiedOptionList* l, char letter);
+// The highest -readrate, and the longest -readrate_initial_burst in seconds, whose products
+// with the run's times still fit the 64-bit microseconds the reader paces itself with.
+inline constexpr int max_read_rate = 1000000;
+inline constexpr int max_read_burst = 1000000000;
 // The highest -r the times can tell apart: one frame a microsecond.
 inline constexpr int max_frame_rate = 1000000;
 // 0, or logs "Frame rate TEXT is too high: ..." and returns AVERROR(EINVAL) when rate, read

@@ -238,6 +238,19 @@ const std::vector<OptionRows>& option_rows()
          {two_31, two_63, huge, infinite}},
         {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-t", "@", "-i", wav}, {"out.wav"}),
          no_time, "t"},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-readrate", "@", "-i", wav, "out.wav"},
+         with({negative, two_31}, no_number),
+         "readrate",
+         "1000000",
+         {two_31, two_63, huge, not_a_number, infinite}},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-readrate", "1000", "-readrate_initial_burst", "@",
+          "-i", wav, "out.wav"},
+         with({negative}, no_number),
+         "readrate_initial_burst",
+         "1000000000",
+         {two_63, huge, not_a_number, infinite}},
         // sondar
         {"sondar",
          {"-hide_banner", "-read_intervals", "@", "-show_packets", wav},
@@ -460,7 +473,8 @@ std::string option_of(const Cell& cell)
 std::string command_line(const Cell& cell, const std::string& home)
 {
     using kelvane::test::quote;
-    std::string line;
+    // The program takes the shell's place, so that the run's time limit ends the program itself.
+    std::string line = "exec env ";
     for ( const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"} )
         line.append(variable).append("=").append(quote(home)).append(" ");
     line.append("QT_QPA_PLATFORM=offscreen ").append(quote(program_path(cell.program)));
