@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,9 +92,38 @@ int parse_int_within(const std::string& arg, const std::string& value, int least
     if ( most == INT_MAX )
         std::fprintf(stderr, "error: argument %s must be at least %d (got %d)\n", arg.c_str(),
                      least, n);
+    else if ( least == INT_MIN )
+        std::fprintf(stderr, "error: argument %s must be at most %d (got %d)\n", arg.c_str(), most,
+                     n);
     else
         std::fprintf(stderr, "error: argument %s must be between %d and %d (got %d)\n", arg.c_str(),
                      least, most, n);
+    std::exit(usage_error_status);
+}
+
+// A real read whole (no trailing text), finite and within [least, most]: the temperatures
+// set how many decoding passes a segment may take, so a value outside [0, 1], or one that is
+// not a number, would make that count endless.
+float parse_real_within(const std::string& arg, const std::string& value, float least, float most)
+{
+    char* end = nullptr;
+    const float x = std::strtof(value.c_str(), &end);
+    if ( end != value.c_str() && *end == '\0' && std::isfinite(x) && x >= least && x <= most )
+        return x;
+    std::fprintf(stderr, "error: argument %s must be a number between %g and %g (got '%s')\n",
+                 arg.c_str(), double(least), double(most), value.c_str());
+    std::exit(usage_error_status);
+}
+
+// A temperature increment: 0 (no fallback), or a step large enough that the passes from the
+// start temperature to 1 stay few and each one moves the temperature on.
+float parse_temperature_step(const std::string& arg, const std::string& value)
+{
+    const float step = parse_real_within(arg, value, 0, 1);
+    if ( step == 0 || step >= min_temperature_step )
+        return step;
+    std::fprintf(stderr, "error: argument %s must be 0 or between %g and 1 (got '%s')\n",
+                 arg.c_str(), double(min_temperature_step), value.c_str());
     std::exit(usage_error_status);
 }
 
@@ -145,8 +175,10 @@ const std::vector<option_row>& option_table()
                 max_context),
         INT_ROW("-ml N,", "--max-len N", "maximum segment length in characters", max_len),
         FLAG_ROW("-sow,", "--split-on-word", "split on word rather than on token", split_on_word),
-        INT_ROW("-bo N,", "--best-of N", "number of best candidates to keep", best_of),
-        INT_ROW("-bs N,", "--beam-size N", "beam size for beam search", beam_size),
+        BOUNDED_INT_ROW("-bo N,", "--best-of N", "number of best candidates to keep", best_of,
+                        INT_MIN, max_decoders),
+        BOUNDED_INT_ROW("-bs N,", "--beam-size N", "beam size for beam search", beam_size, INT_MIN,
+                        max_decoders),
         BOUNDED_INT_ROW("-ac N,", "--audio-ctx N", "audio context size (0 - all)", audio_ctx, 0,
                         max_audio_ctx),
         REAL_ROW("-wt N,", "--word-thold N", "word timestamp probability threshold", word_thold),
@@ -155,10 +187,17 @@ const std::vector<option_row>& option_table()
         REAL_ROW("-lpt N,", "--logprob-thold N", "log probability threshold for decoder fail",
                  logprob_thold),
         REAL_ROW("-nth N,", "--no-speech-thold N", "no speech threshold", no_speech_thold),
-        REAL_ROW("-tp,", "--temperature N", "The sampling temperature, between 0 and 1",
-                 temperature),
-        REAL_ROW("-tpi,", "--temperature-inc N", "The increment of temperature, between 0 and 1",
-                 temperature_inc),
+        {"-tp,", "--temperature N", "The sampling temperature, between 0 and 1", value_kind::real,
+         [](const whisper_params& p) { return show_real(p.temperature, "%-7.2f"); },
+         [](whisper_params& p, const std::string& v, const std::string& arg) {
+             p.temperature = parse_real_within(arg, v, 0, 1);
+         }},
+        {"-tpi,", "--temperature-inc N", "The increment of temperature, between 0 and 1",
+         value_kind::real,
+         [](const whisper_params& p) { return show_real(p.temperature_inc, "%-7.2f"); },
+         [](whisper_params& p, const std::string& v, const std::string& arg) {
+             p.temperature_inc = parse_temperature_step(arg, v);
+         }},
         FLAG_ROW("-debug,", "--debug-mode", "enable debug mode (eg. dump log_mel)", debug_mode),
         FLAG_ROW("-tr,", "--translate", "translate from source language to english", translate),
         FLAG_ROW("-di,", "--diarize", "stereo audio diarization", diarize),

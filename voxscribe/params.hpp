@@ -84,6 +84,11 @@ struct whisper_params
 // itself stops at 512); each processor holds a whole decoding state of the model.
 constexpr int max_threads = 256;
 constexpr int max_processors = 16;
+// The most candidates or beams the speech library decodes at once; it refuses a run asking
+// for more only after the model is loaded. 0 or less asks for one.
+constexpr int max_decoders = 8;
+// The smallest temperature increment other than 0: at most a thousand fallback passes.
+constexpr float min_temperature_step = 0.001f;
 // The audio context of every model the library reads: one 30-second window.
 constexpr int max_audio_ctx = 1500;
 // Exit status of a command line that cannot be used: an unknown option, a missing or bad

@@ -9,10 +9,8 @@
 #include "project_files.hpp"
 #include "repository.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <set>
 
 namespace vorn {
@@ -90,7 +88,8 @@ private:
     bool producer_word(const std::string& word, const std::string& project);
     bool option(const std::vector<std::string>& words, size_t& i);
     bool filter_option(const std::string& name, const std::string& word);
-    int number_after(const std::vector<std::string>& words, size_t& i);
+    // The number after the option words[i], checked against the option's range.
+    bool number_after(const std::vector<std::string>& words, size_t& i, int& n);
     bool length_fits(const std::vector<std::string>& words, size_t first, size_t last);
     void set_target(vorn_properties object) { target = object; }
 
@@ -190,14 +189,27 @@ bool Builder::length_fits(const std::vector<std::string>& words, size_t first, s
     return fail(what + ": the track would last " + limit);
 }
 
-int Builder::number_after(const std::vector<std::string>& words, size_t& i)
+bool Builder::number_after(const std::vector<std::string>& words, size_t& i, int& n)
 {
-    if ( i + 1 >= words.size() )
-        return 0;
-    // Numbers beyond an int are held at its ends rather than wrapped.
-    long long n = std::strtoll(words[++i].c_str(), nullptr, 10);
-    return int(
-        std::clamp<long long>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // The least each option takes; the split frame may count back from the end of the cut.
+    const std::string& name = words[i];
+    const int64_t least = name == "-split"                    ? -kMaxTrackLength
+                          : name == "-mix" || name == "-join" ? 1
+                                                              : 0;
+    const char* what = name == "-blank"    ? "a blank's length in frames"
+                       : name == "-repeat" ? "a repeat count"
+                       : name == "-split"  ? "a split frame"
+                       : name == "-mix"    ? "a mix length in frames"
+                                           : "a count of clips";
+    const std::string text = i + 1 < words.size() ? words[++i] : std::string();
+    int64_t value = 0;
+    if ( whole_number_within(text, least, kMaxTrackLength, value) )
+    {
+        n = int(value);
+        return true;
+    }
+    return fail(name + " " + text + ": " + what + " must be a whole number from " +
+                std::to_string(least) + " to " + std::to_string(kMaxTrackLength));
 }
 
 bool Builder::filter_option(const std::string& name, const std::string& word)
@@ -255,14 +267,19 @@ bool Builder::option(const std::vector<std::string>& words, size_t& i)
     if ( name == "-blank" )
     {
         flush();
-        track->append_blank(number_after(words, i));
+        int frames = 0;
+        if ( !number_after(words, i, frames) )
+            return false;
+        track->append_blank(frames);
         set_target(nullptr);
         return true;
     }
     if ( name == "-join" || name == "-repeat" || name == "-split" || name == "-mix" )
     {
         flush();
-        int n = number_after(words, i);
+        int n = 0;
+        if ( !number_after(words, i, n) )
+            return false;
         bool ok = name == "-join"     ? track->join_last(n)
                   : name == "-repeat" ? track->repeat_last(n)
                   : name == "-split"  ? track->split_last(n)

@@ -17,6 +17,9 @@ constexpr int64_t kMaxFrameRateDen = 65535;
 constexpr int64_t kMaxFrameRate = 1000;
 bool frame_rate_fits(int64_t num, int64_t den);
 
+// The largest profile file read: a profile is a few name=value lines.
+constexpr int64_t kMaxProfileBytes = 64 * 1024;
+
 // The largest side of a frame in pixels (twice 8K): frames are allocated whole, several at once.
 constexpr int kMaxFrameSide = 16384;
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -235,6 +236,18 @@ std::string profile_refusal(vorn_profile p)
 vorn_profile profile_from_file(const char* path, bool& refused)
 {
     refused = false;
+    std::error_code error;
+    if ( std::filesystem::exists(path, error) &&
+         (!std::filesystem::is_regular_file(path, error) ||
+          std::filesystem::file_size(path, error) > kMaxProfileBytes) )
+    {
+        vorn_log(VORN_LOG_ERROR,
+                 "profile \"%s\" is not a file of at most %d bytes: a profile holds a few "
+                 "name=value lines\n",
+                 path, int(kMaxProfileBytes));
+        refused = true;
+        return nullptr;
+    }
     std::ifstream in(path);
     if ( !in )
         return nullptr;

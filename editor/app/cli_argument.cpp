@@ -12,6 +12,22 @@ QString tr(const char* text)
     return QCoreApplication::translate("QApplication", text);
 }
 
+/// Whether text is two decimal integers around an "x"; size holds them when it is.
+bool read_dimensions(const QString& text, QSize& size)
+{
+    QStringList parts = text.split('x', Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if ( parts.size() != 2 )
+        return false;
+    bool width_ok = false, height_ok = false;
+    size = QSize(parts[0].toInt(&width_ok, 10), parts[1].toInt(&height_ok, 10));
+    return width_ok && height_ok;
+}
+
+bool side_fits(int side)
+{
+    return side >= 1 && side <= Argument::max_side;
+}
+
 } // namespace
 
 Argument::Argument(const QStringList& names, const QString& description)
@@ -80,14 +96,10 @@ QVariant Argument::arg_to_value(const QString& text, bool* ok) const
         }
         case Dimensions:
         {
-            QStringList parts = text.split('x', Qt::KeepEmptyParts, Qt::CaseSensitive);
-            if ( parts.size() != 2 )
-                return {};
-            bool width_ok = false, height_ok = false;
-            int width = parts[0].toInt(&width_ok, 10);
-            int height = parts[1].toInt(&height_ok, 10);
-            *ok = width_ok && height_ok;
-            return *ok ? QVariant(QSize(width, height)) : QVariant();
+            QSize size;
+            *ok =
+                read_dimensions(text, size) && side_fits(size.width()) && side_fits(size.height());
+            return *ok ? QVariant(size) : QVariant();
         }
         default:
             return {};
@@ -98,6 +110,11 @@ QVariant Argument::arg_to_value(const QString& text) const
 {
     bool ok = false;
     QVariant value = arg_to_value(text, &ok);
+    QSize size;
+    if ( !ok && type == Dimensions && read_dimensions(text, size) )
+        throw ArgumentError(tr("%2 is not a valid value for %1: each side must be from 1 to %3")
+                                .arg(names.value(0), text)
+                                .arg(max_side));
     if ( !ok )
         throw ArgumentError(tr("%2 is not a valid value for %1").arg(names.value(0), text));
     return value;

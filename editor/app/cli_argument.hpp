@@ -28,10 +28,14 @@ struct Argument
         Flag = 0, ///< A switch; its value is true.
         Text = 1,
         Integer = 2,    ///< Decimal, within 32 bits.
-        Dimensions = 3, ///< WIDTHxHEIGHT, a QSize.
+        Dimensions = 3, ///< WIDTHxHEIGHT, a QSize, each side from 1 to max_side.
         Help = 4,
         Version = 5,
     };
+
+    /// The longest side a Dimensions value may have: twice 8K, so that a mistyped size does not
+    /// ask for a window or an image of gigabytes.
+    static constexpr int max_side = 16384;
 
     /// A flag, or a positional text when the only name has no leading '-'.
     Argument(const QStringList& names, const QString& description);

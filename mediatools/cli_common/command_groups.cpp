@@ -4,6 +4,8 @@
 #include "mediatools/cli_common/logging.h"
 #include "mediatools/cli_common/platform.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace cli_common {
@@ -181,11 +183,11 @@ int split_one_word(SplitCommandLine* split, int argc, char** argv, const OptionE
 }
 
 // The thread count a codec would read from the text, parsed as the codec's own option parser
-// does ("auto", expressions); 0 when it does not parse (the codec then reports it).
+// does ("auto", expressions); -1 when it does not parse or lies below 0.
 int64_t codec_thread_count(const char* argument)
 {
     AVCodecContext* probe = avcodec_alloc_context3(nullptr);
-    int64_t count = 0;
+    int64_t count = -1;
     if ( probe && av_opt_set(probe, "threads", argument, 0) >= 0 )
         count = probe->thread_count;
     avcodec_free_context(&probe);
@@ -194,13 +196,28 @@ int64_t codec_thread_count(const char* argument)
 
 } // namespace
 
-int check_thread_count(int64_t count, const char* given)
+int check_thread_count(const char* option, int64_t count, const char* given)
 {
-    if ( count <= max_thread_count )
+    if ( count >= 0 && count <= max_thread_count )
         return 0;
-    av_log(nullptr, AV_LOG_ERROR, "Thread count %s is too high: at most %d threads can be used.\n",
-           given, max_thread_count);
+    if ( count < 0 )
+        av_log(nullptr, AV_LOG_ERROR,
+               "-%s: Thread count %s is not a whole number from 0 (automatic) to %d.\n", option,
+               given, max_thread_count);
+    else
+        av_log(nullptr, AV_LOG_ERROR,
+               "-%s: Thread count %s is too high: at most %d threads can be used.\n", option, given,
+               max_thread_count);
     return AVERROR(EINVAL);
+}
+
+int check_thread_text(const char* option, const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long count = std::strtoll(text, &end, 10);
+    const bool whole = end != text && !*end && errno == 0;
+    return check_thread_count(option, whole ? count : -1, text);
 }
 
 PendingLibraryOptions& pending_library_options()
@@ -231,7 +248,7 @@ int route_unknown_option(void*, const char* key, const char* argument)
     PendingLibraryOptions& pending = pending_library_options();
     if ( !std::strcmp(stripped, "threads") )
     {
-        int r = check_thread_count(codec_thread_count(argument), argument);
+        int r = check_thread_count(key, codec_thread_count(argument), argument);
         if ( r < 0 )
             return r;
     }

@@ -80,9 +80,12 @@ int route_unknown_option(void* context, const char* key, const char* argument);
 // The most threads a codec or a filtergraph may be given. Each thread keeps its own working
 // state (frames, contexts, a stack), so a mistyped count would take all the machine's memory.
 inline constexpr int max_thread_count = 256;
-// 0, or logs "Thread count GIVEN is too high: at most N threads can be used." and returns
-// AVERROR(EINVAL) when count is above max_thread_count.
-int check_thread_count(int64_t count, const char* given);
+// 0, or logs "-OPTION: Thread count GIVEN is too high: at most N threads can be used." and
+// returns AVERROR(EINVAL) when count is above max_thread_count; a count below 0 (also what a
+// text that is no count gives) is refused likewise, as no whole number from 0 to the most.
+int check_thread_count(const char* option, int64_t count, const char* given);
+// check_thread_count of the whole decimal number text is; any other text is refused.
+int check_thread_text(const char* option, const char* text);
 
 // The early pass; call once after harden_dll_search_path and before the banner, with the
 // words the program received. 0, or report_refused when the report would be written over a

@@ -114,7 +114,7 @@ int store_value(void* context, const OptionEntry* row, const char* key, const ch
         {
             char* tail = nullptr;
             num = av_strtod(arg, &tail);
-            if ( *tail )
+            if ( *tail || tail == arg )
             {
                 av_log(nullptr, AV_LOG_FATAL, "Expected number for %s but found: %s\n", key, arg);
                 return AVERROR(EINVAL);
@@ -288,7 +288,8 @@ int parse_number_in_range(const char* context_name, const char* text, OptionValu
     char* tail = nullptr;
     const char* error = nullptr;
     double d = av_strtod(text, &tail);
-    if ( *tail )
+    // An empty text converts to 0 with nothing left over; it is no number all the same.
+    if ( *tail || tail == text )
         error = "Expected number for %s but found: %s\n";
     else if ( d < min || d > max )
         error = "The value for %s was %s which is not within %f - %f\n";

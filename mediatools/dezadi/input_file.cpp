@@ -190,6 +190,8 @@ int input_stream_add(FileOptions* o, InputFile* f, AVStream* st)
             av_log(ist, AV_LOG_ERROR, "Error parsing framerate %s.\n", framerate);
             return AVERROR(EINVAL);
         }
+        if ( framerate && check_frame_rate(ist, ist->framerate, framerate) < 0 )
+            return AVERROR(EINVAL);
     }
     ist->par = avcodec_parameters_alloc();
     if ( !ist->par || avcodec_parameters_copy(ist->par, st->codecpar) < 0 )
@@ -445,6 +447,14 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
                f->readrate);
         return AVERROR(EINVAL);
     }
+    // The pace is the wall-clock time times the rate, in microseconds of 64 bits: a rate that is
+    // no number or past the limit would make the reader sleep for ever.
+    if ( !(f->readrate <= max_read_rate) )
+    {
+        av_log(f, AV_LOG_ERROR, "Option -readrate is %g; it must be at most %d.\n",
+               static_cast<double>(f->readrate), max_read_rate);
+        return AVERROR(EINVAL);
+    }
     if ( o->rate_emu )
     {
         if ( f->readrate )
@@ -461,6 +471,13 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
             av_log(f, AV_LOG_ERROR,
                    "Option -readrate_initial_burst is %0.3f; it must be non-negative.\n",
                    f->readrate_initial_burst);
+            return AVERROR(EINVAL);
+        }
+        if ( !(f->readrate_initial_burst <= max_read_burst) )
+        {
+            av_log(f, AV_LOG_ERROR,
+                   "Option -readrate_initial_burst is %g; it must be at most %d seconds.\n",
+                   f->readrate_initial_burst, max_read_burst);
             return AVERROR(EINVAL);
         }
     }

@@ -521,9 +521,9 @@ int opt_vstats_file(void*, const char*, const char* arg)
     return settings.vstats_filename ? 0 : AVERROR(ENOMEM);
 }
 
-int opt_filter_threads(void*, const char*, const char* arg)
+int opt_filter_threads(void*, const char* key, const char* arg)
 {
-    if ( int r = cli_common::check_thread_count(std::atoll(arg), arg); r < 0 )
+    if ( int r = cli_common::check_thread_text(key, arg); r < 0 )
         return r;
     av_freep(&settings.filter_nbthreads);
     settings.filter_nbthreads = av_strdup(arg);

@@ -685,7 +685,7 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         r = apply_option_group(sch, &split.global_group, table().data());
         if ( r >= 0 )
             r = cli_common::check_thread_count(
-                settings.filter_complex_nbthreads,
+                "filter_complex_threads", settings.filter_complex_nbthreads,
                 std::to_string(settings.filter_complex_nbthreads).c_str());
     }
     if ( r >= 0 )
@@ -865,6 +865,18 @@ void stream_option_get_double(void* l, const SpecifiedOptionList* s, AVFormatCon
 {
     if ( int i = match_stream_option(l, OPT_TYPE_DOUBLE, s, fc, st) )
         *out = s->entries[i - 1].value.dbl;
+}
+
+int check_frame_rate(void* logctx, AVRational rate, const char* text)
+{
+    // The times here cannot tell frames shorter than a microsecond apart, and the rate
+    // conversion would make millions of copies of each input frame.
+    if ( av_cmp_q(rate, AVRational{max_frame_rate, 1}) <= 0 )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Frame rate %s is too high: at most %d frames per second can be timed.\n", text,
+           max_frame_rate);
+    return AVERROR(EINVAL);
 }
 
 int resolve_recording_time(FileOptions* o, void* logctx)

@@ -10,6 +10,7 @@
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/cli_common/stream_specifier.h"
 
+#include <cinttypes>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -509,6 +510,14 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
     of->recording_time = o->recording_time;
     of->start_time = o->start_time;
+    // A negative limit would let no packet through, and the run would end as a success.
+    if ( o->limit_filesize < 0 )
+    {
+        av_log(of, AV_LOG_ERROR,
+               "Invalid file size limit for option fs: %" PRId64 " (it must be 0 bytes or more).\n",
+               o->limit_filesize);
+        return AVERROR(EINVAL);
+    }
     of->limit_filesize = o->limit_filesize;
     av_dict_copy(&of->opts, o->g->format_options, 0);
     if ( !std::strcmp(filename, "-") )

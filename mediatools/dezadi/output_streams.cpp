@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kScorePackets = 100000000;
 constexpr int kScoreDefault = 5000000;
-constexpr int kMaxFrameRate = 1000000; // one frame per microsecond
 
 const char* output_stream_item_name(void* obj)
 {
@@ -792,13 +791,8 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }
-        // The times here cannot tell frames shorter than a microsecond apart, and the rate
-        // conversion would make millions of copies of each input frame.
-        if ( rate && av_cmp_q(ost->frame_rate, AVRational{kMaxFrameRate, 1}) > 0 )
+        if ( rate && check_frame_rate(ost, ost->frame_rate, rate) < 0 )
         {
-            av_log(ost, AV_LOG_FATAL,
-                   "Frame rate %s is too high: at most %d frames per second can be timed.\n", rate,
-                   kMaxFrameRate);
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }

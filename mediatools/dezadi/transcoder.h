@@ -362,6 +362,15 @@ void stream_option_get_int64(void* logctx, const SpecifiedOptionList* l, AVForma
 void stream_option_get_double(void* logctx, const SpecifiedOptionList* l, AVFormatContext* fc,
                               AVStream* st, double* out);
 const char* stream_option_for_media_letter(const SpecifiedOptionList* l, char letter);
+// The highest -readrate, and the longest -readrate_initial_burst in seconds, whose products
+// with the run's times still fit the 64-bit microseconds the reader paces itself with.
+inline constexpr int max_read_rate = 1000000;
+inline constexpr int max_read_burst = 1000000000;
+// The highest -r the times can tell apart: one frame a microsecond.
+inline constexpr int max_frame_rate = 1000000;
+// 0, or logs "Frame rate TEXT is too high: ..." and returns AVERROR(EINVAL) when rate, read
+// from text, is above max_frame_rate.
+int check_frame_rate(void* logctx, AVRational rate, const char* text);
 // Turns -to into a recording time (-t wins when both are given). 0 or AVERROR(EINVAL).
 int resolve_recording_time(FileOptions* o, void* logctx);
 // A -tag value: a number in any base, or a four-character code.

@@ -1,5 +1,6 @@
 #include "mediatools/reeler/options.h"
 
+#include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/help.h"
 #include "mediatools/cli_common/logging.h"
 #include "mediatools/cli_common/platform.h"
@@ -10,7 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace reeler {
 
@@ -270,6 +273,17 @@ bool option_values_playable()
         av_log(nullptr, AV_LOG_FATAL,
                "Invalid duration for option t: %g (it must be more than 0 seconds)\n",
                static_cast<double>(g_options.duration) / 1000000);
+        return false;
+    }
+    if ( cli_common::check_thread_count("filter_threads", g_options.filter_threads,
+                                        std::to_string(g_options.filter_threads).c_str()) < 0 )
+        return false;
+    if ( !std::isfinite(g_options.seek_interval) )
+    {
+        av_log(nullptr, AV_LOG_FATAL,
+               "Invalid seek interval for option seek_interval: %g (it must be a finite number of "
+               "seconds)\n",
+               static_cast<double>(g_options.seek_interval));
         return false;
     }
     if ( g_options.loop < 0 )

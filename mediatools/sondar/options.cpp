@@ -240,7 +240,8 @@ int parse_read_interval(const char* spec, ReadInterval* interval)
             errno = 0;
             long long count = strtoll(p, &tail, 10);
             interval->duration_frames = 1;
-            if ( *tail || count < 0 || errno == ERANGE )
+            // "#" alone gives no count at all, not a count of 0.
+            if ( tail == p || *tail || count < 0 || errno == ERANGE )
             {
                 av_log(nullptr, AV_LOG_ERROR,
                        "Invalid or negative value '%s' for duration number of frames\n", p);

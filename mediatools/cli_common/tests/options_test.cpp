@@ -185,7 +185,8 @@ TEST_F(OptionGrammar, NumbersAndTimesWithTheirMessages)
         {"ratio", "2.5", true, ""},
         {"ratio", "2.5x", false, "Expected number for ratio but found: 2.5x\n"},
         {"gain", "1e3", true, ""},
-        {"gain", "", true, ""},
+        {"gain", "", false, "Expected number for gain but found: \n"}, // empty is no 0
+        {"threads", "", false, "Expected number for threads but found: \n"},
         {"gain", "-", false, "Expected number for gain but found: -\n"},
         {"t", "1:30.5", true, ""},
         {"t", "abc", false, "Invalid duration for option t: abc\n"},
@@ -204,7 +205,7 @@ TEST_F(OptionGrammar, NumbersAndTimesWithTheirMessages)
     EXPECT_EQ(g_threads, 2000);
     EXPECT_EQ(g_size, 9007199254740992LL);
     EXPECT_FLOAT_EQ(g_ratio, 2.5f);
-    EXPECT_DOUBLE_EQ(g_gain, 0.0);
+    EXPECT_DOUBLE_EQ(g_gain, 1000.0);
     EXPECT_EQ(g_duration, 90500000);
 
     log.clear();
