@@ -676,23 +676,25 @@ public:
         return parts;
     }
 
-    /// The path in one outline, false where it is not handled.
-    bool build(const QPainterPath& path, const QTransform& transform)
+    /// The path in one outline, false where it is not handled. Each build keeps the contours
+    /// that may meet kept, the device pixels filled.
+    bool build(const QPainterPath& path, const QTransform& transform, const QRect& kept)
     {
         used_ = 1;
-        grow();
+        grow(kept);
         return parts_[0].build(path, transform);
     }
 
     /// The shapes in runs, each in an outline of its own, on several threads when they are many.
-    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform)
+    bool build(const math::bezier::MultiBezier& shapes, const QTransform& transform,
+               const QRect& kept)
     {
         const std::span<const math::bezier::Bezier> all(shapes.beziers().constData(),
                                                         shapes.beziers().size());
         std::size_t points = 0;
         for ( const math::bezier::Bezier& bezier : all )
             points += std::size_t(bezier.points().size());
-        return build_in_runs(qsizetype(all.size()), helpers_for(points),
+        return build_in_runs(qsizetype(all.size()), helpers_for(points), kept,
                              [&](Outline& outline, qsizetype first, qsizetype last) {
                                  return outline.build(
                                      all.subspan(std::size_t(first), std::size_t(last - first)),
@@ -702,17 +704,17 @@ public:
 
     /// Shapes made as they are taken, in runs of items on several threads where the feed
     /// allows it and they are many.
-    bool build(const ShapeFeed& shapes, const QTransform& transform)
+    bool build(const ShapeFeed& shapes, const QTransform& transform, const QRect& kept)
     {
         const int helpers = shapes.any_thread ? helpers_for(shapes.count * points_per_item) : 0;
         if ( shapes.add_outline )
-            return build_in_runs(qsizetype(shapes.count), helpers,
+            return build_in_runs(qsizetype(shapes.count), helpers, kept,
                                  [&](Outline& outline, qsizetype first, qsizetype last) {
                                      return outline.build_each(std::size_t(first),
                                                                std::size_t(last),
                                                                shapes.add_outline, transform);
                                  });
-        return build_in_runs(qsizetype(shapes.count), helpers,
+        return build_in_runs(qsizetype(shapes.count), helpers, kept,
                              [&](Outline& outline, qsizetype first, qsizetype last) {
                                  return outline.build_fed(
                                      [&](const ShapeFeed::Take& take) {
@@ -742,12 +744,12 @@ private:
      * Shapes are subpaths of their own, so the runs' outlines give the pixels of one.
      */
     template <class BuildRun>
-    bool build_in_runs(qsizetype items, int helpers, const BuildRun& build_run)
+    bool build_in_runs(qsizetype items, int helpers, const QRect& kept, const BuildRun& build_run)
     {
         used_ = helpers <= 0
                     ? 1
                     : int(std::min<qsizetype>(std::max<qsizetype>(items, 1), 4 * (helpers + 1)));
-        grow();
+        grow(kept);
         if ( used_ == 1 )
             return build_run(parts_[0], 0, items);
         std::atomic<bool> built = true;
@@ -758,10 +760,13 @@ private:
         return built;
     }
 
-    void grow()
+    /// Outlines enough for the runs in use, each keeping the contours that may meet kept.
+    void grow(const QRect& kept)
     {
         if ( parts_.size() < std::size_t(used_) )
             parts_.resize(std::size_t(used_));
+        for ( int i = 0; i < used_; i++ )
+            parts_[std::size_t(i)].keep_within(kept);
     }
 
     std::vector<Outline> parts_;
@@ -1243,7 +1248,7 @@ bool fill_directly(QPainter* painter, const Geometry& geometry, Qt::FillRule rul
     }
 
     OutlineParts& outlines = OutlineParts::of_this_thread();
-    if ( !outlines.build(geometry, painter->deviceTransform()) )
+    if ( !outlines.build(geometry, painter->deviceTransform(), target->area) )
         return false;
 
     const bool odd_even = rule == Qt::OddEvenFill;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QPainterPath>
+#include <QRect>
 #include <QTransform>
 
 #include "editor/core/math/bezier/bezier.hpp"
@@ -178,10 +179,44 @@ private:
     double m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1, dx_ = 0, dy_ = 0;
 };
 
+/// A box on the device, in pixels.
+struct DeviceBox
+{
+    double left, right, top, bottom;
+
+    void add(Point point)
+    {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+        bottom = std::max(bottom, point.y);
+    }
+
+    bool meets(const DeviceBox& other) const
+    {
+        return left <= other.right && right >= other.left && top <= other.bottom &&
+               bottom >= other.top;
+    }
+};
+
 /// A path's closed contours as device points in 1/256 of a pixel.
 class Outline
 {
 public:
+    /**
+     * The device pixels the fills built after this paint (empty, as at first, for none
+     * given): a contour that reaches beyond the coordinates handled here is left out where its
+     * box misses them, and it adds nothing to their coverage, since a closed contour's cover
+     * sums to zero along every row; where it meets them the fill declines.
+     */
+    void keep_within(const QRect& pixels)
+    {
+        // A pixel more each way, for the coverage of a cell on the edge.
+        keeps_ = !pixels.isEmpty();
+        kept_ = {double(pixels.left() - 1), double(pixels.right() + 2), double(pixels.top() - 1),
+                 double(pixels.bottom() + 2)};
+    }
+
     /// False when a point is not finite or lies beyond the coordinates handled here.
     bool build(const QPainterPath& path, const QTransform& transform)
     {
@@ -281,10 +316,12 @@ public:
         end_contour();
         start_ = count_;
         const bool box = map_.axes_apart() && is_box(corners);
-        // Past a point that does not fit the fill declines, whatever else is added.
-        fits_ = fits_ && map_.specialised([&](const auto& map) {
-            return box ? add_box(corners, map) : add_closed(corners, map);
-        });
+        // A corner beyond the coordinates handled here goes in as the bezier does, which
+        // leaves out a contour far off the kept pixels.
+        if ( !map_.specialised([&](const auto& map) {
+                 return box ? add_box(corners, map) : add_closed(corners, map);
+             }) )
+            return add_polygon_bezier(corners);
         last_ = {corners[0].x(), corners[0].y()};
         return true;
     }
@@ -297,10 +334,11 @@ public:
         made.threshold = threshold_;
         made.points.clear();
         const bool fitted_before = fits_;
+        const std::size_t far_before = far_contours_;
         recording_ = &made.points;
         made.declined = !add_shape<true>(bezier);
         recording_ = nullptr;
-        faithful = fitted_before && fits_;
+        faithful = fitted_before && fits_ && far_contours_ == far_before;
         return !made.declined;
     }
 
@@ -538,6 +576,8 @@ private:
         last_ = {0, 0};
         start_ = 0;
         fits_ = true;
+        far_ = false;
+        far_contours_ = 0;
         bounds_ = {};
     }
 
@@ -572,7 +612,7 @@ private:
     template <bool record = false>
     void cubic_to(Point handle_out, Point handle_in, Point end)
     {
-        if ( count_ <= start_ )
+        if ( count_ <= start_ && !far_ )
             return;
         flattened_.clear();
         flatten(
@@ -598,7 +638,7 @@ private:
             return;
         if ( flattens_to_end(x1, y1, end) )
         {
-            if ( count_ > start_ )
+            if ( count_ > start_ || far_ )
                 add<record>(end.x(), end.y());
             return;
         }
@@ -623,12 +663,44 @@ private:
     {
         if constexpr ( record )
             recording_->push_back({x, y});
-        const Point device = map_(x, y);
-        fits_ = fits_ && within_device(device);
         if ( !fits_ )
             return;
+        const Point device = map_(x, y);
+        if ( far_ || !within_device(device) ) [[unlikely]]
+            return add_far(device, {x, y});
         push(fixed(device));
         last_ = {x, y};
+    }
+
+    /// A point of a contour that reaches beyond the coordinates handled here: only the box
+    /// around the contour is kept, to tell at its end whether it meets the kept pixels.
+    [[gnu::noinline]] void add_far(Point device, Point point)
+    {
+        if ( !std::isfinite(device.x) || !std::isfinite(device.y) )
+        {
+            fits_ = false;
+            return;
+        }
+        if ( !far_ )
+        {
+            far_ = true;
+            far_box_ = {device.x, device.x, device.y, device.y};
+            for ( std::size_t i = start_; i < count_; i++ )
+                far_box_.add({double(points_[i].x) / one_pixel, double(points_[i].y) / one_pixel});
+            count_ = start_;
+        }
+        far_box_.add(device);
+        last_ = point;
+    }
+
+    /// Ends a contour that reached beyond the coordinates handled here: left out where it
+    /// misses the kept pixels, else the fill declines.
+    [[gnu::noinline]] void end_far_contour()
+    {
+        far_ = false;
+        far_contours_++;
+        fits_ = fits_ && keeps_ && !far_box_.meets(kept_);
+        count_ = start_;
     }
 
     [[gnu::always_inline]] static bool within_device(Point device)
@@ -648,7 +720,9 @@ private:
     /// before was closed as it was added), which costs a comparison here.
     [[gnu::always_inline]] void end_contour()
     {
-        if ( count_ != start_ )
+        if ( far_ ) [[unlikely]]
+            end_far_contour();
+        else if ( count_ != start_ )
             end_open_contour();
     }
 
@@ -699,6 +773,15 @@ private:
     Point last_{0, 0};
     std::size_t start_ = 0;
     bool fits_ = true;
+    /// Whether the contour begun last reaches beyond the coordinates handled here, and the
+    /// box around its points on the device where it does.
+    bool far_ = false;
+    DeviceBox far_box_;
+    /// The contours that reached beyond them since the outline was begun.
+    std::size_t far_contours_ = 0;
+    /// The device pixels the fill paints, grown by a pixel, where they were given.
+    bool keeps_ = false;
+    DeviceBox kept_;
     std::vector<Point> flattened_;
     math::bezier::Bezier scratch_;
     /// Where add_recorded writes down the points added.

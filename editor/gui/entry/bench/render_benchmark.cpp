@@ -617,6 +617,7 @@ void register_many_parts()
         {"intersected_masks/5000", "masks.json", masked_lottie(5000, 'i')},
         {"text_characters/10000", "text.svg", long_text_svg(10000)},
         {"text_characters/20000", "text.svg", long_text_svg(20000)},
+        {"text_characters/200000", "text.svg", long_text_svg(200000)},
     };
     for ( const auto& [name, file, input] : inputs )
         benchmark::RegisterBenchmark(

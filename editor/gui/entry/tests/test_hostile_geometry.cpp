@@ -187,6 +187,50 @@ TEST(HostileGeometry, IsDrawnWithoutWhatLiesBeyondReach)
     }
 }
 
+namespace {
+
+/// Runs the file's render within its budget of cores and address space, and checks what it
+/// wrote and said.
+void expect_within_budget(const Budgeted& file)
+{
+    SCOPED_TRACE(file.name);
+    Sandbox box;
+    box.address_space_limit = file.address_space;
+    // Each thread's own heap reserves address space it may never use: two keep what the
+    // run takes close to what it allocates.
+    box.extra_environment["MALLOC_ARENA_MAX"] = "2";
+    ASSERT_TRUE(write_text_file(box.path(file.name), file.contents));
+    // On its own clock: a hang ends there and fails, as a crash does.
+    const RunResult result =
+        box.run_all({{"timeout", QStringList{"120", taskset_path()} + cores_arguments(file.cores) +
+                                     QStringList{file.name} + file.render}},
+                    1)
+            .front();
+    EXPECT_EQ(result.exit_code, file.exit_code) << result.err.toStdString();
+    if ( !file.message.isEmpty() )
+    {
+        EXPECT_EQ(result.err.count(file.message), 1) << result.err.toStdString();
+    }
+    EXPECT_FALSE(result.err.contains("Painter not active")) << result.err.toStdString();
+    QStringList expected = file.written;
+    expected.push_back(file.name);
+    expected.sort();
+    QStringList found = QDir(box.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, expected);
+    for ( const QString& written : file.written )
+        EXPECT_TRUE(QImageReader(box.path(written)).canRead()) << written.toStdString();
+    if ( file.everywhere.isValid() )
+    {
+        const QImage image(box.path("out.png"));
+        QImage filled(image.size(), image.format());
+        filled.fill(file.everywhere);
+        EXPECT_EQ(image, filled);
+    }
+}
+
+} // namespace
+
 // Masks, clips and translucent groups nested deep on a large canvas, from a few kilobytes of
 // file: each level holds images as large as the canvas while the ones inside it paint. Run
 // within an address space the images of every level would far exceed, on one core (the
@@ -248,43 +292,22 @@ TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
     if ( taskset_path().isEmpty() )
         GTEST_SKIP() << "taskset is not installed";
     for ( const Budgeted& file : files )
-    {
-        SCOPED_TRACE(file.name);
-        Sandbox box;
-        box.address_space_limit = file.address_space;
-        // Each thread's own heap reserves address space it may never use: two keep what the
-        // run takes close to what it allocates.
-        box.extra_environment["MALLOC_ARENA_MAX"] = "2";
-        ASSERT_TRUE(write_text_file(box.path(file.name), file.contents));
-        // On its own clock: a hang ends there and fails, as a crash does.
-        const RunResult result =
-            box.run_all(
-                   {{"timeout", QStringList{"120", taskset_path()} + cores_arguments(file.cores) +
-                                    QStringList{file.name} + file.render}},
-                   1)
-                .front();
-        EXPECT_EQ(result.exit_code, file.exit_code) << result.err.toStdString();
-        if ( !file.message.isEmpty() )
-        {
-            EXPECT_EQ(result.err.count(file.message), 1) << result.err.toStdString();
-        }
-        EXPECT_FALSE(result.err.contains("Painter not active")) << result.err.toStdString();
-        QStringList expected = file.written;
-        expected.push_back(file.name);
-        expected.sort();
-        QStringList found = QDir(box.dir.path()).entryList(QDir::Files | QDir::Hidden);
-        found.sort();
-        EXPECT_EQ(found, expected);
-        for ( const QString& written : file.written )
-            EXPECT_TRUE(QImageReader(box.path(written)).canRead()) << written.toStdString();
-        if ( file.everywhere.isValid() )
-        {
-            const QImage image(box.path("out.png"));
-            QImage filled(image.size(), image.format());
-            filled.fill(file.everywhere);
-            EXPECT_EQ(image, filled);
-        }
-    }
+        expect_within_budget(file);
 }
 
+// A line of text reaching far past the page is filled for the part of it on the page alone:
+// its glyphs far off hold no copies of their outlines while it paints.
+TEST(HostileGeometry, LongLineOfTextStaysWithinItsBudget)
+{
+    if ( taskset_path().isEmpty() )
+        GTEST_SKIP() << "taskset is not installed";
+    expect_within_budget({"long_text.svg",
+                          long_text_svg(20000),
+                          {"-r", "out.png"},
+                          1,
+                          2048 * mebibyte,
+                          0,
+                          {},
+                          {"out.png"}});
+}
 } // namespace kelvane::gui::test

@@ -616,6 +616,62 @@ TEST(PathRasterizer, FillsOutlinesAcrossBandsAsThePainterDoes)
         }
 }
 
+// A path whose contours reach far past the coordinates the fill handles (a long line of
+// text, say) is filled directly where those contours miss the image, with the pixels the
+// painter gives the contours on it; a far contour over the image leaves the path to the
+// painter.
+TEST(PathRasterizer, FillsPathsReachingFarPastTheImage)
+{
+    const QSize size(120, 80);
+    struct Case
+    {
+        const char* name;
+        QPainterPath far;
+        bool directly;
+    };
+    const auto box = [](double x, double y, double w, double h) {
+        QPainterPath path;
+        path.addRect(x, y, w, h);
+        return path;
+    };
+    const auto ellipse = [](double x, double y, double w, double h) {
+        QPainterPath path;
+        path.addEllipse(x, y, w, h);
+        return path;
+    };
+    const std::vector<Case> cases = {
+        {"right", ellipse(2e6, 10, 30, 30), true},
+        {"left", box(-3e6, 10, 50, 50), true},
+        {"above and below", box(5, -1e7, 20, 10) + ellipse(5, 5e5, 10, 10), true},
+        {"starting near, reaching far", box(130, 10, 1e6, 20), true},
+        {"across the image", box(-1e6, 20, 2e6, 10), false},
+        {"beyond a double's reach", box(1e300, 0, 1e300, 10), true},
+    };
+    QRandomGenerator rng(7);
+    for ( const Case& c : cases )
+        for ( Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
+        {
+            const QImage under = background(QImage::Format_ARGB32_Premultiplied, size, rng);
+            QPainterPath near;
+            near.addEllipse(10, 10, 70, 50);
+            near.addRect(40, 20, 70, 50);
+            near.setFillRule(rule);
+            QPainterPath path = near;
+            path.addPath(c.far);
+            path.setFillRule(rule);
+            const QTransform transform = QTransform::fromScale(1.25, 0.8).translate(-3.5, 2.25);
+            const QBrush brush(QColor(20, 120, 220, 200));
+            const Painted painted = paint_both(under, path, transform, brush, 0.9);
+            EXPECT_EQ(painted.filled_directly, c.directly) << c.name;
+            if ( !painted.filled_directly )
+                continue;
+            const Painted near_only = paint_both(under, near, transform, brush, 0.9);
+            EXPECT_TRUE(painted.directly == near_only.by_painter)
+                << c.name << " differs by up to "
+                << largest_difference(painted.directly, near_only.by_painter);
+        }
+}
+
 /// What a paint event may expose: one rectangle up to `most`, each inside the image, across
 /// its edges or past them, apart, touching or overlapping.
 QRegion random_exposed(QRandomGenerator& rng, QSize size, int most = 3)

@@ -256,7 +256,13 @@ QRectF TextShape::local_bounding_rect(FrameTime t) const
 void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out,
                            const QTransform& transform) const
 {
-    math::bezier::MultiBezier beziers = math::bezier::MultiBezier::from_painter_path(shape_data(t));
+    // Moved into place after it is made, as the path would be moved before: no copy of the
+    // whole outline beside the one kept.
+    math::bezier::MultiBezier beziers =
+        math::bezier::MultiBezier::from_painter_path(untranslated_path(t));
+    if ( !path.get() )
+        beziers.transform(
+            QTransform::fromTranslate(position.get_at(t).x(), position.get_at(t).y()));
     if ( !transform.isIdentity() )
         beziers.transform(transform);
     for ( const math::bezier::Bezier& bezier : beziers )
