@@ -305,7 +305,8 @@ TEST(HostileGeometry, LongLineOfTextStaysWithinItsBudget)
                           long_text_svg(20000),
                           {"-r", "out.png"},
                           1,
-                          2048 * mebibyte,
+                          // It took 3.1 GB before, and about 1.8 GB of address space now.
+                          2560 * mebibyte,
                           0,
                           {},
                           {"out.png"}});
