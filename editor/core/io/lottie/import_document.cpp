@@ -143,9 +143,9 @@ bool convex_once_round(const std::vector<QPointF>& points)
 /// full strength: what it leaves is the same as what the outside of it takes away.
 bool cuts_by_outside(const QJsonObject& mask)
 {
-    const QJsonObject opacity = mask[QLatin1String("o")].toObject();
-    if ( LottieImporterState::animated(opacity) ||
-         opacity[QLatin1String("k")].toDouble(100) != 100 ||
+    // Keyframes, or a value other than a plain number, are no full strength to rely on.
+    const QJsonValue opacity = mask[QLatin1String("o")].toObject()[QLatin1String("k")];
+    if ( !(opacity.isUndefined() || (opacity.isDouble() && opacity.toDouble() == 100)) ||
          nonzero(mask[QLatin1String("x")].toObject()) )
         return false;
     return convex_once_round(still_outline_controls(mask));
