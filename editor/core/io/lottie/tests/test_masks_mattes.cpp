@@ -47,6 +47,10 @@ const QByteArray left_half = outline(0, 0, 50, 100);
 /// against that rectangle, so the inverted cases use this one.
 const QByteArray left_half_reversed = outline(50, 0, 0, 100);
 const QByteArray top_half = outline(0, 0, 100, 50);
+/// A circle of radius 45 round the middle, of four curves.
+const QByteArray circle =
+    R"({"k":{"c":true,"v":[[95,50],[50,95],[5,50],[50,5]],)"
+    R"("i":[[0,-24.85],[24.85,0],[0,24.85],[-24.85,0]],"o":[[0,24.85],[-24.85,0],[0,-24.85],[24.85,0]]}})";
 
 /// A complete layer transform (lottie-web reads every part), moved by (x, 0).
 QByteArray transform(int x = 0)
@@ -153,6 +157,11 @@ std::vector<MaskCase> mask_cases()
          file_of(masked({mask("a", false, left_half), mask("s", false, top_half)})), "00100"},
         {"AddThenIntersect",
          file_of(masked({mask("a", false, left_half), mask("i", false, top_half)})), "10000"},
+        // Intersections with convex outlines, one of curves, in a row.
+        {"AddThenIntersectTwice",
+         file_of(masked(
+             {mask("a", false, left_half), mask("i", false, top_half), mask("i", false, circle)})),
+         "10000"},
         {"AddAndAdd", file_of(masked({mask("a", false, left_half), mask("a", false, top_half)})),
          "11100"},
         {"SubtractTwice",
