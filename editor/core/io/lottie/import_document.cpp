@@ -1,5 +1,7 @@
 // The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include <QCoreApplication>
@@ -68,6 +70,108 @@ bool nonzero(const QJsonObject& value)
 QJsonArray take_array(QJsonObject& object, const char* key)
 {
     return object.take(QLatin1String(key)).toArray();
+}
+
+/// The control points of a mask's outline in order round it (each vertex between its
+/// tangents); empty when the outline moves, is open or cannot be read.
+std::vector<QPointF> still_outline_controls(const QJsonObject& mask)
+{
+    const QJsonObject outline = mask[QLatin1String("pt")].toObject();
+    if ( LottieImporterState::animated(outline) )
+        return {};
+    const QJsonObject bezier = outline[QLatin1String("k")].toObject();
+    const QJsonArray vertices = bezier[QLatin1String("v")].toArray();
+    const QJsonArray in = bezier[QLatin1String("i")].toArray();
+    const QJsonArray out = bezier[QLatin1String("o")].toArray();
+    if ( !bezier[QLatin1String("c")].toBool() || vertices.size() < 3 ||
+         in.size() != vertices.size() || out.size() != vertices.size() )
+        return {};
+    const auto point = [](const QJsonValue& value) {
+        const QJsonArray xy = value.toArray();
+        return QPointF(xy[0].toDouble(), xy[1].toDouble());
+    };
+    std::vector<QPointF> controls;
+    for ( qsizetype k = 0; k < vertices.size(); k++ )
+    {
+        const QPointF vertex = point(vertices[k]);
+        controls.push_back(vertex + point(in[k]));
+        controls.push_back(vertex);
+        controls.push_back(vertex + point(out[k]));
+    }
+    return controls;
+}
+
+/// Whether the points, in order, make a convex polygon that goes round once. An outline of
+/// such control points crosses no line more often than they do: it is convex too, and its
+/// inside is the same by either fill rule.
+bool convex_once_round(const std::vector<QPointF>& points)
+{
+    std::vector<QPointF> edges;
+    for ( std::size_t k = 0; k < points.size(); k++ )
+    {
+        const QPointF edge = points[(k + 1) % points.size()] - points[k];
+        if ( std::abs(edge.x()) + std::abs(edge.y()) > 1e-9 )
+            edges.push_back(edge);
+    }
+    if ( edges.size() < 3 )
+        return false;
+    double turned = 0;
+    int side = 0;
+    for ( std::size_t k = 0; k < edges.size(); k++ )
+    {
+        const QPointF& a = edges[k];
+        const QPointF& b = edges[(k + 1) % edges.size()];
+        const double cross = a.x() * b.y() - a.y() * b.x();
+        const double dot = QPointF::dotProduct(a, b);
+        if ( std::abs(cross) <= 1e-9 * (std::abs(dot) + 1e-9) )
+        {
+            // Straight on adds no turn; turning back is no convex outline.
+            if ( dot < 0 )
+                return false;
+            continue;
+        }
+        const int turn = cross > 0 ? 1 : -1;
+        if ( side != 0 && turn != side )
+            return false;
+        side = turn;
+        turned += std::atan2(cross, dot);
+    }
+    return std::abs(std::abs(turned) - 2 * M_PI) < 1e-6;
+}
+
+/// Whether an intersecting mask keeps the inside of a convex outline that stays still, at
+/// full strength: what it leaves is the same as what the outside of it takes away.
+bool cuts_by_outside(const QJsonObject& mask)
+{
+    // Keyframes, or a value other than a plain number, are no full strength to rely on.
+    const QJsonValue opacity = mask[QLatin1String("o")].toObject()[QLatin1String("k")];
+    if ( !(opacity.isUndefined() || (opacity.isDouble() && opacity.toDouble() == 100)) ||
+         nonzero(mask[QLatin1String("x")].toObject()) )
+        return false;
+    return convex_once_round(still_outline_controls(mask));
+}
+
+/// A rectangle round all that still outlines, unexpanded, can show, wide enough that no pixel
+/// on its edge touches them at any size they are drawn at; none when one moves or grows.
+std::optional<QRectF> room_around(const std::vector<QJsonObject>& masks)
+{
+    if ( masks.empty() )
+        return std::nullopt;
+    QPointF low(qInf(), qInf());
+    QPointF high(-qInf(), -qInf());
+    for ( const QJsonObject& mask : masks )
+    {
+        const std::vector<QPointF> controls = still_outline_controls(mask);
+        if ( controls.empty() || nonzero(mask[QLatin1String("x")].toObject()) )
+            return std::nullopt;
+        for ( const QPointF& point : controls )
+        {
+            low = QPointF(std::min(low.x(), point.x()), std::min(low.y(), point.y()));
+            high = QPointF(std::max(high.x(), point.x()), std::max(high.y(), point.y()));
+        }
+    }
+    const double margin = 1 + std::max(high.x() - low.x(), high.y() - low.y()) / 2;
+    return QRectF(low, high).adjusted(-margin, -margin, margin, margin);
 }
 
 } // namespace
@@ -683,12 +787,16 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
     // take away, intersects keep the overlap. The model clips a layer to the union of its
     // mask child, inverted or not; a layer inside it clips again. So a run of plain adds is
     // one clip, and each subtract or intersect after it one more masked layer inside.
-    struct Step
-    {
-        std::vector<QJsonObject> masks;
-        bool inverted = false;
+    std::vector<MaskStep> steps;
+    // An inverted step right inside a plain one shows only within that one's outlines: in a
+    // rectangle round them, what lies outside a convex outline is what an intersection with
+    // it takes away, so a row of intersections joins that step's one inverted clip too.
+    const auto push_step = [&steps](const QJsonObject& mask, bool inverted, bool outside) {
+        MaskStep step{{mask}, {outside}, inverted, {}};
+        if ( inverted && !steps.empty() && !steps.back().inverted )
+            step.around = room_around(steps.back().masks);
+        steps.push_back(std::move(step));
     };
-    std::vector<Step> steps;
     bool approximated = false;
     for ( const QJsonValue& value : masks )
     {
@@ -709,25 +817,39 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
         if ( nonzero(mask[QLatin1String("f")].toObject()) )
             warning_once(tr("Mask feather is not supported, drawn with a hard edge"), layer_json);
 
+        const bool takes_away = mode == QLatin1String("s") ? !inverted : inverted;
         if ( steps.empty() )
-            steps.push_back({{mask}, mode == QLatin1String("s") ? !inverted : inverted});
+        {
+            push_step(mask, takes_away, false);
+        }
         else if ( mode == QLatin1String("a") )
         {
             // A union after an intersection, or with an inverted mask, has no nesting.
             if ( steps.size() > 1 || steps[0].inverted || inverted )
                 approximated = true;
-            steps.back().masks.push_back(mask);
+            steps.back().add(mask, false);
         }
-        else if ( const bool takes_away = mode == QLatin1String("s") ? !inverted : inverted;
-                  takes_away && steps.back().inverted )
+        else if ( takes_away && steps.back().inverted )
         {
             // Masks that take away what they cover, one after the other, leave the product of
             // what each leaves: what one inverted clip of them all leaves, as they paint over
             // each other. One clip for the row, rather than a layer inside a layer for each.
-            steps.back().masks.push_back(mask);
+            steps.back().add(mask, false);
+        }
+        else if ( !takes_away && cuts_by_outside(mask) && steps.back().inverted &&
+                  steps.back().around )
+        {
+            steps.back().add(mask, true);
+        }
+        else if ( !takes_away && cuts_by_outside(mask) && !steps.back().inverted &&
+                  room_around(steps.back().masks) )
+        {
+            push_step(mask, true, true);
         }
         else
-            steps.push_back({{mask}, takes_away});
+        {
+            push_step(mask, takes_away, false);
+        }
     }
     if ( approximated )
         warning_once(
@@ -739,9 +861,9 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
     // all. In one batch, each hears of them once.
     const model::VisualNode::BoundsBatch batch;
     model::Layer* current = layer;
-    for ( const Step& step : steps )
+    for ( const MaskStep& step : steps )
     {
-        load_mask_step(current, step.masks, step.inverted);
+        load_mask_step(current, step);
         auto inner = std::make_unique<model::Layer>(document);
         inner->name.set(layer->name.get());
         inner->animation->first_frame.set(layer->animation->first_frame.get());
@@ -751,27 +873,40 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
     return current;
 }
 
-void LottieImporterState::load_mask_step(model::Layer* masked,
-                                         const std::vector<QJsonObject>& masks, bool inverted)
+void LottieImporterState::load_mask_step(model::Layer* masked, const MaskStep& step)
 {
     masked->mask->mask.set(model::MaskSettings::Alpha);
-    masked->mask->inverted.set(inverted);
+    masked->mask->inverted.set(step.inverted);
     auto clip = append<model::Group>(masked->shapes, document);
     current_node = clip;
     document->set_best_name(clip, tr("Clip"));
 
-    if ( masks.size() == 1 )
-    {
-        load_mask(masks[0], clip);
-        return;
-    }
-    for ( const QJsonObject& mask : masks )
+    const auto load = [&](std::size_t index, model::Group* group) {
+        load_mask(step.masks[index], group);
+        if ( step.outside[index] )
+            load_outside(*step.around, group);
+    };
+    if ( step.masks.size() == 1 )
+        return load(0, clip);
+    for ( std::size_t index = 0; index < step.masks.size(); index++ )
     {
         auto group = append<model::Group>(clip->shapes, document);
         current_node = group;
         document->set_best_name(group, tr("Clip"));
-        load_mask(mask, group);
+        load(index, group);
     }
+}
+
+void LottieImporterState::load_outside(const QRectF& around, model::Group* group)
+{
+    // The fill of a mask comes first in its group: by the even-odd rule, over the rectangle
+    // and the outline, it covers the rectangle outside the outline.
+    static_cast<model::Fill*>(group->shapes[0])->fill_rule.set(model::Fill::EvenOdd);
+    auto rect = append<model::Rect>(group->shapes, document);
+    current_node = rect;
+    document->set_best_name(rect, {});
+    rect->position.set(around.center());
+    rect->size.set(around.size());
 }
 
 void LottieImporterState::load_mask(const QJsonObject& json, model::Group* group)

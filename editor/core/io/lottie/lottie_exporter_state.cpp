@@ -29,6 +29,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/styler.hpp"
@@ -203,10 +204,36 @@ bool opaque_fill(const model::Fill* fill)
            fill->color.keyframe_count() == 0 && fill->color.get().alpha() == 255;
 }
 
+/// An outline of a mask, or what lies outside it within a rectangle round the rest.
+struct MaskPath
+{
+    model::Path* path;
+    bool outside;
+};
+
+/// The outline of a group that covers what lies outside it within a rectangle: an opaque
+/// even-odd fill over the rectangle and the outline alone, as the reader makes of a mask
+/// that intersects.
+model::Path* outside_outline(const model::Group* group)
+{
+    std::vector<model::ShapeElement*> shown;
+    for ( model::ShapeElement* child : group->shapes )
+        if ( child->visible.get() )
+            shown.push_back(child);
+    auto fill = shown.size() == 3 ? qobject_cast<model::Fill*>(shown[0]) : nullptr;
+    if ( !fill || fill->fill_rule.get() != model::Fill::EvenOdd || !opaque_fill(fill) )
+        return nullptr;
+    auto path = qobject_cast<model::Path*>(shown[1]);
+    auto rect = qobject_cast<model::Rect*>(shown[2]);
+    if ( !path || !rect || !rect->geometry_still() || rect->rounded.get() != 0 )
+        return nullptr;
+    return path;
+}
+
 /// The outlines a mask child is made of: a bare path, or groups that stay in place holding
 /// paths after an opaque fill (a group without a fill has no area, so it clips everything
 /// away; a translucent or graded fill covers only partly, which a track matte keeps).
-bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>& paths,
+bool collect_mask_paths(model::ShapeElement* element, std::vector<MaskPath>& paths,
                         bool filled = true)
 {
     if ( !element->visible.get() )
@@ -215,7 +242,7 @@ bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>&
     {
         if ( !filled )
             return false;
-        paths.push_back(path);
+        paths.push_back({path, false});
         return true;
     }
     auto group = qobject_cast<model::Group*>(element);
@@ -223,6 +250,11 @@ bool collect_mask_paths(model::ShapeElement* element, std::vector<model::Path*>&
          !identity_transform(group->transform.get()) || group->opacity.keyframe_count() > 0 ||
          group->opacity.get() != 1 )
         return false;
+    if ( model::Path* outside = outside_outline(group) )
+    {
+        paths.push_back({outside, true});
+        return true;
+    }
     bool fill_seen = false;
     for ( model::ShapeElement* child : group->shapes )
     {
@@ -432,23 +464,26 @@ QCborMap LottieExporterState::convert_single_layer(LayerType type, model::ShapeE
 bool LottieExporterState::fold_masks(model::Layer* layer, QCborArray& masks,
                                      std::vector<model::ShapeElement*>& content)
 {
-    std::vector<model::Path*> paths;
+    std::vector<MaskPath> paths;
     if ( layer->shapes.size() < 2 || !collect_mask_paths(layer->shapes[0], paths) || paths.empty() )
         return false;
     // Lottie masks combine one after the other: the first layer of masks unites its outlines
     // (an inverted one takes each away from the whole), a nested one can only intersect, or
-    // take each of its outlines away in turn, which takes away their union.
+    // take each of its outlines away in turn, which takes away their union. Taking away what
+    // lies outside an outline, inside a layer of masks, intersects with it.
     const bool nested = !masks.isEmpty();
     const bool inverted = layer->mask->inverted.get();
     if ( nested && paths.size() > 1 && !inverted )
         return false;
     const char* mode = nested ? (inverted ? "s" : "i") : (inverted ? "s" : "a");
     QCborArray combined = masks;
-    for ( model::Path* path : paths )
+    for ( const auto& [path, outside] : paths )
     {
+        if ( outside && !(nested && inverted) )
+            return false;
         QCborMap mask;
         mask[QLatin1String("nm")] = path->name.get();
-        mask[QLatin1String("mode")] = QString::fromLatin1(mode);
+        mask[QLatin1String("mode")] = QString::fromLatin1(outside ? "i" : mode);
         mask[QLatin1String("inv")] = false;
         mask[QLatin1String("pt")] = convert_animated(&path->shape, {});
         mask[QLatin1String("o")] = fake_animated(100);

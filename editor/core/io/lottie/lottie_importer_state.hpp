@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QRectF>
 #include <QStringList>
 #include <QVarLengthArray>
 
@@ -75,6 +76,25 @@ private:
     QStringList extra;
 };
 
+/// Masks of a layer that clip together, as one masked layer's clip: united, or inverted so
+/// that each takes away what it covers (or what lies outside it within `around`).
+struct MaskStep
+{
+    std::vector<QJsonObject> masks;
+    /// For each mask, whether the clip holds what lies outside it rather than its inside.
+    std::vector<bool> outside;
+    bool inverted = false;
+    /// Where an inverted step sits right inside a plain one: a rectangle round all that one
+    /// can show.
+    std::optional<QRectF> around;
+
+    void add(const QJsonObject& mask, bool cut_outside)
+    {
+        masks.push_back(mask);
+        outside.push_back(cut_outside);
+    }
+};
+
 /// The reader of one load_json call: Lottie JSON into a document.
 class LottieImporterState
 {
@@ -96,8 +116,10 @@ public:
     std::unique_ptr<model::PreCompLayer> load_precomp_layer(const QJsonObject& json);
     model::Layer* load_masks(model::Layer* layer, const QJsonArray& masks,
                              const QJsonObject& layer_json);
-    /// Masks a layer by a clip of the masks, the first of its children.
-    void load_mask_step(model::Layer* masked, const std::vector<QJsonObject>& masks, bool inverted);
+    /// Masks a layer by a clip of the step's masks, the first of its children.
+    void load_mask_step(model::Layer* masked, const MaskStep& step);
+    /// Turns the mask loaded into the group into what lies outside it within the rectangle.
+    void load_outside(const QRectF& around, model::Group* group);
     void load_mask(const QJsonObject& json, model::Group* group);
 
     void load_fonts(const QJsonArray& list);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QColor>
 #include <QGradientStops>
+#include <QRectF>
 
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
@@ -16,6 +18,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/styles/styler.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 
 namespace kelvane::io::svg::detail {
 
@@ -177,6 +180,45 @@ Hiding hiding_of(const model::ShapeElement* element)
     return black ? Hiding::Blank : Hiding::Covering;
 }
 
+/// Whether nothing in the object, nor in the objects it holds, has keyframes.
+bool still(const model::Object* object)
+{
+    for ( const model::BaseProperty* property : object->properties() )
+    {
+        const model::PropertyTraits traits = property->traits();
+        if ( traits.has(model::PropertyTraits::Animated) &&
+             static_cast<const model::AnimatableBase*>(property)->animated() )
+            return false;
+        if ( traits.type != model::PropertyTraits::Object )
+            continue;
+        if ( traits.has(model::PropertyTraits::List) )
+        {
+            for ( const QVariant& item : property->value().toList() )
+                if ( auto held = qobject_cast<const model::Object*>(item.value<QObject*>());
+                     held && !still(held) )
+                    return false;
+        }
+        else if ( auto sub = dynamic_cast<const model::SubObjectPropertyBase*>(property);
+                  sub && sub->sub_object() && !still(sub->sub_object()) )
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Where a still element paints in the list's coordinates, with the room its edges take in
+/// pixels: two such areas apart share no pixel. None for an element that moves.
+std::optional<QRectF> still_area(const model::ShapeElement* element)
+{
+    if ( !still(element) )
+        return std::nullopt;
+    const std::optional<QRectF> painted = element->painted_area(0);
+    if ( !painted )
+        return std::nullopt;
+    return element->local_transform_matrix(0).mapRect(*painted);
+}
+
 bool convert_list(model::ShapeListProperty& shapes, int first, const AddLayer& add_layer);
 
 /// Turns one element of a luminance mask, and what it holds, into what covers alike by alpha.
@@ -202,7 +244,9 @@ bool convert_element(model::ShapeElement* element, const AddLayer& add_layer)
  * layer whose inverted mask is a copy of it, and so cover only around it. Elements under
  * several such ones sit in as many layers, one inside the other. Black ones in a row cover
  * nothing themselves and share one layer, whose mask holds a copy of each: the coverage of
- * such a union is the product of theirs, as layers one inside the other would give.
+ * such a union is the product of theirs, as layers one inside the other would give. A grey
+ * one joins the row too while nothing after it in the row touches its pixels: it paints
+ * over the shared layer what it would over its own, as nothing over it cuts it out.
  *
  * The list is rebuilt from the bottom up, each element moved once, so that the work grows with
  * the number of elements however many of them cut out.
@@ -225,14 +269,23 @@ public:
             level.push_back(std::move(element));
             return;
         }
+        // What a covering one paints must be cut out by the shapes over it that touch it.
+        const std::optional<QRectF> area =
+            covered.empty() && hiding == Hiding::Blank ? std::nullopt : still_area(element.get());
+        if ( !covered.empty() && (!area || touches_covered(*area)) )
+            cut();
         // The copy keeps the colours it had: its mask covers by alpha alone.
         std::unique_ptr<model::Object> copy = element->clone_impl();
         cutters.emplace_back(static_cast<model::ShapeElement*>(copy.release()));
         plain = convert_element(element.get(), add_layer) && plain;
         hiders.push_back(std::move(element));
-        // What it paints must be cut out by those over it in turn.
         if ( hiding == Hiding::Covering )
-            cut();
+        {
+            if ( area && covered.size() < max_covered )
+                covered.push_back(*area);
+            else
+                cut();
+        }
     }
 
     /// Puts the elements back into the list, as they lie now; whether all were turned.
@@ -246,9 +299,20 @@ public:
     }
 
 private:
+    /// Each shape placed in a row is held against the covering ones before it in the row: a
+    /// row breaks off after so many, so that the work stays linear in the shapes.
+    static constexpr std::size_t max_covered = 256;
+
+    bool touches_covered(const QRectF& area) const
+    {
+        return std::any_of(covered.begin(), covered.end(),
+                           [&area](const QRectF& other) { return other.intersects(area); });
+    }
+
     /// Moves what is placed so far into a layer masked by the opaque ones over it.
     void cut()
     {
+        covered.clear();
         if ( cutters.empty() )
             return;
         auto under = static_cast<model::Layer*>(add_layer(&shapes));
@@ -290,6 +354,8 @@ private:
     /// The opaque elements over them, and copies of those that make the mask to cut by.
     std::vector<std::unique_ptr<model::ShapeElement>> hiders;
     std::vector<std::unique_ptr<model::ShapeElement>> cutters;
+    /// Where the covering ones among the hiders paint, which no later hider may touch.
+    std::vector<QRectF> covered;
     bool plain = true;
 };
 

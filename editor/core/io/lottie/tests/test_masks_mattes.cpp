@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -46,6 +47,10 @@ const QByteArray left_half = outline(0, 0, 50, 100);
 /// against that rectangle, so the inverted cases use this one.
 const QByteArray left_half_reversed = outline(50, 0, 0, 100);
 const QByteArray top_half = outline(0, 0, 100, 50);
+/// A circle of radius 45 round the middle, of four curves.
+const QByteArray circle =
+    R"({"k":{"c":true,"v":[[95,50],[50,95],[5,50],[50,5]],)"
+    R"("i":[[0,-24.85],[24.85,0],[0,24.85],[-24.85,0]],"o":[[0,24.85],[-24.85,0],[0,-24.85],[24.85,0]]}})";
 
 /// A complete layer transform (lottie-web reads every part), moved by (x, 0).
 QByteArray transform(int x = 0)
@@ -152,6 +157,11 @@ std::vector<MaskCase> mask_cases()
          file_of(masked({mask("a", false, left_half), mask("s", false, top_half)})), "00100"},
         {"AddThenIntersect",
          file_of(masked({mask("a", false, left_half), mask("i", false, top_half)})), "10000"},
+        // Intersections with convex outlines, one of curves, in a row.
+        {"AddThenIntersectTwice",
+         file_of(masked(
+             {mask("a", false, left_half), mask("i", false, top_half), mask("i", false, circle)})),
+         "10000"},
         {"AddAndAdd", file_of(masked({mask("a", false, left_half), mask("a", false, top_half)})),
          "11100"},
         {"SubtractTwice",
@@ -698,45 +708,76 @@ TEST(LottieMasks, WarningsComeOncePerFileNamingTheLayer)
                      "W: Red: Mask feather is not supported, drawn with a hard edge"}));
 }
 
+struct MaskRow
+{
+    QByteArray modes;
+    /// How many masked layers lie one inside the other.
+    int layers;
+};
+
+/// Imports a layer of the masks, one outline each, counts the masked layers it nests and
+/// checks that the export writes the same masks back.
+void expect_nesting(const MaskRow& row, const std::function<QByteArray(int)>& outline_of)
+{
+    const QByteArray& modes = row.modes;
+    SCOPED_TRACE(modes.toStdString());
+    QList<QByteArray> masks;
+    for ( int i = 0; i < modes.size(); i++ )
+        masks.push_back(mask(QByteArray(1, modes[i]).constData(), false, outline_of(i)));
+    auto document = import_lottie(file_of(masked(masks)));
+    model::Composition* comp = main_comp(document.get());
+    ASSERT_EQ(comp->shapes.size(), 1);
+    int layers = 0;
+    for ( auto layer = qobject_cast<model::Layer*>(comp->shapes[0]);
+          layer && layer->mask->mask.get() != model::MaskSettings::NoMask;
+          layer = qobject_cast<model::Layer*>(layer->shapes[1]) )
+        layers++;
+    EXPECT_EQ(layers, row.layers);
+
+    const QJsonObject exported = QJsonDocument::fromJson(export_lottie(comp)).object();
+    const QJsonArray written =
+        exported["layers"].toArray()[0].toObject()["masksProperties"].toArray();
+    QByteArray written_modes;
+    for ( const QJsonValue& entry : written )
+        written_modes += entry.toObject()["mode"].toString().toLatin1();
+    EXPECT_EQ(written_modes, modes);
+}
+
 // Masks that take away, one after the other, take away their union: a row of them is one
-// inverted layer however long, where each intersection is a layer inside the one before.
-// Exported, the masks come back as they were.
+// inverted layer however long. Exported, the masks come back as they were.
 TEST(LottieMasks, SubtractionsInARowShareOneLayer)
 {
-    struct Case
-    {
-        QByteArray modes;
-        int layers;
-    };
-    const Case cases[] = {
-        {"asss", 2}, {"ssss", 1}, {"aii", 3}, {"asiss", 4}, {QByteArray(40, 's'), 1},
-    };
-    for ( const Case& test : cases )
-    {
-        const QByteArray& modes = test.modes;
-        SCOPED_TRACE(modes.toStdString());
-        QList<QByteArray> masks;
-        for ( int i = 0; i < modes.size(); i++ )
-            masks.push_back(mask(QByteArray(1, modes[i]).constData(), false,
-                                 outline(i % 40, 0, i % 40 + 50, 100)));
-        auto document = import_lottie(file_of(masked(masks)));
-        model::Composition* comp = main_comp(document.get());
-        ASSERT_EQ(comp->shapes.size(), 1);
-        int layers = 0;
-        for ( auto layer = qobject_cast<model::Layer*>(comp->shapes[0]);
-              layer && layer->mask->mask.get() != model::MaskSettings::NoMask;
-              layer = qobject_cast<model::Layer*>(layer->shapes[1]) )
-            layers++;
-        EXPECT_EQ(layers, test.layers);
+    const MaskRow rows[] = {{"asss", 2}, {"ssss", 1}, {QByteArray(40, 's'), 1}};
+    for ( const MaskRow& row : rows )
+        expect_nesting(row, [](int i) { return outline(i % 40, 0, i % 40 + 50, 100); });
+}
 
-        const QJsonObject exported = QJsonDocument::fromJson(export_lottie(comp)).object();
-        const QJsonArray written =
-            exported["layers"].toArray()[0].toObject()["masksProperties"].toArray();
-        QByteArray written_modes;
-        for ( const QJsonValue& entry : written )
-            written_modes += entry.toObject()["mode"].toString().toLatin1();
-        EXPECT_EQ(written_modes, modes);
-    }
+// Inside a layer of masks, an intersection with a convex outline takes away what lies
+// outside it: intersections join the subtractions after that layer in one inverted layer,
+// however many. One right after a subtraction that is the first mask has no layer around it
+// to bound what lies outside, and nests once.
+TEST(LottieMasks, IntersectionsInARowShareOneLayer)
+{
+    const MaskRow rows[] = {
+        {"aii", 2}, {"asiss", 2}, {"aiiss", 2}, {"siii", 3}, {"a" + QByteArray(40, 'i'), 2},
+    };
+    for ( const MaskRow& row : rows )
+        expect_nesting(row, [](int i) { return outline(i % 20, i % 20, 100 - i % 20, 100); });
+}
+
+// Outside a concave outline the even-odd rule over a rectangle would not cover alike, and
+// one that moves has no still rectangle round it: each such intersection nests a layer.
+TEST(LottieMasks, IntersectionsWithConcaveOrMovingOutlinesNest)
+{
+    const QByteArray concave =
+        R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[50,50],[0,100]],)"
+        R"("i":[[0,0],[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0],[0,0]]}})";
+    const QByteArray moving = R"({"a":1,"k":[{"t":0,"s":[)" +
+                              outline(0, 0, 100, 100).mid(5).chopped(1) + R"(]},{"t":10,"s":[)" +
+                              outline(10, 10, 90, 90).mid(5).chopped(1) + "]}]}";
+    for ( const QByteArray& shape : {concave, moving} )
+        expect_nesting({"aiii", 4},
+                       [&](int i) { return i == 0 ? outline(0, 0, 100, 100) : shape; });
 }
 
 TEST(LottieMattes, MatteParentedToItsLayerKeepsNoLoop)

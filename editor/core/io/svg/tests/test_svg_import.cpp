@@ -1462,6 +1462,63 @@ TEST(SvgMasks, BlackShapesInARowShareOneCutOut)
     }
 }
 
+// A grey shape joins the row of dark ones that cut out together while nothing after it in
+// the row touches it: shapes apart from each other share one layer however many are grey,
+// and cover as they do one layer each. One over a grey one still cuts it out first.
+TEST(SvgMasks, GreyShapesApartShareTheBlackOnesCutOut)
+{
+    struct Case
+    {
+        const char* name;
+        QString colours; ///< One letter a shape: b black, g grey
+        /// Whether each shape lies over the one before it rather than apart from it.
+        QString over;
+        int layers;
+    };
+    const Case cases[] = {
+        {"grey between", "bbgbb", "-----", 1},
+        {"sixty, every other grey", QString("bg").repeated(30), QString(60, u'-'), 1},
+        {"greys alone", "ggg", "---", 1},
+        {"black over grey", "bgbb", "--o-", 2},
+        {"grey over grey", "bggb", "--o-", 2},
+        {"grey over black", "bgb", "-o-", 1},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        std::string body = "<mask id='m'><rect width='800' height='200' fill='white'/>";
+        int x = 0;
+        std::vector<int> lefts;
+        for ( int i = 0; i < test.colours.size(); i++ )
+        {
+            x += test.over[i] == u'o' ? 2 : 12;
+            lefts.push_back(x);
+            body += "<rect x='" + std::to_string(x) + "' width='4' height='200' fill='" +
+                    (test.colours[i] == u'b' ? "black" : "#808080") + "'/>";
+        }
+        body += "</mask><rect width='800' height='200' fill='green' mask='url(#m)'/>";
+        auto imported = import_svg(svg(body.c_str(), "width='800' height='200'"));
+        ASSERT_TRUE(imported.ok);
+        EXPECT_EQ(cut_out_layers(top_layer(imported)->shapes), test.layers);
+        // Each shape shows its own colour where no later one lies over it, the page between.
+        const QColor grey_page = pixel(import_svg(svg("<mask id='m'><rect width='10' height='10' "
+                                                      "fill='#808080'/></mask><rect width='10' "
+                                                      "height='10' fill='green' mask='url(#m)'/>",
+                                                      "width='10' height='10'")),
+                                       5, 5);
+        EXPECT_EQ(pixel(imported, 797, 100), QColor(0, 128, 0));
+        for ( int i = 0; i < test.colours.size(); i++ )
+        {
+            const int last_pixel = lefts[i] + 3;
+            if ( i + 1 < test.colours.size() && lefts[i + 1] <= last_pixel )
+                continue;
+            EXPECT_EQ(pixel(imported, last_pixel, 100),
+                      test.colours[i] == u'b' ? QColor(Qt::white) : grey_page)
+                << i;
+        }
+    }
+}
+
 TEST(SvgText, BlanksBetweenElementsCollapseToOne)
 {
     auto imported = import_svg(svg("<text><tspan>Text</tspan> <tspan>Text</tspan></text>"
