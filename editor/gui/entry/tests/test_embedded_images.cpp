@@ -61,8 +61,14 @@ TEST(EmbeddedImages, FortyReferencesToOnePictureTakeTheMemoryOfOne)
     const long forty = run_measured(box, {"forty.svg", "-r", "forty.png"});
     ASSERT_GT(one, 0);
     ASSERT_GT(forty, 0);
-    // The forty share one bitmap of 264 KiB; what is left is the page's own 2.5 MB of text.
-    EXPECT_LT(forty - one, 32 * 1024)
+    // The forty share one bitmap of 264 KiB; what is left is the page's own 2.5 MB of text,
+    // which the address sanitizer's quarantine and red zones hold longer and larger.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long room_kib = 128 * 1024;
+#else
+    constexpr long room_kib = 32 * 1024;
+#endif
+    EXPECT_LT(forty - one, room_kib)
         << "one reference: " << one << " KiB, forty: " << forty << " KiB";
 
     // Nearest sampling at the centres of the drawn pixels: 13 picture pixels to one drawn,

@@ -191,6 +191,17 @@ namespace {
 
 /// Runs the file's render within its budget of cores and address space, and checks what it
 /// wrote and said.
+/// Why runs within an address space cannot be made here, or null where they can.
+const char* why_no_budgeted_run()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers map shadow memory many times larger than any limit these runs set.
+    return "a sanitized program cannot run within a limited address space";
+#else
+    return taskset_path().isEmpty() ? "taskset is not installed" : nullptr;
+#endif
+}
+
 void expect_within_budget(const Budgeted& file)
 {
     SCOPED_TRACE(file.name);
@@ -289,8 +300,8 @@ TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
          {},
          {"f0.png", "f1.png", "f2.png", "f3.png", "f4.png", "f5.png"}},
     };
-    if ( taskset_path().isEmpty() )
-        GTEST_SKIP() << "taskset is not installed";
+    if ( const char* why = why_no_budgeted_run() )
+        GTEST_SKIP() << why;
     for ( const Budgeted& file : files )
         expect_within_budget(file);
 }
@@ -299,8 +310,8 @@ TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
 // its glyphs far off hold no copies of their outlines while it paints.
 TEST(HostileGeometry, LongLineOfTextStaysWithinItsBudget)
 {
-    if ( taskset_path().isEmpty() )
-        GTEST_SKIP() << "taskset is not installed";
+    if ( const char* why = why_no_budgeted_run() )
+        GTEST_SKIP() << why;
     expect_within_budget({"long_text.svg",
                           long_text_svg(20000),
                           {"-r", "out.png"},
