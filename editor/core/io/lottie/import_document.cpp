@@ -836,15 +836,14 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
             // each other. One clip for the row, rather than a layer inside a layer for each.
             steps.back().add(mask, false);
         }
-        else if ( !takes_away && cuts_by_outside(mask) && steps.back().inverted &&
-                  steps.back().around )
+        else if ( !takes_away && cuts_by_outside(mask) )
         {
-            steps.back().add(mask, true);
-        }
-        else if ( !takes_away && cuts_by_outside(mask) && !steps.back().inverted &&
-                  room_around(steps.back().masks) )
-        {
-            push_step(mask, true, true);
+            if ( steps.back().inverted && steps.back().around )
+                steps.back().add(mask, true);
+            else if ( !steps.back().inverted && room_around(steps.back().masks) )
+                push_step(mask, true, true);
+            else
+                push_step(mask, takes_away, false);
         }
         else
         {
