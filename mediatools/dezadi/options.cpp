@@ -8,6 +8,8 @@
 
 #include "mediatools/common_options/common_options.h"
 
+#include <cinttypes>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -896,12 +898,66 @@ int resolve_recording_time(FileOptions* o, void* logctx)
         }
         o->recording_time = o->stop_time - start;
     }
-    if ( o->recording_time < 0 )
+    // A duration of nothing writes a file without a frame, like -to at -ss.
+    if ( o->recording_time <= 0 )
     {
-        av_log(logctx, AV_LOG_ERROR, "-t value must not be negative; aborting.\n");
+        av_log(logctx, AV_LOG_ERROR, "-t value must be more than 0 seconds; aborting.\n");
         return AVERROR(EINVAL);
     }
     return 0;
+}
+
+namespace {
+
+int check_limits(void* logctx, const char* option, int64_t value, int64_t least, int64_t most)
+{
+    if ( value >= least && value <= most )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Invalid value for option %s: %" PRId64 " (it must be between %" PRId64 " and %" PRId64
+           ").\n",
+           option, value, least, most);
+    return AVERROR(EINVAL);
+}
+
+// Every value given for any stream, not only those of the streams that read it: a value no
+// stream takes is as wrong.
+int check_stream_limits(void* logctx, const SpecifiedOptionList& list, const char* option,
+                        int64_t least, int64_t most)
+{
+    for ( int i = 0; i < list.nb_opt; i++ )
+    {
+        const auto& value = list.entries[i].value;
+        int r = check_limits(logctx, option, list.type == OPT_TYPE_INT64 ? value.i64 : value.i,
+                             least, most);
+        if ( r < 0 )
+            return r;
+    }
+    return 0;
+}
+
+} // namespace
+
+int check_option_limits(const FileOptions* o, void* logctx, bool output)
+{
+    const int least = output ? 0 : 1;
+    int r = check_stream_limits(logctx, o->audio_sample_rate, "ar", least, max_sample_rate);
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->audio_channels, "ac", least, max_channels);
+    // A count of none would make a stream without a frame, and the run a success.
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->max_frames, "frames", 1, INT64_MAX);
+    if ( r >= 0 )
+        r = check_limits(logctx, "thread_queue_size", o->thread_queue_size, 0, max_queued_packets);
+    // A negative count or size would lift the bound on what a stream may hold before its
+    // muxer starts.
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->max_muxing_queue_size, "max_muxing_queue_size", 0,
+                                max_queued_packets);
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->muxing_queue_data_threshold,
+                                "muxing_queue_data_threshold", 0, INT_MAX);
+    return r;
 }
 
 uint32_t codec_tag_from_text(const char* text)
