@@ -23,4 +23,7 @@ constexpr int64_t kMaxProfileBytes = 64 * 1024;
 // The largest side of a frame in pixels (twice 8K): frames are allocated whole, several at once.
 constexpr int kMaxFrameSide = 16384;
 
+// The largest term of a pixel's aspect ratio: the video formats' headers carry 16 bits each.
+constexpr int kMaxSampleAspect = 65535;
+
 } // namespace vorn
