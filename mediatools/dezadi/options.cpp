@@ -10,6 +10,7 @@
 
 #include <cinttypes>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -920,8 +921,20 @@ int check_limits(void* logctx, const char* option, int64_t value, int64_t least,
     return AVERROR(EINVAL);
 }
 
+// A real number outside [least, most], or none at all, is refused the same way.
+int check_real_limits(void* logctx, const char* option, double value, double least, double most)
+{
+    if ( value >= least && value <= most )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Invalid value for option %s: %g (it must be a number between %.15g and %.15g).\n",
+           option, value, least, most);
+    return AVERROR(EINVAL);
+}
+
 // Every value given for any stream, not only those of the streams that read it: a value no
-// stream takes is as wrong.
+// stream takes is as wrong. Integer lists (int and int64) are held to whole bounds, real ones
+// to real bounds.
 int check_stream_limits(void* logctx, const SpecifiedOptionList& list, const char* option,
                         int64_t least, int64_t most)
 {
@@ -930,6 +943,18 @@ int check_stream_limits(void* logctx, const SpecifiedOptionList& list, const cha
         const auto& value = list.entries[i].value;
         int r = check_limits(logctx, option, list.type == OPT_TYPE_INT64 ? value.i64 : value.i,
                              least, most);
+        if ( r < 0 )
+            return r;
+    }
+    return 0;
+}
+
+int check_stream_real_limits(void* logctx, const SpecifiedOptionList& list, const char* option,
+                             double least, double most)
+{
+    for ( int i = 0; i < list.nb_opt; i++ )
+    {
+        int r = check_real_limits(logctx, option, list.entries[i].value.dbl, least, most);
         if ( r < 0 )
             return r;
     }
@@ -957,6 +982,21 @@ int check_option_limits(const FileOptions* o, void* logctx, bool output)
     if ( r >= 0 )
         r = check_stream_limits(logctx, o->muxing_queue_data_threshold,
                                 "muxing_queue_data_threshold", 0, INT_MAX);
+    // Seconds that become whole microseconds: a value that is no number, or one past what they
+    // hold, has no such microseconds.
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "muxdelay", o->mux_max_delay, 0, max_mux_seconds);
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "muxpreload", o->mux_preload, 0, max_mux_seconds);
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "shortest_buf_duration", o->shortest_buf_duration, 0,
+                              max_mux_seconds);
+    // A quality below 0 sets none; one above the limit has no lambda of the encoder's int.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->qscale, "q", -HUGE_VAL, max_qscale);
+    // A turn either way; a rotation that is no number would fill the display matrix with none.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->display_rotations, "display_rotation", -360, 360);
     return r;
 }
 

@@ -378,6 +378,11 @@ int resolve_recording_time(FileOptions* o, void* logctx);
 inline constexpr int max_sample_rate = 1000000;
 inline constexpr int max_channels = 512;
 inline constexpr int max_queued_packets = 1048576;
+// The longest -muxdelay, -muxpreload and -shortest_buf_duration: the muxers keep the first two
+// as int microseconds.
+inline constexpr double max_mux_seconds = 2147;
+// The highest -q whose lambda fits the encoder's int.
+inline constexpr double max_qscale = INT_MAX / FF_QP2LAMBDA;
 // 0, or logs "Invalid value for option NAME: ..." with the limits and returns AVERROR(EINVAL)
 // when a number of the file's options lies outside what it can mean. An input takes no 0 for
 // -ar and -ac, which an output reads as "as the source has it".

@@ -121,6 +121,11 @@ const std::vector<std::string> no_time = no_number;
 // Every value a probability refuses.
 const std::vector<std::string> no_probability = {negative, "1.5", not_a_number,
                                                  infinite, empty, word};
+// Every value a number of seconds the muxer keeps as int microseconds refuses, and those of
+// them that are read as numbers.
+const std::vector<std::string> no_mux_seconds = with({negative, "2148"}, no_number);
+const std::vector<std::string> no_number_seconds = {negative, "2148",       two_63,
+                                                    huge,     not_a_number, infinite};
 // Every value a count of queued packets refuses.
 const std::vector<std::string> no_queue_size = with({negative, "1048577", two_31}, no_number);
 
@@ -322,6 +327,25 @@ const std::vector<OptionRows>& option_rows()
          "muxing_queue_data_threshold",
          "2147483647",
          {negative, two_31}},
+        {"dezadi", dezadi_output("-muxdelay"), no_mux_seconds, "muxdelay", "2147",
+         no_number_seconds},
+        {"dezadi", dezadi_output("-muxpreload"), no_mux_seconds, "muxpreload", "2147",
+         no_number_seconds},
+        {"dezadi", dezadi_output("-shortest_buf_duration"), no_mux_seconds, "shortest_buf_duration",
+         "2147", no_number_seconds},
+        {"dezadi",
+         dezadi_output("-q"),
+         with({"18199014"}, no_number),
+         "q",
+         "18199013",
+         {"18199014", two_63, huge, not_a_number, infinite}},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-display_rotation", "@", "-i", video, "-c:v", "ffv1",
+          "out.mkv"},
+         with({"361", "-361"}, no_number),
+         "display_rotation",
+         "360",
+         {"361", "-361", two_63, huge, not_a_number, infinite}},
         {"dezadi",
          {"-hide_banner", "-nostdin", "-y", "-i", video, "-r", "@", "-c:v", "ffv1", "out.mkv"},
          with({negative, zero, two_31, "1/0"}, no_number),
