@@ -436,6 +436,11 @@ const std::vector<OptionRows>& option_rows()
         {"kiln", kiln({"in=@"}), with({negative, two_31}, no_number), "in=", "2147483647"},
         {"kiln", kiln({"out=@"}), with({negative, two_31}, no_number), "out=", "2147483647"},
         {"kiln", kiln({"length=@"}), no_count, "length=", "2147483647"},
+        {"kiln",
+         join(kiln_clips, {"-consumer", "avformat:out.mkv", "scale=@", "-silent"}),
+         {"1e30", "1000", "0.0001"},
+         "scale",
+         "16384"},
         // kiln: files that configure a run are read only up to their size limit
         {"kiln",
          join({"-profile", "@"}, kiln({})),
