@@ -690,6 +690,8 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
             r = cli_common::check_thread_count(
                 "filter_complex_threads", settings.filter_complex_nbthreads,
                 std::to_string(settings.filter_complex_nbthreads).c_str());
+        if ( r >= 0 )
+            r = check_global_option_limits();
     }
     if ( r >= 0 )
     {
@@ -962,6 +964,21 @@ int check_stream_real_limits(void* logctx, const SpecifiedOptionList& list, cons
 }
 
 } // namespace
+
+// A negative threshold takes every timestamp for broken (the error threshold drops them all and
+// fails the run with part of the output written), a negative error rate fails a clean run, and
+// a NaN one none.
+int check_global_option_limits()
+{
+    int r = check_real_limits(nullptr, "dts_delta_threshold", settings.dts_delta_threshold, 0,
+                              HUGE_VAL);
+    if ( r >= 0 )
+        r = check_real_limits(nullptr, "dts_error_threshold", settings.dts_error_threshold, 0,
+                              HUGE_VAL);
+    if ( r >= 0 )
+        r = check_real_limits(nullptr, "max_error_rate", settings.max_error_rate, 0, HUGE_VAL);
+    return r;
+}
 
 int check_option_limits(const FileOptions* o, void* logctx, bool output)
 {

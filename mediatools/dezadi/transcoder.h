@@ -387,6 +387,9 @@ inline constexpr double max_qscale = INT_MAX / FF_QP2LAMBDA;
 // when a number of the file's options lies outside what it can mean. An input takes no 0 for
 // -ar and -ac, which an output reads as "as the source has it".
 int check_option_limits(const FileOptions* o, void* logctx, bool output);
+// The same for the program-wide settings: the timestamp thresholds and -max_error_rate take no
+// negative value and no NaN.
+int check_global_option_limits();
 // A -tag value: a number in any base, or a four-character code.
 uint32_t codec_tag_from_text(const char* text);
 int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,

@@ -91,7 +91,7 @@ std::vector<std::string> dezadi_output(const std::string& option)
     return join(dezadi_out, {option, "@", "out.wav"});
 }
 
-// The option given to the input, before its "-i".
+// The option given to the input, before its "-i" (where program-wide options go too).
 std::vector<std::string> dezadi_input(const std::string& option)
 {
     return {"-hide_banner", "-nostdin", "-y", option, "@", "-i", wav, "out.wav"};
@@ -126,6 +126,8 @@ const std::vector<std::string> no_probability = {negative, "1.5", not_a_number,
 const std::vector<std::string> no_mux_seconds = with({negative, "2148"}, no_number);
 const std::vector<std::string> no_number_seconds = {negative, "2148",       two_63,
                                                     huge,     not_a_number, infinite};
+// Every value a threshold that may be as large as it likes refuses.
+const std::vector<std::string> no_threshold = {negative, "-inf", not_a_number, empty, word};
 // Every value a count of queued packets refuses.
 const std::vector<std::string> no_queue_size = with({negative, "1048577", two_31}, no_number);
 
@@ -327,6 +329,24 @@ const std::vector<OptionRows>& option_rows()
          "muxing_queue_data_threshold",
          "2147483647",
          {negative, two_31}},
+        {"dezadi",
+         dezadi_input("-dts_delta_threshold"),
+         no_threshold,
+         "dts_delta_threshold",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
+        {"dezadi",
+         dezadi_input("-dts_error_threshold"),
+         no_threshold,
+         "dts_error_threshold",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
+        {"dezadi",
+         dezadi_input("-max_error_rate"),
+         no_threshold,
+         "max_error_rate",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
         {"dezadi", dezadi_output("-muxdelay"), no_mux_seconds, "muxdelay", "2147",
          no_number_seconds},
         {"dezadi", dezadi_output("-muxpreload"), no_mux_seconds, "muxpreload", "2147",
