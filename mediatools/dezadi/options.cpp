@@ -1011,6 +1011,11 @@ int check_option_limits(const FileOptions* o, void* logctx, bool output)
     // A quality below 0 sets none; one above the limit has no lambda of the encoder's int.
     if ( r >= 0 )
         r = check_stream_real_limits(logctx, o->qscale, "q", -HUGE_VAL, max_qscale);
+    // A scale of 0 or below stops or reverses the timestamps, and one far from 1 either way
+    // gathers them at 0 or carries them past 64 bits.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->ts_scale, "itsscale", 1 / max_timestamp_scale,
+                                     max_timestamp_scale);
     // A turn either way; a rotation that is no number would fill the display matrix with none.
     if ( r >= 0 )
         r = check_stream_real_limits(logctx, o->display_rotations, "display_rotation", -360, 360);

@@ -381,6 +381,8 @@ inline constexpr int max_queued_packets = 1048576;
 // The longest -muxdelay, -muxpreload and -shortest_buf_duration: the muxers keep the first two
 // as int microseconds.
 inline constexpr double max_mux_seconds = 2147;
+// The farthest -itsscale from 1, either way.
+inline constexpr double max_timestamp_scale = 1000000;
 // The highest -q whose lambda fits the encoder's int.
 inline constexpr double max_qscale = INT_MAX / FF_QP2LAMBDA;
 // 0, or logs "Invalid value for option NAME: ..." with the limits and returns AVERROR(EINVAL)
