@@ -180,7 +180,8 @@ const std::vector<option_row>& option_table()
                         n_processors, 1, max_processors),
         BOUNDED_INT_ROW("-ot N,", "--offset-t N", "time offset in milliseconds", offset_t_ms, 0,
                         INT_MAX),
-        INT_ROW("-on N,", "--offset-n N", "segment index offset", offset_n),
+        // Subtitle numbers count from 1.
+        BOUNDED_INT_ROW("-on N,", "--offset-n N", "segment index offset", offset_n, 0, INT_MAX),
         BOUNDED_INT_ROW("-d  N,", "--duration N", "duration of audio to process in milliseconds",
                         duration_ms, 0, INT_MAX),
         INT_ROW("-mc N,", "--max-context N", "maximum number of text context tokens to store",
