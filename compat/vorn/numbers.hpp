@@ -22,6 +22,7 @@ bool frame_rate_fits(int64_t num, int64_t den);
 // The largest profile file read: a profile is a few name=value lines.
 constexpr int64_t kMaxProfileBytes = 64 * 1024;
 
+// The largest side of a frame in pixels, as the framework's header gives it to programs too.
 constexpr int kMaxFrameSide = VORN_MAX_FRAME_SIDE;
 
 // The largest term of a pixel's aspect ratio: the video formats' headers carry 16 bits each.
