@@ -235,15 +235,27 @@ void build_producer(RunSettings& run, vorn_consumer consumer, char** argv)
     g_producer = vorn_factory_producer(run.profile, "kiln", &argv[1]);
 }
 
-// A consumer's "scale" makes a smaller working profile; the old one becomes the backup.
-void apply_consumer_scale(RunSettings& run, vorn_consumer consumer)
+// A consumer's "scale" makes a smaller working profile; the old one becomes the backup. False,
+// said on the error stream, when the scaled frame would have no even side of 2 to
+// VORN_MAX_FRAME_SIDE pixels (a tiny scale leaves no pixel, a huge one more than an int holds).
+bool apply_consumer_scale(RunSettings& run, vorn_consumer consumer)
 {
     double scale = vorn_properties_get_double(consumer, "scale");
-    if ( scale <= 0 )
-        return;
+    if ( !(scale > 0) )
+        return true;
+    const double width = run.profile->width * scale, height = run.profile->height * scale;
+    if ( !(width >= 2 && width <= VORN_MAX_FRAME_SIDE && height >= 2 &&
+           height <= VORN_MAX_FRAME_SIDE) )
+    {
+        std::fprintf(stderr,
+                     "Error: scale=%g makes a frame of %gx%g pixels; the frame size must be "
+                     "from 2 to %d on each side.\n",
+                     scale, width, height, VORN_MAX_FRAME_SIDE);
+        return false;
+    }
     vorn_profile copy = vorn_profile_clone(run.profile);
     if ( !copy )
-        return;
+        return true;
     vorn_profile_close(run.backup);
     run.backup = run.profile;
     run.profile = copy;
@@ -251,6 +263,7 @@ void apply_consumer_scale(RunSettings& run, vorn_consumer consumer)
     copy->height = int(copy->height * scale);
     copy->width -= copy->width % 2;
     copy->height -= copy->height % 2;
+    return true;
 }
 
 // Without a named consumer, the composition's own or the default one; then the run settings
@@ -344,8 +357,8 @@ extern "C" int SDL_main(int argc, char** argv)
         run.profile->is_explicit = 1;
     if ( argc > 1 )
         build_producer(run, consumer, argv);
-    if ( g_producer && consumer )
-        apply_consumer_scale(run, consumer);
+    if ( g_producer && consumer && !apply_consumer_scale(run, consumer) )
+        return finish(run, consumer, 1);
     load_consumer(&consumer, run.profile, argc, argv);
     consumer = settle_consumer(run, consumer);
 

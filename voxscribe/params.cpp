@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -103,15 +104,25 @@ int parse_int_within(const std::string& arg, const std::string& value, int least
 
 // A real read whole (no trailing text), finite and within [least, most]: the temperatures
 // set how many decoding passes a segment may take, so a value outside [0, 1], or one that is
-// not a number, would make that count endless.
+// not a number, would make that count endless; a threshold that is no number passes no test
+// and fails none, and a grammar penalty that is none turns every score into none.
 float parse_real_within(const std::string& arg, const std::string& value, float least, float most)
 {
     char* end = nullptr;
     const float x = std::strtof(value.c_str(), &end);
     if ( end != value.c_str() && *end == '\0' && std::isfinite(x) && x >= least && x <= most )
         return x;
-    std::fprintf(stderr, "error: argument %s must be a number between %g and %g (got '%s')\n",
-                 arg.c_str(), double(least), double(most), value.c_str());
+    if ( most == FLT_MAX )
+        std::fprintf(stderr,
+                     "error: argument %s must be a finite number of at least %g (got '%s')\n",
+                     arg.c_str(), double(least), value.c_str());
+    else if ( least == -FLT_MAX )
+        std::fprintf(stderr,
+                     "error: argument %s must be a finite number of at most %g (got '%s')\n",
+                     arg.c_str(), double(most), value.c_str());
+    else
+        std::fprintf(stderr, "error: argument %s must be a number between %g and %g (got '%s')\n",
+                     arg.c_str(), double(least), double(most), value.c_str());
     std::exit(usage_error_status);
 }
 
@@ -137,12 +148,13 @@ float parse_temperature_step(const std::string& arg, const std::string& value)
             }                                                                                      \
     }
 #define INT_ROW(s, l, help, field) BOUNDED_INT_ROW(s, l, help, field, INT_MIN, INT_MAX)
-#define REAL_ROW(s, l, help, field)                                                                \
+// A real option whose value must be a number within [least, most].
+#define BOUNDED_REAL_ROW(s, l, help, field, least, most)                                           \
     {                                                                                              \
         s, l, help, value_kind::real,                                                              \
             [](const whisper_params& p) { return show_real(p.field, "%-7.2f"); },                  \
-            [](whisper_params& p, const std::string& v, const std::string&) {                      \
-                p.field = std::strtof(v.c_str(), nullptr);                                         \
+            [](whisper_params& p, const std::string& v, const std::string& arg) {                  \
+                p.field = parse_real_within(arg, v, least, most);                                  \
             }                                                                                      \
     }
 #define FLAG_ROW(s, l, help, field)                                                                \
@@ -168,7 +180,8 @@ const std::vector<option_row>& option_table()
                         n_processors, 1, max_processors),
         BOUNDED_INT_ROW("-ot N,", "--offset-t N", "time offset in milliseconds", offset_t_ms, 0,
                         INT_MAX),
-        INT_ROW("-on N,", "--offset-n N", "segment index offset", offset_n),
+        // Subtitle numbers count from 1.
+        BOUNDED_INT_ROW("-on N,", "--offset-n N", "segment index offset", offset_n, 0, INT_MAX),
         BOUNDED_INT_ROW("-d  N,", "--duration N", "duration of audio to process in milliseconds",
                         duration_ms, 0, INT_MAX),
         INT_ROW("-mc N,", "--max-context N", "maximum number of text context tokens to store",
@@ -181,17 +194,18 @@ const std::vector<option_row>& option_table()
                         max_decoders),
         BOUNDED_INT_ROW("-ac N,", "--audio-ctx N", "audio context size (0 - all)", audio_ctx, 0,
                         max_audio_ctx),
-        REAL_ROW("-wt N,", "--word-thold N", "word timestamp probability threshold", word_thold),
-        REAL_ROW("-et N,", "--entropy-thold N", "entropy threshold for decoder fail",
-                 entropy_thold),
-        REAL_ROW("-lpt N,", "--logprob-thold N", "log probability threshold for decoder fail",
-                 logprob_thold),
-        REAL_ROW("-nth N,", "--no-speech-thold N", "no speech threshold", no_speech_thold),
-        {"-tp,", "--temperature N", "The sampling temperature, between 0 and 1", value_kind::real,
-         [](const whisper_params& p) { return show_real(p.temperature, "%-7.2f"); },
-         [](whisper_params& p, const std::string& v, const std::string& arg) {
-             p.temperature = parse_real_within(arg, v, 0, 1);
-         }},
+        // Probabilities lie within [0, 1], an entropy is never negative, and a log probability
+        // never positive.
+        BOUNDED_REAL_ROW("-wt N,", "--word-thold N", "word timestamp probability threshold",
+                         word_thold, 0, 1),
+        BOUNDED_REAL_ROW("-et N,", "--entropy-thold N", "entropy threshold for decoder fail",
+                         entropy_thold, 0, FLT_MAX),
+        BOUNDED_REAL_ROW("-lpt N,", "--logprob-thold N",
+                         "log probability threshold for decoder fail", logprob_thold, -FLT_MAX, 0),
+        BOUNDED_REAL_ROW("-nth N,", "--no-speech-thold N", "no speech threshold", no_speech_thold,
+                         0, 1),
+        BOUNDED_REAL_ROW("-tp,", "--temperature N", "The sampling temperature, between 0 and 1",
+                         temperature, 0, 1),
         {"-tpi,", "--temperature-inc N", "The increment of temperature, between 0 and 1",
          value_kind::real,
          [](const whisper_params& p) { return show_real(p.temperature_inc, "%-7.2f"); },
@@ -259,8 +273,8 @@ const std::vector<option_row>& option_table()
         TEXT_ROW("", "--grammar-rule RULE", "top-level GBNF grammar rule name", grammar_rule),
         {"", "--grammar-penalty N", "scales down logits of nongrammar tokens", value_kind::penalty,
          [](const whisper_params& p) { return show_real(p.grammar_penalty, "%-7.1f"); },
-         [](whisper_params& p, const std::string& v, const std::string&) {
-             p.grammar_penalty = std::strtof(v.c_str(), nullptr);
+         [](whisper_params& p, const std::string& v, const std::string& arg) {
+             p.grammar_penalty = parse_real_within(arg, v, 0, FLT_MAX);
          }},
     };
     return rows;
@@ -268,7 +282,7 @@ const std::vector<option_row>& option_table()
 
 #undef INT_ROW
 #undef BOUNDED_INT_ROW
-#undef REAL_ROW
+#undef BOUNDED_REAL_ROW
 #undef FLAG_ROW
 #undef TEXT_ROW
 

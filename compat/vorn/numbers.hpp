@@ -2,6 +2,8 @@
 // size a frame, a track or a run.
 #pragma once
 
+#include "vorn.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,7 +22,10 @@ bool frame_rate_fits(int64_t num, int64_t den);
 // The largest profile file read: a profile is a few name=value lines.
 constexpr int64_t kMaxProfileBytes = 64 * 1024;
 
-// The largest side of a frame in pixels (twice 8K): frames are allocated whole, several at once.
-constexpr int kMaxFrameSide = 16384;
+// The largest side of a frame in pixels, as the framework's header gives it to programs too.
+constexpr int kMaxFrameSide = VORN_MAX_FRAME_SIDE;
+
+// The largest term of a pixel's aspect ratio: the video formats' headers carry 16 bits each.
+constexpr int kMaxSampleAspect = 65535;
 
 } // namespace vorn

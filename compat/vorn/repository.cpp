@@ -228,6 +228,13 @@ std::string profile_refusal(vorn_profile p)
                ": the frame rate must be from 1 to " + std::to_string(kMaxFrameRate) +
                " frames a second, with frame_rate_den from 1 to " +
                std::to_string(kMaxFrameRateDen);
+    // A pixel of no width or height, or of a negative one, would be written as square.
+    if ( p->sample_aspect_num < 1 || p->sample_aspect_num > kMaxSampleAspect ||
+         p->sample_aspect_den < 1 || p->sample_aspect_den > kMaxSampleAspect )
+        return "sample_aspect_num=" + std::to_string(p->sample_aspect_num) +
+               " sample_aspect_den=" + std::to_string(p->sample_aspect_den) +
+               ": the pixel aspect ratio must have both terms from 1 to " +
+               std::to_string(kMaxSampleAspect);
     return {};
 }
 

@@ -39,6 +39,10 @@ typedef struct
 } vorn_profile_s;
 typedef vorn_profile_s* vorn_profile;
 
+/* The largest side of a profile's frame in pixels (twice 8K): frames are allocated whole, several
+   at once. */
+#define VORN_MAX_FRAME_SIDE 16384
+
 typedef enum
 {
     vorn_service_invalid_type = 0,

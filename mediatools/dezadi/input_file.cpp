@@ -317,7 +317,7 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
 
     r = resolve_recording_time(o, f);
-    if ( r < 0 )
+    if ( r < 0 || (r = check_option_limits(o, f, false)) < 0 )
         return r;
     const AVInputFormat* file_iformat = nullptr;
     if ( o->format && !(file_iformat = av_find_input_format(o->format)) )

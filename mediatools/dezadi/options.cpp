@@ -8,6 +8,9 @@
 
 #include "mediatools/common_options/common_options.h"
 
+#include <cinttypes>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -687,6 +690,8 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
             r = cli_common::check_thread_count(
                 "filter_complex_threads", settings.filter_complex_nbthreads,
                 std::to_string(settings.filter_complex_nbthreads).c_str());
+        if ( r >= 0 )
+            r = check_global_option_limits();
     }
     if ( r >= 0 )
     {
@@ -896,12 +901,125 @@ int resolve_recording_time(FileOptions* o, void* logctx)
         }
         o->recording_time = o->stop_time - start;
     }
-    if ( o->recording_time < 0 )
+    // A duration of nothing writes a file without a frame, like -to at -ss.
+    if ( o->recording_time <= 0 )
     {
-        av_log(logctx, AV_LOG_ERROR, "-t value must not be negative; aborting.\n");
+        av_log(logctx, AV_LOG_ERROR, "-t value must be more than 0 seconds; aborting.\n");
         return AVERROR(EINVAL);
     }
     return 0;
+}
+
+namespace {
+
+int check_limits(void* logctx, const char* option, int64_t value, int64_t least, int64_t most)
+{
+    if ( value >= least && value <= most )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Invalid value for option %s: %" PRId64 " (it must be between %" PRId64 " and %" PRId64
+           ").\n",
+           option, value, least, most);
+    return AVERROR(EINVAL);
+}
+
+// A real number outside [least, most], or none at all, is refused the same way.
+int check_real_limits(void* logctx, const char* option, double value, double least, double most)
+{
+    if ( value >= least && value <= most )
+        return 0;
+    av_log(logctx, AV_LOG_FATAL,
+           "Invalid value for option %s: %g (it must be a number between %.15g and %.15g).\n",
+           option, value, least, most);
+    return AVERROR(EINVAL);
+}
+
+// Every value given for any stream, not only those of the streams that read it: a value no
+// stream takes is as wrong. Integer lists (int and int64) are held to whole bounds, real ones
+// to real bounds.
+int check_stream_limits(void* logctx, const SpecifiedOptionList& list, const char* option,
+                        int64_t least, int64_t most)
+{
+    for ( int i = 0; i < list.nb_opt; i++ )
+    {
+        const auto& value = list.entries[i].value;
+        int r = check_limits(logctx, option, list.type == OPT_TYPE_INT64 ? value.i64 : value.i,
+                             least, most);
+        if ( r < 0 )
+            return r;
+    }
+    return 0;
+}
+
+int check_stream_real_limits(void* logctx, const SpecifiedOptionList& list, const char* option,
+                             double least, double most)
+{
+    for ( int i = 0; i < list.nb_opt; i++ )
+    {
+        int r = check_real_limits(logctx, option, list.entries[i].value.dbl, least, most);
+        if ( r < 0 )
+            return r;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A negative threshold takes every timestamp for broken (the error threshold drops them all and
+// fails the run with part of the output written), a negative error rate fails a clean run, and
+// a NaN one none.
+int check_global_option_limits()
+{
+    int r = check_real_limits(nullptr, "dts_delta_threshold", settings.dts_delta_threshold, 0,
+                              HUGE_VAL);
+    if ( r >= 0 )
+        r = check_real_limits(nullptr, "dts_error_threshold", settings.dts_error_threshold, 0,
+                              HUGE_VAL);
+    if ( r >= 0 )
+        r = check_real_limits(nullptr, "max_error_rate", settings.max_error_rate, 0, HUGE_VAL);
+    return r;
+}
+
+int check_option_limits(const FileOptions* o, void* logctx, bool output)
+{
+    const int least = output ? 0 : 1;
+    int r = check_stream_limits(logctx, o->audio_sample_rate, "ar", least, max_sample_rate);
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->audio_channels, "ac", least, max_channels);
+    // A count of none would make a stream without a frame, and the run a success.
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->max_frames, "frames", 1, INT64_MAX);
+    if ( r >= 0 )
+        r = check_limits(logctx, "thread_queue_size", o->thread_queue_size, 0, max_queued_packets);
+    // A negative count or size would lift the bound on what a stream may hold before its
+    // muxer starts.
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->max_muxing_queue_size, "max_muxing_queue_size", 0,
+                                max_queued_packets);
+    if ( r >= 0 )
+        r = check_stream_limits(logctx, o->muxing_queue_data_threshold,
+                                "muxing_queue_data_threshold", 0, INT_MAX);
+    // Seconds that become whole microseconds: a value that is no number, or one past what they
+    // hold, has no such microseconds.
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "muxdelay", o->mux_max_delay, 0, max_mux_seconds);
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "muxpreload", o->mux_preload, 0, max_mux_seconds);
+    if ( r >= 0 )
+        r = check_real_limits(logctx, "shortest_buf_duration", o->shortest_buf_duration, 0,
+                              max_mux_seconds);
+    // A quality below 0 sets none; one above the limit has no lambda of the encoder's int.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->qscale, "q", -HUGE_VAL, max_qscale);
+    // A scale of 0 or below stops or reverses the timestamps, and one far from 1 either way
+    // gathers them at 0 or carries them past 64 bits.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->ts_scale, "itsscale", 1 / max_timestamp_scale,
+                                     max_timestamp_scale);
+    // A turn either way; a rotation that is no number would fill the display matrix with none.
+    if ( r >= 0 )
+        r = check_stream_real_limits(logctx, o->display_rotations, "display_rotation", -360, 360);
+    return r;
 }
 
 uint32_t codec_tag_from_text(const char* text)

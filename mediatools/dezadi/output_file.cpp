@@ -506,15 +506,16 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     snprintf(of->log_name, sizeof(of->log_name), "out#%d", of->index);
 
     r = resolve_recording_time(o, of);
-    if ( r < 0 )
+    if ( r < 0 || (r = check_option_limits(o, of, true)) < 0 )
         return r;
     of->recording_time = o->recording_time;
     of->start_time = o->start_time;
-    // A negative limit would let no packet through, and the run would end as a success.
-    if ( o->limit_filesize < 0 )
+    // A limit of nothing would let no packet through, and the run would end as a success.
+    if ( o->limit_filesize <= 0 )
     {
         av_log(of, AV_LOG_ERROR,
-               "Invalid file size limit for option fs: %" PRId64 " (it must be 0 bytes or more).\n",
+               "Invalid file size limit for option fs: %" PRId64
+               " (it must be more than 0 bytes).\n",
                o->limit_filesize);
         return AVERROR(EINVAL);
     }

@@ -716,13 +716,6 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
     }
     ost->max_frames = INT64_MAX;
     stream_option_get_int64(ost, &o->max_frames, oc, st, &ost->max_frames);
-    if ( ost->max_frames < 0 )
-    {
-        av_log(ost, AV_LOG_FATAL, "Invalid frame count %" PRId64 ": it must not be negative.\n",
-               ost->max_frames);
-        av_dict_free(&encoder_opts);
-        return AVERROR(EINVAL);
-    }
     for ( int i = 0; i < o->max_frames.nb_opt; i++ )
         if ( !*o->max_frames.entries[i].specifier_text && type != AVMEDIA_TYPE_VIDEO )
         {

@@ -373,6 +373,25 @@ inline constexpr int max_frame_rate = 1000000;
 int check_frame_rate(void* logctx, AVRational rate, const char* text);
 // Turns -to into a recording time (-t wins when both are given). 0 or AVERROR(EINVAL).
 int resolve_recording_time(FileOptions* o, void* logctx);
+// The most samples a second an -ar may ask for, channels an -ac, and packets a queue may hold
+// (-thread_queue_size, -max_muxing_queue_size).
+inline constexpr int max_sample_rate = 1000000;
+inline constexpr int max_channels = 512;
+inline constexpr int max_queued_packets = 1048576;
+// The longest -muxdelay, -muxpreload and -shortest_buf_duration: the muxers keep the first two
+// as int microseconds.
+inline constexpr double max_mux_seconds = 2147;
+// The farthest -itsscale from 1, either way.
+inline constexpr double max_timestamp_scale = 1000000;
+// The highest -q whose lambda fits the encoder's int.
+inline constexpr double max_qscale = INT_MAX / FF_QP2LAMBDA;
+// 0, or logs "Invalid value for option NAME: ..." with the limits and returns AVERROR(EINVAL)
+// when a number of the file's options lies outside what it can mean. An input takes no 0 for
+// -ar and -ac, which an output reads as "as the source has it".
+int check_option_limits(const FileOptions* o, void* logctx, bool output);
+// The same for the program-wide settings: the timestamp thresholds and -max_error_rate take no
+// negative value and no NaN.
+int check_global_option_limits();
 // A -tag value: a number in any base, or a four-character code.
 uint32_t codec_tag_from_text(const char* text);
 int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,

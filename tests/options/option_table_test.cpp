@@ -2,7 +2,8 @@
 // the run with the program's error status and a message naming the option (and its limit, where
 // it has one), and leaves the run's folder as it was: no output written, an existing one kept.
 // Values a program gives a meaning of its own (a negative split frame counting from the end, a
-// volume held within 0 to 100, a loop count of -1 for ever) have no cell here.
+// volume held within 0 to 100, a loop count of -1 for ever, an output's -ar or -ac of 0 for
+// "as the source has it", a queue size of 0 for the usual one) have no cell here.
 #include <gtest/gtest.h>
 
 #include "tests/support/case_name.hpp"
@@ -90,6 +91,12 @@ std::vector<std::string> dezadi_output(const std::string& option)
     return join(dezadi_out, {option, "@", "out.wav"});
 }
 
+// The option given to the input, before its "-i" (where program-wide options go too).
+std::vector<std::string> dezadi_input(const std::string& option)
+{
+    return {"-hide_banner", "-nostdin", "-y", option, "@", "-i", wav, "out.wav"};
+}
+
 std::vector<std::string> reeler(const std::string& option)
 {
     return join(reeler_run, {option, "@", wav});
@@ -111,6 +118,18 @@ const std::vector<std::string> no_count = with({negative, zero, two_31}, no_numb
 const std::vector<std::string> no_int = with({two_31}, no_number);
 // Every value a time refuses where it may be 0 or negative; 2^31 seconds is a time.
 const std::vector<std::string> no_time = no_number;
+// Every value a probability refuses.
+const std::vector<std::string> no_probability = {negative, "1.5", not_a_number,
+                                                 infinite, empty, word};
+// Every value a number of seconds the muxer keeps as int microseconds refuses, and those of
+// them that are read as numbers.
+const std::vector<std::string> no_mux_seconds = with({negative, "2148"}, no_number);
+const std::vector<std::string> no_number_seconds = {negative, "2148",       two_63,
+                                                    huge,     not_a_number, infinite};
+// Every value a threshold that may be as large as it likes refuses.
+const std::vector<std::string> no_threshold = {negative, "-inf", not_a_number, empty, word};
+// Every value a count of queued packets refuses.
+const std::vector<std::string> no_queue_size = with({negative, "1048577", two_31}, no_number);
 
 const std::vector<OptionRows>& option_rows()
 {
@@ -180,10 +199,10 @@ const std::vector<OptionRows>& option_rows()
          2},
         {"voxscribe",
          voxscribe("-on"),
-         {two_31, two_63, not_a_number, infinite, empty, word},
+         {negative, two_31, two_63, not_a_number, infinite, empty, word},
          "-on",
-         "",
-         {},
+         "at least 0",
+         {negative},
          2},
         {"voxscribe",
          voxscribe("-ml"),
@@ -193,6 +212,29 @@ const std::vector<OptionRows>& option_rows()
          {},
          2},
         {"voxscribe", voxscribe("-tp"), with({negative, two_31}, no_number), "-tp", "1", {}, 2},
+        {"voxscribe", voxscribe("-wt"), no_probability, "-wt", "between 0 and 1", {}, 2},
+        {"voxscribe", voxscribe("-nth"), no_probability, "-nth", "between 0 and 1", {}, 2},
+        {"voxscribe",
+         voxscribe("-et"),
+         {negative, not_a_number, infinite, "1e39", empty, word},
+         "-et",
+         "at least 0",
+         {},
+         2},
+        {"voxscribe",
+         voxscribe("-lpt"),
+         {"1", not_a_number, "-inf", "-1e39", empty, word},
+         "-lpt",
+         "at most 0",
+         {},
+         2},
+        {"voxscribe",
+         voxscribe("--grammar-penalty"),
+         {negative, not_a_number, infinite, empty, word},
+         "--grammar-penalty",
+         "at least 0",
+         {},
+         2},
         {"voxscribe",
          voxscribe("-tpi"),
          with({negative, two_31, "0.0000001"}, no_number),
@@ -213,11 +255,123 @@ const std::vector<OptionRows>& option_rows()
          join({"-hide_banner", "-nostdin", "-y", "-filter_complex_threads", "@", "-i", wav},
               {"out.wav"}),
          with({negative, two_31}, no_number), "filter_complex_threads"},
-        {"dezadi", dezadi_output("-t"), with({negative}, no_time), "t"},
+        {"dezadi",
+         dezadi_output("-t"),
+         with({negative, zero}, no_time),
+         "t",
+         "more than 0",
+         {negative, zero}},
         {"dezadi", dezadi_output("-ss"), no_time, "ss"},
         {"dezadi", dezadi_output("-to"), with({negative}, no_time), "to"},
-        {"dezadi", dezadi_output("-frames"), with({negative}, no_number), "frame"},
-        {"dezadi", dezadi_output("-fs"), with({negative}, no_number), "fs", "0 bytes", {negative}},
+        {"dezadi",
+         dezadi_output("-frames"),
+         with({negative, zero}, no_number),
+         "frame",
+         "between 1 and",
+         {negative, zero}},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-i", video, "-frames:v", "@", "-c:v", "ffv1",
+          "out.mkv"},
+         {negative, zero},
+         "frames",
+         "between 1 and"},
+        {"dezadi",
+         dezadi_output("-fs"),
+         with({negative, zero}, no_number),
+         "fs",
+         "0 bytes",
+         {negative, zero}},
+        {"dezadi",
+         dezadi_output("-ar"),
+         with({negative, "1000001", two_31}, no_number),
+         "ar",
+         "1000000",
+         {negative, "1000001"}},
+        {"dezadi",
+         dezadi_input("-ar"),
+         with({negative, zero, "1000001", two_31}, no_number),
+         "ar",
+         "1000000",
+         {negative, zero, "1000001"}},
+        {"dezadi",
+         dezadi_output("-ac"),
+         with({negative, "513", two_31}, no_number),
+         "ac",
+         "512",
+         {negative, "513"}},
+        {"dezadi",
+         dezadi_input("-ac"),
+         with({negative, zero, "513", two_31}, no_number),
+         "ac",
+         "512",
+         {negative, zero, "513"}},
+        {"dezadi",
+         dezadi_output("-thread_queue_size"),
+         no_queue_size,
+         "thread_queue_size",
+         "1048576",
+         {negative, "1048577"}},
+        {"dezadi",
+         dezadi_input("-thread_queue_size"),
+         no_queue_size,
+         "thread_queue_size",
+         "1048576",
+         {negative, "1048577"}},
+        {"dezadi",
+         dezadi_output("-max_muxing_queue_size"),
+         no_queue_size,
+         "max_muxing_queue_size",
+         "1048576",
+         {negative, "1048577"}},
+        {"dezadi",
+         dezadi_output("-muxing_queue_data_threshold"),
+         with({negative, two_31}, no_number),
+         "muxing_queue_data_threshold",
+         "2147483647",
+         {negative, two_31}},
+        {"dezadi",
+         dezadi_input("-itsscale"),
+         with({zero, negative, "1e-300"}, no_number),
+         "itsscale",
+         "1000000",
+         {zero, negative, "1e-300", two_63, huge, not_a_number, infinite}},
+        {"dezadi",
+         dezadi_input("-dts_delta_threshold"),
+         no_threshold,
+         "dts_delta_threshold",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
+        {"dezadi",
+         dezadi_input("-dts_error_threshold"),
+         no_threshold,
+         "dts_error_threshold",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
+        {"dezadi",
+         dezadi_input("-max_error_rate"),
+         no_threshold,
+         "max_error_rate",
+         "between 0 and",
+         {negative, "-inf", not_a_number}},
+        {"dezadi", dezadi_output("-muxdelay"), no_mux_seconds, "muxdelay", "2147",
+         no_number_seconds},
+        {"dezadi", dezadi_output("-muxpreload"), no_mux_seconds, "muxpreload", "2147",
+         no_number_seconds},
+        {"dezadi", dezadi_output("-shortest_buf_duration"), no_mux_seconds, "shortest_buf_duration",
+         "2147", no_number_seconds},
+        {"dezadi",
+         dezadi_output("-q"),
+         with({"18199014"}, no_number),
+         "q",
+         "18199013",
+         {"18199014", two_63, huge, not_a_number, infinite}},
+        {"dezadi",
+         {"-hide_banner", "-nostdin", "-y", "-display_rotation", "@", "-i", video, "-c:v", "ffv1",
+          "out.mkv"},
+         with({"361", "-361"}, no_number),
+         "display_rotation",
+         "360",
+         {"361", "-361", two_63, huge, not_a_number, infinite}},
         {"dezadi",
          {"-hide_banner", "-nostdin", "-y", "-i", video, "-r", "@", "-c:v", "ffv1", "out.mkv"},
          with({negative, zero, two_31, "1/0"}, no_number),
@@ -236,8 +390,12 @@ const std::vector<OptionRows>& option_rows()
          "stream_loop",
          "2147483647",
          {two_31, two_63, huge, infinite}},
-        {"dezadi", join({"-hide_banner", "-nostdin", "-y", "-t", "@", "-i", wav}, {"out.wav"}),
-         no_time, "t"},
+        {"dezadi",
+         dezadi_input("-t"),
+         with({negative, zero}, no_time),
+         "t",
+         "more than 0",
+         {negative, zero}},
         {"dezadi",
          {"-hide_banner", "-nostdin", "-y", "-readrate", "@", "-i", wav, "out.wav"},
          with({negative, two_31}, no_number),
@@ -304,6 +462,11 @@ const std::vector<OptionRows>& option_rows()
         {"kiln", kiln({"in=@"}), with({negative, two_31}, no_number), "in=", "2147483647"},
         {"kiln", kiln({"out=@"}), with({negative, two_31}, no_number), "out=", "2147483647"},
         {"kiln", kiln({"length=@"}), no_count, "length=", "2147483647"},
+        {"kiln",
+         join(kiln_clips, {"-consumer", "avformat:out.mkv", "scale=@", "-silent"}),
+         {"1e30", "1000", "0.0001"},
+         "scale",
+         "16384"},
         // kiln: files that configure a run are read only up to their size limit
         {"kiln",
          join({"-profile", "@"}, kiln({})),
@@ -329,6 +492,24 @@ const std::vector<OptionRows>& option_rows()
          "frame_rate_den",
          "65535",
          {negative, zero}},
+        {"kiln",
+         join({"-profile", "height.profile"}, kiln({})),
+         no_count,
+         "height",
+         "16384",
+         {negative, zero}},
+        {"kiln",
+         join({"-profile", "sample_aspect_num.profile"}, kiln({})),
+         with({"65536"}, no_count),
+         "sample_aspect_num",
+         "65535",
+         {negative, zero, "65536"}},
+        {"kiln",
+         join({"-profile", "sample_aspect_den.profile"}, kiln({})),
+         with({"65536"}, no_count),
+         "sample_aspect_den",
+         "65535",
+         {negative, zero, "65536"}},
     };
     return rows;
 }
@@ -419,11 +600,12 @@ void make_large_file(const ScratchFolder& folder, const std::string& name)
     std::filesystem::resize_file(folder.file(name), size->second);
 }
 
-// A 16x16 profile at 25 frames a second with one field given the value.
+// A 16x16 profile of square pixels at 25 frames a second with one field given the value.
 std::string profile_with(const std::string& field, const std::string& value)
 {
     std::map<std::string, std::string> fields = {
-        {"width", "16"}, {"height", "16"}, {"frame_rate_num", "25"}, {"frame_rate_den", "1"}};
+        {"width", "16"},         {"height", "16"},           {"frame_rate_num", "25"},
+        {"frame_rate_den", "1"}, {"sample_aspect_num", "1"}, {"sample_aspect_den", "1"}};
     fields[field] = value;
     std::string text = "description=table\n";
     for ( const auto& [key, v] : fields )
@@ -514,7 +696,8 @@ TEST_P(OptionTable, BadValueIsRefusedAndWritesNothing)
     if ( std::find(cell.arguments.begin(), cell.arguments.end(), video) != cell.arguments.end() )
         make_video(folder);
     make_large_file(folder, cell.value);
-    for ( const char* field : {"width", "frame_rate_num", "frame_rate_den"} )
+    for ( const char* field : {"width", "height", "frame_rate_num", "frame_rate_den",
+                               "sample_aspect_num", "sample_aspect_den"} )
         write_file(folder.file(std::string(field) + ".profile"), profile_with(field, cell.value));
     const auto before = snapshot(folder.path);
 

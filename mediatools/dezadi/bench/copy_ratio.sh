@@ -88,13 +88,13 @@ for run in $(seq "$runs"); do
   milliseconds "'$build/bench/dezadi_copy_floor' || true" >> floor_load
   milliseconds "dd if=big.mp4 of=out.dd.mp4 bs=1M" >> dd_mp4
   milliseconds "$gst_mp4" >> gst_mp4
-  # What the copy pays before its first packet: loading the libraries, then opening and
-  # probing the input and starting an output that takes no packet.
+  # What the copy pays before its packets: loading the libraries, then opening and probing
+  # the input and starting an output that takes one packet a stream (a duration of 1 µs).
   # (Without arguments dezadi only prints its usage and fails, with the libraries a copy
   # loads; -version would load the device and filter libraries as well.)
   milliseconds "'$dezadi' -hide_banner || true" >> dezadi_load
-  milliseconds "$copy -i big.mkv -t 0 -map 0 -c copy -f null -" >> dezadi_open
-  milliseconds "$copy -i big.mp4 -t 0 -map 0 -c copy -f null -" >> dezadi_open_mp4
+  milliseconds "$copy -i big.mkv -t 0.000001 -map 0 -c copy -f null -" >> dezadi_open
+  milliseconds "$copy -i big.mp4 -t 0.000001 -map 0 -c copy -f null -" >> dezadi_open_mp4
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 sync
