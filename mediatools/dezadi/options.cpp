@@ -901,7 +901,7 @@ int resolve_recording_time(FileOptions* o, void* logctx)
         }
         o->recording_time = o->stop_time - start;
     }
-    // A duration of nothing writes a file without a frame, like -to at -ss.
+    // A duration of nothing would write a file without a frame; like -to at -ss, it is refused.
     if ( o->recording_time <= 0 )
     {
         av_log(logctx, AV_LOG_ERROR, "-t value must be more than 0 seconds; aborting.\n");
