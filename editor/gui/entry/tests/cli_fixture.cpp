@@ -287,6 +287,21 @@ QByteArray luminance_mask_svg(int shapes)
                  "</svg>\n";
 }
 
+QByteArray overlapping_greys_svg(int shapes)
+{
+    const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
+                     "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
+    for ( int i = 0; i < shapes; i++ )
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"12\" fill=\"%3\"/>")
+                   .arg(i * 37 % 188)
+                   .arg(i * 53 % 181)
+                   .arg(QLatin1String(greys[i % 4]))
+                   .toUtf8();
+    return svg + "</mask><rect width=\"200\" height=\"200\" fill=\"green\" mask=\"url(#m)\"/>"
+                 "</svg>\n";
+}
+
 QByteArray masked_lottie(int masks, char mode)
 {
     auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
