@@ -618,6 +618,8 @@ void register_many_parts()
         {"subtracted_masks/5000", "masks.json", masked_lottie(5000, 's')},
         {"intersected_masks/2500", "masks.json", masked_lottie(2500, 'i')},
         {"intersected_masks/5000", "masks.json", masked_lottie(5000, 'i')},
+        {"intersected_notched_masks/2500", "masks.json", masked_lottie(2500, 'i', true)},
+        {"intersected_notched_masks/5000", "masks.json", masked_lottie(5000, 'i', true)},
         {"text_characters/10000", "text.svg", long_text_svg(10000)},
         {"text_characters/20000", "text.svg", long_text_svg(20000)},
         {"text_characters/200000", "text.svg", long_text_svg(200000)},

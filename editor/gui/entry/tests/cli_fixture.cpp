@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointF>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -302,28 +303,36 @@ QByteArray overlapping_greys_svg(int shapes)
                  "</svg>\n";
 }
 
-QByteArray masked_lottie(int masks, char mode)
+QByteArray masked_lottie(int masks, char mode, bool notched)
 {
     auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    auto polygon = [&](const QJsonArray& points) {
+        QJsonArray none;
+        for ( qsizetype k = 0; k < points.size(); k++ )
+            none.append(QJsonArray{0, 0});
+        return fixed(QJsonObject{{"c", true}, {"i", none}, {"o", none}, {"v", points}});
+    };
     auto square = [&](double x, double y, double side) {
-        const QJsonArray none{QJsonArray{0, 0}, QJsonArray{0, 0}, QJsonArray{0, 0},
-                              QJsonArray{0, 0}};
-        return fixed(QJsonObject{
-            {"c", true},
-            {"i", none},
-            {"o", none},
-            {"v", QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
-                             QJsonArray{x + side, y + side}, QJsonArray{x, y + side}}}});
+        return polygon(QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
+                                  QJsonArray{x + side, y + side}, QJsonArray{x, y + side}});
+    };
+    auto notched_square = [&](double x, double y, double side, const QPointF& notch) {
+        return polygon(QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
+                                  QJsonArray{x + side, y + side}, QJsonArray{notch.x(), notch.y()},
+                                  QJsonArray{x, y + side}});
     };
     QJsonArray list;
     for ( int i = 0; i < masks; i++ )
     {
         const int margin = i % 20;
-        list.append(QJsonObject{{"mode", QString(QChar(mode))},
-                                {"inv", false},
-                                {"o", fixed(100)},
-                                {"pt", mode == 'i' ? square(margin + 0.5, margin, 200 - 2 * margin)
-                                                   : square(i * 37 % 190 + 0.5, i * 53 % 190, 7)}});
+        list.append(QJsonObject{
+            {"mode", QString(QChar(mode))},
+            {"inv", false},
+            {"o", fixed(100)},
+            {"pt", mode != 'i' ? square(i * 37 % 190 + 0.5, i * 53 % 190, 7)
+                   : notched   ? notched_square(margin + 0.5, margin, 200 - 2 * margin,
+                                                {100.5 + (i % 11 - 5) * 8, 120.0 + margin})
+                               : square(margin + 0.5, margin, 200 - 2 * margin)}});
     }
     const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
                                 {"a", fixed(QJsonArray{0, 0})},

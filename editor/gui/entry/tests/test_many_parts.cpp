@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0.002, 0.001},
         ManyParts{"intersected_masks", "intersect.json", masked_lottie(60, 'i'), Peer::Rlottie,
                   0.002, 0.001},
+        ManyParts{"intersected_notched_masks", "notched.json", masked_lottie(60, 'i', true),
+                  Peer::Rlottie, 0.002, 0.001},
         // The peer hints its glyphs: their edges land a little apart.
         ManyParts{"long_text", "text.svg", long_text_svg(3000), Peer::Rsvg, 0.02, 0.01}),
     [](const ::testing::TestParamInfo<ManyParts>& info) { return std::string(info.param.name); });

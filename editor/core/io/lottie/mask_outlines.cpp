@@ -1,0 +1,266 @@
+#include "editor/core/io/lottie/mask_outlines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QJsonArray>
+
+#include "editor/core/io/lottie/lottie_importer_state.hpp"
+
+namespace kelvane::io::lottie::detail {
+
+namespace {
+
+/// The control points of an outline in order round it (each vertex between its tangents);
+/// empty when it is open or cannot be read.
+std::vector<QPointF> outline_controls(const QJsonObject& bezier)
+{
+    const QJsonArray vertices = bezier[QLatin1String("v")].toArray();
+    const QJsonArray in = bezier[QLatin1String("i")].toArray();
+    const QJsonArray out = bezier[QLatin1String("o")].toArray();
+    if ( !bezier[QLatin1String("c")].toBool() || vertices.size() < 3 ||
+         in.size() != vertices.size() || out.size() != vertices.size() )
+        return {};
+    const auto point = [](const QJsonValue& value) {
+        const QJsonArray xy = value.toArray();
+        return QPointF(xy[0].toDouble(), xy[1].toDouble());
+    };
+    std::vector<QPointF> controls;
+    for ( qsizetype k = 0; k < vertices.size(); k++ )
+    {
+        const QPointF vertex = point(vertices[k]);
+        controls.push_back(vertex + point(in[k]));
+        controls.push_back(vertex);
+        controls.push_back(vertex + point(out[k]));
+    }
+    return controls;
+}
+
+/// Whether the points, in order, make a convex polygon that goes round once. An outline of
+/// such control points crosses no line more often than they do: it is convex too, and its
+/// inside is the same by either fill rule.
+bool convex_once_round(const std::vector<QPointF>& points)
+{
+    std::vector<QPointF> edges;
+    for ( std::size_t k = 0; k < points.size(); k++ )
+    {
+        const QPointF edge = points[(k + 1) % points.size()] - points[k];
+        if ( std::abs(edge.x()) + std::abs(edge.y()) > 1e-9 )
+            edges.push_back(edge);
+    }
+    if ( edges.size() < 3 )
+        return false;
+    double turned = 0;
+    int side = 0;
+    for ( std::size_t k = 0; k < edges.size(); k++ )
+    {
+        const QPointF& a = edges[k];
+        const QPointF& b = edges[(k + 1) % edges.size()];
+        const double cross = a.x() * b.y() - a.y() * b.x();
+        const double dot = QPointF::dotProduct(a, b);
+        if ( std::abs(cross) <= 1e-9 * (std::abs(dot) + 1e-9) )
+        {
+            // Straight on adds no turn; turning back is no convex outline.
+            if ( dot < 0 )
+                return false;
+            continue;
+        }
+        const int turn = cross > 0 ? 1 : -1;
+        if ( side != 0 && turn != side )
+            return false;
+        side = turn;
+        turned += std::atan2(cross, dot);
+    }
+    return std::abs(std::abs(turned) - 2 * M_PI) < 1e-6;
+}
+
+double cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+/// Whether the segments from a to b and from c to d share a point.
+bool segments_meet(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+{
+    const double c_side = cross(b - a, c - a);
+    const double d_side = cross(b - a, d - a);
+    const double a_side = cross(d - c, a - c);
+    const double b_side = cross(d - c, b - c);
+    const auto apart = [](double x, double y) { return (x > 0 && y < 0) || (x < 0 && y > 0); };
+    if ( apart(c_side, d_side) && apart(a_side, b_side) )
+        return true;
+    // A point on the other's line meets it where it lies within its box.
+    const auto on = [](const QPointF& from, const QPointF& to, const QPointF& point, double side) {
+        return side == 0 && std::min(from.x(), to.x()) <= point.x() &&
+               point.x() <= std::max(from.x(), to.x()) && std::min(from.y(), to.y()) <= point.y() &&
+               point.y() <= std::max(from.y(), to.y());
+    };
+    return on(a, b, c, c_side) || on(a, b, d, d_side) || on(c, d, a, a_side) || on(c, d, b, b_side);
+}
+
+/// The vertices of an outline of straight edges, without repeats; empty when it has curves.
+std::vector<QPointF> straight_vertices(const std::vector<QPointF>& controls)
+{
+    std::vector<QPointF> vertices;
+    for ( std::size_t k = 0; k + 2 < controls.size(); k += 3 )
+    {
+        if ( controls[k] != controls[k + 1] || controls[k + 2] != controls[k + 1] )
+            return {};
+        if ( vertices.empty() || vertices.back() != controls[k + 1] )
+            vertices.push_back(controls[k + 1]);
+    }
+    while ( vertices.size() > 1 && vertices.back() == vertices.front() )
+        vertices.pop_back();
+    return vertices;
+}
+
+/**
+ * Whether the points, in order, make a polygon whose edges meet only where one follows the
+ * other, and never fold back along each other: it goes round once, concave or not, and its
+ * inside is the same by either fill rule. Polygons of more points than are worth checking
+ * each edge against each other are taken as not.
+ */
+bool simple_polygon(const std::vector<QPointF>& points)
+{
+    constexpr std::size_t max_points = 256;
+    const std::size_t count = points.size();
+    if ( count < 3 || count > max_points )
+        return false;
+    double area = 0;
+    for ( std::size_t i = 0; i < count; i++ )
+    {
+        const QPointF& from = points[i];
+        const QPointF& to = points[(i + 1) % count];
+        const QPointF& next = points[(i + 2) % count];
+        area += cross(from, to);
+        if ( cross(to - from, next - to) == 0 && QPointF::dotProduct(to - from, next - to) < 0 )
+            return false;
+        // Edges that follow each other share their end; each other pair shares nothing.
+        for ( std::size_t j = i + 2; j < count; j++ )
+            if ( (i != 0 || j != count - 1) &&
+                 segments_meet(from, to, points[j], points[(j + 1) % count]) )
+                return false;
+    }
+    return area != 0;
+}
+
+/// The outlines a moving outline takes, each beside the next it moves to, for each stretch
+/// of time it moves in; nothing when it cannot be read, or when an easing overshoots (the
+/// outline then goes beyond the two it moves between).
+std::optional<std::vector<std::pair<QJsonObject, QJsonObject>>>
+moves_of(const QJsonArray& keyframes)
+{
+    const auto bezier = [](const QJsonValue& value) {
+        return value.isArray() ? value.toArray().at(0).toObject() : value.toObject();
+    };
+    const auto within_ends = [](const QJsonValue& handle) {
+        // Without handles the move is straight, as the reader takes it.
+        const QJsonValue y = handle.toObject().value(QLatin1String("y"));
+        if ( y.isUndefined() )
+            return true;
+        const QJsonArray values = y.isArray() ? y.toArray() : QJsonArray{y};
+        return std::all_of(values.begin(), values.end(), [](const QJsonValue& value) {
+            return value.isDouble() && value.toDouble() >= 0 && value.toDouble() <= 1;
+        });
+    };
+    std::vector<std::pair<QJsonObject, QJsonObject>> moves;
+    for ( qsizetype n = 0; n < keyframes.size(); n++ )
+    {
+        const QJsonObject keyframe = keyframes[n].toObject();
+        const QJsonValue start = keyframe[QLatin1String("s")];
+        if ( start.isUndefined() )
+        {
+            // The last keyframe may hold only what the one before moves to.
+            if ( n == keyframes.size() - 1 && n > 0 )
+                continue;
+            return std::nullopt;
+        }
+        QJsonValue end = keyframe[QLatin1String("e")];
+        if ( end.isUndefined() && n + 1 < keyframes.size() )
+            end = keyframes[n + 1].toObject().value(QLatin1String("s"));
+        const bool held = keyframe[QLatin1String("h")].toInt() != 0;
+        if ( end.isUndefined() || held )
+        {
+            moves.emplace_back(bezier(start), bezier(start));
+            continue;
+        }
+        if ( !within_ends(keyframe[QLatin1String("o")]) ||
+             !within_ends(keyframe[QLatin1String("i")]) )
+            return std::nullopt;
+        moves.emplace_back(bezier(start), bezier(end));
+    }
+    return moves;
+}
+
+/**
+ * Whether an outline that moves from one set of control points to another in a straight line
+ * stays convex and round once all the way: at each corner the turn is a quadratic in the
+ * time between, which stays of one sign where both ends and the sum of its cross terms keep
+ * it there. Edges that vanish at one end only are taken as not.
+ */
+bool convex_all_the_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
+{
+    if ( from.empty() || from.size() != to.size() || !convex_once_round(from) ||
+         !convex_once_round(to) )
+        return false;
+    std::vector<std::pair<QPointF, QPointF>> edges;
+    for ( std::size_t k = 0; k < from.size(); k++ )
+    {
+        const std::size_t next = (k + 1) % from.size();
+        const QPointF a = from[next] - from[k];
+        const QPointF b = to[next] - to[k];
+        const bool a_edge = std::abs(a.x()) + std::abs(a.y()) > 1e-9;
+        const bool b_edge = std::abs(b.x()) + std::abs(b.y()) > 1e-9;
+        if ( a_edge != b_edge )
+            return false;
+        if ( a_edge )
+            edges.emplace_back(a, b);
+    }
+    const double side = cross(edges[0].first, edges[1].first) > 0 ? 1 : -1;
+    for ( std::size_t k = 0; k < edges.size(); k++ )
+    {
+        const auto& [a, b] = edges[k];
+        const auto& [next_a, next_b] = edges[(k + 1) % edges.size()];
+        const double start = side * cross(a, next_a);
+        const double end = side * cross(b, next_b);
+        const double between = side * (cross(a, next_b) + cross(b, next_a));
+        if ( !(start > 0 && end > 0 && between > -2 * std::sqrt(start * end)) )
+            return false;
+    }
+    return true;
+}
+
+/// Whether a moving outline stays convex and round once in every frame it takes.
+bool moves_convex(const QJsonObject& outline)
+{
+    const std::optional<std::vector<std::pair<QJsonObject, QJsonObject>>> moves =
+        moves_of(outline[QLatin1String("k")].toArray());
+    if ( !moves || moves->empty() )
+        return false;
+    return std::all_of(moves->begin(), moves->end(), [](const auto& move) {
+        return convex_all_the_way(outline_controls(move.first), outline_controls(move.second));
+    });
+}
+
+} // namespace
+
+/// The control points of a mask's outline in order round it; empty when the outline moves,
+/// is open or cannot be read.
+std::vector<QPointF> still_outline_controls(const QJsonObject& mask)
+{
+    const QJsonObject outline = mask[QLatin1String("pt")].toObject();
+    if ( LottieImporterState::animated(outline) )
+        return {};
+    return outline_controls(outline[QLatin1String("k")].toObject());
+}
+
+bool goes_round_once(const QJsonObject& outline)
+{
+    if ( LottieImporterState::animated(outline) )
+        return moves_convex(outline);
+    const std::vector<QPointF> controls = outline_controls(outline[QLatin1String("k")].toObject());
+    return convex_once_round(controls) || simple_polygon(straight_vertices(controls));
+}
+
+} // namespace kelvane::io::lottie::detail
