@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -274,33 +275,51 @@ void write_plain_rectangles_svg(const QString& path, int count, int page)
     svg.write("</svg>\n");
 }
 
-QByteArray luminance_mask_svg(int shapes)
+namespace {
+
+struct Square
+{
+    int x;
+    int y;
+    int side;
+    const char* colour;
+};
+
+/// A 200 x 200 page painted green through a luminance mask of a white page and, over it,
+/// `shapes` squares: the i-th of the side, at the place and in the colour square gives.
+QByteArray masked_page_svg(int shapes, const std::function<Square(int)>& square)
 {
     QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
                      "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
     for ( int i = 0; i < shapes; i++ )
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"7\" height=\"7\" fill=\"%3\"/>")
-                   .arg(i * 37 % 190)
-                   .arg(i * 53 % 190)
-                   .arg(i % 5 == 4 ? QStringLiteral("#808080") : QStringLiteral("black"))
+    {
+        const Square shape = square(i);
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" fill=\"%4\"/>")
+                   .arg(shape.x)
+                   .arg(shape.y)
+                   .arg(shape.side)
+                   .arg(QLatin1String(shape.colour))
                    .toUtf8();
+    }
     return svg + "</mask><rect width=\"200\" height=\"200\" fill=\"green\" mask=\"url(#m)\"/>"
                  "</svg>\n";
 }
 
+} // namespace
+
+QByteArray luminance_mask_svg(int shapes)
+{
+    return masked_page_svg(shapes, [](int i) {
+        return Square{i * 37 % 190, i * 53 % 190, 7, i % 5 == 4 ? "#808080" : "black"};
+    });
+}
+
 QByteArray overlapping_greys_svg(int shapes)
 {
-    const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
-                     "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
-    for ( int i = 0; i < shapes; i++ )
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"12\" height=\"12\" fill=\"%3\"/>")
-                   .arg(i * 37 % 188)
-                   .arg(i * 53 % 181)
-                   .arg(QLatin1String(greys[i % 4]))
-                   .toUtf8();
-    return svg + "</mask><rect width=\"200\" height=\"200\" fill=\"green\" mask=\"url(#m)\"/>"
-                 "</svg>\n";
+    return masked_page_svg(shapes, [](int i) {
+        const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
+        return Square{i * 37 % 188, i * 53 % 181, 12, greys[i % 4]};
+    });
 }
 
 QByteArray masked_lottie(int masks, char mode, bool notched)
