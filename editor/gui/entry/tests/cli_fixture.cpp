@@ -285,11 +285,15 @@ struct Square
     const char* colour;
 };
 
-/// A 200 x 200 page painted green through a luminance mask of a white page and, over it,
-/// `shapes` squares: the i-th of the side, at the place and in the colour square gives.
-QByteArray masked_page_svg(int shapes, const std::function<Square(int)>& square)
+/// A 200 x 200 page, drawn `pixels` pixels a side, painted green through a luminance mask of
+/// a white page and, over it, `shapes` squares: the i-th of the side, at the place and in
+/// the colour square gives.
+QByteArray masked_page_svg(int shapes, const std::function<Square(int)>& square, int pixels = 200)
 {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
+    QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                    "height=\"%1\" viewBox=\"0 0 200 200\">")
+                         .arg(pixels)
+                         .toUtf8() +
                      "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
     for ( int i = 0; i < shapes; i++ )
     {
@@ -314,12 +318,15 @@ QByteArray luminance_mask_svg(int shapes)
     });
 }
 
-QByteArray overlapping_greys_svg(int shapes)
+QByteArray overlapping_greys_svg(int shapes, int pixels)
 {
-    return masked_page_svg(shapes, [](int i) {
-        const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
-        return Square{i * 37 % 188, i * 53 % 181, 12, greys[i % 4]};
-    });
+    return masked_page_svg(
+        shapes,
+        [](int i) {
+            const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
+            return Square{i * 37 % 188, i * 53 % 181, 12, greys[i % 4]};
+        },
+        pixels);
 }
 
 QByteArray masked_lottie(int masks, char mode, bool notched)

@@ -109,8 +109,9 @@ QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByt
 QByteArray luminance_mask_svg(int shapes);
 
 /// As luminance_mask_svg, but of larger squares in four greys, most of them lying over some
-/// before them: each covers by its own grey where it lies over others.
-QByteArray overlapping_greys_svg(int shapes);
+/// before them: each covers by its own grey where it lies over others. The page is drawn
+/// `pixels` pixels a side.
+QByteArray overlapping_greys_svg(int shapes, int pixels = 200);
 
 /// A 200 x 200 Lottie animation of one frame: a red layer with `masks` masks of small squares
 /// spread over it, in mode "s" (each takes away its square) or "i" (each keeps the square it

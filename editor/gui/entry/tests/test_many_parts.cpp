@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         ManyParts{"luminance_mask", "mask.svg", luminance_mask_svg(120), Peer::Rsvg, 0.002, 0.001},
         ManyParts{"overlapping_greys", "greys.svg", overlapping_greys_svg(400), Peer::Rsvg, 0.002,
                   0.001},
+        // Drawn large, layers one inside the other for each grey would take more memory than
+        // a frame may, and the mask would clip by its outlines instead.
+        ManyParts{"overlapping_greys_drawn_large", "greys.svg", overlapping_greys_svg(1000, 2000),
+                  Peer::Rsvg, 0.002, 0.001},
         ManyParts{"subtracted_masks", "subtract.json", masked_lottie(120, 's'), Peer::Rlottie,
                   0.002, 0.001},
         ManyParts{"intersected_masks", "intersect.json", masked_lottie(60, 'i'), Peer::Rlottie,
