@@ -231,15 +231,67 @@ bool convex_all_the_way(const std::vector<QPointF>& from, const std::vector<QPoi
     return true;
 }
 
-/// Whether a moving outline stays convex and round once in every frame it takes.
-bool moves_convex(const QJsonObject& outline)
+/// Whether the control points go round once as they stand: convex, or of straight edges that
+/// cross nowhere.
+bool round_once(const std::vector<QPointF>& controls)
+{
+    return convex_once_round(controls) || simple_polygon(straight_vertices(controls));
+}
+
+/**
+ * Whether an outline that moves from one set of control points to another in a straight line
+ * is, all the way, the first under an affine map that never folds it flat (moved, scaled,
+ * sheared, turned less than half round): an outline that goes round once then does so in
+ * every frame. Between the identity and the map A, the determinant is a quadratic in the
+ * time between, of ends 1 and det A and cross term the trace of A.
+ */
+bool moves_unfolded(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
+{
+    if ( from.size() < 3 || from.size() != to.size() )
+        return false;
+    std::size_t second = 1;
+    while ( second < from.size() && from[second] == from[0] )
+        second++;
+    std::size_t third = second + 1;
+    while ( third < from.size() && cross(from[second] - from[0], from[third] - from[0]) == 0 )
+        third++;
+    if ( third >= from.size() )
+        return false;
+    const QPointF e1 = from[second] - from[0], e2 = from[third] - from[0];
+    const QPointF f1 = to[second] - to[0], f2 = to[third] - to[0];
+    const double det_e = cross(e1, e2);
+    // A maps e1 to f1 and e2 to f2: A = F E^-1.
+    const double a11 = (f1.x() * e2.y() - f2.x() * e1.y()) / det_e;
+    const double a12 = (f2.x() * e1.x() - f1.x() * e2.x()) / det_e;
+    const double a21 = (f1.y() * e2.y() - f2.y() * e1.y()) / det_e;
+    const double a22 = (f2.y() * e1.x() - f1.y() * e2.x()) / det_e;
+    double reach = 1;
+    for ( const QPointF& point : from )
+        reach = std::max({reach, std::abs(point.x()), std::abs(point.y())});
+    for ( std::size_t k = 0; k < from.size(); k++ )
+    {
+        const QPointF d = from[k] - from[0];
+        const QPointF mapped =
+            to[0] + QPointF(a11 * d.x() + a12 * d.y(), a21 * d.x() + a22 * d.y());
+        if ( std::abs(mapped.x() - to[k].x()) + std::abs(mapped.y() - to[k].y()) > 1e-9 * reach )
+            return false;
+    }
+    const double det = a11 * a22 - a12 * a21;
+    return det > 0 && a11 + a22 > -2 * std::sqrt(det);
+}
+
+/// Whether a moving outline goes round once in every frame it takes: it stays convex, or
+/// moves as a whole without folding flat.
+bool moves_round_once(const QJsonObject& outline)
 {
     const std::optional<std::vector<std::pair<QJsonObject, QJsonObject>>> moves =
         moves_of(outline[QLatin1String("k")].toArray());
     if ( !moves || moves->empty() )
         return false;
     return std::all_of(moves->begin(), moves->end(), [](const auto& move) {
-        return convex_all_the_way(outline_controls(move.first), outline_controls(move.second));
+        const std::vector<QPointF> from = outline_controls(move.first);
+        const std::vector<QPointF> to = outline_controls(move.second);
+        return convex_all_the_way(from, to) || (round_once(from) && moves_unfolded(from, to));
     });
 }
 
@@ -258,9 +310,8 @@ std::vector<QPointF> still_outline_controls(const QJsonObject& mask)
 bool goes_round_once(const QJsonObject& outline)
 {
     if ( LottieImporterState::animated(outline) )
-        return moves_convex(outline);
-    const std::vector<QPointF> controls = outline_controls(outline[QLatin1String("k")].toObject());
-    return convex_once_round(controls) || simple_polygon(straight_vertices(controls));
+        return moves_round_once(outline);
+    return round_once(outline_controls(outline[QLatin1String("k")].toObject()));
 }
 
 } // namespace kelvane::io::lottie::detail

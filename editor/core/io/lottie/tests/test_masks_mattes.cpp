@@ -79,6 +79,8 @@ QByteArray moving(const QByteArray& from, const QByteArray& to,
 const QByteArray bow = polygon({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
 /// Concave, and of straight edges: the page less a notch cut in from below.
 const QByteArray notched = polygon({{0, 0}, {100, 0}, {100, 100}, {50, 40}, {0, 100}});
+/// The same moved 40 to the right.
+const QByteArray notched_moved = polygon({{40, 0}, {140, 0}, {140, 100}, {90, 40}, {40, 100}});
 
 /// A complete layer transform (lottie-web reads every part), moved by (x, 0).
 QByteArray transform(int x = 0)
@@ -201,6 +203,12 @@ std::vector<MaskCase> mask_cases()
                          mask("i", false, moving(outline(0, 0, 80, 80), outline(0, 0, 60, 60))),
                          mask("i", false, outline(0, 0, 100, 90))})),
          "10001"},
+        // Halfway, the notch lies 20 to the right of where it starts.
+        {"AddThenIntersectMovingConcave",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)),
+                         mask("i", false, moving(notched, notched_moved)),
+                         mask("i", false, outline(0, 0, 100, 90))})),
+         "11100"},
         {"AddAndAdd", file_of(masked({mask("a", false, left_half), mask("a", false, top_half)})),
          "11100"},
         {"SubtractTwice",
@@ -806,8 +814,9 @@ TEST(LottieMasks, IntersectionsInARowShareOneLayer)
 
 // Outside an outline that goes round once, convex or not, the even-odd rule over a rectangle
 // covers what the outline leaves out; so it does in each frame of one that moves and stays
-// convex. Such intersections share one layer; one whose edges cross, whose curves bend in, or
-// that moves through shapes it may not keep, nests a layer each.
+// convex, or that moves as a whole without turning over. Such intersections share one layer;
+// one whose edges cross, whose curves bend in, or that moves through shapes it may not keep,
+// nests a layer each.
 TEST(LottieMasks, IntersectionsWithOutlinesGoingRoundOnceShareOneLayer)
 {
     const QByteArray concave_curve =
@@ -829,6 +838,12 @@ TEST(LottieMasks, IntersectionsWithOutlinesGoingRoundOnceShareOneLayer)
         {"moving, overshooting",
          moving(outline(0, 0, 100, 100), outline(10, 10, 90, 90), overshooting.constData()), 4},
         {"moving into a concave outline", moving(outline(0, 0, 100, 100), notched), 4},
+        {"concave, moving as a whole", moving(notched, notched_moved), 2},
+        {"concave, shrinking as a whole",
+         moving(notched, polygon({{10, 10}, {60, 10}, {60, 60}, {35, 30}, {10, 60}})), 2},
+        // Mirrored, it lies flat on a line halfway.
+        {"concave, turning over",
+         moving(notched, polygon({{100, 0}, {0, 0}, {0, 100}, {50, 40}, {100, 100}})), 4},
     };
     for ( const Case& test : cases )
     {
