@@ -1,7 +1,9 @@
 #include "editor/core/io/lottie/mask_outlines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <QJsonArray>
@@ -231,11 +233,205 @@ bool convex_all_the_way(const std::vector<QPointF>& from, const std::vector<QPoi
     return true;
 }
 
-/// Whether the control points go round once as they stand: convex, or of straight edges that
-/// cross nowhere.
+/// One curve of an outline, by its four control points.
+using Cubic = std::array<QPointF, 4>;
+
+/// The halves of a curve, split at its middle.
+std::pair<Cubic, Cubic> halves(const Cubic& curve)
+{
+    const auto mid = [](const QPointF& a, const QPointF& b) { return (a + b) / 2; };
+    const QPointF a = mid(curve[0], curve[1]), b = mid(curve[1], curve[2]);
+    const QPointF c = mid(curve[2], curve[3]);
+    const QPointF ab = mid(a, b), bc = mid(b, c), middle = mid(ab, bc);
+    return {{curve[0], a, ab, middle}, {middle, bc, c, curve[3]}};
+}
+
+/// The corners of the convex hull of the points, in order round it.
+std::vector<QPointF> convex_hull(std::vector<QPointF> points)
+{
+    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if ( points.size() < 3 )
+        return points;
+    std::vector<QPointF> hull;
+    // The lower chain left to right, then the upper one back.
+    for ( int pass = 0; pass < 2; pass++ )
+    {
+        const std::size_t base = hull.size();
+        for ( const QPointF& point : points )
+        {
+            while ( hull.size() >= base + 2 &&
+                    cross(hull.back() - hull[hull.size() - 2], point - hull.back()) <= 0 )
+                hull.pop_back();
+            hull.push_back(point);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
+/// The corners of the hull a curve lies in, for a curve whose control points move on along
+/// its chord, never back: it then goes along the chord as a graph over it, and crosses
+/// itself nowhere. None for any other.
+std::optional<std::vector<QPointF>> hull_of(const Cubic& curve)
+{
+    const QPointF chord = curve[3] - curve[0];
+    if ( QPointF::dotProduct(chord, chord) == 0 )
+        return std::nullopt;
+    for ( int k = 0; k < 3; k++ )
+        if ( QPointF::dotProduct(curve[k + 1] - curve[k], chord) < 0 )
+            return std::nullopt;
+    return convex_hull({curve.begin(), curve.end()});
+}
+
+/// The least and greatest of the points' projections on the axis.
+std::pair<double, double> projected(const std::vector<QPointF>& points, const QPointF& axis)
+{
+    double low = qInf(), high = -qInf();
+    for ( const QPointF& point : points )
+    {
+        const double at = QPointF::dotProduct(point, axis);
+        low = std::min(low, at);
+        high = std::max(high, at);
+    }
+    return {low, high};
+}
+
+/// The normals of a hull's edges.
+std::vector<QPointF> edge_normals(const std::vector<QPointF>& hull)
+{
+    std::vector<QPointF> normals;
+    for ( std::size_t k = 0; k < hull.size(); k++ )
+    {
+        const QPointF edge = hull[(k + 1) % hull.size()] - hull[k];
+        normals.emplace_back(-edge.y(), edge.x());
+    }
+    return normals;
+}
+
+/// Whether two convex hulls lie apart, with room between them.
+bool hulls_apart(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    for ( const auto* hull : {&a, &b} )
+        for ( const QPointF& axis : edge_normals(*hull) )
+        {
+            const auto [a_low, a_high] = projected(a, axis);
+            const auto [b_low, b_high] = projected(b, axis);
+            if ( a_high < b_low || b_high < a_low )
+                return true;
+        }
+    return false;
+}
+
+/// Whether two convex hulls that share the corner meet there alone: the line of an edge from
+/// it has one hull on each side, and the hull whose edge it is not touches it nowhere else.
+bool hulls_meet_at(const std::vector<QPointF>& a, const std::vector<QPointF>& b,
+                   const QPointF& corner)
+{
+    const auto side_of = [&corner](const QPointF& along, const QPointF& point) {
+        const double side = cross(along, point - corner);
+        return point == corner ? 0 : side > 0 ? 1 : side < 0 ? -1 : 2;
+    };
+    for ( const auto& [own, other] : {std::pair{&a, &b}, std::pair{&b, &a}} )
+        for ( const QPointF& point : *own )
+        {
+            const QPointF along = point - corner;
+            if ( point == corner )
+                continue;
+            int own_side = 0, other_side = 0;
+            bool apart = true;
+            for ( const QPointF& p : *own )
+            {
+                const int side = side_of(along, p);
+                if ( side == 1 || side == -1 )
+                {
+                    apart = apart && (own_side == 0 || own_side == side);
+                    own_side = side;
+                }
+            }
+            for ( const QPointF& p : *other )
+            {
+                const int side = side_of(along, p);
+                apart = apart && side != 2 && (side == 0 || other_side == 0 || other_side == side);
+                if ( side != 0 )
+                    other_side = side;
+            }
+            if ( apart && other_side != 0 && other_side != own_side )
+                return true;
+        }
+    return false;
+}
+
+/**
+ * Whether an outline of curves crosses and touches itself nowhere. Each curve is halved until
+ * its halves go along their chords, each within its hull; the outline goes round once
+ * where the hulls of pieces that do not follow each other lie apart, and those of pieces that
+ * do meet at their shared end alone. Outlines of more pieces than are worth holding each
+ * against each other are taken as not.
+ */
+bool simple_curves(const std::vector<QPointF>& controls)
+{
+    constexpr std::size_t max_pieces = 256;
+    constexpr int max_halvings = 4;
+    std::vector<std::vector<QPointF>> hulls;
+    std::vector<QPointF> starts;
+    const std::size_t vertices = controls.size() / 3;
+    for ( std::size_t k = 0; k < vertices; k++ )
+    {
+        const std::size_t next = (k + 1) % vertices;
+        const Cubic curve{controls[3 * k + 1], controls[3 * k + 2], controls[3 * next],
+                          controls[3 * next + 1]};
+        if ( std::all_of(curve.begin(), curve.end(),
+                         [&curve](const QPointF& point) { return point == curve[0]; }) )
+            continue;
+        std::vector<std::pair<Cubic, int>> pending{{curve, 0}};
+        // Depth first, the first half before the second: the pieces stay in order round.
+        while ( !pending.empty() )
+        {
+            const auto [piece, depth] = pending.back();
+            pending.pop_back();
+            if ( std::optional<std::vector<QPointF>> hull = hull_of(piece) )
+            {
+                hulls.push_back(std::move(*hull));
+                starts.push_back(piece[0]);
+            }
+            else if ( depth == max_halvings )
+            {
+                return false;
+            }
+            else
+            {
+                const auto [first, second] = halves(piece);
+                pending.push_back({second, depth + 1});
+                pending.push_back({first, depth + 1});
+            }
+            if ( hulls.size() > max_pieces )
+                return false;
+        }
+    }
+    const std::size_t count = hulls.size();
+    if ( count < 3 )
+        return false;
+    for ( std::size_t i = 0; i < count; i++ )
+    {
+        if ( !hulls_meet_at(hulls[i], hulls[(i + 1) % count], starts[(i + 1) % count]) )
+            return false;
+        for ( std::size_t j = i + 2; j < count; j++ )
+            if ( (i != 0 || j != count - 1) && !hulls_apart(hulls[i], hulls[j]) )
+                return false;
+    }
+    return true;
+}
+
+/// Whether the control points go round once as they stand: convex, of straight edges that
+/// cross nowhere, or of curves that cross and touch nowhere.
 bool round_once(const std::vector<QPointF>& controls)
 {
-    return convex_once_round(controls) || simple_polygon(straight_vertices(controls));
+    return convex_once_round(controls) || simple_polygon(straight_vertices(controls)) ||
+           simple_curves(controls);
 }
 
 /**

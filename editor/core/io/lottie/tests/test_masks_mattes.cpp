@@ -79,6 +79,10 @@ QByteArray moving(const QByteArray& from, const QByteArray& to,
 const QByteArray bow = polygon({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
 /// Concave, and of straight edges: the page less a notch cut in from below.
 const QByteArray notched = polygon({{0, 0}, {100, 0}, {100, 100}, {50, 40}, {0, 100}});
+/// The page less a bulge of a curve from below, 45 deep.
+const QByteArray curved_in =
+    R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[0,100]],)"
+    R"("i":[[0,0],[0,0],[0,0],[30,-60]],"o":[[0,0],[0,0],[-30,-60],[0,0]]}})";
 /// The same moved 40 to the right.
 const QByteArray notched_moved = polygon({{40, 0}, {140, 0}, {140, 100}, {90, 40}, {40, 100}});
 
@@ -203,6 +207,11 @@ std::vector<MaskCase> mask_cases()
                          mask("i", false, moving(outline(0, 0, 80, 80), outline(0, 0, 60, 60))),
                          mask("i", false, outline(0, 0, 100, 90))})),
          "10001"},
+        // Outside the curve that bends in lie the lower points.
+        {"AddThenIntersectCurvedIn",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)), mask("i", false, curved_in),
+                         mask("i", false, circle)})),
+         "11000"},
         // Halfway, the notch lies 20 to the right of where it starts.
         {"AddThenIntersectMovingConcave",
          file_of(masked({mask("a", false, outline(0, 0, 100, 100)),
@@ -819,9 +828,10 @@ TEST(LottieMasks, IntersectionsInARowShareOneLayer)
 // nests a layer each.
 TEST(LottieMasks, IntersectionsWithOutlinesGoingRoundOnceShareOneLayer)
 {
-    const QByteArray concave_curve =
+    // Its lower edge is a curve whose control points cross: it loops.
+    const QByteArray looping =
         R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[0,100]],)"
-        R"("i":[[0,0],[0,0],[0,0],[30,-40]],"o":[[0,0],[0,0],[-30,-40],[0,0]]}})";
+        R"("i":[[0,0],[0,0],[0,0],[160,-60]],"o":[[0,0],[0,0],[-160,-60],[0,0]]}})";
     const QByteArray overshooting = R"(,"o":{"x":[0.3],"y":[1.6]},"i":{"x":[0.7],"y":[1]})";
     struct Case
     {
@@ -834,7 +844,18 @@ TEST(LottieMasks, IntersectionsWithOutlinesGoingRoundOnceShareOneLayer)
         {"moving, convex all the way", moving(outline(0, 0, 100, 100), outline(10, 10, 90, 90)), 2},
         {"moving, turning inside out", moving(outline(0, 0, 100, 100), outline(100, 0, 0, 100)), 4},
         {"crossing itself", bow, 4},
-        {"curving in", concave_curve, 4},
+        {"curving in", curved_in, 2},
+        {"curving in and out",
+         QByteArray(curved_in).replace("[30,-60]", "[30,40]").replace("[-30,-60]", "[-30,-40]"), 2},
+        {"curve looping", looping, 4},
+        // Bent in so far that it crosses the upper edge.
+        {"curving through the far edge",
+         QByteArray(curved_in).replace("[30,-60]", "[30,-140]").replace("[-30,-60]", "[-30,-140]"),
+         4},
+        {"curving in, moving as a whole",
+         moving(curved_in, QByteArray(curved_in).replace("[[0,0],[100,0],[100,100],[0,100]]",
+                                                         "[[20,0],[120,0],[120,100],[20,100]]")),
+         2},
         {"moving, overshooting",
          moving(outline(0, 0, 100, 100), outline(10, 10, 90, 90), overshooting.constData()), 4},
         {"moving into a concave outline", moving(outline(0, 0, 100, 100), notched), 4},
