@@ -1,6 +1,5 @@
 // The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -11,6 +10,7 @@
 
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/io/lottie/mask_outlines.hpp"
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -72,75 +72,8 @@ QJsonArray take_array(QJsonObject& object, const char* key)
     return object.take(QLatin1String(key)).toArray();
 }
 
-/// The control points of a mask's outline in order round it (each vertex between its
-/// tangents); empty when the outline moves, is open or cannot be read.
-std::vector<QPointF> still_outline_controls(const QJsonObject& mask)
-{
-    const QJsonObject outline = mask[QLatin1String("pt")].toObject();
-    if ( LottieImporterState::animated(outline) )
-        return {};
-    const QJsonObject bezier = outline[QLatin1String("k")].toObject();
-    const QJsonArray vertices = bezier[QLatin1String("v")].toArray();
-    const QJsonArray in = bezier[QLatin1String("i")].toArray();
-    const QJsonArray out = bezier[QLatin1String("o")].toArray();
-    if ( !bezier[QLatin1String("c")].toBool() || vertices.size() < 3 ||
-         in.size() != vertices.size() || out.size() != vertices.size() )
-        return {};
-    const auto point = [](const QJsonValue& value) {
-        const QJsonArray xy = value.toArray();
-        return QPointF(xy[0].toDouble(), xy[1].toDouble());
-    };
-    std::vector<QPointF> controls;
-    for ( qsizetype k = 0; k < vertices.size(); k++ )
-    {
-        const QPointF vertex = point(vertices[k]);
-        controls.push_back(vertex + point(in[k]));
-        controls.push_back(vertex);
-        controls.push_back(vertex + point(out[k]));
-    }
-    return controls;
-}
-
-/// Whether the points, in order, make a convex polygon that goes round once. An outline of
-/// such control points crosses no line more often than they do: it is convex too, and its
-/// inside is the same by either fill rule.
-bool convex_once_round(const std::vector<QPointF>& points)
-{
-    std::vector<QPointF> edges;
-    for ( std::size_t k = 0; k < points.size(); k++ )
-    {
-        const QPointF edge = points[(k + 1) % points.size()] - points[k];
-        if ( std::abs(edge.x()) + std::abs(edge.y()) > 1e-9 )
-            edges.push_back(edge);
-    }
-    if ( edges.size() < 3 )
-        return false;
-    double turned = 0;
-    int side = 0;
-    for ( std::size_t k = 0; k < edges.size(); k++ )
-    {
-        const QPointF& a = edges[k];
-        const QPointF& b = edges[(k + 1) % edges.size()];
-        const double cross = a.x() * b.y() - a.y() * b.x();
-        const double dot = QPointF::dotProduct(a, b);
-        if ( std::abs(cross) <= 1e-9 * (std::abs(dot) + 1e-9) )
-        {
-            // Straight on adds no turn; turning back is no convex outline.
-            if ( dot < 0 )
-                return false;
-            continue;
-        }
-        const int turn = cross > 0 ? 1 : -1;
-        if ( side != 0 && turn != side )
-            return false;
-        side = turn;
-        turned += std::atan2(cross, dot);
-    }
-    return std::abs(std::abs(turned) - 2 * M_PI) < 1e-6;
-}
-
-/// Whether an intersecting mask keeps the inside of a convex outline that stays still, at
-/// full strength: what it leaves is the same as what the outside of it takes away.
+/// Whether an intersecting mask keeps, at full strength, the inside of an outline that goes
+/// round once: what it leaves is the same as what the outside of it takes away.
 bool cuts_by_outside(const QJsonObject& mask)
 {
     // Keyframes, or a value other than a plain number, are no full strength to rely on.
@@ -148,7 +81,7 @@ bool cuts_by_outside(const QJsonObject& mask)
     if ( !(opacity.isUndefined() || (opacity.isDouble() && opacity.toDouble() == 100)) ||
          nonzero(mask[QLatin1String("x")].toObject()) )
         return false;
-    return convex_once_round(still_outline_controls(mask));
+    return goes_round_once(mask[QLatin1String("pt")].toObject());
 }
 
 /// A rectangle round all that still outlines, unexpanded, can show, wide enough that no pixel
@@ -789,8 +722,9 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
     // one clip, and each subtract or intersect after it one more masked layer inside.
     std::vector<MaskStep> steps;
     // An inverted step right inside a plain one shows only within that one's outlines: in a
-    // rectangle round them, what lies outside a convex outline is what an intersection with
-    // it takes away, so a row of intersections joins that step's one inverted clip too.
+    // rectangle round them, what lies outside an outline that goes round once is what an
+    // intersection with it takes away, so a row of intersections joins that step's one
+    // inverted clip too.
     const auto push_step = [&steps](const QJsonObject& mask, bool inverted, bool outside) {
         MaskStep step{{mask}, {outside}, inverted, {}};
         if ( inverted && !steps.empty() && !steps.back().inverted )

@@ -241,12 +241,18 @@ bool convert_element(model::ShapeElement* element, const AddLayer& add_layer)
 /**
  * Where an opaque element that is not white lies over others (a black shape over a white
  * page cuts it out), alpha alone would keep what is under it: the elements under it go into a
- * layer whose inverted mask is a copy of it, and so cover only around it. Elements under
- * several such ones sit in as many layers, one inside the other. Black ones in a row cover
- * nothing themselves and share one layer, whose mask holds a copy of each: the coverage of
- * such a union is the product of theirs, as layers one inside the other would give. A grey
- * one joins the row too while nothing after it in the row touches its pixels: it paints
- * over the shared layer what it would over its own, as nothing over it cuts it out.
+ * layer whose inverted mask is a copy of it, and so cover only around it. Dark ones in a row
+ * share that layer, whose mask holds a copy of each: the coverage of such a union is the
+ * product of theirs, as layers one inside the other would give. Black ones cover nothing
+ * themselves; a grey one paints over the shared layer what it would over its own, as long as
+ * nothing after it in the row touches its pixels.
+ *
+ * A grey one that later ones of the row lie over is cut out by them in a layer beside the
+ * shared one, whose inverted mask holds copies of those that touch it. Greys share such a
+ * layer while none of them, nor any shape of its mask placed before them, touches another
+ * of them: then each is cut out by what lies over it alone. Past so many of these layers, or
+ * of copies for their masks, the row breaks off, and what it holds goes under the next row's
+ * cut-out.
  *
  * The list is rebuilt from the bottom up, each element moved once, so that the work grows with
  * the number of elements however many of them cut out.
@@ -271,18 +277,19 @@ public:
         }
         // What a covering one paints must be cut out by the shapes over it that touch it.
         const std::optional<QRectF> area =
-            covered.empty() && hiding == Hiding::Blank ? std::nullopt : still_area(element.get());
-        if ( !covered.empty() && (!area || touches_covered(*area)) )
-            cut();
+            greys.empty() && hiding == Hiding::Blank ? std::nullopt : still_area(element.get());
         // The copy keeps the colours it had: its mask covers by alpha alone.
-        std::unique_ptr<model::Object> copy = element->clone_impl();
-        cutters.emplace_back(static_cast<model::ShapeElement*>(copy.release()));
+        std::unique_ptr<model::ShapeElement> copy(
+            static_cast<model::ShapeElement*>(element->clone_impl().release()));
+        if ( !greys.empty() && (!area || !lay_over_greys(*area, *copy)) )
+            cut();
+        cutters.push_back(std::move(copy));
         plain = convert_element(element.get(), add_layer) && plain;
-        hiders.push_back(std::move(element));
+        hiders.push_back({std::move(element), no_group});
         if ( hiding == Hiding::Covering )
         {
-            if ( area && covered.size() < max_covered )
-                covered.push_back(*area);
+            if ( area && greys.size() < max_greys )
+                greys.push_back({*area, hiders.size() - 1});
             else
                 cut();
         }
@@ -299,51 +306,173 @@ public:
     }
 
 private:
-    /// Each shape placed in a row is held against the covering ones before it in the row: a
-    /// row breaks off after so many, so that the work stays linear in the shapes.
-    static constexpr std::size_t max_covered = 256;
+    /// Each shape placed in a row is held against the greys before it in the row: a row
+    /// breaks off after so many, so that the work stays linear in the shapes.
+    static constexpr std::size_t max_greys = 1024;
+    /// The layers beside the shared one that cut out greys, at most, in a row.
+    static constexpr std::size_t max_groups = 16;
+    /// The copies made for those layers, at most, for each shape of the row.
+    static constexpr std::size_t copies_per_shape = 4;
+    static constexpr std::size_t no_group = std::size_t(-1);
 
-    bool touches_covered(const QRectF& area) const
+    struct Hider
     {
-        return std::any_of(covered.begin(), covered.end(),
+        std::unique_ptr<model::ShapeElement> element;
+        /// The layer of greys it is cut out in, if any.
+        std::size_t group;
+    };
+
+    struct Grey
+    {
+        QRectF area;
+        std::size_t hider;
+    };
+
+    /// Greys cut out together by the later shapes that touch them.
+    struct Group
+    {
+        std::vector<QRectF> member_areas;
+        std::vector<QRectF> cutter_areas;
+        std::vector<std::unique_ptr<model::ShapeElement>> cutters;
+    };
+
+    static bool touches(const std::vector<QRectF>& areas, const QRectF& area)
+    {
+        return std::any_of(areas.begin(), areas.end(),
                            [&area](const QRectF& other) { return other.intersects(area); });
+    }
+
+    /// Whether a grey can join the group: nothing of it would cut the grey out.
+    static bool takes(const Group& group, const QRectF& area)
+    {
+        return !touches(group.member_areas, area) && !touches(group.cutter_areas, area);
+    }
+
+    /**
+     * Has the greys of the row that a new shape over them touches cut out by it, each in its
+     * group, the ones it is the first to touch joining one; false, with nothing changed,
+     * where one fits no group and the row has as many as it may.
+     */
+    bool lay_over_greys(const QRectF& area, const model::ShapeElement& copy)
+    {
+        const std::size_t group_count = groups.size();
+        std::vector<std::pair<std::size_t, std::size_t>> joined;
+        std::vector<std::size_t> under;
+        for ( const Grey& grey : greys )
+        {
+            if ( !grey.area.intersects(area) )
+                continue;
+            std::size_t group = hiders[grey.hider].group;
+            if ( group == no_group )
+            {
+                group = group_for(grey.area);
+                if ( group == no_group )
+                {
+                    undo_joins(joined, group_count);
+                    return false;
+                }
+                groups[group].member_areas.push_back(grey.area);
+                joined.emplace_back(grey.hider, group);
+                hiders[grey.hider].group = group;
+            }
+            if ( std::find(under.begin(), under.end(), group) == under.end() )
+                under.push_back(group);
+        }
+        // Copies beyond a share of the row's shapes cost more than a layer inside it saves.
+        if ( group_copies + under.size() > copies_per_shape * (hiders.size() + 1) )
+        {
+            undo_joins(joined, group_count);
+            return false;
+        }
+        group_copies += under.size();
+        for ( std::size_t group : under )
+        {
+            groups[group].cutter_areas.push_back(area);
+            groups[group].cutters.emplace_back(
+                static_cast<model::ShapeElement*>(copy.clone_impl().release()));
+        }
+        return true;
+    }
+
+    std::size_t group_for(const QRectF& area)
+    {
+        for ( std::size_t group = 0; group < groups.size(); group++ )
+            if ( takes(groups[group], area) )
+                return group;
+        if ( groups.size() == max_groups )
+            return no_group;
+        groups.emplace_back();
+        return groups.size() - 1;
+    }
+
+    void undo_joins(const std::vector<std::pair<std::size_t, std::size_t>>& joined,
+                    std::size_t group_count)
+    {
+        for ( const auto& [hider, group] : joined )
+        {
+            hiders[hider].group = no_group;
+            groups[group].member_areas.pop_back();
+        }
+        groups.resize(group_count);
+    }
+
+    /// A layer made as the reader makes its layers, held apart from the list.
+    std::unique_ptr<model::ShapeElement> cut_out_layer(std::unique_ptr<model::ShapeElement> mask)
+    {
+        auto layer = static_cast<model::Layer*>(add_layer(&shapes));
+        std::unique_ptr<model::ShapeElement> owned = shapes.remove(shapes.size() - 1);
+        layer->mask->mask.set(model::MaskSettings::Alpha);
+        layer->mask->inverted.set(true);
+        layer->shapes.insert(std::move(mask));
+        return owned;
     }
 
     /// Moves what is placed so far into a layer masked by the opaque ones over it.
     void cut()
     {
-        covered.clear();
+        greys.clear();
         if ( cutters.empty() )
             return;
-        auto under = static_cast<model::Layer*>(add_layer(&shapes));
-        std::unique_ptr<model::ShapeElement> owned = shapes.remove(shapes.size() - 1);
-        under->mask->mask.set(model::MaskSettings::Alpha);
-        under->mask->inverted.set(true);
-        under->shapes.insert(mask_of_cutters());
+        std::unique_ptr<model::ShapeElement> under = cut_out_layer(mask_of(cutters));
+        auto under_layer = static_cast<model::Layer*>(under.get());
         for ( auto& element : level )
-            under->shapes.insert(std::move(element));
+            under_layer->shapes.insert(std::move(element));
         level.clear();
-        level.push_back(std::move(owned));
-        for ( auto& element : hiders )
-            level.push_back(std::move(element));
+        level.push_back(std::move(under));
+        std::vector<std::unique_ptr<model::ShapeElement>> group_layers;
+        for ( Group& group : groups )
+            group_layers.push_back(cut_out_layer(mask_of(group.cutters)));
+        for ( Hider& hider : hiders )
+        {
+            if ( hider.group == no_group )
+                level.push_back(std::move(hider.element));
+            else
+                static_cast<model::Layer*>(group_layers[hider.group].get())
+                    ->shapes.insert(std::move(hider.element));
+        }
+        for ( auto& layer : group_layers )
+            level.push_back(std::move(layer));
         hiders.clear();
+        groups.clear();
+        group_copies = 0;
     }
 
-    std::unique_ptr<model::ShapeElement> mask_of_cutters()
+    static std::unique_ptr<model::ShapeElement>
+    mask_of(std::vector<std::unique_ptr<model::ShapeElement>>& copies)
     {
         std::unique_ptr<model::ShapeElement> mask;
-        if ( cutters.size() == 1 )
+        if ( copies.size() == 1 )
         {
-            mask = std::move(cutters.front());
+            mask = std::move(copies.front());
         }
         else
         {
-            auto group = std::make_unique<model::Group>(cutters.front()->document());
-            for ( auto& cutter : cutters )
-                group->shapes.insert(std::move(cutter));
+            auto group = std::make_unique<model::Group>(copies.front()->document());
+            for ( auto& copy : copies )
+                group->shapes.insert(std::move(copy));
             mask = std::move(group);
         }
-        cutters.clear();
+        copies.clear();
         return mask;
     }
 
@@ -352,10 +481,12 @@ private:
     /// The elements placed, bottom first, that nothing opaque lies over yet.
     std::vector<std::unique_ptr<model::ShapeElement>> level;
     /// The opaque elements over them, and copies of those that make the mask to cut by.
-    std::vector<std::unique_ptr<model::ShapeElement>> hiders;
+    std::vector<Hider> hiders;
     std::vector<std::unique_ptr<model::ShapeElement>> cutters;
-    /// Where the covering ones among the hiders paint, which no later hider may touch.
-    std::vector<QRectF> covered;
+    /// Where the covering ones among the hiders paint.
+    std::vector<Grey> greys;
+    std::vector<Group> groups;
+    std::size_t group_copies = 0;
     bool plain = true;
 };
 

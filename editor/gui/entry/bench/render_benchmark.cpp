@@ -601,20 +601,25 @@ void many_parts_side_by_side(benchmark::State& state, const QString& file, const
 }
 
 /// Inputs whose work once grew with the square of their parts, each at two sizes so that the
-/// rows show how it grows now: a luminance mask of dark shapes, a Lottie layer of masks that
-/// take away or intersect, a long line of text.
+/// rows show how it grows now: a luminance mask of dark shapes, one of greys over each other,
+/// a Lottie layer of masks that take away or intersect, a long line of text.
 void register_many_parts()
 {
     using kelvane::gui::test::long_text_svg;
     using kelvane::gui::test::luminance_mask_svg;
     using kelvane::gui::test::masked_lottie;
+    using kelvane::gui::test::overlapping_greys_svg;
     const std::vector<std::tuple<std::string, QString, QByteArray>> inputs{
         {"luminance_mask_shapes/1000", "mask.svg", luminance_mask_svg(1000)},
         {"luminance_mask_shapes/2000", "mask.svg", luminance_mask_svg(2000)},
+        {"overlapping_greys/1000", "greys.svg", overlapping_greys_svg(1000)},
+        {"overlapping_greys/2000", "greys.svg", overlapping_greys_svg(2000)},
         {"subtracted_masks/2500", "masks.json", masked_lottie(2500, 's')},
         {"subtracted_masks/5000", "masks.json", masked_lottie(5000, 's')},
         {"intersected_masks/2500", "masks.json", masked_lottie(2500, 'i')},
         {"intersected_masks/5000", "masks.json", masked_lottie(5000, 'i')},
+        {"intersected_notched_masks/2500", "masks.json", masked_lottie(2500, 'i', true)},
+        {"intersected_notched_masks/5000", "masks.json", masked_lottie(5000, 'i', true)},
         {"text_characters/10000", "text.svg", long_text_svg(10000)},
         {"text_characters/20000", "text.svg", long_text_svg(20000)},
         {"text_characters/200000", "text.svg", long_text_svg(200000)},

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointF>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -273,42 +275,90 @@ void write_plain_rectangles_svg(const QString& path, int count, int page)
     svg.write("</svg>\n");
 }
 
-QByteArray luminance_mask_svg(int shapes)
+namespace {
+
+struct Square
 {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
+    int x;
+    int y;
+    int side;
+    const char* colour;
+};
+
+/// A 200 x 200 page, drawn `pixels` pixels a side, painted green through a luminance mask of
+/// a white page and, over it, `shapes` squares: the i-th of the side, at the place and in
+/// the colour square gives.
+QByteArray masked_page_svg(int shapes, const std::function<Square(int)>& square, int pixels = 200)
+{
+    QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                    "height=\"%1\" viewBox=\"0 0 200 200\">")
+                         .arg(pixels)
+                         .toUtf8() +
                      "<mask id=\"m\"><rect width=\"200\" height=\"200\" fill=\"white\"/>";
     for ( int i = 0; i < shapes; i++ )
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"7\" height=\"7\" fill=\"%3\"/>")
-                   .arg(i * 37 % 190)
-                   .arg(i * 53 % 190)
-                   .arg(i % 5 == 4 ? QStringLiteral("#808080") : QStringLiteral("black"))
+    {
+        const Square shape = square(i);
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" fill=\"%4\"/>")
+                   .arg(shape.x)
+                   .arg(shape.y)
+                   .arg(shape.side)
+                   .arg(QLatin1String(shape.colour))
                    .toUtf8();
+    }
     return svg + "</mask><rect width=\"200\" height=\"200\" fill=\"green\" mask=\"url(#m)\"/>"
                  "</svg>\n";
 }
 
-QByteArray masked_lottie(int masks, char mode)
+} // namespace
+
+QByteArray luminance_mask_svg(int shapes)
+{
+    return masked_page_svg(shapes, [](int i) {
+        return Square{i * 37 % 190, i * 53 % 190, 7, i % 5 == 4 ? "#808080" : "black"};
+    });
+}
+
+QByteArray overlapping_greys_svg(int shapes, int pixels)
+{
+    return masked_page_svg(
+        shapes,
+        [](int i) {
+            const char* greys[] = {"#202020", "#606060", "#a0a0a0", "#e0e0e0"};
+            return Square{i * 37 % 188, i * 53 % 181, 12, greys[i % 4]};
+        },
+        pixels);
+}
+
+QByteArray masked_lottie(int masks, char mode, bool notched)
 {
     auto fixed = [](const QJsonValue& value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    auto polygon = [&](const QJsonArray& points) {
+        QJsonArray none;
+        for ( qsizetype k = 0; k < points.size(); k++ )
+            none.append(QJsonArray{0, 0});
+        return fixed(QJsonObject{{"c", true}, {"i", none}, {"o", none}, {"v", points}});
+    };
     auto square = [&](double x, double y, double side) {
-        const QJsonArray none{QJsonArray{0, 0}, QJsonArray{0, 0}, QJsonArray{0, 0},
-                              QJsonArray{0, 0}};
-        return fixed(QJsonObject{
-            {"c", true},
-            {"i", none},
-            {"o", none},
-            {"v", QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
-                             QJsonArray{x + side, y + side}, QJsonArray{x, y + side}}}});
+        return polygon(QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
+                                  QJsonArray{x + side, y + side}, QJsonArray{x, y + side}});
+    };
+    auto notched_square = [&](double x, double y, double side, const QPointF& notch) {
+        return polygon(QJsonArray{QJsonArray{x, y}, QJsonArray{x + side, y},
+                                  QJsonArray{x + side, y + side}, QJsonArray{notch.x(), notch.y()},
+                                  QJsonArray{x, y + side}});
     };
     QJsonArray list;
     for ( int i = 0; i < masks; i++ )
     {
         const int margin = i % 20;
-        list.append(QJsonObject{{"mode", QString(QChar(mode))},
-                                {"inv", false},
-                                {"o", fixed(100)},
-                                {"pt", mode == 'i' ? square(margin + 0.5, margin, 200 - 2 * margin)
-                                                   : square(i * 37 % 190 + 0.5, i * 53 % 190, 7)}});
+        list.append(QJsonObject{
+            {"mode", QString(QChar(mode))},
+            {"inv", false},
+            {"o", fixed(100)},
+            {"pt", mode != 'i' ? square(i * 37 % 190 + 0.5, i * 53 % 190, 7)
+                   : notched   ? notched_square(margin + 0.5, margin, 200 - 2 * margin,
+                                                {100.5 + (i % 11 - 5) * 8, 120.0 + margin})
+                               : square(margin + 0.5, margin, 200 - 2 * margin)}});
     }
     const QJsonObject transform{{"p", fixed(QJsonArray{0, 0})},
                                 {"a", fixed(QJsonArray{0, 0})},

@@ -108,10 +108,17 @@ QByteArray nested_groups(int depth, int side, const QByteArray& open, const QByt
  */
 QByteArray luminance_mask_svg(int shapes);
 
+/// As luminance_mask_svg, but of larger squares in four greys, most of them lying over some
+/// before them: each covers by its own grey where it lies over others. The page is drawn
+/// `pixels` pixels a side.
+QByteArray overlapping_greys_svg(int shapes, int pixels = 200);
+
 /// A 200 x 200 Lottie animation of one frame: a red layer with `masks` masks of small squares
 /// spread over it, in mode "s" (each takes away its square) or "i" (each keeps the square it
 /// shares with the masks before: there each square is the page less a margin of its own).
-QByteArray masked_lottie(int masks, char mode);
+/// Notched, each of those squares has a notch cut in from below to a point of its own,
+/// which leaves it concave.
+QByteArray masked_lottie(int masks, char mode, bool notched = false);
 
 /// An SVG document, 400 x 100, of one text of `characters` characters, words and spaces, on
 /// one line: from the first, what fits the page shows.

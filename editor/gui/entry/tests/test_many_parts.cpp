@@ -1,7 +1,7 @@
 // Inputs of many parts through the command-line render, beside a peer's picture of the same
-// file: a luminance mask of many shapes that cut holes (rsvg-convert), a Lottie layer of many
-// masks (rlottie), and a long line of text (rsvg-convert). Their benchmarks, beside the
-// peers too, take sizes large enough to show how the work grows.
+// file: luminance masks of many shapes that cut holes or lie over each other (rsvg-convert),
+// a Lottie layer of many masks (rlottie), and a long line of text (rsvg-convert). Their
+// benchmarks, beside the peers too, take sizes large enough to show how the work grows.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -78,10 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ManyPartsTest,
     ::testing::Values(
         ManyParts{"luminance_mask", "mask.svg", luminance_mask_svg(120), Peer::Rsvg, 0.002, 0.001},
+        ManyParts{"overlapping_greys", "greys.svg", overlapping_greys_svg(400), Peer::Rsvg, 0.002,
+                  0.001},
+        // Drawn large, layers one inside the other for each grey would take more memory than
+        // a frame may, and the mask would clip by its outlines instead.
+        ManyParts{"overlapping_greys_drawn_large", "greys.svg", overlapping_greys_svg(1000, 2000),
+                  Peer::Rsvg, 0.002, 0.001},
         ManyParts{"subtracted_masks", "subtract.json", masked_lottie(120, 's'), Peer::Rlottie,
                   0.002, 0.001},
         ManyParts{"intersected_masks", "intersect.json", masked_lottie(60, 'i'), Peer::Rlottie,
                   0.002, 0.001},
+        ManyParts{"intersected_notched_masks", "notched.json", masked_lottie(60, 'i', true),
+                  Peer::Rlottie, 0.002, 0.001},
         // The peer hints its glyphs: their edges land a little apart.
         ManyParts{"long_text", "text.svg", long_text_svg(3000), Peer::Rsvg, 0.02, 0.01}),
     [](const ::testing::TestParamInfo<ManyParts>& info) { return std::string(info.param.name); });

@@ -52,6 +52,40 @@ const QByteArray circle =
     R"({"k":{"c":true,"v":[[95,50],[50,95],[5,50],[50,5]],)"
     R"("i":[[0,-24.85],[24.85,0],[0,24.85],[-24.85,0]],"o":[[0,24.85],[-24.85,0],[0,-24.85],[24.85,0]]}})";
 
+/// A closed outline of straight edges through the points.
+QByteArray polygon(const std::vector<QPoint>& points)
+{
+    QByteArray vertices, none;
+    for ( const QPoint& point : points )
+    {
+        vertices += (vertices.isEmpty() ? "[" : ",[") + QByteArray::number(point.x()) + "," +
+                    QByteArray::number(point.y()) + "]";
+        none += none.isEmpty() ? "[0,0]" : ",[0,0]";
+    }
+    return R"({"k":{"c":true,"v":[)" + vertices + R"(],"i":[)" + none + R"(],"o":[)" + none + "]}}";
+}
+
+/// An outline that moves from one outline to another over the ten frames, eased by the
+/// handles given (x then y, out of the first keyframe and into the second): evenly unless
+/// told otherwise.
+QByteArray moving(const QByteArray& from, const QByteArray& to,
+                  const char* easing = R"(,"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]})")
+{
+    return R"({"a":1,"k":[{"t":0,"s":[)" + from.mid(5).chopped(1) + "]" + easing +
+           R"(},{"t":10,"s":[)" + to.mid(5).chopped(1) + "]}]}";
+}
+
+/// A still outline whose edges cross where the one before ends: a bow of two triangles.
+const QByteArray bow = polygon({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
+/// Concave, and of straight edges: the page less a notch cut in from below.
+const QByteArray notched = polygon({{0, 0}, {100, 0}, {100, 100}, {50, 40}, {0, 100}});
+/// The page less a bulge of a curve from below, 45 deep.
+const QByteArray curved_in =
+    R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[0,100]],)"
+    R"("i":[[0,0],[0,0],[0,0],[30,-60]],"o":[[0,0],[0,0],[-30,-60],[0,0]]}})";
+/// The same moved 40 to the right.
+const QByteArray notched_moved = polygon({{40, 0}, {140, 0}, {140, 100}, {90, 40}, {40, 100}});
+
 /// A complete layer transform (lottie-web reads every part), moved by (x, 0).
 QByteArray transform(int x = 0)
 {
@@ -162,6 +196,28 @@ std::vector<MaskCase> mask_cases()
          file_of(masked(
              {mask("a", false, left_half), mask("i", false, top_half), mask("i", false, circle)})),
          "10000"},
+        // Intersections with a concave outline and a convex one, in a row.
+        {"AddThenIntersectConcave",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)), mask("i", false, notched),
+                         mask("i", false, circle)})),
+         "11000"},
+        // At frame 5 the moving outline is halfway between its keyframes' outlines.
+        {"AddThenIntersectMoving",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)),
+                         mask("i", false, moving(outline(0, 0, 80, 80), outline(0, 0, 60, 60))),
+                         mask("i", false, outline(0, 0, 100, 90))})),
+         "10001"},
+        // Outside the curve that bends in lie the lower points.
+        {"AddThenIntersectCurvedIn",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)), mask("i", false, curved_in),
+                         mask("i", false, circle)})),
+         "11000"},
+        // Halfway, the notch lies 20 to the right of where it starts.
+        {"AddThenIntersectMovingConcave",
+         file_of(masked({mask("a", false, outline(0, 0, 100, 100)),
+                         mask("i", false, moving(notched, notched_moved)),
+                         mask("i", false, outline(0, 0, 100, 90))})),
+         "11100"},
         {"AddAndAdd", file_of(masked({mask("a", false, left_half), mask("a", false, top_half)})),
          "11100"},
         {"SubtractTwice",
@@ -765,19 +821,57 @@ TEST(LottieMasks, IntersectionsInARowShareOneLayer)
         expect_nesting(row, [](int i) { return outline(i % 20, i % 20, 100 - i % 20, 100); });
 }
 
-// Outside a concave outline the even-odd rule over a rectangle would not cover alike, and
-// one that moves has no still rectangle round it: each such intersection nests a layer.
-TEST(LottieMasks, IntersectionsWithConcaveOrMovingOutlinesNest)
+// Outside an outline that goes round once, convex or not, the even-odd rule over a rectangle
+// covers what the outline leaves out; so it does in each frame of one that moves and stays
+// convex, or that moves as a whole without turning over. Such intersections share one layer;
+// one whose edges cross, whose curves bend in, or that moves through shapes it may not keep,
+// nests a layer each.
+TEST(LottieMasks, IntersectionsWithOutlinesGoingRoundOnceShareOneLayer)
 {
-    const QByteArray concave =
-        R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[50,50],[0,100]],)"
-        R"("i":[[0,0],[0,0],[0,0],[0,0],[0,0]],"o":[[0,0],[0,0],[0,0],[0,0],[0,0]]}})";
-    const QByteArray moving = R"({"a":1,"k":[{"t":0,"s":[)" +
-                              outline(0, 0, 100, 100).mid(5).chopped(1) + R"(]},{"t":10,"s":[)" +
-                              outline(10, 10, 90, 90).mid(5).chopped(1) + "]}]}";
-    for ( const QByteArray& shape : {concave, moving} )
-        expect_nesting({"aiii", 4},
-                       [&](int i) { return i == 0 ? outline(0, 0, 100, 100) : shape; });
+    // Its lower edge is a curve whose control points cross: it loops.
+    const QByteArray looping =
+        R"({"k":{"c":true,"v":[[0,0],[100,0],[100,100],[0,100]],)"
+        R"("i":[[0,0],[0,0],[0,0],[160,-60]],"o":[[0,0],[0,0],[-160,-60],[0,0]]}})";
+    const QByteArray overshooting = R"(,"o":{"x":[0.3],"y":[1.6]},"i":{"x":[0.7],"y":[1]})";
+    struct Case
+    {
+        const char* name;
+        QByteArray shape;
+        int layers;
+    };
+    const Case cases[] = {
+        {"concave", notched, 2},
+        {"moving, convex all the way", moving(outline(0, 0, 100, 100), outline(10, 10, 90, 90)), 2},
+        {"moving, turning inside out", moving(outline(0, 0, 100, 100), outline(100, 0, 0, 100)), 4},
+        {"crossing itself", bow, 4},
+        {"curving in", curved_in, 2},
+        {"curving in and out",
+         QByteArray(curved_in).replace("[30,-60]", "[30,40]").replace("[-30,-60]", "[-30,-40]"), 2},
+        {"curve looping", looping, 4},
+        // Bent in so far that it crosses the upper edge.
+        {"curving through the far edge",
+         QByteArray(curved_in).replace("[30,-60]", "[30,-140]").replace("[-30,-60]", "[-30,-140]"),
+         4},
+        {"curving in, moving as a whole",
+         moving(curved_in, QByteArray(curved_in).replace("[[0,0],[100,0],[100,100],[0,100]]",
+                                                         "[[20,0],[120,0],[120,100],[20,100]]")),
+         2},
+        {"moving, overshooting",
+         moving(outline(0, 0, 100, 100), outline(10, 10, 90, 90), overshooting.constData()), 4},
+        {"moving into a concave outline", moving(outline(0, 0, 100, 100), notched), 4},
+        {"concave, moving as a whole", moving(notched, notched_moved), 2},
+        {"concave, shrinking as a whole",
+         moving(notched, polygon({{10, 10}, {60, 10}, {60, 60}, {35, 30}, {10, 60}})), 2},
+        // Mirrored, it lies flat on a line halfway.
+        {"concave, turning over",
+         moving(notched, polygon({{100, 0}, {0, 0}, {0, 100}, {50, 40}, {100, 100}})), 4},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        expect_nesting({"aiii", test.layers},
+                       [&](int i) { return i == 0 ? outline(0, 0, 100, 100) : test.shape; });
+    }
 }
 
 TEST(LottieMattes, MatteParentedToItsLayerKeepsNoLoop)

@@ -1426,6 +1426,20 @@ int cut_out_layers(const model::ShapeListProperty& shapes)
     return count;
 }
 
+/// How many cut-out layers lie one inside the other, at most.
+int cut_out_depth(const model::ShapeListProperty& shapes)
+{
+    int depth = 0;
+    for ( model::ShapeElement* shape : shapes )
+        if ( auto group = qobject_cast<model::Group*>(shape) )
+        {
+            auto layer = qobject_cast<model::Layer*>(group);
+            depth = std::max(depth, int(layer && layer->mask->inverted.get()) +
+                                        cut_out_depth(group->shapes));
+        }
+    return depth;
+}
+
 // Black shapes in a row over a white page cut out what is under them together, in one
 // layer, however many they are: its inverted mask holds them all. A grey one covers by its
 // own luminance, so the shapes over it cut it out in a layer of their own.
@@ -1464,7 +1478,8 @@ TEST(SvgMasks, BlackShapesInARowShareOneCutOut)
 
 // A grey shape joins the row of dark ones that cut out together while nothing after it in
 // the row touches it: shapes apart from each other share one layer however many are grey,
-// and cover as they do one layer each. One over a grey one still cuts it out first.
+// and cover as they do one layer each. Greys that later ones lie over are cut out by those
+// in layers beside the row's, a few for the row however many greys lie over each other.
 TEST(SvgMasks, GreyShapesApartShareTheBlackOnesCutOut)
 {
     struct Case
@@ -1474,14 +1489,24 @@ TEST(SvgMasks, GreyShapesApartShareTheBlackOnesCutOut)
         /// Whether each shape lies over the one before it rather than apart from it.
         QString over;
         int layers;
+        /// How many of them lie one inside the other.
+        int depth;
     };
     const Case cases[] = {
-        {"grey between", "bbgbb", "-----", 1},
-        {"sixty, every other grey", QString("bg").repeated(30), QString(60, u'-'), 1},
-        {"greys alone", "ggg", "---", 1},
-        {"black over grey", "bgbb", "--o-", 2},
-        {"grey over grey", "bggb", "--o-", 2},
-        {"grey over black", "bgb", "-o-", 1},
+        {"grey between", "bbgbb", "-----", 1, 1},
+        {"sixty, every other grey", QString("bg").repeated(30), QString(60, u'-'), 1, 1},
+        {"greys alone", "ggg", "---", 1, 1},
+        {"black over grey", "bgbb", "--o-", 2, 1},
+        {"grey over grey", "bggb", "--o-", 2, 1},
+        {"grey over black", "bgb", "-o-", 1, 1},
+        // As many layers as greys lie within reach of one: two hundred take no more than sixty.
+        {"sixty greys, each over the one before", QString(60, u'g'), "-" + QString(59, u'o'), 8, 1},
+        {"two hundred greys, each over the one before", QString(200, u'g'),
+         "-" + QString(199, u'o'), 8, 1},
+        {"sixty, each over the one before, every other grey", QString("bg").repeated(30),
+         "-" + QString(59, u'o'), 5, 1},
+        {"runs of greys over each other, apart", QString("ggggb").repeated(12),
+         QString("-ooo-").repeated(12), 4, 1},
     };
     for ( const Case& test : cases )
     {
@@ -1500,22 +1525,20 @@ TEST(SvgMasks, GreyShapesApartShareTheBlackOnesCutOut)
         auto imported = import_svg(svg(body.c_str(), "width='800' height='200'"));
         ASSERT_TRUE(imported.ok);
         EXPECT_EQ(cut_out_layers(top_layer(imported)->shapes), test.layers);
+        EXPECT_EQ(cut_out_depth(top_layer(imported)->shapes), test.depth);
         // Each shape shows its own colour where no later one lies over it, the page between.
         const QColor grey_page = pixel(import_svg(svg("<mask id='m'><rect width='10' height='10' "
                                                       "fill='#808080'/></mask><rect width='10' "
                                                       "height='10' fill='green' mask='url(#m)'/>",
                                                       "width='10' height='10'")),
                                        5, 5);
-        EXPECT_EQ(pixel(imported, 797, 100), QColor(0, 128, 0));
+        const QImage image = imported.comp()->render_image(0, imported.comp()->size(), Qt::white);
+        EXPECT_EQ(image.pixelColor(797, 100), QColor(0, 128, 0));
+        // The next shape starts two pixels in at the nearest: the second is its own.
         for ( int i = 0; i < test.colours.size(); i++ )
-        {
-            const int last_pixel = lefts[i] + 3;
-            if ( i + 1 < test.colours.size() && lefts[i + 1] <= last_pixel )
-                continue;
-            EXPECT_EQ(pixel(imported, last_pixel, 100),
+            EXPECT_EQ(image.pixelColor(lefts[i] + 1, 100),
                       test.colours[i] == u'b' ? QColor(Qt::white) : grey_page)
                 << i;
-        }
     }
 }
 
