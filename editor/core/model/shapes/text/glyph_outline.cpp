@@ -80,15 +80,11 @@ GlyphOutline::Measure GlyphOutline::measure(const QPainterPath& path, const QPoi
     {
         const QPainterPath::Element& element = path.elementAt(i);
         straight = element.type != QPainterPath::CurveToElement;
+        const Extent point{element.x, element.y, element.x, element.y};
         if ( i == 0 )
-        {
-            extent = {element.x, element.y, element.x, element.y};
-            continue;
-        }
-        extent.left = std::min(extent.left, element.x);
-        extent.top = std::min(extent.top, element.y);
-        extent.right = std::max(extent.right, element.x);
-        extent.bottom = std::max(extent.bottom, element.y);
+            extent = point;
+        else
+            extent.include(point);
     }
     if ( !straight )
     {
@@ -142,7 +138,7 @@ void GlyphOutline::finish()
     oversized = {};
 }
 
-bool GlyphOutline::for_each_piece(const std::function<bool(const QPainterPath&)>& visit) const
+bool GlyphOutline::for_each_piece(const std::function<bool(QPainterPath)>& visit) const
 {
     for ( const Piece& piece : pieces )
         if ( !piece.joined && !visit(placed(piece)) )
@@ -153,7 +149,7 @@ bool GlyphOutline::for_each_piece(const std::function<bool(const QPainterPath&)>
 QPainterPath GlyphOutline::path() const
 {
     QPainterPath outline;
-    for_each_piece([&](const QPainterPath& piece) {
+    for_each_piece([&](QPainterPath piece) {
         outline.addPath(piece);
         return true;
     });
@@ -167,16 +163,10 @@ QRectF GlyphOutline::bounding_rect(const QPointF& shift) const
     {
         if ( piece.joined )
             continue;
-        const Extent& extent = piece.extent;
-        if ( !whole )
-        {
-            whole = extent;
-            continue;
-        }
-        whole->left = std::min(whole->left, extent.left);
-        whole->top = std::min(whole->top, extent.top);
-        whole->right = std::max(whole->right, extent.right);
-        whole->bottom = std::max(whole->bottom, extent.bottom);
+        if ( whole )
+            whole->include(piece.extent);
+        else
+            whole = piece.extent;
     }
     if ( !whole )
         return {};

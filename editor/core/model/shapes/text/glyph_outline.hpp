@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,9 +32,9 @@ public:
     /// Forgets what finding the pieces a glyph meets needs: no glyph is added after.
     void finish();
 
-    /// The pieces that path() joins, each moved into place, in that order; visit returns false
-    /// to stop, and so does this then.
-    bool for_each_piece(const std::function<bool(const QPainterPath&)>& visit) const;
+    /// The pieces that path() joins, each moved into place (a path of its own), in that order;
+    /// visit returns false to stop, and so does this then.
+    bool for_each_piece(const std::function<bool(QPainterPath)>& visit) const;
     QPainterPath path() const;
     /// What path().translated(shift).boundingRect() gives, without making the path.
     QRectF bounding_rect(const QPointF& shift) const;
@@ -46,6 +47,14 @@ private:
         double top = 0;
         double right = 0;
         double bottom = 0;
+
+        void include(const Extent& other)
+        {
+            left = std::min(left, other.left);
+            top = std::min(top, other.top);
+            right = std::max(right, other.right);
+            bottom = std::max(bottom, other.bottom);
+        }
     };
     struct Piece
     {

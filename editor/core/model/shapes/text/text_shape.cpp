@@ -298,11 +298,11 @@ bool TextShape::hand_shapes(FrameTime t, const QTransform& transform, const Shap
 {
     const bool plain = !path.get();
     const QPointF shift = plain ? position.get_at(t) : QPointF();
-    // Each piece moved into place after it is made, as the whole path would be moved before.
-    const auto hand_piece = [&](const QPainterPath& piece) {
+    // Each piece moved into place before it is read, as the beziers of the whole would be
+    // moved after: each coordinate gets the same sum.
+    const auto hand_piece = [&](QPainterPath piece) {
+        piece.translate(shift);
         math::bezier::MultiBezier beziers = closed_contours(piece);
-        if ( plain )
-            beziers.transform(QTransform::fromTranslate(shift.x(), shift.y()));
         if ( !transform.isIdentity() )
             beziers.transform(transform);
         for ( const math::bezier::Bezier& bezier : beziers )
