@@ -720,6 +720,11 @@ TEST(PathRasterizer, OutlineKeepsOnlyContoursNearTheImage)
             EXPECT_TRUE(painted.directly == painted.by_painter)
                 << "rule " << rule << " antialiased " << antialiased << " differs by up to "
                 << largest_difference(painted.directly, painted.by_painter);
+            // With nothing near the image, nothing is painted, and by the direct fill.
+            const Painted none =
+                paint_both(under, off, transform, QColor(20, 120, 220, 200), 0.9, {}, antialiased);
+            EXPECT_TRUE(none.filled_directly);
+            EXPECT_TRUE(none.directly == under);
         }
 }
 
