@@ -551,12 +551,26 @@ private:
         return true;
     }
 
-    /// Ends the contour begun at start_, closed and reaching over box.
+    /// Ends the contour begun at start_, closed and reaching over box. One that misses the
+    /// kept pixels adds nothing to their coverage, as one beyond the coordinates does not, and
+    /// is let go: a long line of text keeps the points of the letters on the page alone.
     [[gnu::always_inline]] void end_added_contour(const Bounds& box)
     {
+        if ( keeps_ && !meets_kept(box) ) [[unlikely]]
+        {
+            count_ = start_;
+            return;
+        }
         bounds_.add(box);
         contours_.push_back({start_, count_, box.min_y >> pixel_bits, box.max_y >> pixel_bits});
         start_ = count_;
+    }
+
+    bool meets_kept(const Bounds& box) const
+    {
+        const auto pixels = [](long fixed) { return double(fixed) / one_pixel; };
+        return DeviceBox{pixels(box.min_x), pixels(box.max_x), pixels(box.min_y), pixels(box.max_y)}
+            .meets(kept_);
     }
 
     /// Coordinates a painter path takes as they are.

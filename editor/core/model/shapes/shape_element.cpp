@@ -116,6 +116,16 @@ math::bezier::MultiBezier ShapeElement::shapes(FrameTime time) const
     return out;
 }
 
+bool ShapeElement::feed_shapes(FrameTime time, const ShapeTake& take) const
+{
+    math::bezier::MultiBezier made;
+    add_shapes(time, made, QTransform());
+    for ( const math::bezier::Bezier& bezier : made.beziers() )
+        if ( !take(bezier) )
+            return false;
+    return true;
+}
+
 QPainterPath ShapeElement::to_clip(FrameTime time) const
 {
     return to_painter_path(time);

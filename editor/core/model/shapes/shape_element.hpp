@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
 
     virtual void add_shapes(FrameTime time, math::bezier::MultiBezier& out,
                             const QTransform& transform) const = 0;
+    /// Takes one bezier of the element's geometry.
+    using ShapeTake = std::function<bool(const math::bezier::Bezier&)>;
+    /// Hands what add_shapes adds (untransformed) to take, one bezier at a time, until take
+    /// returns false (and this returns false then). An element of much geometry hands it over
+    /// a part at a time, so that a fill painting it as it goes never holds all of it.
+    virtual bool feed_shapes(FrameTime time, const ShapeTake& take) const;
     virtual QPainterPath to_clip(FrameTime time) const;
     virtual std::unique_ptr<ShapeElement> to_path() const;
     /// Makes what painting would compute on first use and keep until a change, so that

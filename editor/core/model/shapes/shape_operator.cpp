@@ -144,9 +144,6 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
     if ( feed.any_thread )
         feed.add_outline = plain_outlines(shapes, time);
     feed.feed = [shapes, time](std::size_t first, std::size_t last, const ShapeFeed::Take& take) {
-        // One element's shapes at a time: their memory is taken again by the next element's
-        // while it is still in the cache.
-        math::bezier::MultiBezier made;
         math::bezier::Bezier outline;
         for ( std::size_t i = first; i < last; i++ )
         {
@@ -162,11 +159,9 @@ ShapeFeed ShapeOperator::shape_feed(FrameTime time) const
                     return;
                 continue;
             }
-            made.beziers().clear();
-            element->add_shapes(time, made, QTransform());
-            for ( const math::bezier::Bezier& bezier : made.beziers() )
-                if ( !take(bezier) )
-                    return;
+            // Handed over as the element makes them: a long text is never whole here.
+            if ( !element->feed_shapes(time, take) )
+                return;
         }
     };
     return feed;

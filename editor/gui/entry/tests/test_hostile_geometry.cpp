@@ -307,19 +307,30 @@ TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
 }
 
 // A line of text reaching far past the page is filled for the part of it on the page alone:
-// its glyphs far off hold no copies of their outlines while it paints.
+// each letter's outline is kept once, not once for each character, the fill is handed a glyph
+// at a time, and the contours off the page leave nothing in it.
 TEST(HostileGeometry, LongLineOfTextStaysWithinItsBudget)
 {
     if ( const char* why = why_no_budgeted_run() )
         GTEST_SKIP() << why;
-    expect_within_budget({"long_text.svg",
-                          long_text_svg(20000),
-                          {"-r", "out.png"},
-                          1,
-                          // It took 3.1 GB before, and about 1.8 GB of address space now.
-                          2560 * mebibyte,
-                          0,
-                          {},
-                          {"out.png"}});
+    // 20,000 characters took 1.2 GB, and 200,000 some 11 GB; both now run in under 150 MiB of
+    // address space.
+    struct Line
+    {
+        int characters;
+        qint64 address_space;
+    };
+    for ( const Line line : {Line{20000, 256 * mebibyte}, Line{200000, 384 * mebibyte}} )
+    {
+        SCOPED_TRACE(line.characters);
+        expect_within_budget({"long_text.svg",
+                              long_text_svg(line.characters),
+                              {"-r", "out.png"},
+                              1,
+                              line.address_space,
+                              0,
+                              {},
+                              {"out.png"}});
+    }
 }
 } // namespace kelvane::gui::test

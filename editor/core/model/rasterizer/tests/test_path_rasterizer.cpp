@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/rasterizer/raster_outline.hpp"
 
 using kelvane::model::fill_fed_shapes_directly;
 using kelvane::model::fill_path_directly;
@@ -669,6 +670,61 @@ TEST(PathRasterizer, FillsPathsReachingFarPastTheImage)
             EXPECT_TRUE(painted.directly == near_only.by_painter)
                 << c.name << " differs by up to "
                 << largest_difference(painted.directly, near_only.by_painter);
+        }
+}
+
+// Contours whose box misses the image by more than a pixel leave nothing of theirs in the
+// outline the fill builds (a long line of text keeps the letters on the page alone), and the
+// pixels stay the painter's: a closed contour adds no coverage beyond its box, to the left of
+// the image no more than elsewhere.
+TEST(PathRasterizer, OutlineKeepsOnlyContoursNearTheImage)
+{
+    const QSize size(120, 80);
+    QPainterPath near;
+    near.addEllipse(10, 10, 70, 50);
+    // Within the pixel around the image that the fill looks at, left of it and below it.
+    near.addRect(2.3, 30, 0.8, 10);
+    near.addRect(40, 98.2, 10, 1.2);
+    QPainterPath off;
+    off.addRect(1.1, 30, 1.3, 10);
+    off.addRect(-300, 10, 50, 50);
+    off.addEllipse(400, 10, 30, 30);
+    off.addRect(5, -200, 20, 10);
+    off.addRect(5, 300, 20, 20);
+    off.addRect(-40, 100, 10, 10);
+    QPainterPath path = near;
+    path.addPath(off);
+    const QTransform transform = QTransform::fromScale(1.25, 0.8).translate(-3.5, 2.25);
+
+    const auto built = [&](const QPainterPath& contours) {
+        auto outline = std::make_unique<kelvane::model::raster::Outline>();
+        outline->keep_within(QRect(QPoint(0, 0), size));
+        EXPECT_TRUE(outline->build(contours, transform));
+        return outline;
+    };
+    const auto kept = built(near), all = built(path);
+    EXPECT_EQ(std::vector(all->points().begin(), all->points().end()),
+              std::vector(kept->points().begin(), kept->points().end()));
+    EXPECT_EQ(all->contours().size(), kept->contours().size());
+    EXPECT_EQ(kept->contours().size(), 3u);
+
+    QRandomGenerator rng(5);
+    for ( const bool antialiased : {true, false} )
+        for ( const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill} )
+        {
+            path.setFillRule(rule);
+            const QImage under = background(QImage::Format_ARGB32_Premultiplied, size, rng);
+            const Painted painted =
+                paint_both(under, path, transform, QColor(20, 120, 220, 200), 0.9, {}, antialiased);
+            ASSERT_TRUE(painted.filled_directly);
+            EXPECT_TRUE(painted.directly == painted.by_painter)
+                << "rule " << rule << " antialiased " << antialiased << " differs by up to "
+                << largest_difference(painted.directly, painted.by_painter);
+            // With nothing near the image, nothing is painted, and by the direct fill.
+            const Painted none =
+                paint_both(under, off, transform, QColor(20, 120, 220, 200), 0.9, {}, antialiased);
+            EXPECT_TRUE(none.filled_directly);
+            EXPECT_TRUE(none.directly == under);
         }
 }
 

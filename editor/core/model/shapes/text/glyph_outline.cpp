@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvane::model {
 
@@ -61,39 +62,116 @@ void GlyphOutline::place(std::size_t piece)
         oversized.push_back(piece);
 }
 
-void GlyphOutline::add(const QPainterPath& glyph)
+QPainterPath GlyphOutline::placed(const Piece& piece)
+{
+    QPainterPath path = piece.path;
+    path.translate(piece.offset);
+    return path;
+}
+
+GlyphOutline::Measure GlyphOutline::measure(const QPainterPath& path, const QPointF& offset)
+{
+    // Bounds worked out once on a shared path, so that threads reading it later only read.
+    const QRectF own = path.boundingRect();
+    (void)path.controlPointRect();
+    bool straight = true;
+    Extent extent;
+    for ( int i = 0; i < path.elementCount() && straight; i++ )
+    {
+        const QPainterPath::Element& element = path.elementAt(i);
+        straight = element.type != QPainterPath::CurveToElement;
+        const Extent point{element.x, element.y, element.x, element.y};
+        if ( i == 0 )
+            extent = point;
+        else
+            extent.include(point);
+    }
+    if ( !straight )
+    {
+        // Curves reach between their points: the bounds the moved path has.
+        const QRectF bounds = offset.isNull() ? own : path.translated(offset).boundingRect();
+        return {bounds, {bounds.left(), bounds.top(), bounds.right(), bounds.bottom()}};
+    }
+    // Rounding keeps order, so the least coordinate moved is the least one moved, and the
+    // bounds come out as those of the moved path to the last bit.
+    extent = {extent.left + offset.x(), extent.top + offset.y(), extent.right + offset.x(),
+              extent.bottom + offset.y()};
+    return {QRectF(extent.left, extent.top, extent.right - extent.left, extent.bottom - extent.top),
+            extent};
+}
+
+void GlyphOutline::add(const QPainterPath& glyph, const QPointF& offset)
 {
     if ( glyph.isEmpty() )
         return;
     // Simplified pieces use the odd-even rule without self-intersections, so pieces that do
     // not meet can be appended to one path and still fill as their union.
-    Piece merged{glyph, glyph.boundingRect()};
+    const Measure measured = measure(glyph, offset);
+    Piece merged{glyph, offset, measured.bounds, measured.extent};
     if ( !(cell_size > 0) )
     {
         const double extent = std::max(merged.bounds.width(), merged.bounds.height());
         cell_size = std::isfinite(extent) && extent > 0 ? extent : 1;
     }
+    bool grown = false;
     // The grown piece may meet pieces it did not before.
     for ( std::size_t met = first_met(merged.bounds); met < pieces.size();
           met = first_met(merged.bounds) )
     {
         Piece& piece = pieces[met];
-        merged.path = piece.path.united(merged.path);
+        merged.path = placed(piece).united(placed(merged));
+        merged.offset = {};
         merged.bounds = merged.bounds.united(piece.bounds);
         piece.path = {};
         piece.joined = true;
+        grown = true;
     }
+    if ( grown )
+        merged.extent = measure(merged.path, {}).extent;
     pieces.push_back(std::move(merged));
     place(pieces.size() - 1);
+}
+
+void GlyphOutline::finish()
+{
+    grid = {};
+    oversized = {};
+}
+
+bool GlyphOutline::for_each_piece(const std::function<bool(QPainterPath)>& visit) const
+{
+    for ( const Piece& piece : pieces )
+        if ( !piece.joined && !visit(placed(piece)) )
+            return false;
+    return true;
 }
 
 QPainterPath GlyphOutline::path() const
 {
     QPainterPath outline;
-    for ( const Piece& piece : pieces )
-        if ( !piece.joined )
-            outline.addPath(piece.path);
+    for_each_piece([&](QPainterPath piece) {
+        outline.addPath(piece);
+        return true;
+    });
     return outline;
+}
+
+QRectF GlyphOutline::bounding_rect(const QPointF& shift) const
+{
+    std::optional<Extent> whole;
+    for ( const Piece& piece : pieces )
+    {
+        if ( piece.joined )
+            continue;
+        if ( whole )
+            whole->include(piece.extent);
+        else
+            whole = piece.extent;
+    }
+    if ( !whole )
+        return {};
+    const double left = whole->left + shift.x(), top = whole->top + shift.y();
+    return QRectF(left, top, whole->right + shift.x() - left, whole->bottom + shift.y() - top);
 }
 
 } // namespace kelvane::model

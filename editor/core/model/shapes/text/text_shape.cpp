@@ -66,6 +66,20 @@ public:
     }
 };
 
+/// The contours of an outline, each closed where it comes back to its start: reading a painter
+/// path closes those that another follows, and this the last one too.
+math::bezier::MultiBezier closed_contours(const QPainterPath& outline)
+{
+    math::bezier::MultiBezier contours = math::bezier::MultiBezier::from_painter_path(outline);
+    if ( !contours.empty() )
+    {
+        math::bezier::Bezier& last = contours.back();
+        if ( !last.empty() && last[0].pos == last.back().pos )
+            last.close();
+    }
+    return contours;
+}
+
 /// Computes the bounds a path keeps in its shared data on first request, so that threads
 /// sharing it later only read them.
 void settle_bounds(const QPainterPath& path)
@@ -93,6 +107,8 @@ class TextShape::TextPrivate
 {
 public:
     mutable Font::CharDataCache glyph_cache;
+    mutable std::optional<GlyphOutline> plain_glyphs;
+    /// The whole outline, for those that ask for it as one path (not the painting).
     mutable std::optional<QPainterPath> plain_outline;
     mutable std::optional<std::vector<LineGlyph>> line_glyphs;
     /// The outline along the followed shape at along_time, for repaints of one frame.
@@ -104,6 +120,7 @@ public:
 
     void forget_outline()
     {
+        plain_glyphs.reset();
         plain_outline.reset();
         line_glyphs.reset();
         along_time.reset();
@@ -138,26 +155,34 @@ QPainterPath TextShape::to_painter_path_impl(FrameTime) const
     return {};
 }
 
-const QPainterPath& TextShape::plain_outline() const
+const GlyphOutline& TextShape::plain_glyphs() const
 {
-    if ( !td->plain_outline )
+    if ( !td->plain_glyphs )
     {
         // A frame worker would reach Qt's font engines and write what the others read.
-        static const QPainterPath unprepared;
+        static const GlyphOutline unprepared;
         Q_ASSERT(!FrameWorkers::on_worker());
         if ( FrameWorkers::on_worker() )
             return unprepared;
         GlyphOutline outline;
         for ( const Font::LineData& line : font->layout(text.get()) )
-        {
             for ( const Font::GlyphData& glyph : line.glyphs )
-            {
-                QPainterPath glyph_path = font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
-                glyph_path.translate(glyph.position);
-                outline.add(glyph_path);
-            }
-        }
-        td->plain_outline = outline.path();
+                outline.add(font->path_for_glyph(glyph.glyph, td->glyph_cache, true),
+                            glyph.position);
+        outline.finish();
+        td->plain_glyphs = std::move(outline);
+    }
+    return *td->plain_glyphs;
+}
+
+QPainterPath TextShape::plain_outline() const
+{
+    // Frames painted at once on several threads would each store their own here.
+    if ( FrameWorkers::on_worker() )
+        return plain_glyphs().path();
+    if ( !td->plain_outline )
+    {
+        td->plain_outline = plain_glyphs().path();
         settle_bounds(*td->plain_outline);
     }
     return *td->plain_outline;
@@ -194,7 +219,7 @@ void TextShape::prepare_painting() const
     if ( path.get() )
         line_glyphs();
     else
-        plain_outline();
+        plain_glyphs();
 }
 
 QPainterPath TextShape::outline_along_path(FrameTime t) const
@@ -250,23 +275,44 @@ QPainterPath TextShape::shape_data(FrameTime t) const
 
 QRectF TextShape::local_bounding_rect(FrameTime t) const
 {
+    if ( !path.get() )
+        return plain_glyphs().bounding_rect(position.get_at(t));
     return shape_data(t).boundingRect();
 }
 
 void TextShape::add_shapes(FrameTime t, math::bezier::MultiBezier& out,
                            const QTransform& transform) const
 {
-    // Moved into place after it is made, as the path would be moved before: no copy of the
-    // whole outline beside the one kept.
-    math::bezier::MultiBezier beziers =
-        math::bezier::MultiBezier::from_painter_path(untranslated_path(t));
-    if ( !path.get() )
-        beziers.transform(
-            QTransform::fromTranslate(position.get_at(t).x(), position.get_at(t).y()));
-    if ( !transform.isIdentity() )
-        beziers.transform(transform);
-    for ( const math::bezier::Bezier& bezier : beziers )
+    hand_shapes(t, transform, [&out](const math::bezier::Bezier& bezier) {
         out.beziers().push_back(bezier);
+        return true;
+    });
+}
+
+bool TextShape::feed_shapes(FrameTime t, const ShapeTake& take) const
+{
+    return hand_shapes(t, QTransform(), take);
+}
+
+bool TextShape::hand_shapes(FrameTime t, const QTransform& transform, const ShapeTake& take) const
+{
+    const bool plain = !path.get();
+    const QPointF shift = plain ? position.get_at(t) : QPointF();
+    // Each piece moved into place before it is read, as the beziers of the whole would be
+    // moved after: each coordinate gets the same sum.
+    const auto hand_piece = [&](QPainterPath piece) {
+        piece.translate(shift);
+        math::bezier::MultiBezier beziers = closed_contours(piece);
+        if ( !transform.isIdentity() )
+            beziers.transform(transform);
+        for ( const math::bezier::Bezier& bezier : beziers )
+            if ( !take(bezier) )
+                return false;
+        return true;
+    };
+    if ( plain )
+        return plain_glyphs().for_each_piece(hand_piece);
+    return hand_piece(untranslated_path(t));
 }
 
 QPointF TextShape::offset_to_next_character() const

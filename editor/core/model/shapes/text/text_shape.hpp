@@ -9,6 +9,7 @@
 namespace kelvane::model {
 
 class Group;
+class GlyphOutline;
 
 /**
  * A string turned into geometry: its glyph outlines, united, placed at an animated position
@@ -39,11 +40,13 @@ public:
     QRectF local_bounding_rect(FrameTime t) const override;
     void add_shapes(FrameTime t, math::bezier::MultiBezier& out,
                     const QTransform& transform) const override;
+    /// The outline a glyph (or a few that meet) at a time.
+    bool feed_shapes(FrameTime t, const ShapeTake& take) const override;
     std::unique_ptr<ShapeElement> to_path() const override;
     /// The same shape tree made for target (null: belonging to no document), so that a reader
     /// such as an exporter converts the text without touching the text's own document.
     std::unique_ptr<ShapeElement> to_path(Document* target) const;
-    /// Lays the text out and outlines its glyphs (the whole outline, unless it follows a
+    /// Lays the text out and outlines its glyphs (joined where they meet, unless it follows a
     /// shape), which the outline at any time is then made from without the font.
     void prepare_painting() const override;
 
@@ -67,8 +70,13 @@ protected:
 
 private:
     struct LineGlyph;
-    /// The outline of a text that follows no shape, made once after each change.
-    const QPainterPath& plain_outline() const;
+    /// The glyphs of a text that follows no shape, joined where they meet; made once after
+    /// each change.
+    const GlyphOutline& plain_glyphs() const;
+    /// Their outline as one path, made once after each change (but on frame workers).
+    QPainterPath plain_outline() const;
+    /// What add_shapes adds, handed to take a glyph's outline (or a few that meet) at a time.
+    bool hand_shapes(FrameTime t, const QTransform& transform, const ShapeTake& take) const;
     /// The glyphs of the text written on one line, as it goes along a followed shape; made
     /// once after each change.
     const std::vector<LineGlyph>& line_glyphs() const;

@@ -47,4 +47,31 @@ TEST_F(TextRenderTest, FilledTextRendersLikeQtText)
     EXPECT_LT(double(differ) / ink, 0.03) << differ << " of " << ink;
 }
 
+// A line reaching far past the image, its outline handed to the fill a glyph at a time, paints
+// the pixels of its whole outline filled by the painter (as the path its beziers make).
+TEST_F(TextRenderTest, LongFilledLineRendersAsItsWholeOutline)
+{
+    comp.width.set(300);
+    comp.height.set(100);
+    auto fill = std::make_unique<Fill>(&document);
+    fill->color.set(QColor(20, 40, 200, 220));
+    comp.shapes.insert(std::move(fill), -1);
+    TextShape* shape = add_text(comp.shapes, QStringLiteral("ffi Kelvane 42 ").repeated(400));
+    shape->position.set(QPointF(-30.25, 60.5));
+
+    const QImage rendered = comp.render_image(0, QSize(300, 100), Qt::white);
+
+    QPainterPath whole;
+    for ( const kelvane::math::bezier::Bezier& contour : shape->shapes(0) )
+        contour.add_to_painter_path(whole);
+    QImage expected(rendered.size(), rendered.format());
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(whole, QColor(20, 40, 200, 220));
+    }
+    ASSERT_EQ(rendered, expected);
+}
+
 } // namespace

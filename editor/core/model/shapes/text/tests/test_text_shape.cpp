@@ -363,6 +363,67 @@ TEST_F(TextShapeTest, GroupConversionTurnsTextIntoPaths)
 
 } // namespace
 
+/// A text hands a fill the very beziers it adds to a list, a glyph (or a few that meet) at a
+/// time: the contours of its whole outline, each closed where it comes back to its start, the
+/// last one too. Its bounds are those of the whole outline to the last bit.
+TEST_F(TextShapeTest, FedOutlineIsTheWholeOutline)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        bool along_a_line;
+    };
+    const std::vector<Case> cases = {
+        {"side by side", QStringLiteral("Text1 Text2"), false},
+        {"meeting", QStringLiteral("ffi fox\u0301 e\u0301\u0301"), false},
+        {"lines", QStringLiteral("ffi\nWAVE\n\nend"), false},
+        {"blanks", QStringLiteral("   "), false},
+        {"none", QString(), false},
+        {"along a line", QStringLiteral("ffi WAVE"), true},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        TextShape* shape = add_text(comp.shapes, c.text);
+        shape->position.set(QPointF(12.3, -45.6));
+        if ( c.along_a_line )
+            shape->path.set(add_line(comp.shapes, QPointF(3, 7), QPointF(900, 80)));
+        math::bezier::MultiBezier added;
+        shape->add_shapes(0, added, QTransform());
+        math::bezier::MultiBezier fed;
+        EXPECT_TRUE(shape->feed_shapes(0, [&](const math::bezier::Bezier& bezier) {
+            fed.beziers().push_back(bezier);
+            return true;
+        }));
+        EXPECT_EQ(fed, added);
+
+        const QPainterPath whole = shape->shape_data(0);
+        const math::bezier::MultiBezier read = math::bezier::MultiBezier::from_painter_path(whole);
+        ASSERT_EQ(read.size(), added.size());
+        for ( int i = 0; i < added.size(); i++ )
+        {
+            const math::bezier::Bezier& contour = added.beziers()[i];
+            EXPECT_EQ(contour.points(), read.beziers()[i].points()) << i;
+            EXPECT_EQ(contour.closed(), contour[0].pos == contour.back().pos) << i;
+        }
+
+        const QRectF bounds = shape->local_bounding_rect(0), expected = whole.boundingRect();
+        EXPECT_EQ(
+            std::vector({bounds.left(), bounds.top(), bounds.width(), bounds.height()}),
+            std::vector({expected.left(), expected.top(), expected.width(), expected.height()}));
+    }
+}
+
+// A fill that declines a contour is handed no more.
+TEST_F(TextShapeTest, FeedStopsWhereTheFillDeclines)
+{
+    TextShape* shape = add_text(comp.shapes, QStringLiteral("many glyphs in a row"));
+    int taken = 0;
+    EXPECT_FALSE(shape->feed_shapes(0, [&](const math::bezier::Bezier&) { return ++taken < 3; }));
+    EXPECT_EQ(taken, 3);
+}
+
 /// The joined outline fills the very pixels that joining each glyph simplified once more
 /// fills: the glyphs come simplified, and nothing is gained by doing it again.
 TEST_F(TextShapeTest, OutlineFillsAsGlyphsSimplifiedAgain)
