@@ -164,6 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
                       UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 200, ""},
                       UnitCase{"12em", 192, ""}, UnitCase{"2ex", 16, ""}, UnitCase{"2rem", 32, ""},
+                      UnitCase{"+2", 2, ""}, UnitCase{".5", 0.5, ""}, UnitCase{"3.", 3, ""},
+                      UnitCase{"1.5E1", 15, ""}, UnitCase{"2e+1px", 20, ""},
+                      UnitCase{"1e", 0, "W: Unknown length value 1e"},
                       UnitCase{"wide", 0, "W: Unknown length value wide"}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.length); });
 
