@@ -115,6 +115,21 @@ TEST(SvgFormat, CompressionIsToldByContent)
     }
 }
 
+TEST(SvgFormat, ProgressCountsEachShapeElementOnce)
+{
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_NE(format, nullptr);
+    int most = -1;
+    auto connection = QObject::connect(format, &io::ImportExport::progress_max_changed,
+                                       [&most](int max) { most = max; });
+    // The root, two groups, two rectangles (one among definitions), a circle and a path.
+    import_svg(svg("<g><rect width='1' height='1'/><g><circle r='1'/></g></g>"
+                   "<defs><rect width='2' height='2'/></defs><title>t</title>"
+                   "<path d='M 0 0 L 1 1'/>"));
+    QObject::disconnect(connection);
+    EXPECT_EQ(most, 7);
+}
+
 TEST(SvgFormat, MalformedXmlIsOneErrorAndNothingIsMade)
 {
     auto imported = import_svg("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect",
