@@ -84,7 +84,15 @@ public:
     {
         QRectF current = view->sceneRect();
         if ( !current.contains(needed) )
+        {
             view->setSceneRect(current.united(needed));
+            own_scene_rect = true;
+        }
+        // Only this view shows the scene. Once the view keeps a rect of its own, the scene
+        // keeps the same one: left without, it would measure every item again after each
+        // change that adds items (an undo bringing back thousands of shapes), for nobody.
+        if ( own_scene_rect && view->scene() )
+            view->scene()->setSceneRect(view->sceneRect());
     }
 
     /// Lets the view scroll so that `centre` is in the middle at the current zoom: centring
@@ -125,6 +133,8 @@ public:
     QPointF transform_center_scene;
     double zoom_start = 1.0;
     bool resize_fit = true;
+    /// Whether the view has a scene rect of its own rather than its scene's.
+    bool own_scene_rect = false;
     QPainterPath corner_mask;
     QPainterPath frame_path;
     double pinch_zoom = 1.0;

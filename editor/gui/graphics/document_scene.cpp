@@ -219,7 +219,7 @@ public:
         if ( !node )
             return;
         // A style whose item was never made has nothing else here: selecting it makes the item.
-        if ( waiting.erase(node) )
+        if ( waits(node) )
             return;
 
         DocumentNodeGraphicsItem* item = nullptr;
@@ -406,9 +406,20 @@ public:
     {
         if ( DocumentNodeGraphicsItem* item = item_of(node) )
             return item;
-        if ( !node || !waiting.erase(node) )
+        if ( !waits(node) )
             return nullptr;
         return make_item(node);
+    }
+
+    /// Fills and strokes of the composition have no item until something asks for it
+    /// (selecting one, or its editor): they take no part in hit tests, and a document of
+    /// thousands of shapes would otherwise hold two such items, and their connections, for
+    /// every shape. One waits while its parent has an item and it has none; the parent of a
+    /// removed node is none.
+    bool waits(model::VisualNode* node) const
+    {
+        return node && qobject_cast<model::Styler*>(node) && !node_items.count(node) &&
+               item_of(node->docnode_visual_parent());
     }
 
     /// Makes the item of node under its parent's, in its place among the items of its
@@ -428,7 +439,7 @@ public:
             return item;
         }
         item->setParentItem(parent_item);
-        // Below the next sibling that has an item, past styles that have none yet. Siblings
+        // Below the next sibling that has an item, past styles that have none. Other siblings
         // not followed yet (the children of a node are followed first to last) end the search,
         // so that following a long list costs no walk over the rest of it each time.
         const int count = parent->docnode_child_count();
@@ -443,7 +454,7 @@ public:
                     item->stackBefore(above);
                 break;
             }
-            if ( !waiting.count(sibling) )
+            if ( !waits(sibling) )
                 break;
         }
         return item;
@@ -507,7 +518,6 @@ public:
         clear_editors();
         clear_selected();
         node_items.clear();
-        waiting.clear();
         // Cleared with every other item.
         stand_ins = nullptr;
         scene->clear();
@@ -517,11 +527,6 @@ public:
     QPointer<model::Document> document;
     QPointer<model::Composition> composition;
     std::unordered_map<model::VisualNode*, DocumentNodeGraphicsItem*> node_items;
-    /// Fills and strokes of the composition that have no item yet. They take no part in hit
-    /// tests, so their item, and its connections, wait until something asks for it (selecting
-    /// one, or its editor): a document of thousands of shapes would otherwise hold two such
-    /// items for every shape.
-    std::unordered_set<model::VisualNode*> waiting;
     std::unordered_map<model::VisualNode*, std::unique_ptr<QGraphicsItem>> editors;
     /// Read through selection_list.
     NodeList selection;
@@ -663,13 +668,8 @@ tools::Tool* DocumentScene::active_tool() const
 void DocumentScene::connect_node(model::DocumentNode* doc_node)
 {
     auto node = qobject_cast<model::VisualNode*>(doc_node);
-    if ( !node || d->node_items.count(node) || d->waiting.count(node) )
+    if ( !node || d->node_items.count(node) || d->waits(node) )
         return;
-    if ( qobject_cast<model::Styler*>(node) && d->item_of(node->docnode_visual_parent()) )
-    {
-        d->waiting.insert(node);
-        return;
-    }
     if ( !d->make_item(node) )
         return;
 

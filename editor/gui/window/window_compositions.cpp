@@ -37,12 +37,24 @@ int composition_index(model::Document* document, model::Composition* composition
 
 /// Keeps the nodes of `nodes` that still belong to `composition`; a saved selection may name
 /// nodes that have been removed since (by undo, say), which must never be handed to the views.
+/// Their addresses are only compared, never followed, and the walk over the composition ends
+/// as soon as it has met them all: a selection saved at the top of a large document is found
+/// in a few steps.
 std::vector<model::VisualNode*> still_inside(model::Composition* composition,
                                              const std::vector<model::VisualNode*>& nodes)
 {
-    std::vector<model::VisualNode*> all;
-    composition->docnode_find_impl<model::VisualNode>({}, all);
-    std::unordered_set<model::VisualNode*> alive(all.begin(), all.end());
+    std::unordered_set<model::VisualNode*> unmet(nodes.begin(), nodes.end());
+    std::unordered_set<model::VisualNode*> alive;
+    std::vector<model::DocumentNode*> pending{composition};
+    while ( !pending.empty() && !unmet.empty() )
+    {
+        model::DocumentNode* node = pending.back();
+        pending.pop_back();
+        if ( auto visual = qobject_cast<model::VisualNode*>(node); visual && unmet.erase(visual) )
+            alive.insert(visual);
+        for ( int i = node->docnode_child_count(); i-- > 0; )
+            pending.push_back(node->docnode_child(i));
+    }
     std::vector<model::VisualNode*> kept;
     for ( model::VisualNode* node : nodes )
         if ( alive.count(node) )

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -361,10 +363,56 @@ double SvgParserPrivate::unit_multiplier(const QString& unit) const
     return 0;
 }
 
+namespace {
+
+bool is_digit(QStringView text, qsizetype at)
+{
+    return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+}
+
+qsizetype skip_digits(QStringView text, qsizetype at)
+{
+    while ( is_digit(text, at) )
+        at++;
+    return at;
+}
+
+/// Where the number unit_re finds at the very start of text ends, and its unit after it; a
+/// length is almost always one, read here without the expression engine. Null when no number
+/// starts the text.
+std::optional<std::pair<qsizetype, qsizetype>> number_and_unit_at_start(QStringView text)
+{
+    qsizetype start = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+    qsizetype end = skip_digits(text, start);
+    if ( end < text.size() && text[end] == u'.' && is_digit(text, end + 1) )
+        end = skip_digits(text, end + 1);
+    else if ( end == start )
+        return std::nullopt;
+    if ( end < text.size() && (text[end] == u'e' || text[end] == u'E') )
+    {
+        qsizetype exponent = end + 1;
+        if ( exponent < text.size() && (text[exponent] == u'-' || text[exponent] == u'+') )
+            exponent++;
+        if ( is_digit(text, exponent) )
+            end = skip_digits(text, exponent);
+    }
+    qsizetype unit_end = end;
+    while ( unit_end < text.size() && text[unit_end] >= u'a' && text[unit_end] <= u'z' )
+        unit_end++;
+    return std::pair{end, unit_end};
+}
+
+} // namespace
+
 double SvgParserPrivate::parse_unit(const QString& text) const
 {
-    const QRegularExpressionMatch match = unit_re.match(text);
-    if ( match.hasMatch() )
+    if ( auto found = number_and_unit_at_start(text) )
+    {
+        const double factor = unit_multiplier(text.mid(found->first, found->second - found->first));
+        if ( factor != 0 )
+            return QStringView(text).left(found->first).toDouble() * factor;
+    }
+    else if ( const QRegularExpressionMatch match = unit_re.match(text); match.hasMatch() )
     {
         const double number = match.captured(1).toDouble();
         const double factor = unit_multiplier(match.captured(3));

@@ -112,8 +112,23 @@ QSizeF SvgParser::Private::get_size(const QDomElement& root)
 
 void SvgParser::Private::on_parse_prepare(const QDomElement&)
 {
-    for ( const auto& entry : shape_parsers )
-        to_process += dom.elementsByTagName(entry.first).count();
+    // One walk over the whole tree counts the elements the shape parsers take, rather than a
+    // walk for each kind of shape. Iterative: deeply nested input must not exhaust the stack.
+    QDomNode node = dom.firstChild();
+    while ( !node.isNull() )
+    {
+        if ( node.isElement() && shape_parsers.count(node.nodeName()) )
+            to_process++;
+        if ( node.hasChildNodes() )
+        {
+            node = node.firstChild();
+            continue;
+        }
+        while ( !node.isNull() && node.nextSibling().isNull() )
+            node = node.parentNode();
+        if ( !node.isNull() )
+            node = node.nextSibling();
+    }
 }
 
 void SvgParser::Private::on_parse(const QDomElement& root)

@@ -42,10 +42,21 @@ public:
 
     /// The bounds of the shape's bezier, as measure() gives them (Bezier::bounding_box) when
     /// first asked: most shapes are never asked, and a curve's bounds cost its extremes.
+    /// Once measured, a load tells so; the first measurement takes a lock that all outlines
+    /// share, which unlike a once flag asks the system for nothing when no thread waits on it
+    /// (a document of many shapes has their bounds measured one after the other).
     template <class Measure>
     const QRectF& bounds(const Measure& measure) const
     {
-        std::call_once(bounds_measured_, [&] { bounds_ = measure(); });
+        if ( !bounds_measured_.load(std::memory_order_acquire) )
+        {
+            std::lock_guard lock(measuring_);
+            if ( !bounds_measured_.load(std::memory_order_relaxed) )
+            {
+                bounds_ = measure();
+                bounds_measured_.store(true, std::memory_order_release);
+            }
+        }
         return bounds_;
     }
 
@@ -80,7 +91,8 @@ private:
         std::size_t bytes;
     };
 
-    mutable std::once_flag bounds_measured_;
+    static inline std::mutex measuring_;
+    mutable std::atomic<bool> bounds_measured_{false};
     mutable QRectF bounds_;
     bool flattens_;
     mutable std::atomic<const Node*> flattenings_{nullptr};

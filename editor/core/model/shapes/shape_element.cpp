@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/shape_element.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QMetaMethod>
 #include <QPolygonF>
@@ -211,10 +212,19 @@ QVarLengthArray<ShapeElement*, 8> ObjectListProperty<ShapeElement>::non_shapes_i
                 listed.push_back(element);
         return listed;
     }
-    QVarLengthArray<ShapeElement*, 8> ordered(non_shapes_.begin(), non_shapes_.end());
-    std::sort(ordered.begin(), ordered.end(), [](const ShapeElement* a, const ShapeElement* b) {
-        return a->position() < b->position();
-    });
+    // Each place is read once, and a record already in order (as a list filled from first to
+    // last keeps it) is not sorted again: a layer of thousands of groups is painted often.
+    QVarLengthArray<std::pair<int, ShapeElement*>, 8> placed;
+    placed.reserve(qsizetype(non_shapes_.size()));
+    for ( ShapeElement* element : non_shapes_ )
+        placed.push_back({element->position(), element});
+    auto by_place = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if ( !std::is_sorted(placed.begin(), placed.end(), by_place) )
+        std::sort(placed.begin(), placed.end(), by_place);
+    QVarLengthArray<ShapeElement*, 8> ordered;
+    ordered.reserve(placed.size());
+    for ( const auto& [place, element] : placed )
+        ordered.push_back(element);
     return ordered;
 }
 

@@ -160,6 +160,22 @@ TEST_F(CanvasTest, SceneRectGrowsToCoverTheViewAndNeverShrinks)
     EXPECT_TRUE(canvas.sceneRect().adjusted(-1, -1, 1, 1).contains(visible()));
 }
 
+TEST_F(CanvasTest, SceneKeepsTheViewsRectOnceTheViewHasItsOwn)
+{
+    // Fitted at its first size, the view has a rect of its own, which the scene takes.
+    EXPECT_EQ(scene.sceneRect(), canvas.sceneRect());
+    // A shape far outside adds an item, which the scene does not measure to grow its rect.
+    auto rect = std::make_unique<model::Rect>(manager.document());
+    rect->position.set(QPointF(50000, 50000));
+    rect->size.set(QSizeF(10, 10));
+    manager.composition->shapes.insert(std::move(rect));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene.sceneRect(), canvas.sceneRect());
+    EXPECT_FALSE(canvas.sceneRect().contains(QPointF(50000, 50000)));
+    canvas.zoom_out();
+    EXPECT_EQ(scene.sceneRect(), canvas.sceneRect());
+}
+
 TEST_F(CanvasTest, RotationWrapsIntoOneTurn)
 {
     QSignalSpy rotated(&canvas, &Canvas::rotated);

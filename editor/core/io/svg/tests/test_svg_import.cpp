@@ -115,6 +115,21 @@ TEST(SvgFormat, CompressionIsToldByContent)
     }
 }
 
+TEST(SvgFormat, ProgressCountsEachShapeElementOnce)
+{
+    io::ImportExport* format = io::IoRegistry::instance().from_slug(QStringLiteral("svg"));
+    ASSERT_NE(format, nullptr);
+    int most = -1;
+    auto connection = QObject::connect(format, &io::ImportExport::progress_max_changed,
+                                       [&most](int max) { most = max; });
+    // The root, two groups, two rectangles (one among definitions), a circle and a path.
+    import_svg(svg("<g><rect width='1' height='1'/><g><circle r='1'/></g></g>"
+                   "<defs><rect width='2' height='2'/></defs><title>t</title>"
+                   "<path d='M 0 0 L 1 1'/>"));
+    QObject::disconnect(connection);
+    EXPECT_EQ(most, 7);
+}
+
 TEST(SvgFormat, MalformedXmlIsOneErrorAndNothingIsMade)
 {
     auto imported = import_svg("<svg xmlns='http://www.w3.org/2000/svg'>\n<rect",
@@ -164,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"5Q", 5, ""}, UnitCase{"50vw", 200, ""}, UnitCase{"10vmin", 30, ""},
                       UnitCase{"10vmax", 40, ""}, UnitCase{"50%", 200, ""},
                       UnitCase{"12em", 192, ""}, UnitCase{"2ex", 16, ""}, UnitCase{"2rem", 32, ""},
+                      UnitCase{"+2", 2, ""}, UnitCase{".5", 0.5, ""}, UnitCase{"3.", 3, ""},
+                      UnitCase{"1.5E1", 15, ""}, UnitCase{"2e+1px", 20, ""},
+                      UnitCase{"1e", 0, "W: Unknown length value 1e"},
                       UnitCase{"wide", 0, "W: Unknown length value wide"}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.length); });
 
