@@ -363,23 +363,34 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Frames painted on workers each take an image at once.
-    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters, frame_bytes));
+    const int in_flight = model::FrameWorkers::frames_in_flight(painters, frame_bytes);
+    writer.keep_spares(in_flight);
     // Each frame takes an image of the canvas's size: the workers make the first ones while
     // the first frames are painted, no more than the frame budget holds beside them.
     const QSizeF size = frame_size(composition, float(span.first));
-    if ( size.width() > 0 && size.height() > 0 && span.count > 1 &&
-         utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
+    const bool sized =
+        size.width() > 0 && size.height() > 0 &&
+        utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height()));
+    if ( sized && span.count > 1 )
         writer.prepare_spares(
             size.toSize(), QImage::Format_ARGB32_Premultiplied,
             int(std::min<qint64>(span.count - 1,
                                  model::FrameWorkers::frames_within_budget(frame_bytes))));
+    // The frames being painted, waiting to be taken or being written share as many images as
+    // may be painted at once (one for the frame painted here and one for each writer where
+    // this thread paints them in turn): a frame painted while the writers are behind would
+    // only wait for them in an image of its own.
+    writer.limit_images(painters > 0 ? in_flight : writers + 1);
     InputGuard guard(input);
     // Frames are painted on workers; each comes back here in order to be written.
     auto paint = [&](qint64 i) {
         // A spare image comes back cleared by the writer, off this thread.
-        model::FrameWorkers::Frame frame{writer.spare_image(), {}};
-        if ( !paint_frame_image(composition, float(i), frame.image, !frame.image.isNull(),
-                                &frame.error) )
+        bool cleared = false;
+        model::FrameWorkers::Frame frame{
+            sized ? writer.frame_image(size.toSize(), QImage::Format_ARGB32_Premultiplied, cleared)
+                  : QImage(),
+            {}};
+        if ( !paint_frame_image(composition, float(i), frame.image, cleared, &frame.error) )
             frame.image = QImage();
         return frame;
     };
