@@ -387,7 +387,8 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         // A spare image comes back cleared by the writer, off this thread.
         bool cleared = false;
         model::FrameWorkers::Frame frame{
-            sized ? writer.frame_image(size.toSize(), QImage::Format_ARGB32_Premultiplied, cleared)
+            sized ? writer.frame_image(size.toSize(), QImage::Format_ARGB32_Premultiplied, cleared,
+                                       painters > 0 ? &painting : nullptr)
                   : QImage(),
             {}};
         if ( !paint_frame_image(composition, float(i), frame.image, cleared, &frame.error) )

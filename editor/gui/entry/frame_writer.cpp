@@ -337,25 +337,34 @@ QImage FrameWriter::make_image(QSize size, QImage::Format format, bool& at_limit
                   &FrameWriter::let_go, new MadeImage{made_, pixels});
 }
 
-QImage FrameWriter::frame_image(QSize size, QImage::Format format, bool& cleared)
+QImage FrameWriter::frame_image(QSize size, QImage::Format format, bool& cleared,
+                                std::atomic<int>* painting)
 {
+    bool waited = false;
+    QImage image;
     for ( ;; )
     {
         // Read first: an image that comes back from here on ends the wait below at once.
         const unsigned returns = made_->returns.load();
-        QImage image = spare_image();
+        image = spare_image();
         cleared = !image.isNull();
         if ( cleared && image.size() == size && image.format() == format )
-            return image;
+            break;
         // A spare of another size is let go of, and another made in its place.
         image = QImage();
         cleared = false;
         bool at_limit = false;
         image = make_image(size, format, at_limit);
         if ( !at_limit )
-            return image; // null when there is no memory for it
+            break; // null when there is no memory for it
+        if ( painting && !waited )
+            painting->fetch_sub(1);
+        waited = true;
         made_->returns.wait(returns);
     }
+    if ( painting && waited )
+        painting->fetch_add(1);
+    return image;
 }
 
 void FrameWriter::limit_images(int most)

@@ -57,9 +57,12 @@ public:
      * An image of size and format for the next frame to be painted into: a spare, cleared
      * (cleared is set), or else one made now, whose pixels are left as they come (cleared is
      * unset). While the images made are as many as limit_images() allows, it waits for one to
-     * be written and come back, or let go of. A null image when there is no memory for one.
+     * be written and come back, or let go of; painting, when given, counts the thread out
+     * while it waits, so that a writer may start on the core it leaves. A null image when
+     * there is no memory for one.
      */
-    QImage frame_image(QSize size, QImage::Format format, bool& cleared);
+    QImage frame_image(QSize size, QImage::Format format, bool& cleared,
+                       std::atomic<int>* painting = nullptr);
 
     /// Makes at most most images at once (at least one) for frame_image() and
     /// prepare_spares(): each is let go of for another to be made. Frames painted on several

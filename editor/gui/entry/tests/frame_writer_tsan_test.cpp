@@ -231,6 +231,21 @@ TEST(FrameWriterThreads, AnImageLetGoOfAnywhereMakesRoomForAnother)
     EXPECT_EQ(writer.held_images(), 0);
     image = writer.frame_image(QSize(16, 12), format, cleared);
     ASSERT_FALSE(image.isNull());
+    // A painter waiting for an image is counted out of the painting until it has one.
+    std::atomic<int> painting{1};
+    QImage waited_for;
+    std::thread painter([&] {
+        bool fresh = false;
+        waited_for = writer.frame_image(QSize(16, 12), format, fresh, &painting);
+    });
+    while ( painting.load() != 0 )
+        std::this_thread::yield();
+    QImage held = std::exchange(image, QImage());
+    held = QImage();
+    painter.join();
+    EXPECT_EQ(painting.load(), 1);
+    ASSERT_FALSE(waited_for.isNull());
+    image = std::exchange(waited_for, QImage());
     image.fill(QColor(0, 128, 255));
     writer.write(frame_name(dir.path(), 0), {}, std::move(image));
     ASSERT_TRUE(writer.finish().empty());
