@@ -347,9 +347,12 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // Writers are started as the frames outrun them, on the cores the painting leaves: the
     // cores the workers painting a frame at the moment leave, or every core but the calling
     // thread's where it paints the frames in turn. Painters are added only while the writing
-    // keeps up with them and leaves them a core (see FrameWorkers::run).
+    // keeps up with them and leaves them a core (see FrameWorkers::run). The first writer
+    // always runs: painters on every core would share one with it, each with the images and
+    // the memory a painter holds, and paint no sooner.
     const int cores = model::FrameWorkers::machine_threads();
-    const int painters = model::FrameWorkers::workers_for(composition, span.count);
+    const int painter_threads = std::max(1, cores - 1);
+    const int painters = model::FrameWorkers::workers_for(composition, span.count, painter_threads);
     const int writer_cores = painters > 0 ? cores : std::max(1, cores - 1);
     const qint64 frame_bytes = model::FrameWorkers::frame_bytes(composition);
     // A writer holds a frame, and one more waits: together no more than the frame budget
@@ -413,7 +416,7 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         writer.write(path, format, std::move(frame.image));
     };
     model::FrameWorkers::run(
-        composition, span.first, span.count, paint, take, 0,
+        composition, span.first, span.count, paint, take, painter_threads,
         [&writer] { return writer.busy_workers(); }, &painting);
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {
