@@ -14,6 +14,10 @@
 #include <QPainter>
 #include <QSet>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "compat/output_guard/output_guard.h"
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -337,6 +341,16 @@ struct FrameSpan
     }
 };
 
+/// Gives the system back the pages the reading of the document freed on this thread: the
+/// workers that paint the frames allocate from heaps of their own, which would leave them
+/// held beside the frames to the end of the run.
+void give_back_freed_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 /// Paints the frames of span and writes each to path_of(frame) while the next is painted; a
 /// frame that cannot be written leaves no file behind and makes the result false.
 bool render_frames_img(model::Composition* composition, const FrameSpan& span,
@@ -355,6 +369,8 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     const int painters = model::FrameWorkers::workers_for(composition, span.count, painter_threads);
     const int writer_cores = painters > 0 ? cores : std::max(1, cores - 1);
     const qint64 frame_bytes = model::FrameWorkers::frame_bytes(composition);
+    if ( painters > 0 )
+        give_back_freed_memory();
     // A writer holds a frame, and one more waits: together no more than the frame budget
     // holds, as the frames in flight are, so that the frames of a large canvas stay within
     // twice the budget.
