@@ -333,8 +333,13 @@ QImage FrameWriter::make_image(QSize size, QImage::Format format, bool& at_limit
         made_->returned();
         return {};
     }
-    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), row_bytes, format,
-                  &FrameWriter::let_go, new MadeImage{made_, pixels});
+    auto* made_image = new MadeImage{made_, pixels};
+    QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), row_bytes, format,
+                 &FrameWriter::let_go, made_image);
+    // An image QImage refuses never calls back: its pixels and its place are given back here.
+    if ( image.isNull() )
+        let_go(made_image);
+    return image;
 }
 
 QImage FrameWriter::frame_image(QSize size, QImage::Format format, bool& cleared,
