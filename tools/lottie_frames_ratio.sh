@@ -95,14 +95,16 @@ while read -r file; do
   line="$line $(median "$work/ours.txt" 2) $(median "$work/peer.txt" 2)"
   line="$line $(median "$work/ours.txt" 3) $(median "$work/peer.txt" 3)"
   echo "$line" >>"$totals"
-  echo "$name $line" | awk '{
-    printf "%-28s %7.2f %7.2f %5.2f  %7.2f %7.2f %5.2f  %6.1f %6.1f %5.2f\n", $1,
-      $2, $3, $2 / $3, $4, $5, $4 / $5, $6 / 1024, $7 / 1024, $6 / $7 }'
+  echo "$name $line" | awk '
+    function ratio(a, b) { return b > 0 ? sprintf("%5.2f", a / b) : "    -" }
+    { printf "%-28s %7.2f %7.2f %s  %7.2f %7.2f %s  %6.1f %6.1f %s\n", $1,
+        $2, $3, ratio($2, $3), $4, $5, ratio($4, $5), $6 / 1024, $7 / 1024, ratio($6, $7) }'
 done <"$files"
-awk '{ for (i = 1; i <= 6; i++) s[i] += $i; if ($1 > $2) slower++ }
+awk 'function ratio(a, b) { return b > 0 ? sprintf("%5.2f", a / b) : "    -" }
+  { for (i = 1; i <= 6; i++) s[i] += $i; if ($1 > $2) slower++ }
   END {
-    printf "%-28s %7.2f %7.2f %5.2f  %7.2f %7.2f %5.2f  %6.1f %6.1f %5.2f\n", "SUM",
-      s[1], s[2], s[1] / s[2], s[3], s[4], s[3] / s[4], s[5] / 1024, s[6] / 1024, s[5] / s[6]
+    printf "%-28s %7.2f %7.2f %s  %7.2f %7.2f %s  %6.1f %6.1f %s\n", "SUM", s[1], s[2],
+      ratio(s[1], s[2]), s[3], s[4], ratio(s[3], s[4]), s[5] / 1024, s[6] / 1024, ratio(s[5], s[6])
     printf "files slower than rlottie: %d\n", slower
   }' "$totals"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
