@@ -14,6 +14,10 @@
 #include <QPainter>
 #include <QSet>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "compat/output_guard/output_guard.h"
 #include "editor/app/log/logger.hpp"
 #include "editor/core/io/io_registry.hpp"
@@ -337,6 +341,16 @@ struct FrameSpan
     }
 };
 
+/// Gives the system back the pages the reading of the document freed on this thread: the
+/// workers that paint the frames allocate from heaps of their own, which would leave them
+/// held beside the frames to the end of the run.
+void give_back_freed_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 /// Paints the frames of span and writes each to path_of(frame) while the next is painted; a
 /// frame that cannot be written leaves no file behind and makes the result false.
 bool render_frames_img(model::Composition* composition, const FrameSpan& span,
@@ -347,11 +361,16 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // Writers are started as the frames outrun them, on the cores the painting leaves: the
     // cores the workers painting a frame at the moment leave, or every core but the calling
     // thread's where it paints the frames in turn. Painters are added only while the writing
-    // keeps up with them and leaves them a core (see FrameWorkers::run).
+    // keeps up with them and leaves them a core (see FrameWorkers::run). The first writer
+    // always runs: painters on every core would share one with it, each with the images and
+    // the memory a painter holds, and paint no sooner.
     const int cores = model::FrameWorkers::machine_threads();
-    const int painters = model::FrameWorkers::workers_for(composition, span.count);
+    const int painter_threads = std::max(1, cores - 1);
+    const int painters = model::FrameWorkers::workers_for(composition, span.count, painter_threads);
     const int writer_cores = painters > 0 ? cores : std::max(1, cores - 1);
     const qint64 frame_bytes = model::FrameWorkers::frame_bytes(composition);
+    if ( painters > 0 )
+        give_back_freed_memory();
     // A writer holds a frame, and one more waits: together no more than the frame budget
     // holds, as the frames in flight are, so that the frames of a large canvas stay within
     // twice the budget.
@@ -363,23 +382,35 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // A render is the last step of its run.
     writer.leave_spares_to_the_exit();
     // Frames painted on workers each take an image at once.
-    writer.keep_spares(model::FrameWorkers::frames_in_flight(painters, frame_bytes));
+    const int in_flight = model::FrameWorkers::frames_in_flight(painters, frame_bytes);
+    writer.keep_spares(in_flight);
     // Each frame takes an image of the canvas's size: the workers make the first ones while
     // the first frames are painted, no more than the frame budget holds beside them.
     const QSizeF size = frame_size(composition, float(span.first));
-    if ( size.width() > 0 && size.height() > 0 && span.count > 1 &&
-         utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height())) )
+    const bool sized =
+        size.width() > 0 && size.height() > 0 &&
+        utils::limits::render_size_allowed(qint64(size.width()), qint64(size.height()));
+    if ( sized && span.count > 1 )
         writer.prepare_spares(
             size.toSize(), QImage::Format_ARGB32_Premultiplied,
             int(std::min<qint64>(span.count - 1,
                                  model::FrameWorkers::frames_within_budget(frame_bytes))));
+    // The frames being painted, waiting to be taken or being written share as many images as
+    // may be painted at once (one for the frame painted here and one for each writer where
+    // this thread paints them in turn): a frame painted while the writers are behind would
+    // only wait for them in an image of its own.
+    writer.limit_images(painters > 0 ? in_flight : writers + 1);
     InputGuard guard(input);
     // Frames are painted on workers; each comes back here in order to be written.
     auto paint = [&](qint64 i) {
         // A spare image comes back cleared by the writer, off this thread.
-        model::FrameWorkers::Frame frame{writer.spare_image(), {}};
-        if ( !paint_frame_image(composition, float(i), frame.image, !frame.image.isNull(),
-                                &frame.error) )
+        bool cleared = false;
+        model::FrameWorkers::Frame frame{
+            sized ? writer.frame_image(size.toSize(), QImage::Format_ARGB32_Premultiplied, cleared,
+                                       painters > 0 ? &painting : nullptr)
+                  : QImage(),
+            {}};
+        if ( !paint_frame_image(composition, float(i), frame.image, cleared, &frame.error) )
             frame.image = QImage();
         return frame;
     };
@@ -401,7 +432,7 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
         writer.write(path, format, std::move(frame.image));
     };
     model::FrameWorkers::run(
-        composition, span.first, span.count, paint, take, 0,
+        composition, span.first, span.count, paint, take, painter_threads,
         [&writer] { return writer.busy_workers(); }, &painting);
     for ( const FrameWriter::Failure& failure : writer.finish() )
     {

@@ -1,6 +1,7 @@
 #include "editor/gui/entry/frame_writer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -227,7 +228,9 @@ void FrameWriter::work()
                 spare_.push_back(std::move(frame.image));
             pending_--;
         }
+        // Kept spare or let go of here, it is an image a painter waiting for one can have.
         frame = Frame();
+        made_->returned();
         slot_freed_.notify_all();
     }
 }
@@ -271,12 +274,107 @@ void FrameWriter::prepare_spare(std::unique_lock<std::mutex>& lock)
     const QSize size = spare_size_;
     const QImage::Format format = spare_format_;
     lock.unlock();
-    QImage image(size, format);
+    bool at_limit = false;
+    QImage image = make_image(size, format, at_limit);
     if ( !image.isNull() )
         image.fill(Qt::transparent);
     lock.lock();
     if ( !image.isNull() && spare_.size() < std::size_t(max_spares_) )
+    {
         spare_.push_back(std::move(image));
+        made_->returned();
+    }
+}
+
+void FrameWriter::Made::returned()
+{
+    returns.fetch_add(1);
+    returns.notify_all();
+}
+
+namespace {
+
+/// The pixels of an image FrameWriter made, freed with it, and the count that holds it.
+struct MadeImage
+{
+    std::shared_ptr<void> made;
+    void* pixels;
+};
+
+} // namespace
+
+void FrameWriter::let_go(void* made_image)
+{
+    auto* image = static_cast<MadeImage*>(made_image);
+    std::free(image->pixels);
+    auto made = std::static_pointer_cast<Made>(image->made);
+    delete image;
+    made->live.fetch_sub(1);
+    made->returned();
+}
+
+QImage FrameWriter::make_image(QSize size, QImage::Format format, bool& at_limit)
+{
+    int live = made_->live.load();
+    do
+    {
+        at_limit = live >= most_images_.load();
+        if ( at_limit )
+            return {};
+    } while ( !made_->live.compare_exchange_weak(live, live + 1) );
+    // Rows of four bytes a pixel, packed as QImage packs its own.
+    const qsizetype row_bytes = qsizetype(size.width()) * 4;
+    void* pixels = size.isEmpty() || QImage::toPixelFormat(format).bitsPerPixel() != 32
+                       ? nullptr
+                       : std::malloc(std::size_t(row_bytes) * std::size_t(size.height()));
+    if ( !pixels )
+    {
+        made_->live.fetch_sub(1);
+        made_->returned();
+        return {};
+    }
+    auto* made_image = new MadeImage{made_, pixels};
+    QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), row_bytes, format,
+                 &FrameWriter::let_go, made_image);
+    // An image QImage refuses never calls back: its pixels and its place are given back here.
+    if ( image.isNull() )
+        let_go(made_image);
+    return image;
+}
+
+QImage FrameWriter::frame_image(QSize size, QImage::Format format, bool& cleared,
+                                std::atomic<int>* painting)
+{
+    bool waited = false;
+    QImage image;
+    for ( ;; )
+    {
+        // Read first: an image that comes back from here on ends the wait below at once.
+        const unsigned returns = made_->returns.load();
+        image = spare_image();
+        cleared = !image.isNull();
+        if ( cleared && image.size() == size && image.format() == format )
+            break;
+        // A spare of another size is let go of, and another made in its place.
+        image = QImage();
+        cleared = false;
+        bool at_limit = false;
+        image = make_image(size, format, at_limit);
+        if ( !at_limit )
+            break; // null when there is no memory for it
+        if ( painting && !waited )
+            painting->fetch_sub(1);
+        waited = true;
+        made_->returns.wait(returns);
+    }
+    if ( painting && waited )
+        painting->fetch_add(1);
+    return image;
+}
+
+void FrameWriter::limit_images(int most)
+{
+    most_images_ = std::max(1, most);
 }
 
 void FrameWriter::keep_spares(int count)

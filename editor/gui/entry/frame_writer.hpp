@@ -4,6 +4,7 @@
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,6 +53,27 @@ public:
     /// painted into; a null image when none is free.
     QImage spare_image();
 
+    /**
+     * An image of size and format for the next frame to be painted into: a spare, cleared
+     * (cleared is set), or else one made now, whose pixels are left as they come (cleared is
+     * unset). While the images made are as many as limit_images() allows, it waits for one to
+     * be written and come back, or let go of; painting, when given, counts the thread out
+     * while it waits, so that a writer may start on the core it leaves. A null image when
+     * there is no memory for one.
+     */
+    QImage frame_image(QSize size, QImage::Format format, bool& cleared,
+                       std::atomic<int>* painting = nullptr);
+
+    /// Makes at most most images at once (at least one) for frame_image() and
+    /// prepare_spares(): each is let go of for another to be made. Frames painted on several
+    /// threads take an image each before they are written, and as many frames as are painted at
+    /// once must be able to hold one, or the frame the caller waits for would wait for an
+    /// image held by the frames after it.
+    void limit_images(int most);
+
+    /// The images frame_image() and prepare_spares() made that are still held anywhere.
+    int held_images() const { return made_->live.load(); }
+
     /// Has the workers, while no frame waits for them, make up to count cleared images of
     /// size and format ready for spare_image(): the pages of a fresh image cost the painting
     /// thread a fault each when first written, and the first frames find the workers idle.
@@ -85,8 +107,22 @@ private:
         QImage image;
     };
 
+    /// The images made so far and still held anywhere, and a count of the times one came back
+    /// or was let go of, which a thread waiting for an image waits on. Shared with the images,
+    /// which may outlive the writer.
+    struct Made
+    {
+        std::atomic<int> live{0};
+        std::atomic<unsigned> returns{0};
+        void returned();
+    };
+
     void work();
     void prepare_spare(std::unique_lock<std::mutex>& lock);
+    /// An image of size and format counted in made_, or a null one when as many as the limit
+    /// allows are held (at_limit is set) or there is no memory for it.
+    QImage make_image(QSize size, QImage::Format format, bool& at_limit);
+    static void let_go(void* made_image);
     void write_now(const Frame& frame);
     void fail(const QString& path, const QString& reason);
 
@@ -98,6 +134,8 @@ private:
     std::condition_variable frame_queued_;
     std::deque<Frame> queue_;
     std::vector<QImage> spare_;
+    std::shared_ptr<Made> made_ = std::make_shared<Made>();
+    std::atomic<int> most_images_{INT_MAX};
     int pending_ = 0; ///< queued or being written
     int max_workers_ = 1;
     int cores_ = INT_MAX;

@@ -83,8 +83,9 @@ public:
     /// frames of frame_bytes each: no more than frame_memory_budget holds, and at least one.
     static int frames_in_flight(int workers, qint64 frame_bytes = 0);
     /// Frames each run paints ahead beyond one per worker, so that a worker that finishes
-    /// early finds another frame while the next to take is still being painted.
-    static constexpr int lead = 2;
+    /// early finds another frame while the next to take is still being painted. One does:
+    /// each frame further ahead holds an image of the canvas's size and paints no sooner.
+    static constexpr int lead = 1;
 
     /// True on the thread of a frame worker while it paints.
     static bool on_worker();

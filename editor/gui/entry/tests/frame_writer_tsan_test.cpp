@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -107,8 +111,10 @@ TEST(FrameWriterThreads, IdleWorkersMakeTheFirstImages)
         ready[i].fill(QColor(0, 0, 255));
         writer.write(frame_name(dir.path(), int(i)), {}, ready[i]);
     }
-    ready.clear();
+    // Let go of once written: the writers' copies are done with by then, which the race
+    // detector sees through the writer's lock (the count Qt's images share it cannot see).
     EXPECT_TRUE(writer.finish().empty());
+    ready.clear();
     EXPECT_EQ(QImage(frame_name(dir.path(), 1)).pixelColor(3, 3), QColor(0, 0, 255));
 }
 
@@ -151,6 +157,111 @@ TEST(FrameWriterThreads, FramesHandedOverWholeAreWrittenAsSharedOnes)
         clear.fill(Qt::transparent);
         EXPECT_EQ(spare, clear);
     }
+}
+
+// Painters on several threads take their images from the writer, no more of them held at
+// once than its limit, which images written and cleared come back to: every frame is written
+// in its own colour however many painters wait.
+TEST(FrameWriterThreads, PaintersShareTheImagesTheLimitAllows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int painters = 4, frames_each = 12, limit = 3;
+    std::mutex mutex;
+    std::condition_variable painted_one;
+    std::deque<std::pair<int, QImage>> painted;
+    std::atomic<int> most_held{0}, reused{0};
+    {
+        kelvane::gui::FrameWriter writer(2);
+        writer.limit_images(limit);
+        std::vector<std::thread> threads;
+        for ( int p = 0; p < painters; p++ )
+            threads.emplace_back([&, p] {
+                for ( int i = 0; i < frames_each; i++ )
+                {
+                    bool cleared = false;
+                    QImage image = writer.frame_image(QSize(16, 12),
+                                                      QImage::Format_ARGB32_Premultiplied, cleared);
+                    most_held = std::max(most_held.load(), writer.held_images());
+                    reused += cleared ? 1 : 0;
+                    const int frame = p * frames_each + i;
+                    image.fill(QColor(frame * 5, 0, 255 - frame * 5));
+                    std::lock_guard lock(mutex);
+                    painted.emplace_back(frame, std::move(image));
+                    painted_one.notify_one();
+                }
+            });
+        // Only this thread writes, as the caller of a render does.
+        for ( int written = 0; written < painters * frames_each; written++ )
+        {
+            std::unique_lock lock(mutex);
+            painted_one.wait(lock, [&] { return !painted.empty(); });
+            auto [frame, image] = std::move(painted.front());
+            painted.pop_front();
+            lock.unlock();
+            writer.write(frame_name(dir.path(), frame), {}, std::move(image));
+        }
+        for ( std::thread& thread : threads )
+            thread.join();
+        EXPECT_TRUE(writer.finish().empty());
+    }
+    EXPECT_LE(most_held.load(), limit);
+    EXPECT_GT(reused.load(), 0);
+    for ( int frame = 0; frame < painters * frames_each; frame++ )
+        EXPECT_EQ(QImage(frame_name(dir.path(), frame)).pixelColor(8, 6),
+                  QColor(frame * 5, 0, 255 - frame * 5))
+            << frame;
+}
+
+// An image let go of without being written (a frame that failed) makes room for another at
+// once, and a spare of another size gives way to one of the size asked for.
+TEST(FrameWriterThreads, AnImageLetGoOfAnywhereMakesRoomForAnother)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    kelvane::gui::FrameWriter writer(1);
+    writer.limit_images(1);
+    bool cleared = true;
+    QImage image = writer.frame_image(QSize(16, 12), format, cleared);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(cleared);
+    EXPECT_EQ(writer.held_images(), 1);
+    image = QImage();
+    EXPECT_EQ(writer.held_images(), 0);
+    image = writer.frame_image(QSize(16, 12), format, cleared);
+    ASSERT_FALSE(image.isNull());
+    // A painter waiting for an image is counted out of the painting until it has one.
+    std::atomic<int> painting{1};
+    QImage waited_for;
+    std::thread painter([&] {
+        bool fresh = false;
+        waited_for = writer.frame_image(QSize(16, 12), format, fresh, &painting);
+    });
+    while ( painting.load() != 0 )
+        std::this_thread::yield();
+    QImage held = std::exchange(image, QImage());
+    held = QImage();
+    painter.join();
+    EXPECT_EQ(painting.load(), 1);
+    ASSERT_FALSE(waited_for.isNull());
+    image = std::exchange(waited_for, QImage());
+    image.fill(QColor(0, 128, 255));
+    writer.write(frame_name(dir.path(), 0), {}, std::move(image));
+    ASSERT_TRUE(writer.finish().empty());
+    // Written and cleared, it comes back as the next frame's.
+    QImage spare = writer.frame_image(QSize(16, 12), format, cleared);
+    EXPECT_TRUE(cleared);
+    QImage clear(16, 12, format);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(spare, clear);
+    writer.write(frame_name(dir.path(), 1), {}, std::move(spare));
+    ASSERT_TRUE(writer.finish().empty());
+    QImage other = writer.frame_image(QSize(8, 8), format, cleared);
+    EXPECT_EQ(other.size(), QSize(8, 8));
+    EXPECT_FALSE(cleared);
+    EXPECT_EQ(writer.held_images(), 1);
+    EXPECT_EQ(QImage(frame_name(dir.path(), 0)).pixelColor(3, 3), QColor(0, 128, 255));
 }
 
 /// Reads a named pipe to its end on a thread of its own, which lets the write to it finish.

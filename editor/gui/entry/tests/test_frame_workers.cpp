@@ -204,8 +204,9 @@ struct Painting
         const qint64 ahead =
             FrameWorkers::frames_in_flight(FrameWorkers::workers_for(comp, count, threads));
         auto paint = [&](qint64 index) {
-            // Never further ahead of the frame taken than the run allows.
-            EXPECT_LT(index, taken.load() + ahead);
+            // Never further ahead of the frame taken than the run allows. The frame the run
+            // has just handed over may not have reached take yet: it counts as taken.
+            EXPECT_LT(index, taken.load() + 1 + ahead);
             if ( FrameWorkers::on_worker() )
                 on_workers++;
             return FrameWorkers::Frame{comp->render_image(time_of(index), comp->size(), QColor()),
@@ -399,7 +400,7 @@ TEST_F(FrameWorkersRun, FramesInFlightAreBoundedByTheirSize)
         int side, workers, in_flight;
     };
     const int threads = 8;
-    for ( const Row& row : {Row{512, 8, 10}, Row{8192, 4, 4}, Row{16384, 0, 1}} )
+    for ( const Row& row : {Row{512, 8, 9}, Row{8192, 4, 4}, Row{16384, 0, 1}} )
     {
         SCOPED_TRACE(row.side);
         comp->width.set(row.side);
