@@ -189,13 +189,20 @@ void KelvaneAppCore::on_initialize()
         log_store_ = logger.add_listener<app::log::ListenerStore>();
     }
 
+    if ( !shows_windows() )
+        return;
+    initialize_icons();
+    QDir().mkpath(writable_data_path("backup/"));
+}
+
+void KelvaneAppCore::initialize_icons()
+{
     QGuiApplication::setWindowIcon(QIcon(new IconOnFirstUse(data_file("images/logo.svg"))));
     system_icon_theme();
     QIcon::setThemeSearchPaths(data_paths("icons") + QIcon::themeSearchPaths());
     QIcon::setFallbackSearchPaths(data_paths("images/icons"));
     // Icons a chosen theme lacks come from the built-in one.
     QIcon::setFallbackThemeName(automatic_icon_theme());
-    QDir().mkpath(writable_data_path("backup/"));
 }
 
 void KelvaneAppCore::on_initialize_translations()
