@@ -189,10 +189,10 @@ void KelvaneAppCore::on_initialize()
         log_store_ = logger.add_listener<app::log::ListenerStore>();
     }
 
-    if ( !shows_windows() )
-        return;
-    initialize_icons();
+    // The backup folder, and with it the data folder that holds the log, for every run.
     QDir().mkpath(writable_data_path("backup/"));
+    if ( shows_windows() )
+        initialize_icons();
 }
 
 void KelvaneAppCore::initialize_icons()

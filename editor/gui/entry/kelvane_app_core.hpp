@@ -55,7 +55,7 @@ public:
     void application_event(QEvent* event) override;
 
 protected:
-    /// Whether the application shows windows: the icons and the backup folder are theirs.
+    /// Whether the application shows windows: the icons are theirs.
     virtual bool shows_windows() const { return true; }
 
     void on_initialize() override;
