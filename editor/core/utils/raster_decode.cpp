@@ -21,17 +21,46 @@ bool is_raster_format(const QByteArray& format)
 
 namespace {
 
-/// The raster format of bytes in buffer (open for reading), empty for any other kind.
-QByteArray raster_format_of(QBuffer& buffer)
+/// The format whose signature bytes start with, as its reader checks it; empty for any other.
+QByteArray format_by_signature(const QByteArray& bytes)
 {
-    QByteArray detected = QImageReader::imageFormat(&buffer);
-    buffer.seek(0);
-    return detected;
+    if ( bytes.startsWith("\x89PNG\r\n\x1a\n") )
+        return "png";
+    if ( bytes.startsWith("\xff\xd8\xff") )
+        return "jpeg";
+    if ( bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") )
+        return "gif";
+    return {};
 }
 
-/// A reader of the named format alone over buffer: no second guess from the content.
-void read_only_as(QImageReader& reader, QBuffer& buffer, const QByteArray& format)
+} // namespace
+
+QByteArray image_format_of(const QByteArray& bytes)
 {
+    if ( QByteArray format = format_by_signature(bytes); !format.isEmpty() )
+        return format;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer);
+}
+
+QByteArray image_format_for_mime_type(const QByteArray& mime_type)
+{
+    // The built-in reader comes first among those of its type.
+    if ( mime_type == "image/png" )
+        return "png";
+    return QImageReader::imageFormatsForMimeType(mime_type).value(0);
+}
+
+namespace {
+
+/// A reader of the named format alone over bytes: no second guess from the content.
+void read_only_as(QImageReader& reader, QBuffer& buffer, const QByteArray& bytes,
+                  const QByteArray& format)
+{
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     reader.setDevice(&buffer);
     reader.setFormat(format);
     reader.setAutoDetectImageFormat(false);
@@ -42,24 +71,19 @@ void read_only_as(QImageReader& reader, QBuffer& buffer, const QByteArray& forma
 
 QSize raster_size(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray detected = raster_format_of(buffer);
+    const QByteArray detected = image_format_of(bytes);
     if ( detected.isEmpty() || !is_raster_format(detected) )
         return {};
+    QBuffer buffer;
     QImageReader reader;
-    read_only_as(reader, buffer, detected);
+    read_only_as(reader, buffer, bytes, detected);
     return reader.size();
 }
 
 DecodedRaster decode_raster(const QByteArray& bytes)
 {
     DecodedRaster result;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray detected = raster_format_of(buffer);
+    const QByteArray detected = image_format_of(bytes);
     if ( detected.isEmpty() || !is_raster_format(detected) )
     {
         result.refusal =
@@ -70,8 +94,9 @@ DecodedRaster decode_raster(const QByteArray& bytes)
                       .arg(QString::fromLatin1(detected));
         return result;
     }
+    QBuffer buffer;
     QImageReader reader;
-    read_only_as(reader, buffer, detected);
+    read_only_as(reader, buffer, bytes, detected);
     result.image = reader.read();
     result.format = detected;
     if ( result.image.isNull() )

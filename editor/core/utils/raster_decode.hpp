@@ -26,6 +26,19 @@ struct DecodedRaster
     QString refusal;
 };
 
+/**
+ * The image format that bytes are of as the image readers tell it from their content, empty
+ * when no reader takes them. PNG, JPEG and GIF are told by their signature alone: asking the
+ * readers loads every image format plugin installed, with the libraries of each, a good part
+ * of a small conversion. (Without the plugin of JPEG or GIF their bytes then fail to decode
+ * rather than to be told.)
+ */
+QByteArray image_format_of(const QByteArray& bytes);
+
+/// The first image format of mime_type, as the image readers list them; empty for none. PNG,
+/// whose reader is built in, is told without loading the plugins.
+QByteArray image_format_for_mime_type(const QByteArray& mime_type);
+
 /// Decodes bytes of a raster format (told by their content); anything else is refused.
 DecodedRaster decode_raster(const QByteArray& bytes);
 

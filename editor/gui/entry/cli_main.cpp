@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 
 #if defined(__GLIBC__)
@@ -131,6 +132,25 @@ struct OpenedInput
     }
 };
 
+/**
+ * Has the patterns of a run that reads a small input matched without machine code. Qt compiles
+ * each pattern to machine code on first use, which costs the one-picture conversion of a small
+ * drawing more than all its matching: about a tenth of what it does after start-up. A large
+ * input's matching pays for it. Qt reads the switch once, as it compiles its first pattern, so
+ * one is compiled at once and the environment of the programs the run starts is left as it was;
+ * the user's own setting stands.
+ */
+void match_small_input_without_machine_code(qint64 input_size)
+{
+    constexpr qint64 small_input = 16 * 1024;
+    const char* const switch_name = "QT_ENABLE_REGEXP_JIT";
+    if ( input_size >= small_input || qEnvironmentVariableIsSet(switch_name) )
+        return;
+    qputenv(switch_name, "0");
+    (void)QRegularExpression(QStringLiteral("^$")).isValid();
+    qunsetenv(switch_name);
+}
+
 /// Opens the input of an export or a render. The last of them in a run leaves the document
 /// to the end of the run.
 std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args, bool last_use)
@@ -149,6 +169,7 @@ std::unique_ptr<OpenedInput> cli_open(const app::cli::ParsedArguments& args, boo
         print_error(tr("Could not open input file for reading"));
         return {};
     }
+    match_small_input_without_machine_code(file.size());
 
     auto input = std::make_unique<OpenedInput>();
     input->left_to_the_exit = last_use;

@@ -189,13 +189,20 @@ void KelvaneAppCore::on_initialize()
         log_store_ = logger.add_listener<app::log::ListenerStore>();
     }
 
+    // The backup folder, and with it the data folder that holds the log, for every run.
+    QDir().mkpath(writable_data_path("backup/"));
+    if ( shows_windows() )
+        initialize_icons();
+}
+
+void KelvaneAppCore::initialize_icons()
+{
     QGuiApplication::setWindowIcon(QIcon(new IconOnFirstUse(data_file("images/logo.svg"))));
     system_icon_theme();
     QIcon::setThemeSearchPaths(data_paths("icons") + QIcon::themeSearchPaths());
     QIcon::setFallbackSearchPaths(data_paths("images/icons"));
     // Icons a chosen theme lacks come from the built-in one.
     QIcon::setFallbackThemeName(automatic_icon_theme());
-    QDir().mkpath(writable_data_path("backup/"));
 }
 
 void KelvaneAppCore::on_initialize_translations()

@@ -55,11 +55,17 @@ public:
     void application_event(QEvent* event) override;
 
 protected:
+    /// Whether the application shows windows: the icons are theirs.
+    virtual bool shows_windows() const { return true; }
+
     void on_initialize() override;
     void on_initialize_translations() override;
     void on_initialize_settings() override;
 
 private:
+    /// The program's icon, the icon themes and their search paths.
+    void initialize_icons();
+
     app::log::ListenerStore* log_store_ = nullptr;
     app::settings::ShortcutSettings* shortcuts_ = nullptr;
 };
@@ -72,6 +78,11 @@ public:
     ~KelvaneGuiApp() override;
 
     static KelvaneAppCore* instance() { return KelvaneAppCore::instance(); }
+
+protected:
+    /// Its runs export, render and list, and leave the icons alone: looking up the themes
+    /// reads the metadata of the icon plugins and a dozen folders at each start.
+    bool shows_windows() const override { return false; }
 };
 
 /// Change callback of the language setting: the language code as text.

@@ -21,14 +21,19 @@ Setting hidden(const QString& slug, const QVariant& default_value)
     return Setting(slug, {}, {}, Setting::Internal, default_value);
 }
 
-std::vector<Setting> ui_settings()
+/// The icon theme is the windows' alone: without them its choices are not listed nor the
+/// chosen one applied, either of which looks up the icon plugins and the theme folders.
+std::vector<Setting> ui_settings(bool with_windows)
 {
+    Setting::SideEffect apply_icon_theme;
+    if ( with_windows )
+        apply_icon_theme = &set_icon_theme;
     QString language = app::TranslationService::instance().current_language_code();
     return {
         Setting("language", "Language", "Interface Language", Setting::String, language,
                 avail_languages(), &set_language),
-        Setting("icon_theme", "Icon Theme", {}, Setting::String, QString(), avail_icon_themes(),
-                &set_icon_theme),
+        Setting("icon_theme", "Icon Theme", {}, Setting::String, QString(),
+                with_windows ? avail_icon_themes() : QVariantMap(), apply_icon_theme),
         Setting("startup_dialog", "Show startup dialog", {}, true),
         Setting("timeline_scroll_horizontal", "Horizontal Timeline Scroll",
                 "If enabled, the timeline will scroll horizontally by default and vertically with "
@@ -120,7 +125,8 @@ std::unique_ptr<app::settings::PaletteSettings> theme_palettes(const app::Applic
 void KelvaneAppCore::on_initialize_settings()
 {
     auto& settings = app::settings::Settings::instance();
-    settings.add_group("ui", "User Interface", "preferences-desktop-theme", ui_settings());
+    settings.add_group("ui", "User Interface", "preferences-desktop-theme",
+                       ui_settings(shows_windows()));
     settings.add_group("defaults", "New Animation Defaults", "video-webm", default_settings());
     // Translated once, at declaration.
     settings.add_group("open_save",

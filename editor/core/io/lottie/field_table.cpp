@@ -288,7 +288,13 @@ QMap<QString, QList<FieldInfo>> build_fields()
 
 } // namespace
 
-const QMap<QString, QList<FieldInfo>> fields = build_fields();
+const FieldTable::Map& FieldTable::map()
+{
+    static const Map table = build_fields();
+    return table;
+}
+
+const FieldTable fields;
 
 const QMap<QString, QString> shape_types = {
     {"Rect", "rc"},       {"PolyStar", "sr"}, {"Ellipse", "el"},      {"Path", "sh"},

@@ -128,8 +128,28 @@ struct FontInfo
     QString style;
 };
 
-/// The Lottie keys of every model class with a Lottie form, by naked class name.
-extern const QMap<QString, QList<FieldInfo>> fields;
+/**
+ * The Lottie keys of every model class with a Lottie form, by naked class name. The table is
+ * built on first use: a run that reads and writes no Lottie never builds it, which was half of
+ * what the program did before its main function.
+ */
+class FieldTable
+{
+public:
+    using Map = QMap<QString, QList<FieldInfo>>;
+
+    /// The fields of class_name, none when it has no Lottie form.
+    QList<FieldInfo> operator[](const QString& class_name) const { return map().value(class_name); }
+    Map::const_iterator find(const QString& class_name) const { return map().find(class_name); }
+    Map::const_iterator begin() const { return map().begin(); }
+    Map::const_iterator end() const { return map().end(); }
+    qsizetype size() const { return map().size(); }
+
+private:
+    static const Map& map();
+};
+
+extern const FieldTable fields;
 /// Lottie shape type ("ty") of the model's shape classes.
 extern const QMap<QString, QString> shape_types;
 /// Further shape types read as classes already present in shape_types.

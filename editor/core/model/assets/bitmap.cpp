@@ -164,21 +164,18 @@ bool Bitmap::from_base64(const QString& text)
     const QStringList mime = chunks[0].split(';');
     if ( mime.size() != 2 || mime[1] != QLatin1String("base64") )
         return false;
-    const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(mime[0].toLatin1());
-    if ( formats.empty() || !refuse_unless_raster(formats[0]) )
+    const QByteArray image_format = utils::image_format_for_mime_type(mime[0].toLatin1());
+    if ( image_format.isEmpty() || !refuse_unless_raster(image_format) )
         return false;
 
-    format.set(QString::fromLatin1(formats[0]));
+    format.set(QString::fromLatin1(image_format));
     data.set(QByteArray::fromBase64(chunks[1].toLatin1()));
     return !pixmap_.isNull();
 }
 
 bool Bitmap::from_raw_data(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray detected = QImageReader::imageFormat(&buffer);
+    const QByteArray detected = utils::image_format_of(bytes);
     if ( detected.isEmpty() || !refuse_unless_raster(detected) )
         return false;
     format.set(QString::fromLatin1(detected));

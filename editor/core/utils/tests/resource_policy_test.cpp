@@ -3,8 +3,11 @@
 #include "editor/core/utils/resource_policy.hpp"
 #include "tests/support/png_bytes.hpp"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,28 @@ void write(const QString& path, const QByteArray& bytes)
 QByteArray png(const QColor& color)
 {
     return kelvane::test::png_bytes(color, 4, 3);
+}
+
+/// A small picture written by the platform's writer of format.
+QByteArray written_as(const QByteArray& format)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format.toStdString();
+    return bytes;
+}
+
+/// The format the image readers tell from the content of bytes.
+QByteArray readers_format(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer);
 }
 
 } // namespace
@@ -86,6 +111,37 @@ TEST(ResourcePolicyTest, OnlyWebAddressesAreRemote)
     for ( const char* other :
           {"file:///etc/passwd", "data:image/png;base64,AA", "ftp://h/a", "a.png"} )
         EXPECT_FALSE(ResourcePolicy::is_remote(QUrl(other))) << other;
+}
+
+TEST(RasterDecodeTest, TellsTheFormatTheReadersTell)
+{
+    // Formats told by their signature, formats left to the readers, and bytes that only begin
+    // like a signature.
+    std::vector<QByteArray> cases = {
+        png(Qt::green),
+        written_as("bmp"),
+        QByteArray("\x89PNG\r\n"),
+        QByteArray("\xff\xd8"),
+        QByteArray("GIF88a and more"),
+        QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"),
+        QByteArray(),
+    };
+    for ( const QByteArray& format : {QByteArray("jpeg"), QByteArray("gif")} )
+        if ( QImageWriter::supportedImageFormats().contains(format) )
+            cases.push_back(written_as(format));
+    for ( const QByteArray& bytes : cases )
+        EXPECT_EQ(image_format_of(bytes), readers_format(bytes)) << bytes.left(8).toHex().data();
+    EXPECT_EQ(image_format_of(png(Qt::green)), "png");
+}
+
+TEST(RasterDecodeTest, TellsTheFirstFormatOfAMimeTypeAsTheReadersList)
+{
+    for ( const QByteArray& mime_type :
+          {QByteArray("image/png"), QByteArray("image/jpeg"), QByteArray("image/gif"),
+           QByteArray("image/bmp"), QByteArray("image/unknown"), QByteArray()} )
+        EXPECT_EQ(image_format_for_mime_type(mime_type),
+                  QImageReader::imageFormatsForMimeType(mime_type).value(0))
+            << mime_type.toStdString();
 }
 
 TEST(RasterDecodeTest, DecodesRasterBytesAndRefusesDrawings)

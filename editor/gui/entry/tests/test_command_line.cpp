@@ -1048,8 +1048,9 @@ RunResult traced_run(const QStringList& args, const std::function<void(Sandbox&)
 
 // What a run does not use it does not load: the media libraries, most of the program's
 // start-up, load only to write video (a lookup of another format by file name loads none);
-// image plugins only for the formats that need one (the built-in ones a render writes need
-// none); the icon engines never, since no window-less run shows the program's icon.
+// image plugins only for the formats that need one (the built-in ones a render writes or a
+// drawing's PNG picture reads need none); the icon engines never, since no window-less run
+// shows the program's icon.
 TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
 {
     struct Case
@@ -1061,6 +1062,7 @@ TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
     const char* media = "libavformat";
     const char* image_plugins = "plugins/imageformats/";
     const Case cases[] = {
+        {{"picture.svg", "-r", "out.png"}, image_plugins, false},
         {{"anim.deru", "-o", "out.json"}, media, false},
         {{"anim.deru", "-o", "out.svg"}, media, false},
         {{"anim.deru", "-r", "out.png"}, media, false},
@@ -1075,7 +1077,13 @@ TEST(CommandLine, LibrariesLoadOnlyForWhatNeedsThem)
     for ( const Case& test : cases )
     {
         SCOPED_TRACE(test.args.join(' ').toStdString() + " " + test.library);
-        RunResult result = traced_run(test.args);
+        RunResult result = traced_run(test.args, [](Sandbox& box) {
+            write_text_file(box.path("picture.svg"),
+                            "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                            "<image width='8' height='8' href='data:image/png;base64,"
+                            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhg"
+                            "GAWjR9awAAAABJRU5ErkJggg=='/></svg>");
+        });
         EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
         EXPECT_EQ(result.err.contains(test.library), test.loads);
         EXPECT_FALSE(result.err.contains("plugins/iconengines/"));
