@@ -406,6 +406,25 @@ TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
     widget.tree()->expand(row(nodes[4]));
     EXPECT_FALSE(tree_selection->isSelected(row(nodes[5])));
     EXPECT_EQ(told.count(), 0);
+
+    // The lines keep to the rows through changes that take nodes away and bring them back:
+    // the open group's shows its rectangle's line, the closed group's hides it.
+    auto line = [&widget](model::VisualNode* node) {
+        return widget.timeline()->line(widget.raw_model()->node_index(node).internalId());
+    };
+    widget.tree()->collapse(row(nodes[4]));
+    widget.select({}, nodes);
+    widget.select({nodes[2], nodes[3], nodes[4]}, {});
+    for ( model::VisualNode* node : {nodes[2], nodes[3], nodes[4], nodes[5]} )
+        ASSERT_NE(line(node), nullptr);
+    EXPECT_TRUE(line(nodes[3])->isVisible());
+    EXPECT_TRUE(line(nodes[3])->isSelected());
+    EXPECT_FALSE(line(nodes[5])->isVisible());
+    widget.select({}, {nodes[3], nodes[4]});
+    EXPECT_TRUE(line(nodes[3])->isVisible());
+    EXPECT_FALSE(line(nodes[3])->isSelected());
+    EXPECT_FALSE(line(nodes[4])->isSelected());
+    EXPECT_FALSE(line(nodes[5])->isVisible());
 }
 
 } // namespace
