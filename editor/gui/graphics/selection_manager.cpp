@@ -80,6 +80,27 @@ void adopt_assets(ListT* from, ListT* into, model::Document* target, const T* sk
     }
 }
 
+/// Shapes grouped by the list that holds them, each list's from its last to its first. The
+/// places are read once each, not in every comparison of a sort of a hundred thousand.
+void sort_for_removal(std::vector<model::ShapeElement*>& shapes)
+{
+    struct Place
+    {
+        model::ShapeListProperty* owner;
+        int position;
+        model::ShapeElement* shape;
+    };
+    std::vector<Place> places;
+    places.reserve(shapes.size());
+    for ( model::ShapeElement* shape : shapes )
+        places.push_back({shape->owner(), shape->position(), shape});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.owner == b.owner ? a.position > b.position : a.owner < b.owner;
+    });
+    for ( std::size_t i = 0; i < places.size(); i++ )
+        shapes[i] = places[i].shape;
+}
+
 } // namespace
 
 SelectionManager::SelectionManager() : undo_group(new QUndoGroup()) {}
@@ -148,11 +169,7 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text,
         return;
     // Each list is emptied from its end: a removal then moves no sibling after it, and the
     // undo puts each back at the end of what is there, so neither way is quadratic.
-    std::stable_sort(shapes.begin(), shapes.end(),
-                     [](model::ShapeElement* a, model::ShapeElement* b) {
-                         return a->owner() == b->owner() ? a->position() > b->position()
-                                                         : a->owner() < b->owner();
-                     });
+    sort_for_removal(shapes);
     model::VisualNode* current = current_document_node();
     // The views drop the whole selection at once rather than one node per removal.
     update_selection({}, std::vector<model::VisualNode*>(shapes.begin(), shapes.end()));

@@ -100,7 +100,7 @@ void LayerView::set_base_model(item_models::DocumentModelBase* model)
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                if ( d->selection->catching_up() )
+                if ( d->selection->following_window() )
                     return;
                 auto deselected_nodes = d->nodes_of(deselected);
                 auto selected_nodes = d->nodes_of(selected);

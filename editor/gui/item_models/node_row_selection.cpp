@@ -50,6 +50,7 @@ void NodeRowSelection::change(const std::vector<model::VisualNode*>& selected,
     if ( !base )
         return;
     QScopedValueRollback<bool> guard(own, true);
+    QScopedValueRollback<bool> following_guard(following, true);
     std::vector<QModelIndex> on, off;
     for ( model::VisualNode* node : deselected )
     {
@@ -101,7 +102,7 @@ void NodeRowSelection::select_rows(const std::vector<QModelIndex>& rows)
     if ( rows.empty() )
         return;
     QScopedValueRollback<bool> guard(own, true);
-    QScopedValueRollback<bool> catching_guard(catching, true);
+    QScopedValueRollback<bool> following_guard(following, true);
     change_selected_rows(this, rows, {});
 }
 

@@ -38,9 +38,10 @@ public:
     void change(const std::vector<model::VisualNode*>& selected,
                 const std::vector<model::VisualNode*>& deselected);
 
-    /// Whether the selection is catching up with nodes the window selected before: what it
-    /// announces then is nothing new to the window.
-    bool catching_up() const { return catching; }
+    /// Whether the selection is following the window: taking a change() it was told, or
+    /// catching up with nodes the window selected before. What it announces then is nothing
+    /// new to the window, and its views need not tell it.
+    bool following_window() const { return following; }
 
     /// Whether the row of node waits to be selected.
     bool waiting(model::VisualNode* node) const { return waiting_nodes.count(node); }
@@ -73,7 +74,7 @@ private:
     std::unordered_set<model::VisualNode*> waiting_nodes;
     /// Set while this class changes the selection itself.
     bool own = false;
-    bool catching = false;
+    bool following = false;
 };
 
 } // namespace kelvane::gui::item_models

@@ -100,6 +100,17 @@ QItemSelection whole_rows(const QAbstractItemModel* items, const RowSet& rows)
     return whole;
 }
 
+/// The ranges of a selection that still stand for rows.
+QItemSelection valid_ranges(const QItemSelection& selection)
+{
+    QItemSelection valid;
+    valid.reserve(selection.size());
+    for ( const QItemSelectionRange& range : selection )
+        if ( range.isValid() )
+            valid.append(range);
+    return valid;
+}
+
 /// Makes `rows` the selection of model and tells its listeners once what changed. The selection
 /// model's own replacement of one selection by another compares them range by range, which
 /// costs the product of their sizes; from or to nothing it compares nothing.
@@ -147,8 +158,16 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
     if ( gained.empty() && lost.empty() )
         return;
     const QAbstractItemModel* items = model->model();
-    replace_selection(model, whole_rows(items, rows), whole_rows(items, gained),
-                      whole_rows(items, lost));
+    // Each row set is measured into ranges once: the rows gained are all the rows held when
+    // none were held before (a selection from nothing), and the rows lost are the whole
+    // selection, which is whole rows already, when every row goes (a deletion).
+    const QItemSelection now = whole_rows(items, rows);
+    const QItemSelection gained_rows =
+        gained.size() == rows.size() ? now : whole_rows(items, gained);
+    const QItemSelection lost_rows = rows.empty() && before.partial.empty()
+                                         ? valid_ranges(model->selection())
+                                         : whole_rows(items, lost);
+    replace_selection(model, now, gained_rows, lost_rows);
 }
 
 } // namespace kelvane::gui::item_models

@@ -519,7 +519,7 @@ void CompoundTimelineWidget::select_index(const QModelIndex& index)
 void CompoundTimelineWidget::_on_selection_changed(const QItemSelection& selected,
                                                    const QItemSelection& deselected)
 {
-    if ( d->selection->catching_up() )
+    if ( d->selection->following_window() )
     {
         d->timeline->select(selected, deselected);
         return;

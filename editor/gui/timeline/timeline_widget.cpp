@@ -570,9 +570,13 @@ void TimelineWidget::select(const QItemSelection& selected, const QItemSelection
 {
     if ( !d->filter )
         return;
-    d->for_rows(selected, [this](const QModelIndex& index) {
+    bool shown = false;
+    d->for_rows(selected, [this, &shown](const QModelIndex& index) {
         if ( LineItem* line = d->line_of(index) )
+        {
+            shown = shown || !line->isVisible();
             d->select_line(line);
+        }
         else if ( index.isValid() )
         {
             d->selected_unmade.insert(index.internalId());
@@ -585,6 +589,11 @@ void TimelineWidget::select(const QItemSelection& selected, const QItemSelection
             d->selected_unmade.erase(index.internalId());
     });
 
+    // Lines a selection showed take the open and closed rows of the tree again. A change that
+    // showed none leaves them as they are: the walk over every open row costs more than the
+    // change itself once a hundred thousand shapes leave the selection.
+    if ( !shown )
+        return;
     QModelIndex top = d->filter->index(0, 0);
     if ( LineItem* line = d->line_of(top) )
         d->adjust_expand(top, line, true);

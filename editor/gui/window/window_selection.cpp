@@ -1,6 +1,7 @@
 // The selection hub: the layers view, the timeline, the scene and the style docks follow one
-// current object and one selection. The views echo every change back synchronously, hence the
-// re-entrancy flag and the sender checks.
+// current object and one selection. The scene and the views' current rows echo changes back
+// synchronously, hence the re-entrancy flag and the sender checks; a selection the layers view
+// or the timeline is handed comes back from neither.
 #include "editor/gui/window/kelvane_window_private.hpp"
 
 #include <algorithm>

@@ -74,6 +74,26 @@ TEST_F(NodeRowSelectionTest, ShapesBelowAClosedRowWaitUntilItOpens)
     EXPECT_EQ(told.count(), 0);
 }
 
+TEST_F(NodeRowSelectionTest, WhatTheWindowChangesIsNotToldBackButTheViewsOwnChangesAre)
+{
+    // The window tells the view of what it selected and deselected: it hears nothing back,
+    // whether the rows are shown, wait or leave.
+    QSignalSpy told(&view, &LayerView::selection_changed);
+    view.update_selection({y, z, group, first}, {});
+    view.update_selection({}, {z, first});
+    EXPECT_TRUE(selected(y));
+    EXPECT_TRUE(selected(group));
+    EXPECT_FALSE(selected(z));
+    EXPECT_FALSE(selection->waiting(first));
+    EXPECT_EQ(told.count(), 0);
+
+    // A change of the view's own is told, as nodes.
+    click(z, Qt::ControlModifier);
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].value<Nodes>(), Nodes{z});
+    EXPECT_EQ(told[0][1].value<Nodes>(), Nodes{});
+}
+
 TEST_F(NodeRowSelectionTest, ADeselectedShapeStopsWaiting)
 {
     view.update_selection({first, second}, {});

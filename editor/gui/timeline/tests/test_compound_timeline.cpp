@@ -379,7 +379,10 @@ TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
     widget.tree()->expand(row(comp));
     widget.tree()->expand(row(layer));
 
+    // The window selects them: it hears nothing back, now or when their rows show.
+    QSignalSpy told(&widget, &CompoundTimelineWidget::selection_changed);
     widget.select(nodes, {});
+    EXPECT_EQ(told.count(), 0);
     auto selection = dynamic_cast<item_models::NodeRowSelection*>(widget.tree()->selectionModel());
     ASSERT_NE(selection, nullptr);
     QItemSelectionModel* tree_selection = widget.tree()->selectionModel();
@@ -393,8 +396,6 @@ TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
     // The groups lie side by side: one range holds them all.
     EXPECT_EQ(tree_selection->selection().size(), 1);
 
-    // The window selected them: it hears nothing back.
-    QSignalSpy told(&widget, &CompoundTimelineWidget::selection_changed);
     widget.tree()->expand(row(nodes[2]));
     EXPECT_TRUE(tree_selection->isSelected(row(nodes[3])));
     EXPECT_TRUE(selection->waiting(nodes[1]));
@@ -404,6 +405,26 @@ TEST(TimelineTree, ShapesBelowAClosedGroupAreSelectedWhenItOpens)
     widget.select({}, {nodes[5]});
     widget.tree()->expand(row(nodes[4]));
     EXPECT_FALSE(tree_selection->isSelected(row(nodes[5])));
+    EXPECT_EQ(told.count(), 0);
+
+    // The lines keep to the rows through changes that take nodes away and bring them back:
+    // the open group's shows its rectangle's line, the closed group's hides it.
+    auto line = [&widget](model::VisualNode* node) {
+        return widget.timeline()->line(widget.raw_model()->node_index(node).internalId());
+    };
+    widget.tree()->collapse(row(nodes[4]));
+    widget.select({}, nodes);
+    widget.select({nodes[2], nodes[3], nodes[4]}, {});
+    for ( model::VisualNode* node : {nodes[2], nodes[3], nodes[4], nodes[5]} )
+        ASSERT_NE(line(node), nullptr);
+    EXPECT_TRUE(line(nodes[3])->isVisible());
+    EXPECT_TRUE(line(nodes[3])->isSelected());
+    EXPECT_FALSE(line(nodes[5])->isVisible());
+    widget.select({}, {nodes[3], nodes[4]});
+    EXPECT_TRUE(line(nodes[3])->isVisible());
+    EXPECT_FALSE(line(nodes[3])->isSelected());
+    EXPECT_FALSE(line(nodes[4])->isSelected());
+    EXPECT_FALSE(line(nodes[5])->isVisible());
 }
 
 } // namespace
