@@ -49,8 +49,8 @@ protected:
 
 TEST_F(Replacement, WritesANewFileBesideTheOldOneAndPutsItInPlaceOnCommit)
 {
-    fs::permissions(at("real/old.txt"), fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+    fs::permissions(at("real/old.txt"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     output_guard::Replacement replacement;
     ASSERT_EQ(replacement.prepare(at("real/old.txt")), 0);
     ASSERT_TRUE(replacement.active());
@@ -99,9 +99,8 @@ TEST_F(Replacement, ASymbolicLinkStaysALinkToTheReplacedFile)
 TEST_F(Replacement, LeavesWhatIsNoRegularFileToBeWrittenAsItStands)
 {
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
-    for ( const std::string& path :
-          {at("missing.txt"), at("fifo"), std::string("/dev/null"), std::string("/dev/stdout"),
-           std::string("/proc/self/fd/1")} )
+    for ( const std::string& path : {at("missing.txt"), at("fifo"), std::string("/dev/null"),
+                                     std::string("/dev/stdout"), std::string("/proc/self/fd/1")} )
     {
         SCOPED_TRACE(path);
         output_guard::Replacement replacement;
