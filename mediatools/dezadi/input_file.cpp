@@ -73,7 +73,7 @@ int dump_attachment(InputFile* f, InputStream* ist, const char* given)
         return r;
     AVIOContext* out = nullptr;
     output_guard::Replacement replacement;
-    r = open_replacing(&out, filename.c_str(), replacement, &int_cb, nullptr);
+    r = cli_common::open_replacing(&out, filename.c_str(), replacement, &int_cb, nullptr);
     if ( r < 0 )
     {
         av_log(f, AV_LOG_FATAL, "Could not open file %s for writing.\n", filename.c_str());

@@ -384,13 +384,13 @@ int open_output_io(OutputFile* of)
     AVFormatContext* fc = of->fc;
     if ( (fc->oformat->flags & AVFMT_NOFILE) || fc->pb )
         return 0;
-    std::string path = local_file(of->url);
+    std::string path = cli_common::local_file(of->url);
     struct stat st = {};
     bool existed = path.empty() || stat(path.c_str(), &st) == 0;
     auto replacement = std::make_unique<output_guard::Replacement>();
     std::string written;
-    int r = open_replacing(&fc->pb, of->url, *replacement, &fc->interrupt_callback, &of->opts,
-                           &written);
+    int r = cli_common::open_replacing(&fc->pb, of->url, *replacement, &fc->interrupt_callback,
+                                       &of->opts, &written);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
@@ -449,7 +449,8 @@ int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signa
     // A run stopped by a signal finished its new files properly and keeps them.
     if ( of->created_path && (!of->header_written || (!keep && !stopped_by_signal)) &&
          unlink(of->created_path) == 0 )
-        av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n", local_file(of->url).c_str());
+        av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n",
+               cli_common::local_file(of->url).c_str());
     std::free(of->created_path);
     of->created_path = nullptr;
     return ret;
@@ -539,7 +540,7 @@ int write_sdp(const char* filename)
     }
     AVIOContext* sdp_pb = nullptr;
     output_guard::Replacement replacement;
-    r = open_replacing(&sdp_pb, filename, replacement, &int_cb, nullptr);
+    r = cli_common::open_replacing(&sdp_pb, filename, replacement, &int_cb, nullptr);
     if ( r < 0 )
     {
         av_log(nullptr, AV_LOG_ERROR, "Failed to open sdp file '%s'\n", filename);

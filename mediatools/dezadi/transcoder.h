@@ -5,9 +5,9 @@
 
 #include "compat/libav/libav_compat.h"
 #include "compat/output_guard/output_guard.h"
-#include "compat/output_guard/replacement.h"
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/options.h"
+#include "mediatools/cli_common/replacing_output.h"
 #include "mediatools/dezadi/scheduler.h"
 #include "mediatools/dezadi/sync_queue.h"
 #include "mediatools/dezadi/thread_queue.h"
@@ -411,18 +411,7 @@ int check_written_file(const char* what, const std::string& name,
                        std::size_t longest = output_guard::longest_name());
 int handle_option_map(void* context, const char* key, const char* arg);
 
-// Files written over files already there (side_files.cpp).
-// The local file a URL of the file protocol names, or empty for any other protocol.
-std::string local_file(const char* url);
-// Prepares replacement for the local file path, logging why not when it cannot be.
-int prepare_replacing(output_guard::Replacement& replacement, const std::string& path);
-// Opens url for writing through the libraries' I/O. A regular file already there is not
-// truncated: replacement gets a new file beside it, which is opened instead and takes its
-// place on the replacement's commit. written, when given, gets the URL opened. 0, or a
-// negative error (logged when no new file could be made).
-int open_replacing(AVIOContext** pb, const char* url, output_guard::Replacement& replacement,
-                   const AVIOInterruptCB* int_cb, AVDictionary** options,
-                   std::string* written = nullptr);
+// Side files written over files already there (side_files.cpp).
 // A replacement for a side file that is complete only with the run (a pass log, statistics),
 // kept until side_files_settle.
 output_guard::Replacement* side_file_replacement();

@@ -29,7 +29,7 @@ std::FILE* open_pass_log(const char* name)
     if ( lstat(name, &old) == 0 && S_ISREG(old.st_mode) )
     {
         output_guard::Replacement* replacement = side_file_replacement();
-        if ( int r = prepare_replacing(*replacement, name); r < 0 )
+        if ( int r = cli_common::prepare_replacing(*replacement, name); r < 0 )
         {
             errno = -r;
             return nullptr;

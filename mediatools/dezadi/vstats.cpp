@@ -39,7 +39,7 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
         // Complete only with the run: it takes the place of an older report when the run
         // succeeds (side_files_settle).
         output_guard::Replacement* replacement = side_file_replacement();
-        if ( int r = prepare_replacing(*replacement, settings.vstats_filename); r < 0 )
+        if ( int r = cli_common::prepare_replacing(*replacement, settings.vstats_filename); r < 0 )
         {
             pthread_mutex_unlock(&vstats_lock);
             return r;

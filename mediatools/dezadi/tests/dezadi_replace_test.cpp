@@ -34,8 +34,8 @@ std::string listing(const std::string& folder)
 // An MPEG-TS file whose middle is garbage: reading it with -xerror fails halfway.
 void make_damaged_input(const std::string& folder)
 {
-    Result r = dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-c:v", "mpeg4", "src.ts"},
-                      folder);
+    Result r =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-c:v", "mpeg4", "src.ts"}, folder);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string bytes = slurp(folder + "/src.ts");
     for ( size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; i++ )
@@ -106,8 +106,8 @@ TEST(DezadiReplace, AFailedRunLeavesTheOldFileAsItWasAndASuccessfulOneReplacesIt
             make_good_file(folder, format.file);
             std::string before = slurp(folder + "/" + format.file);
             std::string listed = listing(folder);
-            Result r = run_shell(failure.command + words(format.options) + " " + format.file,
-                                 folder);
+            Result r =
+                run_shell(failure.command + words(format.options) + " " + format.file, folder);
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_TRUE(contains(r.err, failure.message)) << r.err;
             EXPECT_TRUE(contains(r.err, std::string("Kept ") + format.file +
@@ -123,9 +123,9 @@ TEST(DezadiReplace, AFailedRunLeavesTheOldFileAsItWasAndASuccessfulOneReplacesIt
         std::string folder = fresh_folder("replace");
         make_good_file(folder, format.file);
         std::string listed = listing(folder);
-        std::vector<std::string> args = {"-y", "-f", "lavfi", "-i", "testsrc=d=2:s=32x32",
-                                         "-f", "lavfi", "-i", "sine=d=2", "-c:v", "mpeg4",
-                                         "-c:a", "aac"};
+        std::vector<std::string> args = {
+            "-y",   "-f",    "lavfi", "-i", "testsrc=d=2:s=32x32", "-f", "lavfi", "-i", "sine=d=2",
+            "-c:v", "mpeg4", "-c:a",  "aac"};
         args.insert(args.end(), format.options.begin(), format.options.end());
         args.push_back(format.file);
         Result r = dezadi(args, folder);
@@ -164,10 +164,10 @@ TEST(DezadiReplace, ALinkStaysALinkAndTheFileKeepsItsPermissions)
     make_good_file(folder, "real/target.mkv");
     ASSERT_EQ(chmod((folder + "/real/target.mkv").c_str(), 0640), 0);
     ASSERT_EQ(symlink("real/target.mkv", (folder + "/link.mkv").c_str()), 0);
-    Result failed = dezadi({"-y", "-xerror", "-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
-                            "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4",
-                            "link.mkv"},
-                           folder);
+    Result failed =
+        dezadi({"-y", "-xerror", "-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
+                "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4", "link.mkv"},
+               folder);
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_EQ(mediainfo("Video;%Width%", folder + "/real/target.mkv"), "96");
     Result r = dezadi(
@@ -190,10 +190,10 @@ TEST(DezadiReplace, AFailedRunThroughADanglingLinkRemovesTheFileItMade)
 {
     std::string folder = fresh_folder("dangling");
     ASSERT_EQ(symlink("made.mkv", (folder + "/link.mkv").c_str()), 0);
-    Result r = dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
-                       "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4",
-                       "link.mkv"},
-                      folder);
+    Result r =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
+                "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4", "link.mkv"},
+               folder);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(listing(folder), "link.mkv\n");
 }
@@ -216,8 +216,8 @@ TEST(DezadiReplace, WhatIsNoRegularFileIsWrittenAsItStands)
     ASSERT_EQ(stat("/dev/null", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
     EXPECT_EQ(run_shell("ls -A /dev | grep -c part", "/").out, "0\n");
-    Result fifo = run_shell("mkfifo pipe.mkv && (cat pipe.mkv > got.mkv &) && " + run + "pipe.mkv",
-                            folder);
+    Result fifo =
+        run_shell("mkfifo pipe.mkv && (cat pipe.mkv > got.mkv &) && " + run + "pipe.mkv", folder);
     ASSERT_EQ(fifo.status, 0) << fifo.err;
     struct stat pipe = {};
     ASSERT_EQ(lstat((folder + "/pipe.mkv").c_str(), &pipe), 0);
@@ -230,12 +230,11 @@ TEST(DezadiReplace, WhatIsNoRegularFileIsWrittenAsItStands)
 TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
 {
     std::string folder = fresh_folder("sidefiles");
-    std::vector<std::string> side = {"-pass", "1", "-passlogfile", "pl", "-vstats_file",
-                                     "vs.log"};
+    std::vector<std::string> side = {"-pass", "1", "-passlogfile", "pl", "-vstats_file", "vs.log"};
     auto run = [&](const std::string& vf, int seconds) {
         std::vector<std::string> args = {
-            "-f", "lavfi", "-i", "testsrc=d=" + std::to_string(seconds) + ":s=96x64",
-            "-vf", vf, "-c:v", "mpeg4"};
+            "-f",  "lavfi", "-i",   "testsrc=d=" + std::to_string(seconds) + ":s=96x64",
+            "-vf", vf,      "-c:v", "mpeg4"};
         args.insert(args.end(), side.begin(), side.end());
         args.insert(args.end(), {"-f", "null", "-"});
         return dezadi(args, folder);
@@ -264,9 +263,9 @@ TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
     std::ofstream(folder + "/font.ttf") << "an old font";
     ASSERT_EQ(chmod((folder + "/font.ttf").c_str(), 0600), 0);
     std::ofstream(folder + "/streams.sdp") << "an old description";
-    Result r = dezadi({"-y", "-dump_attachment:t:0", "font.ttf", "-i", media("multi.mkv"),
-                       "-f", "null", "-"},
-                      folder);
+    Result r = dezadi(
+        {"-y", "-dump_attachment:t:0", "font.ttf", "-i", media("multi.mkv"), "-f", "null", "-"},
+        folder);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(folder + "/font.ttf"), "attached notes\n");
     struct stat font = {};
