@@ -103,8 +103,8 @@ TEST_F(Cli, AFailedRenderLeavesTheFileThatWasThere)
     EXPECT_EQ(std::filesystem::status(path("real/old.mkv")).permissions(),
               std::filesystem::perms(0640));
     EXPECT_EQ(shell("ls -A real").out, "old.mkv\n");
-    EXPECT_EQ(shell("mediainfo --Inform='Video;%FrameCount%' link.mkv").out,
-              "6\n"); // out is the last frame's position
+    // out is the last frame's position: six frames.
+    EXPECT_EQ(shell("mediainfo --Inform='Video;%FrameCount%' link.mkv").out, "6\n");
 }
 
 TEST_F(Cli, FileCalledSdlIsPlayedNotTakenForAConsumer)
