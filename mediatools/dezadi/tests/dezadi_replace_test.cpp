@@ -225,12 +225,13 @@ TEST(DezadiReplace, WhatIsNoRegularFileIsWrittenAsItStands)
     EXPECT_EQ(listing(folder), "got.mkv\npipe.mkv\nstdout.mkv\n");
 }
 
-// The side files: a first pass's log and the -vstats report of a failed run leave the last
-// good ones; a run that succeeds replaces them.
+// The side files: a first pass's log, the -vstats report and encoder statistics of a failed
+// run leave the last good ones; a run that succeeds replaces them.
 TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
 {
     std::string folder = fresh_folder("sidefiles");
-    std::vector<std::string> side = {"-pass", "1", "-passlogfile", "pl", "-vstats_file", "vs.log"};
+    std::vector<std::string> side = {"-pass",        "1",      "-passlogfile",    "pl",
+                                     "-vstats_file", "vs.log", "-stats_enc_post", "enc.log"};
     auto run = [&](const std::string& vf, int seconds) {
         std::vector<std::string> args = {
             "-f",  "lavfi", "-i",   "testsrc=d=" + std::to_string(seconds) + ":s=96x64",
@@ -242,17 +243,21 @@ TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
     ASSERT_EQ(run("null", 2).status, 0);
     std::string log = slurp(folder + "/pl-0.log");
     std::string vstats = slurp(folder + "/vs.log");
+    std::string encoded = slurp(folder + "/enc.log");
     ASSERT_FALSE(log.empty());
+    ASSERT_FALSE(encoded.empty());
     ASSERT_TRUE(contains(vstats, "frame=    49 "));
     Result failed = run("scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", 4);
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_TRUE(slurp(folder + "/pl-0.log") == log);
     EXPECT_TRUE(slurp(folder + "/vs.log") == vstats);
-    EXPECT_EQ(listing(folder), "pl-0.log\nvs.log\n");
+    EXPECT_TRUE(slurp(folder + "/enc.log") == encoded);
+    EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
     ASSERT_EQ(run("null", 3).status, 0);
     EXPECT_TRUE(contains(slurp(folder + "/vs.log"), "frame=    74 "));
     EXPECT_NE(slurp(folder + "/pl-0.log"), log);
-    EXPECT_EQ(listing(folder), "pl-0.log\nvs.log\n");
+    EXPECT_GT(slurp(folder + "/enc.log").size(), encoded.size());
+    EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
 }
 
 // A dumped attachment and the SDP description are complete once written: each takes the
