@@ -34,7 +34,17 @@ std::string folder_of(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int make_file_beside(const std::string& target, const struct stat& old, std::string& made)
+// Permissions a newly created file would get: everyone may read and write, less the umask.
+mode_t new_file_mode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// An empty file beside target with the given permissions and, where it can be kept, group
+// (none: the writer's).
+int make_file_beside(const std::string& target, mode_t mode, const gid_t* group, std::string& made)
 {
     std::vector<char> name;
     int fd = -1;
@@ -51,9 +61,9 @@ int make_file_beside(const std::string& target, const struct stat& old, std::str
     if ( fd < 0 )
         return -errno;
     // The group may be kept even where the owner cannot; a failure leaves the writer's group.
-    if ( ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 )
+    if ( group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0 )
         errno = 0;
-    int error = ::fchmod(fd, old.st_mode & 0777) == 0 ? 0 : -errno;
+    int error = ::fchmod(fd, mode) == 0 ? 0 : -errno;
     ::close(fd);
     if ( error )
         ::unlink(name.data());
@@ -79,20 +89,27 @@ Replacement::~Replacement()
     discard();
 }
 
-int Replacement::prepare(const std::string& path)
+int Replacement::prepare(const std::string& path, NewFile new_file)
 {
     discard();
     path_ = path;
     target_.clear();
-    struct stat old = {};
-    if ( ::stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || names_a_descriptor(path) )
+    if ( names_a_descriptor(path) )
         return 0;
+    struct stat old = {};
+    if ( ::stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) )
+    {
+        if ( new_file == NewFile::in_place )
+            return 0;
+        target_ = path;
+        return make_file_beside(target_, new_file_mode(), nullptr, temporary_);
+    }
     char* real = ::realpath(path.c_str(), nullptr);
     if ( !real )
         return -errno;
     target_ = real;
     std::free(real);
-    return make_file_beside(target_, old, temporary_);
+    return make_file_beside(target_, old.st_mode & 0777, &old.st_gid, temporary_);
 }
 
 int Replacement::commit()

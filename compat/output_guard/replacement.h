@@ -7,6 +7,14 @@
 
 namespace output_guard {
 
+// Where a file that is not there yet (or is no regular file) is written: as it stands, or
+// like a replacement, beside, taking the name only once complete.
+enum class NewFile
+{
+    in_place,
+    beside,
+};
+
 class Replacement
 {
 public:
@@ -17,10 +25,12 @@ public:
 
     // Prepares writing the local file path. When it names an existing regular file (through
     // symbolic links, which stay links), an empty file is made beside the file the links lead
-    // to, with its permissions, and the writer writes that one (written_path()). Anything else
-    // (a missing file, a device, a fifo, a name under /dev or /proc) is left for the writer to
-    // write as it stands. 0, or a negative errno when the new file cannot be made.
-    int prepare(const std::string& path);
+    // to, with its permissions, and the writer writes that one (written_path()). A name under
+    // /dev or /proc is left for the writer to write as it stands; so is anything else (a
+    // missing file, a fifo, a device) unless new_file says beside: then an empty file with a
+    // new file's permissions is made beside path, and takes its name on commit. 0, or a
+    // negative errno when the new file cannot be made.
+    int prepare(const std::string& path, NewFile new_file = NewFile::in_place);
 
     // Whether a new file is being written beside an old one.
     bool active() const { return !temporary_.empty(); }

@@ -112,6 +112,32 @@ TEST_F(Replacement, LeavesWhatIsNoRegularFileToBeWrittenAsItStands)
     EXPECT_FALSE(fs::exists(folder / "missing.txt"));
 }
 
+TEST_F(Replacement, ANewFileMayAlsoBeWrittenBesideAndTakeItsNameOnlyOnCommit)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for ( bool committed : {false, true} )
+    {
+        output_guard::Replacement replacement;
+        ASSERT_EQ(replacement.prepare(at("real/new.txt"), output_guard::NewFile::beside), 0);
+        ASSERT_TRUE(replacement.active());
+        EXPECT_EQ(fs::path(replacement.written_path()).parent_path(), folder / "real");
+        std::ofstream(replacement.written_path(), std::ios::binary) << "new";
+        EXPECT_FALSE(fs::exists(folder / "real/new.txt"));
+        if ( committed )
+            ASSERT_EQ(replacement.commit(), 0);
+        else
+            replacement.discard();
+        EXPECT_EQ(fs::exists(folder / "real/new.txt"), committed);
+        EXPECT_EQ(files_in("real"), committed ? 2u : 1u);
+    }
+    EXPECT_EQ(fs::status(folder / "real/new.txt").permissions(),
+              static_cast<fs::perms>(0666 & ~mask));
+    output_guard::Replacement device;
+    ASSERT_EQ(device.prepare("/dev/null", output_guard::NewFile::beside), 0);
+    EXPECT_FALSE(device.active());
+}
+
 TEST_F(Replacement, ANameAtTheLimitGetsItsNewFileUnderAShorterName)
 {
     std::string longest(255, 'n');
