@@ -399,11 +399,10 @@ int open_output_io(OutputFile* of)
         return r;
     }
     if ( replacement->active() )
-        of->replacement = replacement.release();
-    // Muxers that read their output back (to move the index to the front) open it by the
-    // context's name: the file being written, not the one it replaces.
-    if ( of->replacement )
     {
+        of->replacement = replacement.release();
+        // Muxers that read their output back (to move the index to the front) open it by the
+        // context's name: the file being written, not the one it replaces.
         av_freep(&fc->url);
         if ( !(fc->url = av_strdup(written.c_str())) )
             return AVERROR(ENOMEM);
