@@ -4,6 +4,7 @@
 #include "kiln.h"
 
 #include "compat/output_guard/output_guard.h"
+#include "compat/output_guard/replacement.h"
 #include "compat/vorn/files_read.hpp"
 #include "compat/vorn/project_files.hpp"
 
@@ -166,13 +167,6 @@ bool project_words(const char* project, const std::vector<vorn::Word>& read,
 }
 
 // The place a project is written to: the file a link names, so that the link stays.
-fs::path written_place(const char* name)
-{
-    std::error_code error;
-    fs::path place = fs::is_symlink(name, error) ? fs::canonical(name, error) : fs::path(name);
-    return error ? fs::path(name) : place;
-}
-
 bool write_all(int fd, const std::string& text)
 {
     size_t done = 0;
@@ -189,29 +183,30 @@ bool write_all(int fd, const std::string& text)
 }
 
 // The file is written once its words are known, into a new file beside it that then takes
-// its name: a refused project, or one that does not fit on the disk, leaves an older one as
-// it was.
+// its name (through a link, which stays one, and with the old file's permissions): a refused
+// project, or one that does not fit on the disk, leaves an older one as it was.
 bool save_text(const char* name, const std::string& text)
 {
-    const fs::path place = written_place(name);
-    const std::string temporary = place.string() + ".saving-" + std::to_string(getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    output_guard::Replacement replacement;
+    int error = -replacement.prepare(name, output_guard::NewFile::beside);
+    int fd = error ? -1 : ::open(replacement.written_path().c_str(), O_WRONLY | O_CLOEXEC);
     bool written = fd >= 0 && write_all(fd, text);
-    int error = errno;
+    if ( !written && !error )
+        error = errno;
     if ( fd >= 0 && ::close(fd) != 0 && written )
     {
         written = false;
         error = errno;
     }
-    if ( written && std::rename(temporary.c_str(), place.c_str()) != 0 )
-    {
-        written = false;
-        error = errno;
-    }
+    if ( written )
+        if ( int r = replacement.commit(); r < 0 )
+        {
+            written = false;
+            error = -r;
+        }
     if ( !written )
     {
-        if ( fd >= 0 )
-            std::remove(temporary.c_str());
+        replacement.discard();
         std::fprintf(stderr, "Error: cannot write the project file \"%s\": %s.\n", name,
                      std::strerror(error));
     }

@@ -1,6 +1,9 @@
 #pragma once
 // An output file written under a temporary name beside its final path and renamed into
-// place once complete, so a failed run leaves no partial file.
+// place once complete, so a failed run leaves no partial file. A file already there keeps
+// its permissions, and a link to it stays a link.
+
+#include "compat/output_guard/replacement.h"
 
 #include <cstdio>
 #include <string>
@@ -24,8 +27,7 @@ public:
 private:
     void discard();
 
-    std::string final_path_;
-    std::string temporary_path_;
+    output_guard::Replacement replacement_;
     std::FILE* file_ = nullptr;
 };
 

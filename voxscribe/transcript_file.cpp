@@ -1,39 +1,14 @@
 #include "voxscribe/transcript_file.hpp"
 
 #include <cstdarg>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-
-namespace {
-
-// Permissions a newly created file would get: everyone may read and write, less the umask.
-mode_t default_file_mode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
 
 transcript_file::transcript_file(std::string path) : path_(std::move(path))
 {
-    std::vector<char> name(path_.begin(), path_.end());
-    const char suffix[] = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix); // includes the terminating NUL
-    int fd = ::mkstemp(name.data());
-    if ( fd < 0 )
+    if ( replacement_.prepare(path_, output_guard::NewFile::beside) < 0 )
         return;
-    temp_path_ = name.data();
-    ::fchmod(fd, default_file_mode());
-    file_ = ::fdopen(fd, "wb");
+    file_ = std::fopen(replacement_.written_path().c_str(), "wb");
     if ( !file_ )
-    {
-        ::close(fd);
-        ::unlink(temp_path_.c_str());
-    }
+        replacement_.discard();
 }
 
 transcript_file::~transcript_file()
@@ -64,13 +39,9 @@ bool transcript_file::commit()
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if ( ok && std::rename(temp_path_.c_str(), path_.c_str()) == 0 )
-    {
-        temp_path_.clear();
+    if ( ok && replacement_.commit() == 0 )
         return true;
-    }
-    ::unlink(temp_path_.c_str());
-    temp_path_.clear();
+    replacement_.discard();
     return false;
 }
 
@@ -81,9 +52,5 @@ void transcript_file::discard()
         std::fclose(file_);
         file_ = nullptr;
     }
-    if ( !temp_path_.empty() )
-    {
-        ::unlink(temp_path_.c_str());
-        temp_path_.clear();
-    }
+    replacement_.discard();
 }

@@ -1,7 +1,10 @@
 // A transcript being written: the text goes to a temporary file in the destination's folder,
 // which replaces the destination only when everything was written. A failed or abandoned
-// transcript therefore never leaves a half-written file in place of a good one.
+// transcript therefore never leaves a half-written file in place of a good one. A file already
+// there keeps its permissions, and a link to it stays a link.
 #pragma once
+
+#include "compat/output_guard/replacement.h"
 
 #include <cstdio>
 #include <string>
@@ -31,6 +34,6 @@ private:
     void discard();
 
     std::string path_;
-    std::string temp_path_;
+    output_guard::Replacement replacement_;
     std::FILE* file_ = nullptr;
 };

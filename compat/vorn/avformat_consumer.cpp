@@ -4,6 +4,7 @@
 #include "project_files.hpp"
 
 #include "compat/output_guard/output_guard.h"
+#include "compat/output_guard/replacement.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,7 @@ public:
         if ( !error.empty() )
         {
             output.reset();
+            replacement.discard();
             fatal("avformat: " + error);
             return false;
         }
@@ -130,6 +132,7 @@ public:
         if ( output->pb && !(output->oformat->flags & AVFMT_NOFILE) )
             check_write(avio_closep(&output->pb));
         output.reset();
+        settle_replacement();
         video.reset();
         audio.reset();
     }
@@ -176,14 +179,59 @@ private:
             if ( !error.empty() )
                 return error;
         }
+        std::string written = path;
+        if ( !(of->flags & AVFMT_NOFILE) )
+        {
+            std::string error = prepare_replacement(raw, target, path, written);
+            if ( !error.empty() )
+                return error;
+        }
         if ( !(of->flags & AVFMT_NOFILE) &&
-             (code = output_project.empty() ? avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE)
-                                            : raw->io_open(raw, &raw->pb, path.c_str(),
+             (code = output_project.empty() ? avio_open(&raw->pb, written.c_str(), AVIO_FLAG_WRITE)
+                                            : raw->io_open(raw, &raw->pb, written.c_str(),
                                                            AVIO_FLAG_WRITE, nullptr)) < 0 )
             return "cannot write \"" + target + "\": " + error_text(code);
         if ( (code = avformat_write_header(raw, nullptr)) < 0 )
             return "cannot start \"" + target + "\": " + error_text(code);
         return {};
+    }
+
+    // A file already at path is not truncated: the output goes to a new file beside it, which
+    // takes its place once the whole composition is written (settle_replacement). Muxers that
+    // read their output back open it by the context's name, which is the new file's.
+    std::string prepare_replacement(AVFormatContext* context, const std::string& target,
+                                    const std::string& path, std::string& written)
+    {
+        if ( int code = replacement.prepare(path); code < 0 )
+            return "cannot write \"" + target + "\": no new file can be made beside it (" +
+                   error_text(code) + ")";
+        if ( !replacement.active() )
+            return {};
+        written = "file:" + replacement.written_path();
+        av_freep(&context->url);
+        if ( !(context->url = av_strdup(written.c_str())) )
+            return "out of memory";
+        if ( !output_project.empty() )
+            confined_target = written;
+        return {};
+    }
+
+    // The new file takes the old one's place when every write succeeded; otherwise the old
+    // file stays as it was.
+    void settle_replacement()
+    {
+        if ( !replacement.active() )
+            return;
+        if ( failed )
+        {
+            replacement.discard();
+            vorn_log(VORN_LOG_ERROR, "avformat: kept \"%s\" as it was\n", get("target").c_str());
+        }
+        else if ( int code = replacement.commit(); code < 0 )
+        {
+            check_write(code);
+            vorn_log(VORN_LOG_ERROR, "avformat: kept \"%s\" as it was\n", get("target").c_str());
+        }
     }
 
     // Muxers that open their files themselves write segments, parts or other outputs beside
@@ -401,6 +449,7 @@ private:
     bool listing = false;
     bool failed = false;
     std::string confined_target;
+    output_guard::Replacement replacement;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     CodecPtr video, audio;
     AvFramePtr picture;

@@ -75,6 +75,38 @@ TEST_F(Cli, LogLevels)
     EXPECT_NE(kiln("colour:red out=2 -consumer avformat:x.mkv -silent -verbose").err, "");
 }
 
+// A render whose writing fails (a full disk) leaves the file that was there byte for byte; one
+// that succeeds replaces it, through a link that stays a link, with its permissions.
+TEST_F(Cli, AFailedRenderLeavesTheFileThatWasThere)
+{
+    std::filesystem::create_directory(path("real"));
+    ASSERT_EQ(kiln("colour:red out=10 -consumer avformat:real/old.mkv -silent").status, 0);
+    std::filesystem::permissions(path("real/old.mkv"), std::filesystem::perms(0640));
+    std::filesystem::create_symlink("real/old.mkv", path("link.mkv"));
+    std::string before = kelvane::test::slurp(path("real/old.mkv"));
+    for ( const char* name : {"real/old.mkv", "link.mkv"} )
+    {
+        Result r =
+            shell("trap '' XFSZ; ulimit -f 4; " + kiln_test::quote(kiln_path()) +
+                  " colour:red out=500 -consumer avformat:" + name + " vcodec=mpeg4 -silent");
+        EXPECT_EQ(r.status, 1) << name << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("kept \"") + name + "\" as it was"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(kelvane::test::slurp(path("real/old.mkv")) == before) << name;
+        EXPECT_EQ(shell("ls -A real").out, "old.mkv\n");
+    }
+    Result r = kiln("colour:blue out=5 -consumer avformat:link.mkv -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(kelvane::test::slurp(path("real/old.mkv")) == before);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.mkv")));
+    EXPECT_EQ(std::filesystem::status(path("real/old.mkv")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(shell("ls -A real").out, "old.mkv\n");
+    // out is the last frame's position: six frames.
+    EXPECT_EQ(shell("mediainfo --Inform='Video;%FrameCount%' link.mkv").out, "6\n");
+}
+
 TEST_F(Cli, FileCalledSdlIsPlayedNotTakenForAConsumer)
 {
     make_clip("sdl", 10, "smpte");

@@ -72,7 +72,8 @@ int dump_attachment(InputFile* f, InputStream* ist, const char* given)
     if ( r < 0 )
         return r;
     AVIOContext* out = nullptr;
-    r = avio_open2(&out, filename.c_str(), AVIO_FLAG_WRITE, &int_cb, nullptr);
+    output_guard::Replacement replacement;
+    r = cli_common::open_replacing(&out, filename.c_str(), replacement, &int_cb, nullptr);
     if ( r < 0 )
     {
         av_log(f, AV_LOG_FATAL, "Could not open file %s for writing.\n", filename.c_str());
@@ -80,7 +81,7 @@ int dump_attachment(InputFile* f, InputStream* ist, const char* given)
     }
     avio_write(out, st->codecpar->extradata, st->codecpar->extradata_size);
     r = avio_closep(&out);
-    if ( r < 0 )
+    if ( r < 0 || (r = replacement.commit()) < 0 )
         return r;
     av_log(ist, AV_LOG_INFO, "Wrote attachment (%d bytes) to '%s'\n", st->codecpar->extradata_size,
            filename.c_str());

@@ -1,6 +1,7 @@
 // The muxer thread of one output file: stream-copy start and end rules, output bitstream
 // filters, the muxer sync queue, timestamp repair, the size limit and the writes; the header,
 // the SDP description, the trailer with the file's statistics, and freeing the file.
+#include "compat/output_guard/replacement.h"
 #include "mediatools/dezadi/side_record.h"
 #include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -372,20 +375,22 @@ int muxer_thread_main(void* arg)
 
 namespace {
 
-// Opens the output's I/O, remembering whether this run made the file, so that a failed run
-// removes it again and never a file that was there before.
+// Opens the output's I/O. A regular file that is already there is not truncated: the output is
+// written to a new file beside it, which takes its place only when the run succeeds
+// (output_file_settle). A file the run creates is remembered, so that a failed run removes it
+// again.
 int open_output_io(OutputFile* of)
 {
     AVFormatContext* fc = of->fc;
     if ( (fc->oformat->flags & AVFMT_NOFILE) || fc->pb )
         return 0;
-    const char* proto = avio_find_protocol_name(of->url);
-    bool is_file = proto && !std::strcmp(proto, "file");
-    const char* path = of->url;
-    av_strstart(path, "file:", &path);
+    std::string path = cli_common::local_file(of->url);
     struct stat st = {};
-    bool existed = !is_file || stat(path, &st) == 0;
-    int r = avio_open2(&fc->pb, of->url, AVIO_FLAG_WRITE, &fc->interrupt_callback, &of->opts);
+    bool existed = path.empty() || stat(path.c_str(), &st) == 0;
+    auto replacement = std::make_unique<output_guard::Replacement>();
+    std::string written;
+    int r = cli_common::open_replacing(&fc->pb, of->url, *replacement, &fc->interrupt_callback,
+                                       &of->opts, &written);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
@@ -393,23 +398,61 @@ int open_output_io(OutputFile* of)
                av_make_error_string(err, sizeof(err), r));
         return r;
     }
-    // Only a regular file can be taken back; a device or a fifo is left alone.
-    if ( !existed && stat(path, &st) == 0 && S_ISREG(st.st_mode) )
-        of->created_path = av_strdup(path);
+    if ( replacement->active() )
+    {
+        of->replacement = replacement.release();
+        // Muxers that read their output back (to move the index to the front) open it by the
+        // context's name: the file being written, not the one it replaces.
+        av_freep(&fc->url);
+        if ( !(fc->url = av_strdup(written.c_str())) )
+            return AVERROR(ENOMEM);
+    }
+    // Only a regular file can be taken back; a device or a fifo is left alone. A dangling
+    // link stays: the file it led to is the one made.
+    if ( !existed && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) )
+        of->created_path = realpath(path.c_str(), nullptr);
     return 0;
 }
 
 } // namespace
 
-void output_file_remove_if_failed(OutputFile* of, bool run_failed)
+int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal)
 {
-    if ( !of->created_path || (of->header_written && !run_failed) )
-        return;
-    if ( of->fc && !(of->fc->oformat->flags & AVFMT_NOFILE) )
+    int ret = 0;
+    bool keep = of->header_written && run_succeeded;
+    if ( (of->created_path || of->replacement) && of->fc &&
+         !(of->fc->oformat->flags & AVFMT_NOFILE) )
         avio_closep(&of->fc->pb);
-    if ( unlink(of->created_path) == 0 )
-        av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n", of->created_path);
-    av_freep(&of->created_path);
+    if ( of->replacement )
+    {
+        if ( keep )
+        {
+            if ( (ret = of->replacement->commit()) < 0 )
+            {
+                char err[AV_ERROR_MAX_STRING_SIZE];
+                av_log(of, AV_LOG_ERROR,
+                       "Error putting the new output in place of %s: %s; the old file is kept\n",
+                       of->url, av_make_error_string(err, sizeof(err), ret));
+            }
+        }
+        else
+        {
+            of->replacement->discard();
+            av_log(of, AV_LOG_INFO,
+                   "Kept %s as it was; the new output of this unfinished run is removed\n",
+                   of->url);
+        }
+        delete of->replacement;
+        of->replacement = nullptr;
+    }
+    // A run stopped by a signal finished its new files properly and keeps them.
+    if ( of->created_path && (!of->header_written || (!keep && !stopped_by_signal)) &&
+         unlink(of->created_path) == 0 )
+        av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n",
+               cli_common::local_file(of->url).c_str());
+    std::free(of->created_path);
+    of->created_path = nullptr;
+    return ret;
 }
 
 int mux_write_header(void* arg)
@@ -428,7 +471,7 @@ int mux_write_header(void* arg)
     }
     of->header_written = 1;
     of->header_size = of->fc->pb ? avio_tell(of->fc->pb) : 0;
-    av_dump_format(of->fc, of->index, of->fc->url, 1);
+    av_dump_format(of->fc, of->index, of->url, 1);
     nb_output_dumped.fetch_add(1);
     return 0;
 }
@@ -495,7 +538,8 @@ int write_sdp(const char* filename)
         return 0;
     }
     AVIOContext* sdp_pb = nullptr;
-    r = avio_open2(&sdp_pb, filename, AVIO_FLAG_WRITE, &int_cb, nullptr);
+    output_guard::Replacement replacement;
+    r = cli_common::open_replacing(&sdp_pb, filename, replacement, &int_cb, nullptr);
     if ( r < 0 )
     {
         av_log(nullptr, AV_LOG_ERROR, "Failed to open sdp file '%s'\n", filename);
@@ -503,7 +547,9 @@ int write_sdp(const char* filename)
     }
     avio_write(sdp_pb, reinterpret_cast<const unsigned char*>(sdp),
                static_cast<int>(std::strlen(sdp)));
-    return avio_closep(&sdp_pb);
+    // The receivers read the description while the run goes on: it is in place at once.
+    r = avio_closep(&sdp_pb);
+    return r < 0 ? r : replacement.commit();
 }
 
 int mux_write_trailer(OutputFile* of)
@@ -542,7 +588,7 @@ int mux_write_trailer(OutputFile* of)
         eof |= rc == AVERROR_EOF;
     }
     uint64_t per_type[5] = {0}, total_packets = 0, total_size = 0, extra = 0;
-    av_log(of, AV_LOG_VERBOSE, "Output file #%d (%s):\n", of->index, fc->url);
+    av_log(of, AV_LOG_VERBOSE, "Output file #%d (%s):\n", of->index, of->url);
     bool any_packets = false, fail = false;
     for ( int i = 0; i < of->nb_streams; i++ )
     {
@@ -619,7 +665,8 @@ void output_file_free(OutputFile** pof)
     av_freep(&of->sch_stream_map);
     av_dict_free(&of->opts);
     av_dict_free(&of->enc_opts_used);
-    av_freep(&of->created_path);
+    std::free(of->created_path);
+    delete of->replacement;
     if ( of->fc )
     {
         if ( !(of->fc->oformat->flags & AVFMT_NOFILE) )

@@ -80,7 +80,7 @@ int open_shared(const char* path, StatsFile** out, void* logctx)
     }
     auto* f = new StatsFile();
     f->path = path;
-    r = avio_open2(&f->io, path, AVIO_FLAG_WRITE, nullptr, nullptr);
+    r = cli_common::open_replacing(&f->io, path, *side_file_replacement(), nullptr, nullptr);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];

@@ -296,8 +296,9 @@ finish:
                static_cast<long long>(winapi::peak_working_set_bytes() / 1024));
     for ( int i = 0; i < nb_output_files; i++ )
     {
-        // A run stopped by a signal finished its files properly and keeps them.
-        output_file_remove_if_failed(output_files[i], ret != 0 && !signal_count.load());
+        if ( output_file_settle(output_files[i], ret == 0, signal_count.load() != 0) < 0 &&
+             ret == 0 )
+            ret = 1;
         output_file_free(&output_files[i]);
     }
     stage_decoders_free();
@@ -306,6 +307,8 @@ finish:
     vstats_close();
     av_freep(&settings.vstats_filename);
     stats_files_close();
+    if ( side_files_settle(ret == 0) < 0 && ret == 0 )
+        ret = 1;
     av_freep(&settings.filter_nbthreads);
     free_hw_devices();
     avio_closep(&settings.progress_avio);

@@ -7,6 +7,7 @@
 #include "compat/output_guard/output_guard.h"
 #include "mediatools/cli_common/command_groups.h"
 #include "mediatools/cli_common/options.h"
+#include "mediatools/cli_common/replacing_output.h"
 #include "mediatools/dezadi/scheduler.h"
 #include "mediatools/dezadi/sync_queue.h"
 #include "mediatools/dezadi/thread_queue.h"
@@ -279,6 +280,7 @@ struct OutputFile
     int64_t packets_muxed; // and their count
     int header_written;
     char* created_path; // the file this run created by opening the output, or null
+    output_guard::Replacement* replacement; // the new file written beside an existing output
     std::atomic<int64_t> current_size;
     SyncQueue* sq_mux;
     AVPacket* sq_pkt;
@@ -409,6 +411,14 @@ int check_written_file(const char* what, const std::string& name,
                        std::size_t longest = output_guard::longest_name());
 int handle_option_map(void* context, const char* key, const char* arg);
 
+// Side files written over files already there (side_files.cpp).
+// A replacement for a side file that is complete only with the run (a pass log, statistics),
+// kept until side_files_settle.
+output_guard::Replacement* side_file_replacement();
+// Puts the side files in place when the run succeeded, or removes them and keeps the old
+// ones. 0, or the first error that kept a new file from its place (logged).
+int side_files_settle(bool run_succeeded);
+
 // Inputs (input_file.cpp, demuxer.cpp).
 int input_file_open(FileOptions* o, const char* filename, Scheduler* sch);
 int input_stream_bind_to_output(InputStream* ist, OutputStream* ost);
@@ -443,8 +453,11 @@ int muxer_thread_main(void* output_file);
 int mux_write_header(void* output_file);
 int init_stream_bitstream_filter(OutputFile* of, OutputStream* ost);
 int mux_write_trailer(OutputFile* of);
-// Removes the output file this run created when the run failed or no header was written.
-void output_file_remove_if_failed(OutputFile* of, bool run_failed);
+// Settles the output's file once the run is over. A new file written beside an existing output
+// takes its place when the run succeeded and is removed otherwise; a file this run created is
+// removed when no header was written or the run failed (not when a signal stopped it). 0, or
+// the error that kept a finished output from its place.
+int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal);
 void output_file_free(OutputFile** of);
 int write_sdp(const char* filename);
 int64_t output_file_current_size(const OutputFile* of);

@@ -18,11 +18,25 @@ namespace dezadi {
 namespace {
 
 // Opens the first pass's log for writing. The default name lies in the working folder, often
-// a shared one: a symbolic link there is not followed and only a regular file is emptied, so
-// the log never lands in (or truncates) a file it was pointed at. Null with errno set.
+// a shared one: a symbolic link there is not followed and only a regular file is written, so
+// the log never lands in (or truncates) a file it was pointed at. A log already there is
+// replaced only once the run succeeds: a failed first pass leaves the last good one for the
+// second. Null with errno set.
 std::FILE* open_pass_log(const char* name)
 {
-    int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    std::string written = name;
+    struct stat old = {};
+    if ( lstat(name, &old) == 0 && S_ISREG(old.st_mode) )
+    {
+        output_guard::Replacement* replacement = side_file_replacement();
+        if ( int r = cli_common::prepare_replacing(*replacement, name); r < 0 )
+        {
+            errno = -r;
+            return nullptr;
+        }
+        written = replacement->written_path();
+    }
+    int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if ( fd < 0 )
         return nullptr;
     struct stat st = {};

@@ -36,7 +36,15 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
     pthread_mutex_lock(&vstats_lock);
     if ( !vstats_file )
     {
-        vstats_file = fopen(settings.vstats_filename, "w");
+        // Complete only with the run: it takes the place of an older report when the run
+        // succeeds (side_files_settle).
+        output_guard::Replacement* replacement = side_file_replacement();
+        if ( int r = cli_common::prepare_replacing(*replacement, settings.vstats_filename); r < 0 )
+        {
+            pthread_mutex_unlock(&vstats_lock);
+            return r;
+        }
+        vstats_file = fopen(replacement->written_path().c_str(), "w");
         if ( !vstats_file )
         {
             int e = errno;

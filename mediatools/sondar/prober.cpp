@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "compat/output_guard/output_guard.h"
+#include "mediatools/cli_common/replacing_output.h"
 #include "mediatools/cli_common/input_guard.h"
 #include "mediatools/sondar/options.h"
 #include "mediatools/sondar/probe.h"
@@ -322,7 +323,14 @@ int print_with_writer(const OutputWriter* writer, const char* args)
     int ret = check_output_file();
     if ( ret < 0 )
         return ret;
-    ret = open_writer_context(&w, writer, args, g_settings.output_filename);
+    // A report already there gives way to the new one only when the whole probe succeeds.
+    output_guard::Replacement replacement;
+    std::string written;
+    if ( g_settings.output_filename &&
+         (ret = cli_common::replacing_url(g_settings.output_filename, replacement, &written)) < 0 )
+        return ret;
+    ret = open_writer_context(&w, writer, args,
+                              g_settings.output_filename ? written.c_str() : nullptr);
     if ( ret < 0 )
         return ret;
     if ( writer == &xml_writer )
@@ -354,11 +362,18 @@ int print_with_writer(const OutputWriter* writer, const char* args)
     }
     close_section(w);
     int close_ret = close_writer_context(&w);
+    if ( close_ret >= 0 && ret >= 0 )
+        close_ret = replacement.commit();
     if ( close_ret < 0 )
     {
         char text[64];
         av_strerror(close_ret, text, sizeof(text));
         av_log(nullptr, AV_LOG_ERROR, "Writing output failed: %s\n", text);
+    }
+    if ( replacement.active() )
+    {
+        replacement.discard();
+        av_log(nullptr, AV_LOG_ERROR, "Kept %s as it was\n", g_settings.output_filename);
     }
     return ret < close_ret ? ret : close_ret;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "fixture/camera_fixture.hpp"
@@ -215,6 +216,27 @@ TEST(TrailcastCli, CutShortRecordingWarnsOfItsPartialTrack)
     const RunResult full = trailcast({"whole.mp4"}, dir.path());
     ASSERT_EQ(full.status, 0) << full.err;
     EXPECT_EQ(full.err, "");
+}
+
+// A track written over one that is there keeps its permissions, and a link to it stays a
+// link.
+TEST(TrailcastCli, AReplacedTrackKeepsItsLinkAndPermissions)
+{
+    TempDir dir;
+    write_chapter(dir.file("GH010123.MP4"), 2, 0, kStart);
+    ASSERT_EQ(mkdir(dir.file("kept").c_str(), 0755), 0);
+    std::ofstream(dir.file("kept/old.gpx")) << "an old track";
+    ASSERT_EQ(chmod(dir.file("kept/old.gpx").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("kept/old.gpx", dir.file("GH010123.gpx").c_str()), 0);
+    const RunResult r = trailcast({"-s", "GH010123.MP4"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat status;
+    ASSERT_EQ(lstat(dir.file("GH010123.gpx").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(stat(dir.file("kept/old.gpx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(count_of(testing_support::read_file(dir.file("kept/old.gpx")), "<trkpt "), 5u);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx", "kept"}));
 }
 
 TEST(TrailcastCli, ThreeChapterRecording)

@@ -401,6 +401,28 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
     }
 }
 
+// A transcript written over one that is there keeps its permissions, and a link to it stays
+// a link; nothing is left beside it.
+TEST_F(VoxscribeCli, AReplacedTranscriptKeepsItsLinkAndPermissions)
+{
+    ASSERT_EQ(run_bash(dir.path(), "sox '" + mono_speech() + "' short.wav trim 0 1").status, 0);
+    std::filesystem::create_directory(dir / "kept");
+    write_file(dir / "kept" / "old.txt", "an old transcript\n");
+    std::filesystem::permissions(dir / "kept" / "old.txt", std::filesystem::perms(0640));
+    std::filesystem::create_symlink("kept/old.txt", dir / "link.txt");
+    std::vector<std::string> args = base_args();
+    args.insert(args.end(), {"-np", "-otxt", "-of", "link", "short.wav"});
+    const run_result r = run_voxscribe(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_NE(read_file(dir / "kept" / "old.txt"), "an old transcript\n");
+    EXPECT_EQ(std::filesystem::status(dir / "kept" / "old.txt").permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "kept"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(VoxscribeCli, StandardInputIsReadToItsEnd)
 {
     std::vector<std::string> args = base_args();

@@ -244,6 +244,60 @@ TEST(DezadiSignals, TerminateAndHangupBehaveLikeAnInterrupt)
     }
 }
 
+// A run stopped by an interrupt finishes its file, but that file does not take the place of
+// one that was there: the old file stays byte for byte. The quit key ends a run that succeeds
+// (status 0), whose file replaces the old one. The overwrite question is answered on the
+// terminal.
+TEST(DezadiSignals, AnInterruptedRunLeavesTheFileThatWasThereAndTheQuitKeyReplacesIt)
+{
+    struct Case
+    {
+        const char* file;
+        bool interrupt;
+        int status;
+    };
+    const Case cases[] = {{"old.mkv", true, 255},
+                          {"old.mp4", true, 255},
+                          {"old.mkv", false, 0},
+                          {"old.mp4", false, 0}};
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.interrupt ? " interrupted" : " quit"));
+        std::string folder = fresh_folder("keep");
+        Result made =
+            dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=96x64", "-c:v", "mpeg4", c.file}, folder);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string before = kelvane::test::slurp(folder + "/" + c.file);
+        std::vector<std::string> args = endless_copy(c.file);
+        if ( std::string(c.file).find(".mp4") != std::string::npos )
+            args.insert(args.end() - 1, {"-movflags", "faststart"});
+        Child child = start_on_terminal(args, folder);
+        ASSERT_TRUE(read_until(child, "Overwrite? [y/N] ", 30)) << child.output;
+        ASSERT_EQ(write(child.terminal, "y\n", 2), 2);
+        ASSERT_TRUE(read_until(child, "time=00:00:0", 30)) << child.output;
+        if ( c.interrupt )
+            kill(child.pid, SIGINT);
+        else
+            ASSERT_EQ(write(child.terminal, "q", 1), 1);
+        EXPECT_EQ(wait_status(child, 60), c.status) << child.output;
+        close(child.terminal);
+        std::string after = kelvane::test::slurp(folder + "/" + c.file);
+        if ( c.interrupt )
+        {
+            EXPECT_TRUE(after == before);
+            EXPECT_NE(child.output.find("Kept " + std::string(c.file) + " as it was"),
+                      std::string::npos)
+                << child.output;
+        }
+        else
+        {
+            EXPECT_FALSE(after == before);
+            EXPECT_EQ(sondar_codecs(folder + "/" + c.file), "h264,aac");
+        }
+        EXPECT_EQ(run_shell("ls -A", folder).out, std::string(c.file) + "\n");
+    }
+}
+
 TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
 {
 #if defined(__SANITIZE_THREAD__)

@@ -1,6 +1,7 @@
 // The sondar program through its real command line, on media made by independent tools
 // (media_list.sh) and on small files the tests write themselves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/program_run.hpp"
@@ -445,6 +446,52 @@ TEST_F(SondarCli, OutputFileAndItsWriteErrors)
     r = sondar({"-show_format", "-o", "/nonexistent-dir/x", media("av.mp4")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Failed to open output '/nonexistent-dir/x' with error: "));
+}
+
+// A report already there stays byte for byte as it was when the probe fails or its writing
+// does, and gives way to the new one (keeping its permissions, a link staying a link) when
+// it succeeds.
+TEST_F(SondarCli, AFailedProbeLeavesTheReportThatWasThere)
+{
+    kelvane::test::ScratchFolder folder("sondar-keep");
+    std::string report = folder.file("report.json");
+    std::ofstream(report) << "{ \"the\": \"good report\" }\n";
+    ASSERT_EQ(chmod(report.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("report.json", folder.file("link.json").c_str()), 0);
+    struct Case
+    {
+        const char* name;
+        std::string command;
+        const char* message;
+    };
+    std::string probe = quote(kSondar) + " -hide_banner -of json -show_error -show_packets ";
+    const Case cases[] = {
+        {"MissingInput", probe + quote(folder.file("missing.mp4")), "No such file or directory"},
+        {"WriteError", "trap '' XFSZ; ulimit -f 4; " + probe + quote(media("av.mp4")),
+         "Writing output failed: File too large"},
+    };
+    for ( const Case& c : cases )
+        for ( const char* name : {"report.json", "link.json"} )
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + name);
+            Result r = run_shell(c.command + " -o " + quote(folder.file(name)));
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+            EXPECT_TRUE(contains(r.err, std::string("Kept ") + folder.file(name) + " as it was"))
+                << r.err;
+            EXPECT_EQ(slurp(report), "{ \"the\": \"good report\" }\n");
+            EXPECT_EQ(run_shell("ls -A " + quote(folder.path)).out, "link.json\nreport.json\n");
+        }
+    Result r =
+        sondar({"-of", "json", "-show_format", "-o", folder.file("link.json"), media("av.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_query(slurp(report), "d['format']['format_name']"), "mov,mp4,m4a,3gp,3g2,mj2");
+    struct stat st = {};
+    ASSERT_EQ(lstat(folder.file("link.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(report.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(run_shell("ls -A " + quote(folder.path)).out, "link.json\nreport.json\n");
 }
 
 TEST_F(SondarCli, ValueFormattingAndOptionalFields)

@@ -1,0 +1,287 @@
+// Outputs written over files already there: the old file stays byte for byte as it was until
+// the run has succeeded, and only then gives way to the new one; what is not a regular file
+// (standard output, /dev/null, a fifo) is written as it stands.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace dezadi_test;
+using kelvane::test::slurp;
+
+namespace {
+
+// A small output of the given format made by a run that succeeds: the good file a later run
+// must not lose.
+void make_good_file(const std::string& folder, const std::string& name)
+{
+    Result r = dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=96x64", "-c:v", "mpeg4", name}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// The folder's entries, hidden ones too: a new file left beside the old one shows here.
+std::string listing(const std::string& folder)
+{
+    return run_shell("ls -A", folder).out;
+}
+
+// An MPEG-TS file whose middle is garbage: reading it with -xerror fails halfway.
+void make_damaged_input(const std::string& folder)
+{
+    Result r =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-c:v", "mpeg4", "src.ts"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string bytes = slurp(folder + "/src.ts");
+    for ( size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; i++ )
+        bytes[i] = static_cast<char>(i * 37);
+    std::ofstream(folder + "/damaged.ts", std::ios::binary) << bytes;
+    unlink((folder + "/src.ts").c_str());
+}
+
+struct Format
+{
+    const char* name;
+    const char* file;
+    std::vector<std::string> options;
+};
+
+const Format formats[] = {
+    {"Matroska", "out.mkv", {}},
+    {"MP4", "out.mp4", {}},
+    {"MP4MovedIndex", "out.mp4", {"-movflags", "faststart"}},
+    {"MPEGTS", "out.ts", {}},
+};
+
+// A way for a run to fail once the output's header is written, as a shell command line run
+// in the folder (the output's format options and name follow it).
+struct Failure
+{
+    const char* name;
+    std::string command;
+    const char* message;
+};
+
+std::vector<Failure> failures()
+{
+    return {
+        // A filter whose expression gives no number from the 21st frame on.
+        {"FilterError",
+         dezadi_command() + " -hide_banner -nostdin -y -f lavfi -i testsrc=d=4:s=96x64 -vf "
+                            "\"scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64\" -c:v mpeg4",
+         "Error while filtering"},
+        // An input whose middle cannot be read.
+        {"InputReadError",
+         dezadi_command() + " -hide_banner -nostdin -y -xerror -i damaged.ts -c:v mpeg4",
+         "Invalid data found when processing input"},
+        // The disk takes no more than 16 kB (a full disk): the trailer cannot be written.
+        {"WriteError",
+         "trap '' XFSZ; ulimit -f 16; " + dezadi_command() +
+             " -hide_banner -nostdin -y -f lavfi -i testsrc=d=20:s=96x64 -c:v mpeg4 -q:v 1",
+         "File too large"},
+    };
+}
+
+std::string words(const std::vector<std::string>& list)
+{
+    std::string line;
+    for ( const std::string& w : list )
+        line += " " + quote(w);
+    return line;
+}
+
+TEST(DezadiReplace, AFailedRunLeavesTheOldFileAsItWasAndASuccessfulOneReplacesIt)
+{
+    for ( const Format& format : formats )
+        for ( const Failure& failure : failures() )
+        {
+            SCOPED_TRACE(std::string(format.name) + " " + failure.name);
+            std::string folder = fresh_folder("replace");
+            make_damaged_input(folder);
+            make_good_file(folder, format.file);
+            std::string before = slurp(folder + "/" + format.file);
+            std::string listed = listing(folder);
+            Result r =
+                run_shell(failure.command + words(format.options) + " " + format.file, folder);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(contains(r.err, failure.message)) << r.err;
+            EXPECT_TRUE(contains(r.err, std::string("Kept ") + format.file +
+                                            " as it was; the new output of this unfinished run "
+                                            "is removed"))
+                << r.err;
+            EXPECT_TRUE(slurp(folder + "/" + format.file) == before);
+            EXPECT_EQ(listing(folder), listed);
+        }
+    for ( const Format& format : formats )
+    {
+        SCOPED_TRACE(format.name);
+        std::string folder = fresh_folder("replace");
+        make_good_file(folder, format.file);
+        std::string listed = listing(folder);
+        std::vector<std::string> args = {
+            "-y",   "-f",    "lavfi", "-i", "testsrc=d=2:s=32x32", "-f", "lavfi", "-i", "sine=d=2",
+            "-c:v", "mpeg4", "-c:a",  "aac"};
+        args.insert(args.end(), format.options.begin(), format.options.end());
+        args.push_back(format.file);
+        Result r = dezadi(args, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sondar_codecs(folder + "/" + format.file), "mpeg4,aac");
+        EXPECT_EQ(mediainfo("Video;%Width%", folder + "/" + format.file), "32");
+        EXPECT_EQ(listing(folder), listed);
+    }
+}
+
+// The MP4 muxer moves the index to the front by reading back the file it wrote: the new one,
+// under its own name, not the old one it replaces.
+TEST(DezadiReplace, AnIndexMovedToTheFrontIsReadFromTheNewFile)
+{
+    std::string folder = fresh_folder("faststart");
+    make_good_file(folder, "fast.mp4");
+    Result r = dezadi({"-y", "-f", "lavfi", "-i", "testsrc=d=3:s=48x32", "-c:v", "mpeg4",
+                       "-movflags", "faststart", "fast.mp4"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "moving the moov atom to the beginning of the file")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Output #0, mp4, to 'fast.mp4'")) << r.err;
+    std::string file = folder + "/fast.mp4";
+    EXPECT_EQ(sondar_codecs(file), "mpeg4");
+    EXPECT_EQ(mediainfo("General;%IsStreamable%", file), "Yes");
+    EXPECT_EQ(mediainfo("Video;%Width%x%Height% %FrameCount%", file), "48x32 75");
+    std::string bytes = slurp(file);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+    EXPECT_EQ(listing(folder), "fast.mp4\n");
+}
+
+TEST(DezadiReplace, ALinkStaysALinkAndTheFileKeepsItsPermissions)
+{
+    std::string folder = fresh_folder("link");
+    ASSERT_EQ(mkdir((folder + "/real").c_str(), 0755), 0);
+    make_good_file(folder, "real/target.mkv");
+    ASSERT_EQ(chmod((folder + "/real/target.mkv").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/target.mkv", (folder + "/link.mkv").c_str()), 0);
+    Result failed =
+        dezadi({"-y", "-xerror", "-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
+                "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4", "link.mkv"},
+               folder);
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(mediainfo("Video;%Width%", folder + "/real/target.mkv"), "96");
+    Result r = dezadi(
+        {"-y", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-c:v", "mpeg4", "link.mkv"}, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat link = {};
+    ASSERT_EQ(lstat((folder + "/link.mkv").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    struct stat target = {};
+    ASSERT_EQ(stat((folder + "/real/target.mkv").c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0640u);
+    EXPECT_EQ(mediainfo("Video;%Width%", folder + "/real/target.mkv"), "32");
+    EXPECT_EQ(listing(folder + "/real"), "target.mkv\n");
+    EXPECT_EQ(listing(folder), "link.mkv\nreal\n");
+}
+
+// A link that leads nowhere yet: the run makes the file it leads to, and a failed run takes
+// that file back and leaves the link.
+TEST(DezadiReplace, AFailedRunThroughADanglingLinkRemovesTheFileItMade)
+{
+    std::string folder = fresh_folder("dangling");
+    ASSERT_EQ(symlink("made.mkv", (folder + "/link.mkv").c_str()), 0);
+    Result r =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=4:s=96x64", "-vf",
+                "scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", "-c:v", "mpeg4", "link.mkv"},
+               folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(listing(folder), "link.mkv\n");
+}
+
+// Standard output, /dev/null and a fifo are written as they stand: nothing is made beside
+// them and nothing takes their place.
+TEST(DezadiReplace, WhatIsNoRegularFileIsWrittenAsItStands)
+{
+    std::string folder = fresh_folder("special");
+    std::string run = dezadi_command() +
+                      " -hide_banner -nostdin -y -f lavfi -i testsrc=d=1:s=32x32 -c:v mpeg4 -f "
+                      "matroska ";
+    make_good_file(folder, "stdout.mkv");
+    Result piped = run_shell(run + "- > stdout.mkv", folder);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(mediainfo("Video;%Width%", folder + "/stdout.mkv"), "32");
+    Result null = run_shell(run + "/dev/null", folder);
+    ASSERT_EQ(null.status, 0) << null.err;
+    struct stat device = {};
+    ASSERT_EQ(stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+    EXPECT_EQ(run_shell("ls -A /dev | grep -c part", "/").out, "0\n");
+    Result fifo =
+        run_shell("mkfifo pipe.mkv && (cat pipe.mkv > got.mkv &) && " + run + "pipe.mkv", folder);
+    ASSERT_EQ(fifo.status, 0) << fifo.err;
+    struct stat pipe = {};
+    ASSERT_EQ(lstat((folder + "/pipe.mkv").c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    EXPECT_EQ(listing(folder), "got.mkv\npipe.mkv\nstdout.mkv\n");
+}
+
+// The side files: a first pass's log, the -vstats report and encoder statistics of a failed
+// run leave the last good ones; a run that succeeds replaces them.
+TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
+{
+    std::string folder = fresh_folder("sidefiles");
+    std::vector<std::string> side = {"-pass",        "1",      "-passlogfile",    "pl",
+                                     "-vstats_file", "vs.log", "-stats_enc_post", "enc.log"};
+    auto run = [&](const std::string& vf, int seconds) {
+        std::vector<std::string> args = {
+            "-f",  "lavfi", "-i",   "testsrc=d=" + std::to_string(seconds) + ":s=96x64",
+            "-vf", vf,      "-c:v", "mpeg4"};
+        args.insert(args.end(), side.begin(), side.end());
+        args.insert(args.end(), {"-f", "null", "-"});
+        return dezadi(args, folder);
+    };
+    ASSERT_EQ(run("null", 2).status, 0);
+    std::string log = slurp(folder + "/pl-0.log");
+    std::string vstats = slurp(folder + "/vs.log");
+    std::string encoded = slurp(folder + "/enc.log");
+    ASSERT_FALSE(log.empty());
+    ASSERT_FALSE(encoded.empty());
+    ASSERT_TRUE(contains(vstats, "frame=    49 "));
+    Result failed = run("scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64", 4);
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_TRUE(slurp(folder + "/pl-0.log") == log);
+    EXPECT_TRUE(slurp(folder + "/vs.log") == vstats);
+    EXPECT_TRUE(slurp(folder + "/enc.log") == encoded);
+    EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
+    ASSERT_EQ(run("null", 3).status, 0);
+    EXPECT_TRUE(contains(slurp(folder + "/vs.log"), "frame=    74 "));
+    EXPECT_NE(slurp(folder + "/pl-0.log"), log);
+    EXPECT_GT(slurp(folder + "/enc.log").size(), encoded.size());
+    EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
+}
+
+// A dumped attachment and the SDP description are complete once written: each takes the
+// place of the file there at once, with its permissions.
+TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
+{
+    std::string folder = fresh_folder("attach");
+    std::ofstream(folder + "/font.ttf") << "an old font";
+    ASSERT_EQ(chmod((folder + "/font.ttf").c_str(), 0600), 0);
+    std::ofstream(folder + "/streams.sdp") << "an old description";
+    Result r = dezadi(
+        {"-y", "-dump_attachment:t:0", "font.ttf", "-i", media("multi.mkv"), "-f", "null", "-"},
+        folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(folder + "/font.ttf"), "attached notes\n");
+    struct stat font = {};
+    ASSERT_EQ(stat((folder + "/font.ttf").c_str(), &font), 0);
+    EXPECT_EQ(font.st_mode & 07777, 0600u);
+    Result sdp = dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-c:v", "mpeg4", "-f", "rtp",
+                         "-sdp_file", "streams.sdp", "rtp://127.0.0.1:9"},
+                        folder);
+    ASSERT_EQ(sdp.status, 0) << sdp.err;
+    EXPECT_TRUE(contains(slurp(folder + "/streams.sdp"), "m=video 9 RTP/AVP"));
+    EXPECT_EQ(listing(folder), "font.ttf\nstreams.sdp\n");
+}
+
+} // namespace
