@@ -179,6 +179,9 @@ void KelvaneAppCore::application_event(QEvent* event)
 
 void KelvaneAppCore::on_initialize()
 {
+    // The data folder, with the backup folder in it, is there before the log file opens in
+    // it: on a first run nothing else has made it, and the run's lines would be lost.
+    QDir().mkpath(writable_data_path("backup/"));
     // A second initialisation in one run (export then render) keeps the listeners of the
     // first, so every log line is written once.
     if ( !log_store_ )
@@ -189,8 +192,6 @@ void KelvaneAppCore::on_initialize()
         log_store_ = logger.add_listener<app::log::ListenerStore>();
     }
 
-    // The backup folder, and with it the data folder that holds the log, for every run.
-    QDir().mkpath(writable_data_path("backup/"));
     if ( shows_windows() )
         initialize_icons();
 }

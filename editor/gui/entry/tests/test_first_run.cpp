@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -154,6 +155,25 @@ TEST(FirstRun, FailedWritesSayWhyOnStandardError)
     EXPECT_TRUE(rendered.err.startsWith("Could not save to frame.png: "))
         << rendered.err.toStdString();
     EXPECT_FALSE(QFile::exists(box.path("frame.png")));
+}
+
+TEST(FirstRun, TheFirstRunsLogIsKept)
+{
+    Sandbox box;
+    // A gradient past the device's reach is left out with a warning, which the log keeps.
+    write(box.path("in.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="48">
+  <radialGradient id="g" r="1e300"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></radialGradient>
+  <rect width="20" height="20" fill="url(#g)"/>
+</svg>
+)svg");
+    ASSERT_TRUE(QDir(box.path("data")).isEmpty());
+    RunResult rendered = box.run({"in.svg", "-r", "frame.png"});
+    EXPECT_EQ(rendered.exit_code, 0) << rendered.err.toStdString();
+    QDirIterator found(box.path("data"), {"log.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext()) << "no log file under " << box.path("data").toStdString();
+    QFile log(found.next());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("A gradient lies beyond the reach of the device"));
 }
 
 TEST(FirstRun, AnInstalledCopyFindsItsData)
