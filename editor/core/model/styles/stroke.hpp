@@ -54,6 +54,11 @@ protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
                   Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime t) const override;
+
+private:
+    /// Fills the outlines of the pen along the shapes as they are made, false (with nothing
+    /// painted) where the direct fill does not take them.
+    bool fill_fed_outlines(QPainter* painter, FrameTime t, const QPen& pen, double scale) const;
 };
 
 } // namespace kelvane::model
