@@ -63,15 +63,20 @@ bool Stroke::paints_nothing(FrameTime t) const
     return !(width.get_at(t) > 0) || Styler::paints_nothing(t);
 }
 
-std::optional<QRectF> Stroke::painted_area(FrameTime t) const
+double Stroke::painted_margin(FrameTime t) const
 {
-    const QRectF box = collected_bounds(t);
     double reach = 1;
     if ( join.get() == MiterJoin )
         reach = std::max<double>(reach, miter_limit.get());
     if ( cap.get() == SquareCap )
         reach = std::max(reach, M_SQRT2);
-    const double margin = width.get_at(t) * 0.5 * reach;
+    return width.get_at(t) * 0.5 * reach;
+}
+
+std::optional<QRectF> Stroke::painted_area(FrameTime t) const
+{
+    const QRectF box = collected_bounds(t);
+    const double margin = painted_margin(t);
     return box.adjusted(-margin, -margin, margin, margin);
 }
 
@@ -115,6 +120,18 @@ bool curved(const QPainterPath& path)
     return false;
 }
 
+/// The part of the drawing the painter's device shows, grown by two device pixels; null
+/// where that cannot be told.
+QRectF shown_on_device(const QPainter* painter)
+{
+    const QPaintDevice* device = painter->device();
+    const QTransform transform = painter->deviceTransform();
+    if ( !device || !transform.isInvertible() )
+        return {};
+    const QRectF pixels(-2, -2, device->width() + 4, device->height() + 4);
+    return transform.inverted().mapRect(pixels);
+}
+
 /// Fills the pen's outline with its brush, directly where the fill takes it.
 void fill_outline(QPainter* painter, QPainterPath outline, const QPen& pen)
 {
@@ -135,10 +152,21 @@ bool Stroke::fill_fed_outlines(QPainter* painter, FrameTime t, const QPen& pen, 
     const ShapeFeed shapes = shape_feed(t);
     QPainterPathStroker stroker(pen);
     outline_finely(stroker, scale);
+    // A contour whose pen reaches nowhere near the device adds nothing to its pixels and is
+    // not outlined: a long line of text is outlined for what the page shows. The outline
+    // strays from the pen's reach by less than its width.
+    const QRectF shown = shown_on_device(painter);
+    const double margin = painted_margin(t) + pen.widthF();
+    const auto far_off = [&](const math::bezier::Bezier& bezier) {
+        return !shown.isNull() &&
+               !bezier.bounding_box().adjusted(-margin, -margin, margin, margin).intersects(shown);
+    };
     const PathFeed outlines = [&](const std::function<bool(const QPainterPath&)>& take) {
         bool made = true;
         QPainterPath subpath;
         shapes.feed(0, shapes.count, [&](const math::bezier::Bezier& bezier) {
+            if ( far_off(bezier) )
+                return true;
             subpath.clear();
             bezier.add_to_painter_path(subpath);
             if ( subpath.isEmpty() )

@@ -90,17 +90,22 @@ TEST_F(TextRenderTest, FedStrokeRendersAsTheWholeStroke)
         float miter_limit;
         float width;
         bool along_a_line;
+        double scale;
     };
     const QString long_line = QStringLiteral("ffi Kelvane 42 ").repeated(100);
     const std::vector<Case> cases = {
-        {"round", QStringLiteral("Kelvane 42"), Stroke::RoundCap, Stroke::RoundJoin, 0, 2, false},
+        {"round", QStringLiteral("Kelvane 42"), Stroke::RoundCap, Stroke::RoundJoin, 0, 2, false,
+         1},
         {"miter", QStringLiteral("ffi fox\u0301 WAVE"), Stroke::ButtCap, Stroke::MiterJoin, 4, 3.5,
-         false},
-        {"long miter", QStringLiteral("MWAVE"), Stroke::ButtCap, Stroke::MiterJoin, 40, 5, false},
-        {"bevel", QStringLiteral("ffi\nWAVE"), Stroke::SquareCap, Stroke::BevelJoin, 0, 1.5, false},
-        {"long line", long_line, Stroke::RoundCap, Stroke::MiterJoin, 4, 2, false},
-        {"along a line", QStringLiteral("ffi WAVE"), Stroke::ButtCap, Stroke::RoundJoin, 0, 2,
-         true},
+         false, 1},
+        {"long miter", QStringLiteral("MWAVE"), Stroke::ButtCap, Stroke::MiterJoin, 40, 5, false,
+         1},
+        {"bevel", QStringLiteral("ffi\nWAVE"), Stroke::SquareCap, Stroke::BevelJoin, 0, 1.5, false,
+         1},
+        {"long line", long_line, Stroke::RoundCap, Stroke::MiterJoin, 4, 2, false, 1},
+        {"long line enlarged", long_line, Stroke::SquareCap, Stroke::MiterJoin, 10, 2, false, 2.5},
+        {"along a line", QStringLiteral("ffi WAVE"), Stroke::ButtCap, Stroke::RoundJoin, 0, 2, true,
+         1},
     };
     const QColor color(20, 40, 200, 220);
     for ( const Case& c : cases )
@@ -123,7 +128,7 @@ TEST_F(TextRenderTest, FedStrokeRendersAsTheWholeStroke)
         if ( c.along_a_line )
             shape->path.set(add_line(comp.shapes, QPointF(3, 7), QPointF(290, 80)));
 
-        const QImage rendered = comp.render_image(0, QSize(300, 100), Qt::white);
+        const QImage rendered = comp.render_image(0, QSize(300, 100) * c.scale, Qt::white);
 
         QPainterPath whole;
         for ( const kelvane::math::bezier::Bezier& contour : stroke->collect_shapes(0, {}) )
@@ -133,12 +138,13 @@ TEST_F(TextRenderTest, FedStrokeRendersAsTheWholeStroke)
         pen.setJoinStyle(c.join == Stroke::MiterJoin ? Qt::SvgMiterJoin : Qt::PenJoinStyle(c.join));
         pen.setMiterLimit(c.miter_limit);
         QPainterPathStroker stroker(pen);
-        stroker.setCurveThreshold(1.0 / 16);
+        stroker.setCurveThreshold(1.0 / 16 / c.scale);
         QImage expected(rendered.size(), rendered.format());
         expected.fill(Qt::white);
         {
             QPainter painter(&expected);
             painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(c.scale, c.scale);
             painter.fillPath(stroker.createStroke(whole), color);
         }
         ASSERT_EQ(rendered, expected);
