@@ -90,10 +90,6 @@ Qt::PenJoinStyle pen_join(Stroke::Join join)
     return join == Stroke::MiterJoin ? Qt::SvgMiterJoin : Qt::PenJoinStyle(join);
 }
 
-} // namespace
-
-namespace {
-
 // The painter outlines a pen along curves to a quarter of a unit of the drawing, which thins
 // a curved stroke of a drawing shown larger by a good part of a pixel: a ring drawn at three
 // times its size loses a twenty-fifth of its ink. A pen wider than a device pixel is outlined
