@@ -724,6 +724,14 @@ public:
                              });
     }
 
+    /// Paths made as they are taken, in one outline.
+    bool build(const PathFeed& paths, const QTransform& transform, const QRect& kept)
+    {
+        used_ = 1;
+        grow(kept);
+        return parts_[0].build_fed_paths(paths, transform);
+    }
+
     std::span<const Outline> parts() const { return {parts_.data(), std::size_t(used_)}; }
 
     /// Gives back the memory very large outlines took, once they have been filled.
@@ -1347,6 +1355,11 @@ bool fill_shapes_directly(QPainter* painter, const math::bezier::MultiBezier& sh
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule)
 {
     return fill_directly(painter, shapes, rule);
+}
+
+bool fill_fed_paths_directly(QPainter* painter, const PathFeed& paths)
+{
+    return fill_directly(painter, paths, Qt::WindingFill);
 }
 
 void share_fills_on_this_thread(bool share)

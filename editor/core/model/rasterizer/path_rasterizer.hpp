@@ -107,6 +107,17 @@ struct ShapeFeed
 bool fill_fed_shapes_directly(QPainter* painter, const ShapeFeed& shapes, Qt::FillRule rule);
 
 /**
+ * Painter paths made as they are filled: feed(take) hands take each path in turn, and stops
+ * where take returns false (the fill declines). It returns false where it could not make
+ * them all, and nothing is filled then.
+ */
+using PathFeed = std::function<bool(const std::function<bool(const QPainterPath&)>& take)>;
+
+/// Fills, under the non-zero rule, the path that joins the paths handed over, as
+/// fill_path_directly fills it, without building that path: none of them need be kept.
+bool fill_fed_paths_directly(QPainter* painter, const PathFeed& paths);
+
+/**
  * Whether fills on this thread share their rows with helper threads (they do unless told
  * otherwise): a thread that is one of as many as there are cores already, a frame worker
  * say, turns it off, since one level of parallel work costs less processor time than two.

@@ -221,6 +221,28 @@ public:
     bool build(const QPainterPath& path, const QTransform& transform)
     {
         reset(transform);
+        add_path(path);
+        return finish();
+    }
+
+    /// The same for the paths feed(take) hands to take one after another, as the path that
+    /// joins them all would be built: each path's elements follow the last one's. False as
+    /// well where feed does (it could not make them all).
+    template <class Feed>
+    bool build_fed_paths(const Feed& feed, const QTransform& transform)
+    {
+        reset(transform);
+        const bool fed = feed([&](const QPainterPath& path) {
+            add_path(path);
+            return fits_;
+        });
+        const bool fitted = finish();
+        return fed && fitted;
+    }
+
+    /// A painter path's elements, after those added before.
+    void add_path(const QPainterPath& path)
+    {
         const int count = path.elementCount();
         for ( int i = 0; i < count; i++ )
         {
@@ -241,7 +263,6 @@ public:
                 i += 2;
             }
         }
-        return finish();
     }
 
     /**

@@ -63,15 +63,20 @@ bool Stroke::paints_nothing(FrameTime t) const
     return !(width.get_at(t) > 0) || Styler::paints_nothing(t);
 }
 
-std::optional<QRectF> Stroke::painted_area(FrameTime t) const
+double Stroke::painted_margin(FrameTime t) const
 {
-    const QRectF box = collected_bounds(t);
     double reach = 1;
     if ( join.get() == MiterJoin )
         reach = std::max<double>(reach, miter_limit.get());
     if ( cap.get() == SquareCap )
         reach = std::max(reach, M_SQRT2);
-    const double margin = width.get_at(t) * 0.5 * reach;
+    return width.get_at(t) * 0.5 * reach;
+}
+
+std::optional<QRectF> Stroke::painted_area(FrameTime t) const
+{
+    const QRectF box = collected_bounds(t);
+    const double margin = painted_margin(t);
     return box.adjusted(-margin, -margin, margin, margin);
 }
 
@@ -85,7 +90,94 @@ Qt::PenJoinStyle pen_join(Stroke::Join join)
     return join == Stroke::MiterJoin ? Qt::SvgMiterJoin : Qt::PenJoinStyle(join);
 }
 
+// The painter outlines a pen along curves to a quarter of a unit of the drawing, which thins
+// a curved stroke of a drawing shown larger by a good part of a pixel: a ring drawn at three
+// times its size loses a twenty-fifth of its ink. A pen wider than a device pixel is outlined
+// to a sixteenth of a device pixel there, and the outline filled.
+constexpr double painter_threshold = 0.25;
+constexpr double pixel_threshold = 1.0 / 16;
+
+/// Whether curves under a pen are outlined finer than the painter would, at this scale.
+bool outlined_finely(const QPen& pen, double scale)
+{
+    return pen.widthF() * scale > 1 && pixel_threshold / scale < painter_threshold;
+}
+
+void outline_finely(QPainterPathStroker& stroker, double scale)
+{
+    stroker.setCurveThreshold(pixel_threshold / scale);
+}
+
+bool curved(const QPainterPath& path)
+{
+    for ( int i = 0; i < path.elementCount(); i++ )
+        if ( path.elementAt(i).type == QPainterPath::CurveToElement )
+            return true;
+    return false;
+}
+
+/// The part of the drawing the painter's device shows, grown by two device pixels; null
+/// where that cannot be told.
+QRectF shown_on_device(const QPainter* painter)
+{
+    const QPaintDevice* device = painter->device();
+    const QTransform transform = painter->deviceTransform();
+    if ( !device || !transform.isInvertible() )
+        return {};
+    const QRectF pixels(-2, -2, device->width() + 4, device->height() + 4);
+    return transform.inverted().mapRect(pixels);
+}
+
+/// Fills the pen's outline with its brush, directly where the fill takes it.
+void fill_outline(QPainter* painter, QPainterPath outline, const QPen& pen)
+{
+    outline.setFillRule(Qt::WindingFill);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen.brush());
+    if ( !fill_path_directly(painter, outline) )
+        painter->drawPath(outline);
+}
+
 } // namespace
+
+bool Stroke::fill_fed_outlines(QPainter* painter, FrameTime t, const QPen& pen, double scale) const
+{
+    // The pen outlines each subpath on its own, joins and caps within it: the outline of the
+    // whole path is those of its subpaths one after another, and filled under the non-zero
+    // rule they give its pixels, with none of them kept.
+    const ShapeFeed shapes = shape_feed(t);
+    QPainterPathStroker stroker(pen);
+    outline_finely(stroker, scale);
+    // A contour whose pen reaches nowhere near the device adds nothing to its pixels and is
+    // not outlined: a long line of text is outlined for what the page shows. The outline
+    // strays from the pen's reach by less than its width.
+    const QRectF shown = shown_on_device(painter);
+    const double margin = painted_margin(t) + pen.widthF();
+    const auto far_off = [&](const math::bezier::Bezier& bezier) {
+        return !shown.isNull() &&
+               !bezier.bounding_box().adjusted(-margin, -margin, margin, margin).intersects(shown);
+    };
+    const PathFeed outlines = [&](const std::function<bool(const QPainterPath&)>& take) {
+        bool made = true;
+        QPainterPath subpath;
+        shapes.feed(0, shapes.count, [&](const math::bezier::Bezier& bezier) {
+            if ( far_off(bezier) )
+                return true;
+            subpath.clear();
+            bezier.add_to_painter_path(subpath);
+            if ( subpath.isEmpty() )
+                return true;
+            // A path with no curve is outlined as the painter does: left to the whole path.
+            if ( !curved(subpath) )
+                return made = false;
+            return take(stroker.createStroke(subpath));
+        });
+        return made;
+    };
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen.brush());
+    return fill_fed_paths_directly(painter, outlines);
+}
 
 void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modifier) const
 {
@@ -101,27 +193,17 @@ void Stroke::on_paint(QPainter* painter, FrameTime t, PaintMode, Modifier* modif
     pen.setJoinStyle(pen_join(join.get()));
     pen.setMiterLimit(miter_limit.get());
     painter->setOpacity(opacity.get_at(t) * painter->opacity());
-    const QPainterPath path = paint_path(t, modifier);
-    // The painter outlines a pen along curves to a quarter of a unit of the drawing, which
-    // thins a curved stroke of a drawing shown larger by a good part of a pixel: a ring drawn
-    // at three times its size loses a twenty-fifth of its ink. A pen wider than a device
-    // pixel is outlined to a sixteenth of a device pixel there, and the outline filled.
-    constexpr double painter_threshold = 0.25;
-    constexpr double pixel_threshold = 1.0 / 16;
     const double scale = smallest_scale(painter->deviceTransform());
-    bool curved = false;
-    for ( int i = 0; i < path.elementCount() && !curved; i++ )
-        curved = path.elementAt(i).type == QPainterPath::CurveToElement;
-    if ( curved && pen.widthF() * scale > 1 && pixel_threshold / scale < painter_threshold )
+    const bool fine = outlined_finely(pen, scale);
+    // A frame painted once needs no list of its shapes, nor one path of them all.
+    if ( fine && !modifier && !shapes_cached_at(t) && fill_fed_outlines(painter, t, pen, scale) )
+        return;
+    const QPainterPath path = paint_path(t, modifier);
+    if ( fine && curved(path) )
     {
         QPainterPathStroker stroker(pen);
-        stroker.setCurveThreshold(pixel_threshold / scale);
-        QPainterPath outline = stroker.createStroke(path);
-        outline.setFillRule(Qt::WindingFill);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(pen.brush());
-        if ( !fill_path_directly(painter, outline) )
-            painter->drawPath(outline);
+        outline_finely(stroker, scale);
+        fill_outline(painter, stroker.createStroke(path), pen);
         return;
     }
     painter->setBrush(Qt::NoBrush);

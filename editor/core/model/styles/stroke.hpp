@@ -54,6 +54,14 @@ protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode,
                   Modifier* modifier) const override;
     QPainterPath to_painter_path_impl(FrameTime t) const override;
+
+private:
+    /// How far the pen paints past the shapes' bounds: half its width, or as far as a miter
+    /// or a square cap reaches past that.
+    double painted_margin(FrameTime t) const;
+    /// Fills the outlines of the pen along the shapes as they are made, false (with nothing
+    /// painted) where the direct fill does not take them.
+    bool fill_fed_outlines(QPainter* painter, FrameTime t, const QPen& pen, double scale) const;
 };
 
 } // namespace kelvane::model

@@ -386,7 +386,7 @@ QByteArray masked_lottie(int masks, char mode, bool notched)
     return QJsonDocument(animation).toJson(QJsonDocument::Compact);
 }
 
-QByteArray long_text_svg(int characters)
+QByteArray long_text_svg(int characters, const QByteArray& attributes)
 {
     const QByteArray words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
     QByteArray text;
@@ -394,8 +394,8 @@ QByteArray long_text_svg(int characters)
         text += words;
     text.truncate(characters);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\">"
-           "<text x=\"4\" y=\"60\" font-family=\"DejaVu Sans\" font-size=\"20\">" +
-           text + "</text></svg>\n";
+           "<text x=\"4\" y=\"60\" font-family=\"DejaVu Sans\" font-size=\"20\" " +
+           attributes + ">" + text + "</text></svg>\n";
 }
 
 namespace {

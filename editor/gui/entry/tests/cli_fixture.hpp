@@ -121,8 +121,9 @@ QByteArray overlapping_greys_svg(int shapes, int pixels = 200);
 QByteArray masked_lottie(int masks, char mode, bool notched = false);
 
 /// An SVG document, 400 x 100, of one text of `characters` characters, words and spaces, on
-/// one line: from the first, what fits the page shows.
-QByteArray long_text_svg(int characters);
+/// one line: from the first, what fits the page shows. The text's element takes the attributes
+/// given besides its place and font (a stroke, say).
+QByteArray long_text_svg(int characters, const QByteArray& attributes = {});
 
 /// Writes text to path, making its folder; false when it could not.
 bool write_text_file(const QString& path, const QByteArray& text);

@@ -308,23 +308,28 @@ TEST(HostileGeometry, DeepLayersAndLargeFramesStayWithinTheirBudget)
 
 // A line of text reaching far past the page is filled for the part of it on the page alone:
 // each letter's outline is kept once, not once for each character, the fill is handed a glyph
-// at a time, and the contours off the page leave nothing in it.
+// at a time, and the contours off the page leave nothing in it. A stroke is handed the same
+// glyphs and fills the pen's outline of each contour as it comes.
 TEST(HostileGeometry, LongLineOfTextStaysWithinItsBudget)
 {
     if ( const char* why = why_no_budgeted_run() )
         GTEST_SKIP() << why;
     // 20,000 characters took 1.2 GB, and 200,000 some 11 GB; both now run in under 150 MiB of
-    // address space.
+    // address space. Stroked, 20,000 characters took 4.7 GB and now run in under 100 MiB.
     struct Line
     {
         int characters;
         qint64 address_space;
+        QByteArray attributes;
     };
-    for ( const Line line : {Line{20000, 256 * mebibyte}, Line{200000, 384 * mebibyte}} )
+    const QByteArray stroked = "stroke=\"black\" stroke-width=\"2\"";
+    for ( const Line& line : {Line{20000, 256 * mebibyte, {}}, Line{200000, 384 * mebibyte, {}},
+                              Line{20000, 256 * mebibyte, stroked}} )
     {
         SCOPED_TRACE(line.characters);
+        SCOPED_TRACE(line.attributes.constData());
         expect_within_budget({"long_text.svg",
-                              long_text_svg(line.characters),
+                              long_text_svg(line.characters, line.attributes),
                               {"-r", "out.png"},
                               1,
                               line.address_space,
