@@ -97,6 +97,8 @@ public:
     bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
     QMetaObject::Connection font_added_connection;
+    /// While set_face sets the properties one by one, their changes resolve nothing.
+    bool refresh_held = false;
 
     void set_query(const QFont& font, const QRawFont& raw_font, double size_factor)
     {
@@ -112,12 +114,9 @@ public:
 
 Font::Font(Document* document) : Object(document), d(std::make_unique<Private>())
 {
-    QFont initial;
-    d->set_query(initial, QRawFont::fromFont(initial), 1);
-    family.set(d->raw.familyName());
-    style.set(d->raw.styleName());
-    size.set(d->query.pointSize());
-    refresh_styles();
+    const QFont initial;
+    const QRawFont raw = QRawFont::fromFont(initial);
+    set_face(raw.familyName(), raw.styleName(), float(initial.pointSize()));
     on_transfer(document);
 }
 
@@ -160,6 +159,35 @@ double Font::line_spacing_unscaled() const
 
 void Font::refresh_data(bool update_styles)
 {
+    if ( d->refresh_held )
+        return;
+    resolve(style.get());
+    if ( update_styles )
+    {
+        refresh_style_list();
+        keep_style_of_family();
+    }
+    emit font_changed();
+}
+
+void Font::set_face(const QString& family_name, const QString& style_name, float point_size)
+{
+    d->refresh_held = true;
+    family.set(family_name);
+    size.set(point_size);
+    resolve(style_name);
+    refresh_style_list();
+    // A style the family lacks leaves the one it had, or the nearest face of the new family.
+    if ( !style.set(style_name) )
+        keep_style_of_family();
+    d->refresh_held = false;
+    if ( style.get() != style_name )
+        resolve(style.get());
+    emit font_changed();
+}
+
+void Font::resolve(const QString& style_name)
+{
     // A size from a file or a script that no text can have: the text is left out, and said
     // once for the size, not at each change of the other properties.
     const bool unusable = !std::isfinite(size.get()) || size.get() < 0;
@@ -168,7 +196,7 @@ void Font::refresh_data(bool update_styles)
             .log(tr("A text of font size %1 is not drawn").arg(size.get()), app::log::Warning);
     d->refused_size_told = unusable;
     const double resolved = resolvable_size(size.get());
-    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), resolved);
+    QFont query = CustomFontDatabase::instance().font(family.get(), style_name, resolved);
     QRawFont raw = QRawFont::fromFont(query);
 
     // A family that is not found may name its style too ("Family Style").
@@ -185,23 +213,20 @@ void Font::refresh_data(bool update_styles)
     }
 
     d->set_query(query, raw, factor_to_size(size.get(), resolved));
-    if ( update_styles )
-        refresh_styles();
-    emit font_changed();
 }
 
-void Font::refresh_styles()
+void Font::refresh_style_list()
 {
     if ( d->resolved_family_matches() )
-    {
         d->styles = QFontDatabase::styles(family.get());
-        if ( !d->styles.empty() && !d->styles.contains(style.get()) )
-            style.set(face_named_or_nearest(family.get(), style.get()));
-    }
     else
-    {
         d->styles = default_styles();
-    }
+}
+
+void Font::keep_style_of_family()
+{
+    if ( d->resolved_family_matches() && !d->styles.empty() && !d->styles.contains(style.get()) )
+        style.set(face_named_or_nearest(family.get(), style.get()));
 }
 
 void Font::on_family_changed()
