@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -89,7 +91,6 @@ public:
     QStringList styles;
     QFont query;
     QRawFont raw;
-    QRawFont raw_scaled;
     QFontMetricsF metrics{QFont()};
     /// From the geometry of query to that of the size asked for.
     double factor = 1;
@@ -97,6 +98,9 @@ public:
     bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
     QMetaObject::Connection font_added_connection;
+    /// query at the size outlines are taken at; see outline_font().
+    mutable std::optional<QRawFont> raw_scaled;
+    mutable std::mutex raw_scaled_mutex;
     /// While set_face sets the properties one by one, their changes resolve nothing.
     bool refresh_held = false;
 
@@ -106,7 +110,17 @@ public:
         raw = raw_font;
         factor = size_factor;
         metrics = QFontMetricsF(query);
-        raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
+        raw_scaled.reset();
+    }
+
+    /// The font outlines are taken from, made on the first outline asked for: most fonts
+    /// resolved while a document is built are resolved again before any glyph is drawn.
+    const QRawFont& outline_font() const
+    {
+        const std::lock_guard lock(raw_scaled_mutex);
+        if ( !raw_scaled )
+            raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
+        return *raw_scaled;
     }
 
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
@@ -321,13 +335,14 @@ QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
 {
     if ( d->factor == 0 )
         return {};
-    QPainterPath outline = d->raw_scaled.pathForGlyph(glyph);
+    const QRawFont& raw_scaled = d->outline_font();
+    QPainterPath outline = raw_scaled.pathForGlyph(glyph);
     if ( simplify )
         outline = outline.simplified();
 
     double scale = d->factor;
-    if ( d->raw_scaled.pixelSize() != 0 )
-        scale *= d->raw.pixelSize() / d->raw_scaled.pixelSize();
+    if ( raw_scaled.pixelSize() != 0 )
+        scale *= d->raw.pixelSize() / raw_scaled.pixelSize();
     if ( scale == 1 )
         return outline;
 
