@@ -1,5 +1,6 @@
 #include "editor/core/model/shapes/text/font.hpp"
 #include "editor/core/model/shapes/text/font_face.hpp"
+#include "editor/core/model/shapes/text/simplified_outlines.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,8 @@ public:
     QMetaObject::Connection font_added_connection;
     /// query at the size outlines are taken at; see outline_font().
     mutable std::optional<QRawFont> raw_scaled;
+    /// Names raw_scaled among the simplified outlines every font shares.
+    mutable QString outline_key;
     mutable std::mutex raw_scaled_mutex;
     /// While set_face sets the properties one by one, their changes resolve nothing.
     bool refresh_held = false;
@@ -119,7 +122,11 @@ public:
     {
         const std::lock_guard lock(raw_scaled_mutex);
         if ( !raw_scaled )
-            raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
+        {
+            const QFont scaled = scaled_for_outlines(query);
+            raw_scaled = QRawFont::fromFont(scaled);
+            outline_key = simplified_outlines::key_of(scaled, *raw_scaled);
+        }
         return *raw_scaled;
     }
 
@@ -336,9 +343,9 @@ QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
     if ( d->factor == 0 )
         return {};
     const QRawFont& raw_scaled = d->outline_font();
-    QPainterPath outline = raw_scaled.pathForGlyph(glyph);
-    if ( simplify )
-        outline = outline.simplified();
+    QPainterPath outline = simplify
+                               ? simplified_outlines::outline(raw_scaled, d->outline_key, glyph)
+                               : raw_scaled.pathForGlyph(glyph);
 
     double scale = d->factor;
     if ( raw_scaled.pixelSize() != 0 )
@@ -410,6 +417,7 @@ void Font::on_transfer(Document* new_document)
 
 void Font::on_font_added()
 {
+    simplified_outlines::clear();
     refresh_data(true);
     if ( Document* doc = document() )
         emit doc->graphics_invalidated();

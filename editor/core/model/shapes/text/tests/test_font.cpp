@@ -5,6 +5,7 @@
 #include "editor/app/log/logger.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/text/font_face.hpp"
+#include "editor/core/model/shapes/text/simplified_outlines.hpp"
 #include "text_fixture.hpp"
 
 using namespace kelvane::model;
@@ -273,6 +274,40 @@ TEST_F(FontTest, GlyphOutlinesMatchQtAtTheFontSize)
     // The cache answers by index, whatever the flag of a later request.
     const QPainterPath& cached = font.path_for_glyph(glyphs[0], cache, true);
     EXPECT_EQ(&cached, &*cache.find(glyphs[0]));
+}
+
+TEST_F(FontTest, SimplifiedOutlinesAreEachFontsOwnWhicheverComesFirst)
+{
+    // Fonts of one face share their simplified outlines: each must still get its own face's,
+    // at its own size, and the same whether or not another font asked before it.
+    Font serif(&document);
+    serif.set_face("DejaVu Serif", "Book", 32);
+    Font small(&document);
+    small.set_face(dejavu_sans, "Book", 8);
+    const quint32 glyph = font.raw_font().glyphIndexesForString("g")[0];
+    const auto outlines = [&] {
+        std::vector<QPainterPath> paths;
+        for ( const Font* each : {&font, &serif, &small} )
+        {
+            Font::CharDataCache cache;
+            paths.push_back(each->path_for_glyph(glyph, cache, true));
+        }
+        return paths;
+    };
+    const std::vector<QPainterPath> first = outlines();
+    simplified_outlines::clear();
+    std::vector<QPainterPath> fresh;
+    for ( const Font* each : {&small, &serif, &font} )
+    {
+        Font::CharDataCache cache;
+        fresh.insert(fresh.begin(), each->path_for_glyph(glyph, cache, true));
+    }
+    EXPECT_EQ(first, fresh);
+    EXPECT_EQ(first, outlines());
+    EXPECT_NE(first[0], first[1]);
+    const double scale = small.raw_font().pixelSize() / font.raw_font().pixelSize();
+    expect_rect_near(first[2].boundingRect(),
+                     QTransform::fromScale(scale, scale).mapRect(first[0].boundingRect()), 1e-6);
 }
 
 TEST_F(FontTest, StandardSizesHoldTheCurrentSizeOnce)
