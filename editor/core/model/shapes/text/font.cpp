@@ -135,9 +135,9 @@ public:
 
 Font::Font(Document* document) : Object(document), d(std::make_unique<Private>())
 {
-    const QFont initial;
-    const QRawFont raw = QRawFont::fromFont(initial);
-    set_face(raw.familyName(), raw.styleName(), float(initial.pointSize()));
+    // The system's family and face, at the size a text has before it is given one.
+    const QRawFont raw = QRawFont::fromFont(QFont());
+    set_face(raw.familyName(), raw.styleName(), size.get());
     on_transfer(document);
 }
 

@@ -172,12 +172,13 @@ TEST_F(FontTest, SetFaceEndsAsSettingEachPropertyAndResolvesOnce)
     }
 }
 
-TEST_F(FontTest, ANewFontIsTheSystemFontResolved)
+TEST_F(FontTest, ANewFontIsTheSystemFaceAtTheDefaultSize)
 {
     const QFont system;
     const Font fresh(&document);
     EXPECT_EQ(fresh.family.get(), QRawFont::fromFont(system).familyName());
-    EXPECT_EQ(fresh.size.get(), system.pointSize());
+    EXPECT_EQ(fresh.size.get(), 32);
+    EXPECT_EQ(fresh.query().pointSizeF(), 32);
     EXPECT_EQ(fresh.raw_font().familyName(), fresh.family.get());
     EXPECT_EQ(fresh.raw_font().styleName(), fresh.style.get());
     EXPECT_EQ(fresh.styles(), QFontDatabase::styles(fresh.family.get()));
