@@ -179,14 +179,11 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
 
 void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& style) const
 {
-    font->family.set(style.family);
-    font->size.set(detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
-                                    unit_multiplier(QStringLiteral("pt"))));
     model::FaceTraits wanted;
     wanted.weight = WeightConverter::css_to_qt(style.weight);
     wanted.slant = QFont::Style(style.font_style);
     wanted.stretch = style.stretch;
-    QString face = model::nearest_face(font->family.get(), wanted);
+    QString face = model::nearest_face(style.family, wanted);
     if ( face.isEmpty() )
     {
         // A family the system lacks: its faces are named as Qt names weights and slants.
@@ -195,7 +192,9 @@ void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& st
         query.setStyle(wanted.slant);
         face = QFontDatabase::styleString(query);
     }
-    font->style.set(face);
+    font->set_face(style.family, face,
+                   detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
+                                    unit_multiplier(QStringLiteral("pt"))));
 }
 
 QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const TextStyle& parent)

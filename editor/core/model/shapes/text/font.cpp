@@ -1,9 +1,12 @@
 #include "editor/core/model/shapes/text/font.hpp"
 #include "editor/core/model/shapes/text/font_face.hpp"
+#include "editor/core/model/shapes/text/simplified_outlines.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -89,7 +92,6 @@ public:
     QStringList styles;
     QFont query;
     QRawFont raw;
-    QRawFont raw_scaled;
     QFontMetricsF metrics{QFont()};
     /// From the geometry of query to that of the size asked for.
     double factor = 1;
@@ -97,6 +99,13 @@ public:
     bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
     QMetaObject::Connection font_added_connection;
+    /// query at the size outlines are taken at; see outline_font().
+    mutable std::optional<QRawFont> raw_scaled;
+    /// Names raw_scaled among the simplified outlines every font shares.
+    mutable QString outline_key;
+    mutable std::mutex raw_scaled_mutex;
+    /// While set_face sets the properties one by one, their changes resolve nothing.
+    bool refresh_held = false;
 
     void set_query(const QFont& font, const QRawFont& raw_font, double size_factor)
     {
@@ -104,7 +113,21 @@ public:
         raw = raw_font;
         factor = size_factor;
         metrics = QFontMetricsF(query);
-        raw_scaled = QRawFont::fromFont(scaled_for_outlines(query));
+        raw_scaled.reset();
+    }
+
+    /// The font outlines are taken from, made on the first outline asked for: most fonts
+    /// resolved while a document is built are resolved again before any glyph is drawn.
+    const QRawFont& outline_font() const
+    {
+        const std::lock_guard lock(raw_scaled_mutex);
+        if ( !raw_scaled )
+        {
+            const QFont scaled = scaled_for_outlines(query);
+            raw_scaled = QRawFont::fromFont(scaled);
+            outline_key = simplified_outlines::key_of(scaled, *raw_scaled);
+        }
+        return *raw_scaled;
     }
 
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
@@ -112,12 +135,9 @@ public:
 
 Font::Font(Document* document) : Object(document), d(std::make_unique<Private>())
 {
-    QFont initial;
-    d->set_query(initial, QRawFont::fromFont(initial), 1);
-    family.set(d->raw.familyName());
-    style.set(d->raw.styleName());
-    size.set(d->query.pointSize());
-    refresh_styles();
+    // The system's family and face, at the size a text has before it is given one.
+    const QRawFont raw = QRawFont::fromFont(QFont());
+    set_face(raw.familyName(), raw.styleName(), size.get());
     on_transfer(document);
 }
 
@@ -160,6 +180,35 @@ double Font::line_spacing_unscaled() const
 
 void Font::refresh_data(bool update_styles)
 {
+    if ( d->refresh_held )
+        return;
+    resolve(style.get());
+    if ( update_styles )
+    {
+        refresh_style_list();
+        keep_style_of_family();
+    }
+    emit font_changed();
+}
+
+void Font::set_face(const QString& family_name, const QString& style_name, float point_size)
+{
+    d->refresh_held = true;
+    family.set(family_name);
+    size.set(point_size);
+    resolve(style_name);
+    refresh_style_list();
+    // A style the family lacks leaves the one it had, or the nearest face of the new family.
+    if ( !style.set(style_name) )
+        keep_style_of_family();
+    d->refresh_held = false;
+    if ( style.get() != style_name )
+        resolve(style.get());
+    emit font_changed();
+}
+
+void Font::resolve(const QString& style_name)
+{
     // A size from a file or a script that no text can have: the text is left out, and said
     // once for the size, not at each change of the other properties.
     const bool unusable = !std::isfinite(size.get()) || size.get() < 0;
@@ -168,7 +217,7 @@ void Font::refresh_data(bool update_styles)
             .log(tr("A text of font size %1 is not drawn").arg(size.get()), app::log::Warning);
     d->refused_size_told = unusable;
     const double resolved = resolvable_size(size.get());
-    QFont query = CustomFontDatabase::instance().font(family.get(), style.get(), resolved);
+    QFont query = CustomFontDatabase::instance().font(family.get(), style_name, resolved);
     QRawFont raw = QRawFont::fromFont(query);
 
     // A family that is not found may name its style too ("Family Style").
@@ -185,23 +234,20 @@ void Font::refresh_data(bool update_styles)
     }
 
     d->set_query(query, raw, factor_to_size(size.get(), resolved));
-    if ( update_styles )
-        refresh_styles();
-    emit font_changed();
 }
 
-void Font::refresh_styles()
+void Font::refresh_style_list()
 {
     if ( d->resolved_family_matches() )
-    {
         d->styles = QFontDatabase::styles(family.get());
-        if ( !d->styles.empty() && !d->styles.contains(style.get()) )
-            style.set(face_named_or_nearest(family.get(), style.get()));
-    }
     else
-    {
         d->styles = default_styles();
-    }
+}
+
+void Font::keep_style_of_family()
+{
+    if ( d->resolved_family_matches() && !d->styles.empty() && !d->styles.contains(style.get()) )
+        style.set(face_named_or_nearest(family.get(), style.get()));
 }
 
 void Font::on_family_changed()
@@ -296,13 +342,14 @@ QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
 {
     if ( d->factor == 0 )
         return {};
-    QPainterPath outline = d->raw_scaled.pathForGlyph(glyph);
-    if ( simplify )
-        outline = outline.simplified();
+    const QRawFont& raw_scaled = d->outline_font();
+    QPainterPath outline = simplify
+                               ? simplified_outlines::outline(raw_scaled, d->outline_key, glyph)
+                               : raw_scaled.pathForGlyph(glyph);
 
     double scale = d->factor;
-    if ( d->raw_scaled.pixelSize() != 0 )
-        scale *= d->raw.pixelSize() / d->raw_scaled.pixelSize();
+    if ( raw_scaled.pixelSize() != 0 )
+        scale *= d->raw.pixelSize() / raw_scaled.pixelSize();
     if ( scale == 1 )
         return outline;
 
@@ -370,6 +417,7 @@ void Font::on_transfer(Document* new_document)
 
 void Font::on_font_added()
 {
+    simplified_outlines::clear();
     refresh_data(true);
     if ( Document* doc = document() )
         emit doc->graphics_invalidated();

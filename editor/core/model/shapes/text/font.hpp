@@ -84,6 +84,13 @@ public:
     std::vector<LineData> layout(const QString& text) const;
     const QPainterPath& path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const;
 
+    /**
+     * Sets family, size and style at once and resolves the font once, as setting them one
+     * after the other would leave it: a style the family lacks keeps the style before, or
+     * the family's face nearest to it. Not undoable, for fonts being built.
+     */
+    void set_face(const QString& family_name, const QString& style_name, float point_size);
+
     /// Sets family, style and size from a Qt font as one undo step.
     void from_qfont(const QFont& font);
 
@@ -107,7 +114,12 @@ protected:
 private:
     void on_family_changed();
     void on_font_changed();
-    void refresh_styles();
+    /// The font asked of Qt for the family, size and the style named, with its raw fonts.
+    void resolve(const QString& style_name);
+    /// The styles editors offer: the faces of a family the system has, or every weight name.
+    void refresh_style_list();
+    /// Moves a style the resolved family lacks to the family's face nearest to it.
+    void keep_style_of_family();
     QPainterPath glyph_outline(quint32 glyph, bool simplify) const;
     void on_font_added();
 

@@ -5,6 +5,7 @@
 #include "editor/app/log/logger.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/text/font_face.hpp"
+#include "editor/core/model/shapes/text/simplified_outlines.hpp"
 #include "text_fixture.hpp"
 
 using namespace kelvane::model;
@@ -121,6 +122,80 @@ TEST_F(FontTest, ChangesEmitFontChanged)
     EXPECT_EQ(font.raw_font().familyName(), "DejaVu Serif");
 }
 
+TEST_F(FontTest, SetFaceEndsAsSettingEachPropertyAndResolvesOnce)
+{
+    // Each font starts at DejaVu Sans Oblique, so a style the new family lacks shows whether
+    // the style before is kept or moved to the nearest face.
+    struct Case
+    {
+        const char* family;
+        const char* style;
+        float size;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "Bold", 20},
+        {"DejaVu Serif", "Bold Italic", 12},
+        {"DejaVu Serif", "Bold Oblique", 12},
+        {"DejaVu Sans Mono", "No Such Style", 40},
+        {"Kelvane Missing Family", "Bold", 16},
+        {"Kelvane Missing Family", "Italic", 16},
+        {"DejaVu Sans", "Book", 0.5f},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(std::string(test.family) + " " + test.style);
+        Font one_by_one(&document);
+        Font batched(&document);
+        for ( Font* start : {&one_by_one, &batched} )
+        {
+            start->family.set(dejavu_sans);
+            ASSERT_TRUE(start->style.set("Oblique"));
+        }
+        one_by_one.family.set(test.family);
+        one_by_one.size.set(test.size);
+        one_by_one.style.set(test.style);
+
+        QSignalSpy spy(&batched, &Font::font_changed);
+        batched.set_face(test.family, test.style, test.size);
+        EXPECT_EQ(spy.count(), 1);
+
+        EXPECT_EQ(batched.family.get(), one_by_one.family.get());
+        EXPECT_EQ(batched.style.get(), one_by_one.style.get());
+        EXPECT_EQ(batched.size.get(), one_by_one.size.get());
+        EXPECT_EQ(batched.styles(), one_by_one.styles());
+        EXPECT_EQ(batched.query(), one_by_one.query());
+        EXPECT_EQ(batched.raw_font().familyName(), one_by_one.raw_font().familyName());
+        EXPECT_EQ(batched.raw_font().styleName(), one_by_one.raw_font().styleName());
+        EXPECT_EQ(batched.raw_font().pixelSize(), one_by_one.raw_font().pixelSize());
+        EXPECT_EQ(batched.size_factor(), one_by_one.size_factor());
+        EXPECT_EQ(batched.line_spacing(), one_by_one.line_spacing());
+    }
+}
+
+TEST_F(FontTest, ANewFontIsTheSystemFaceAtTheDefaultSize)
+{
+    const QFont system;
+    const Font fresh(&document);
+    EXPECT_EQ(fresh.family.get(), QRawFont::fromFont(system).familyName());
+    EXPECT_EQ(fresh.size.get(), 32);
+    EXPECT_EQ(fresh.query().pointSizeF(), 32);
+    EXPECT_EQ(fresh.raw_font().familyName(), fresh.family.get());
+    EXPECT_EQ(fresh.raw_font().styleName(), fresh.style.get());
+    EXPECT_EQ(fresh.styles(), QFontDatabase::styles(fresh.family.get()));
+}
+
+TEST_F(FontTest, EachPropertyStillResolvesAfterSetFace)
+{
+    font.set_face("DejaVu Serif", "Bold", 20);
+    font.size.set(30);
+    EXPECT_EQ(font.query().pointSizeF(), 30);
+    EXPECT_TRUE(font.style.set("Italic"));
+    EXPECT_EQ(font.raw_font().styleName(), "Italic");
+    font.family.set(dejavu_sans);
+    EXPECT_EQ(font.raw_font().familyName(), dejavu_sans);
+    EXPECT_EQ(font.styles(), QFontDatabase::styles(dejavu_sans));
+}
+
 TEST_F(FontTest, EmptyTextGivesOneEmptyLine)
 {
     auto lines = font.layout("");
@@ -200,6 +275,40 @@ TEST_F(FontTest, GlyphOutlinesMatchQtAtTheFontSize)
     // The cache answers by index, whatever the flag of a later request.
     const QPainterPath& cached = font.path_for_glyph(glyphs[0], cache, true);
     EXPECT_EQ(&cached, &*cache.find(glyphs[0]));
+}
+
+TEST_F(FontTest, SimplifiedOutlinesAreEachFontsOwnWhicheverComesFirst)
+{
+    // Fonts of one face share their simplified outlines: each must still get its own face's,
+    // at its own size, and the same whether or not another font asked before it.
+    Font serif(&document);
+    serif.set_face("DejaVu Serif", "Book", 32);
+    Font small(&document);
+    small.set_face(dejavu_sans, "Book", 8);
+    const quint32 glyph = font.raw_font().glyphIndexesForString("g")[0];
+    const auto outlines = [&] {
+        std::vector<QPainterPath> paths;
+        for ( const Font* each : {&font, &serif, &small} )
+        {
+            Font::CharDataCache cache;
+            paths.push_back(each->path_for_glyph(glyph, cache, true));
+        }
+        return paths;
+    };
+    const std::vector<QPainterPath> first = outlines();
+    simplified_outlines::clear();
+    std::vector<QPainterPath> fresh;
+    for ( const Font* each : {&small, &serif, &font} )
+    {
+        Font::CharDataCache cache;
+        fresh.insert(fresh.begin(), each->path_for_glyph(glyph, cache, true));
+    }
+    EXPECT_EQ(first, fresh);
+    EXPECT_EQ(first, outlines());
+    EXPECT_NE(first[0], first[1]);
+    const double scale = small.raw_font().pixelSize() / font.raw_font().pixelSize();
+    expect_rect_near(first[2].boundingRect(),
+                     QTransform::fromScale(scale, scale).mapRect(first[0].boundingRect()), 1e-6);
 }
 
 TEST_F(FontTest, StandardSizesHoldTheCurrentSizeOnce)

@@ -1,0 +1,73 @@
+#include "editor/core/model/shapes/text/simplified_outlines.hpp"
+
+#include <mutex>
+#include <utility>
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+
+namespace kelvane::model::simplified_outlines {
+
+namespace {
+
+/// Enough for the glyphs of many faces; past it the outlines are made again.
+constexpr qsizetype max_outlines = 8192;
+
+struct Store
+{
+    std::mutex mutex;
+    QHash<std::pair<QString, quint32>, QPainterPath> outlines;
+    /// The application whose font changes empty the store.
+    QPointer<QGuiApplication> watched;
+};
+
+Store& store()
+{
+    static Store instance;
+    return instance;
+}
+
+/// Called with the store locked.
+void watch_font_changes(Store& outlines)
+{
+    if ( !qGuiApp || outlines.watched == qGuiApp )
+        return;
+    outlines.watched = qGuiApp;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, &clear);
+}
+
+} // namespace
+
+QString key_of(const QFont& query, const QRawFont& raw)
+{
+    // The same request gives the same face while the fonts do not change; the names and the
+    // header of the font file keep apart files that share a family name.
+    const QByteArray header = raw.fontTable("head").toHex();
+    return QStringLiteral("%1\n%2\n%3\n%4\n%5")
+        .arg(query.key(), raw.familyName(), raw.styleName(), QString::fromLatin1(header))
+        .arg(raw.pixelSize());
+}
+
+QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph)
+{
+    Store& outlines = store();
+    const std::lock_guard lock(outlines.mutex);
+    watch_font_changes(outlines);
+    const std::pair<QString, quint32> entry{key, glyph};
+    auto found = outlines.outlines.constFind(entry);
+    if ( found != outlines.outlines.constEnd() )
+        return *found;
+    if ( outlines.outlines.size() >= max_outlines )
+        outlines.outlines.clear();
+    return *outlines.outlines.insert(entry, raw.pathForGlyph(glyph).simplified());
+}
+
+void clear()
+{
+    Store& outlines = store();
+    const std::lock_guard lock(outlines.mutex);
+    outlines.outlines.clear();
+}
+
+} // namespace kelvane::model::simplified_outlines

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QString>
+
+namespace kelvane::model {
+
+/**
+ * Simplified glyph outlines shared by every font resolved to the same face at the same size:
+ * texts, and the runs a text is split into, draw the same glyphs, and simplifying is most of
+ * what an outline costs. Emptied whenever the fonts the system and documents bring change.
+ */
+namespace simplified_outlines {
+
+/// What tells the outlines of raw, resolved from query, apart from those of any other face.
+QString key_of(const QFont& query, const QRawFont& raw);
+
+/// The simplified outline of glyph in raw, whose key_of() is key.
+QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph);
+
+void clear();
+
+} // namespace simplified_outlines
+
+} // namespace kelvane::model
