@@ -122,10 +122,11 @@ void LineItem::add_rows(int index, const std::vector<LineItem*>& rows)
     for ( auto it = rows.rbegin(); it != rows.rend(); ++it )
     {
         LineItem* row = *it;
-        row->setParentItem(this);
-        row->row_source_ = row_source_;
+        // Hidden before it joins the scene: hiding it there costs the scene a look at it.
         if ( !expanded )
             row->setVisible(false);
+        row->setParentItem(this);
+        row->row_source_ = row_source_;
         added += row->visible_rows();
     }
     rows_.edit().insert(rows_.edit().begin() + index, rows.begin(), rows.end());

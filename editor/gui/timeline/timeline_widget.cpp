@@ -55,6 +55,12 @@ public:
     /// none until shown: their lines are selected when they are made. Making them at once
     /// would give every property of each of thousands of selected shapes a line.
     std::unordered_set<quint64> selected_unmade;
+    /// Rows the tree told of opening, kept until it tells of their closing. Asking the tree
+    /// whether a row is open makes and drops a persistent index each time, which showing a
+    /// layer of a hundred thousand shapes did for every one of them, though hardly any is
+    /// open: only the rows listed here are asked, and the tree still answers for each, so an
+    /// entry left by a row that went costs a look and never a wrong answer.
+    std::unordered_set<quint64> tree_opened;
     item_models::PropertyModelFull* raw_model = nullptr;
     item_models::CompFilterModel* filter = nullptr;
     QTreeView* tree = nullptr;
@@ -200,6 +206,12 @@ public:
         return line_of(index);
     }
 
+    /// Whether the tree shows index open.
+    bool tree_shows_open(const QModelIndex& index) const
+    {
+        return tree && tree_opened.count(index.internalId()) && tree->isExpanded(index);
+    }
+
     /// Expands or collapses line as the tree shows index; rows first shown take the state of
     /// their own rows from the tree, which kept it while they had no lines.
     void show_expanded(const QModelIndex& index, LineItem* line, bool expanded)
@@ -264,7 +276,7 @@ public:
         for ( int i = 0; i < count; i++ )
         {
             QModelIndex child = filter->index(i, 0, index);
-            bool expanded = tree && tree->isExpanded(child);
+            bool expanded = tree_shows_open(child);
             show_expanded(child, line->row(i), expanded);
             if ( expanded && recursive )
                 adjust_expand(child, line->row(i), true);
@@ -285,7 +297,7 @@ public:
         for ( int i = std::max(first, 0); i < count; i++ )
         {
             QModelIndex child = filter->index(i, 0, parent);
-            show_expanded(child, line->row(i), tree && tree->isExpanded(child));
+            show_expanded(child, line->row(i), tree_shows_open(child));
         }
     }
 
@@ -384,6 +396,13 @@ void TimelineWidget::set_model(item_models::CompFilterModel* filter,
     d->filter = filter;
     d->raw_model = raw;
     d->tree = tree;
+    if ( tree )
+    {
+        connect(tree, &QTreeView::expanded, this,
+                [this](const QModelIndex& index) { d->tree_opened.insert(index.internalId()); });
+        connect(tree, &QTreeView::collapsed, this,
+                [this](const QModelIndex& index) { d->tree_opened.erase(index.internalId()); });
+    }
     connect(filter, &QAbstractItemModel::rowsInserted, this, &TimelineWidget::model_rows_added);
     connect(filter, &QAbstractItemModel::rowsRemoved, this, &TimelineWidget::model_rows_removed);
     connect(filter, &QAbstractItemModel::rowsMoved, this, &TimelineWidget::model_rows_moved);

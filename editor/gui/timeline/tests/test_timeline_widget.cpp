@@ -192,6 +192,38 @@ TEST_F(Timeline, OnlyShownRowsHoldLines)
     EXPECT_EQ(rounded->keyframe_items().size(), 1u);
 }
 
+// The tree's opening and closing of rows that have no lines yet, the last word standing: a
+// row opened and closed again comes closed when first shown, one closed and opened comes open.
+TEST_F(Timeline, RowsTakeTheTreesLastStateWhenFirstShown)
+{
+    auto owned = std::make_unique<model::Layer>(&document);
+    model::Layer* second = owned.get();
+    comp->shapes.insert(std::move(owned));
+    auto add_rect = [&] {
+        auto rect_owned = std::make_unique<model::Rect>(&document);
+        model::Rect* added = rect_owned.get();
+        second->shapes.insert(std::move(rect_owned));
+        return filter.mapFromSource(raw.object_index(added));
+    };
+    const QModelIndex closed_again = add_rect();
+    const QModelIndex opened_again = add_rect();
+    tree.expand(closed_again);
+    tree.collapse(closed_again);
+    tree.expand(opened_again);
+    tree.collapse(opened_again);
+    tree.expand(opened_again);
+    ASSERT_EQ(widget.line(raw.object_index(second).internalId())->row_count(), 0);
+
+    expand_to(second);
+    timeline::LineItem* closed_line = widget.line(closed_again.internalId());
+    timeline::LineItem* opened_line = widget.line(opened_again.internalId());
+    ASSERT_TRUE(closed_line && opened_line);
+    EXPECT_FALSE(closed_line->is_expanded());
+    EXPECT_TRUE(opened_line->is_expanded());
+    EXPECT_EQ(opened_line->visible_rows(), 1 + filter.rowCount(opened_again));
+    EXPECT_EQ(closed_line->visible_rows(), 1);
+}
+
 // Rows selected in the tree inside closed rows get no lines for it: their lines come selected
 // when the rows are first shown, and a row deselected meanwhile comes unselected.
 TEST_F(Timeline, RowsSelectedInsideClosedRowsComeSelectedWhenShown)
