@@ -52,6 +52,17 @@ int set_codec_option(FileOptions* o, const char* key, const char* arg)
 
 } // namespace
 
+bool refuses_view_specifier(const char* rest, void* logctx)
+{
+    if ( !av_strstart(rest, "view:", nullptr) && !av_strstart(rest, "vidx:", nullptr) &&
+         !av_strstart(rest, "vpos:", nullptr) )
+        return false;
+    // Multi-view decoding does not exist in these libraries.
+    av_log(logctx, AV_LOG_ERROR, "View specifiers are not supported by these libraries: %s\n",
+           rest);
+    return true;
+}
+
 const char* complex_graph_description()
 {
     return complex_graph_text.empty() ? nullptr : complex_graph_text.c_str();
@@ -828,12 +839,8 @@ int handle_option_map(void* context, const char* key, const char* arg)
     }
     const char* rest = ss.remainder ? ss.remainder : "";
     ViewSpecifier vs = {VIEW_NONE, 0};
-    if ( av_strstart(rest, "view:", nullptr) || av_strstart(rest, "vidx:", nullptr) ||
-         av_strstart(rest, "vpos:", nullptr) )
+    if ( refuses_view_specifier(rest, nullptr) )
     {
-        // Multi-view decoding does not exist in these libraries.
-        av_log(nullptr, AV_LOG_ERROR, "View specifiers are not supported by these libraries: %s\n",
-               rest);
         free_stream_spec(&ss);
         return AVERROR(EINVAL);
     }

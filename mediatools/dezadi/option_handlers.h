@@ -44,6 +44,10 @@ DZ_HANDLER(opt_vsync);
 
 // Filtering, decoding and encoding stages are not part of this build: a command line that
 // asks for a complex filtergraph fails with one clear message. 0 when none was asked for.
+// Whether the text after a stream specifier starts a view specifier, which is refused (said
+// on logctx): multi-view decoding does not exist in these libraries.
+bool refuses_view_specifier(const char* rest, void* logctx);
+
 // The -filter_complex graphs as one description (graphs joined with ';'), or null.
 const char* complex_graph_description();
 

@@ -157,7 +157,8 @@ int select_auto_data(OutputFile* of, FileOptions* o)
     return 0;
 }
 
-// The input stream a labelled graph input takes: "FILE[:SPECIFIER]".
+// The input stream a labelled graph input takes: "FILE[:SPECIFIER]", the specifier read as
+// every other one of the program is (dispositions and stream groups included).
 InputStream* labelled_input_stream(const AVFilterInOut* in, AVMediaType type, void* logctx)
 {
     char* end;
@@ -170,20 +171,32 @@ InputStream* labelled_input_stream(const AVFilterInOut* in, AVMediaType type, vo
     }
     InputFile* f = input_files[file];
     const char* spec = *end == ':' ? end + 1 : end;
-    for ( int i = 0; i < f->nb_streams; i++ )
+    StreamSpecifier ss = {};
+    if ( parse_stream_spec(&ss, spec, true, logctx) < 0 )
+    {
+        av_log(logctx, AV_LOG_ERROR, "Invalid stream specifier: %s\n", spec);
+        return nullptr;
+    }
+    bool refused = type == AVMEDIA_TYPE_VIDEO && ss.remainder &&
+                   refuses_view_specifier(ss.remainder, logctx);
+    std::vector<char> matches;
+    if ( !refused )
+        match_stream_spec_each(&ss, f->ctx, &matches, logctx);
+    free_stream_spec(&ss);
+    for ( int i = 0; i < f->nb_streams && !refused; i++ )
     {
         InputStream* ist = f->streams[i];
         // A subtitle stream feeds a video input as pictures on a canvas.
         AVMediaType st_type = ist->st->codecpar->codec_type;
         if ( (st_type == type ||
               (st_type == AVMEDIA_TYPE_SUBTITLE && type == AVMEDIA_TYPE_VIDEO)) &&
-             ist->user_discard != AVDISCARD_ALL &&
-             avformat_match_stream_specifier(f->ctx, ist->st, spec) > 0 )
+             ist->user_discard != AVDISCARD_ALL && matches[size_t(i)] )
             return ist;
     }
-    av_log(logctx, AV_LOG_FATAL,
-           "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec,
-           in->name);
+    if ( !refused )
+        av_log(logctx, AV_LOG_FATAL,
+               "Stream specifier '%s' in filtergraph description %s matches no streams.\n", spec,
+               in->name);
     return nullptr;
 }
 

@@ -127,6 +127,11 @@ const GraphInputCase graph_input_cases[] = {
          EXPECT_EQ(pixel(rgb, 16, 16, 0, 8, 8), "255,0,0");
          EXPECT_EQ(pixel(rgb, 16, 16, 19, 8, 8), "0,0,255");
      }},
+    // A label's specifier is read as -map reads one: by disposition, the second (blue) video
+    // stream of the file, the default one.
+    {"labelled_input_by_disposition",
+     {"-i", "pair.mkv", "-filter_complex", "[0:v:disp:default]null", "-frames:v", "1", "out.png"},
+     one_picture(16, 16, "0,0,255", "0,0,255")},
 };
 
 class DezadiGraphInputs : public testing::TestWithParam<GraphInputCase>
@@ -144,6 +149,12 @@ TEST_P(DezadiGraphInputs, EachInputTakesItsOwnStream)
                        folder);
         ASSERT_EQ(made.status, 0) << made.err;
     }
+    // Both pictures in one file, the blue one its default video stream.
+    Result paired = dezadi_run({"-i", "red.mkv", "-i", "blue.mkv", "-map", "0", "-map", "1", "-c",
+                                "copy", "-disposition:v:0", "0", "-disposition:v:1", "default",
+                                "pair.mkv"},
+                               folder);
+    ASSERT_EQ(paired.status, 0) << paired.err;
     Result r = dezadi_run(c.args, folder);
     ASSERT_EQ(r.status, 0) << r.err;
     c.check(c.args.back(), folder);
