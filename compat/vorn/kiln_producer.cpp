@@ -85,6 +85,7 @@ private:
         return false;
     }
     void flush();
+    bool add_transitions();
     bool producer_word(const std::string& word, const std::string& project);
     bool option(const std::vector<std::string>& words, size_t& i);
     bool filter_option(const std::string& name, const std::string& word);
@@ -112,6 +113,33 @@ private:
     // Set when a cut was refused after its words were read (see flush).
     bool broken = false;
 };
+
+// A transition brings its upper track b_track in over a_track, a track below it; a track
+// number that names no track of the composition would leave it out without a word.
+bool Builder::add_transitions()
+{
+    const int tracks = multitrack->track_count();
+    for ( auto* t : transitions )
+    {
+        int64_t a = 0, b = 1;
+        const std::string a_text = t->get("a_track"), b_text = t->get("b_track");
+        if ( (!a_text.empty() && !whole_number_within(a_text, 0, tracks - 1, a)) ||
+             (!b_text.empty() && !whole_number_within(b_text, 0, tracks - 1, b)) || a >= b ||
+             b >= tracks )
+            return fail("-transition " + t->get("vorn_service") + " a_track=" +
+                        (a_text.empty() ? "0" : a_text) + " b_track=" +
+                        (b_text.empty() ? "1" : b_text) + ": the composition has " +
+                        std::to_string(tracks) + (tracks == 1 ? " track" : " tracks") +
+                        ", numbered from 0; a_track must lie below b_track");
+        MixKind kind;
+        kind.video = t->get("vorn_service") != "mix";
+        kind.audio = t->get("vorn_service") == "mix";
+        int length = multitrack->native_length();
+        multitrack->add_transition(int(a), int(b), t->get_int("in", 0),
+                                   t->get_int("out", length - 1), kind);
+    }
+    return true;
+}
 
 void Builder::flush()
 {
@@ -443,15 +471,8 @@ vorn_producer Builder::build(const std::vector<Word>& input)
     flush();
     if ( broken || !length_fits(words, words.size(), words.size()) )
         return nullptr;
-    for ( auto* t : transitions )
-    {
-        MixKind kind;
-        kind.video = t->get("vorn_service") != "mix";
-        kind.audio = t->get("vorn_service") == "mix";
-        int length = multitrack->native_length();
-        multitrack->add_transition(t->get_int("a_track", 0), t->get_int("b_track", 1),
-                                   t->get_int("in", 0), t->get_int("out", length - 1), kind);
-    }
+    if ( !add_transitions() )
+        return nullptr;
     multitrack->set("vorn_service", "kiln");
     multitrack->set_int("length", multitrack->native_length());
     multitrack->set_int("out", multitrack->native_length() - 1);

@@ -393,6 +393,16 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "no filter service \"nosuchfilter\""},
         {"colour:red out=4 -transition wipe -consumer avformat:x.mp4",
          "no transition service \"wipe\""},
+        // A transition between tracks names two of them, the lower one first.
+        {"colour:red out=4 -track colour:blue out=4 -transition luma b_track=5 "
+         "-consumer avformat:x.mp4",
+         "-transition luma a_track=0 b_track=5: the composition has 2 tracks, numbered from 0; "
+         "a_track must lie below b_track"},
+        {"colour:red out=4 -track colour:blue out=4 -transition mix a_track=1 b_track=0 "
+         "-consumer avformat:x.mp4",
+         "-transition mix a_track=1 b_track=0: the composition has 2 tracks"},
+        {"colour:red out=4 -transition luma -consumer avformat:x.mp4",
+         "-transition luma a_track=0 b_track=1: the composition has 1 track,"},
         {"colour:red out=4 -link speed", "no chain"},
         {"colour:nosuchcolour", "unknown colour \"nosuchcolour\""},
         {"colour:red out=4 -mix 2 -consumer avformat:x.mp4", "-mix 2"},
