@@ -5,6 +5,7 @@
 #include "consumers.hpp"
 #include "files_read.hpp"
 #include "graph_filter.hpp"
+#include "media_producer.hpp"
 #include "numbers.hpp"
 #include "project_files.hpp"
 #include "repository.hpp"
@@ -146,6 +147,15 @@ void Builder::flush()
     if ( !pending )
         return;
     Producer* p = as_producer(pending);
+    // A media file plays the streams its video_index and audio_index name.
+    std::string why;
+    if ( auto* media = dynamic_cast<MediaProducer*>(p); media && !media->use_chosen_streams(why) )
+    {
+        broken = !fail(why);
+        vorn_producer_close(pending);
+        pending = nullptr;
+        return;
+    }
     int out = p->get_int("out", -1);
     // A cut that ends before it starts would be left out without a word. (An in point past
     // the end of the producer is held at its last frame, as before.)

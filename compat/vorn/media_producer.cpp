@@ -1,6 +1,7 @@
 #include "media_producer.hpp"
 
 #include "av_handles.hpp"
+#include "numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,8 @@ PictureArea fit_picture(const Format& format, int width, int height, AVRational 
 
 } // namespace
 
+constexpr int kBestStream = -2;
+
 class MediaProducer::Private
 {
 public:
@@ -86,6 +89,11 @@ public:
     int last_position = -2;
 
     bool open(const std::string& path, bool guarded);
+    // Opens the decoders of the streams wanted (a stream index, -1 for none, kBestStream for
+    // the file's best one) and works out the length; false with `error` set when nothing plays.
+    bool set_up_streams(const std::string& path, int video_wanted, int audio_wanted);
+    // Back to the state before set_up_streams, at the start of the file.
+    void forget_streams();
     bool open_decoder(int index, CodecPtr& context);
     void seek_to(double seconds);
     bool read_more();
@@ -135,15 +143,32 @@ bool MediaProducer::Private::open(const std::string& path, bool guarded)
         error = "cannot read \"" + path + "\": " + av_error_text(code);
         return false;
     }
-    video_index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    audio_index = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if ( video_index >= 0 &&
+    return set_up_streams(path, kBestStream, kBestStream);
+}
+
+bool MediaProducer::Private::set_up_streams(const std::string& path, int video_wanted,
+                                            int audio_wanted)
+{
+    AVFormatContext* raw = input.get();
+    video_index = video_wanted != kBestStream
+                      ? video_wanted
+                      : av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    audio_index = audio_wanted != kBestStream
+                      ? audio_wanted
+                      : av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if ( video_wanted == kBestStream && video_index >= 0 &&
          (input->streams[video_index]->disposition & AV_DISPOSITION_ATTACHED_PIC) )
         video_index = -1;
     if ( video_index >= 0 && !open_decoder(video_index, video) )
         video_index = -1;
     if ( audio_index >= 0 && !open_decoder(audio_index, audio) )
         audio_index = -1;
+    for ( int wanted : {video_wanted, audio_wanted} )
+        if ( wanted >= 0 && wanted != video_index && wanted != audio_index )
+        {
+            error = "cannot decode stream " + std::to_string(wanted) + " of \"" + path + "\"";
+            return false;
+        }
     if ( video_index < 0 && audio_index < 0 )
     {
         error = "no decodable picture or sound in \"" + path + "\"";
@@ -195,6 +220,18 @@ bool MediaProducer::Private::open(const std::string& path, bool guarded)
         return false;
     }
     return true;
+}
+
+void MediaProducer::Private::forget_streams()
+{
+    video.reset();
+    audio.reset();
+    swr.reset();
+    video_index = audio_index = -1;
+    still = false;
+    media_fps = 25;
+    last_position = -2;
+    seek_to(0);
 }
 
 void MediaProducer::Private::seek_to(double seconds)
@@ -366,14 +403,72 @@ MediaProducer::MediaProducer(const Format& format, const std::string& path, bool
         set_int("length", d->length);
         set_int("out", d->length - 1);
         set_int("in", 0);
-        if ( d->video_index >= 0 )
-        {
-            auto* par = d->input->streams[d->video_index]->codecpar;
-            set_int("meta.media.width", par->width);
-            set_int("meta.media.height", par->height);
-        }
-        set_double("meta.media.frame_rate", d->media_fps);
+        publish_media();
     }
+}
+
+void MediaProducer::publish_media()
+{
+    if ( d->video_index >= 0 )
+    {
+        auto* par = d->input->streams[d->video_index]->codecpar;
+        set_int("meta.media.width", par->width);
+        set_int("meta.media.height", par->height);
+    }
+    set_double("meta.media.frame_rate", d->media_fps);
+}
+
+namespace {
+
+// The stream that a "video_index" or "audio_index" text names: kBestStream when the text is
+// empty, -1 for none, else the index of a stream of the type; false when it names none.
+bool wanted_stream(const AVFormatContext* input, const std::string& text, AVMediaType type,
+                   int& index)
+{
+    index = kBestStream;
+    int64_t value = 0;
+    if ( text.empty() )
+        return true;
+    if ( !whole_number_within(text, -1, int64_t(input->nb_streams) - 1, value) )
+        return false;
+    index = int(value);
+    return index < 0 || input->streams[index]->codecpar->codec_type == type;
+}
+
+} // namespace
+
+bool MediaProducer::use_chosen_streams(std::string& why)
+{
+    const std::string video_text = get("video_index"), audio_text = get("audio_index");
+    if ( !is_open() || (video_text.empty() && audio_text.empty()) )
+        return true;
+    const std::string path = get("resource");
+    int video_wanted = kBestStream, audio_wanted = kBestStream;
+    for ( const char* kind : {"video", "audio"} )
+    {
+        bool video = kind[0] == 'v';
+        const std::string& text = video ? video_text : audio_text;
+        if ( !wanted_stream(d->input.get(), text, video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO,
+                            video ? video_wanted : audio_wanted) )
+        {
+            why = std::string(kind) + "_index=" + text + " of \"" + path + "\": it must be -1 " +
+                  "(none) or the index of a" + (video ? " video" : "n audio") +
+                  " stream of the file";
+            return false;
+        }
+    }
+    const bool default_out = get_int("out", -1) == d->length - 1;
+    d->forget_streams();
+    if ( !d->set_up_streams(path, video_wanted, audio_wanted) )
+    {
+        why = d->error;
+        return false;
+    }
+    set_int("length", d->length);
+    if ( default_out )
+        set_int("out", d->length - 1);
+    publish_media();
+    return true;
 }
 
 MediaProducer::~MediaProducer() = default;

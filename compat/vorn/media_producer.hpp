@@ -18,8 +18,14 @@ public:
     int native_length() override;
     FramePtr render(int native_position) override;
     bool media_format(Format& out) override;
+    // Plays the streams that the properties "video_index" and "audio_index" name (a stream
+    // index of that kind of the file, or -1 for none) in place of the file's best ones. False
+    // with the reason in `why` when one names no such stream or nothing is left to play.
+    bool use_chosen_streams(std::string& why);
 
 private:
+    void publish_media();
+
     class Private;
     std::unique_ptr<Private> d;
 };

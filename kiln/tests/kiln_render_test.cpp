@@ -2,6 +2,7 @@
 // and by the pictures and sound that come out.
 #include "kiln_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -187,14 +188,16 @@ TEST_F(Render, TracksAndFiltersShapeThePicture)
     EXPECT_GT(brighter[0], plain[0] + 20);
 }
 
-// Loudness of 16-bit PCM after the 44-byte header that the wav muxer writes, over a share of
-// the samples from `from` to `to` (0 to 1).
+// Loudness of the 16-bit PCM of a wav file (from its "data" chunk on), over a share of the
+// samples from `from` to `to` (0 to 1).
 double rms_of_wav(const std::string& data, double from = 0, double to = 1)
 {
     double sum = 0;
     size_t n = 0;
-    size_t samples = (data.size() - 44) / 2;
-    size_t first = 44 + 2 * size_t(samples * from), last = 44 + 2 * size_t(samples * to);
+    size_t start = data.find("data");
+    start = start == std::string::npos ? data.size() : std::min(data.size(), start + 8);
+    size_t samples = (data.size() - start) / 2;
+    size_t first = start + 2 * size_t(samples * from), last = start + 2 * size_t(samples * to);
     for ( size_t at = first; at + 1 < data.size() && at < last; at += 2, ++n )
     {
         int16_t v = int16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
@@ -221,6 +224,47 @@ TEST_F(Render, VolumeFilterAndMixShapeTheSound)
     double early = rms_of_wav(mix, 0.1, 0.3), late = rms_of_wav(mix, 0.7, 0.9);
     EXPECT_GT(early, 2 * late);
     EXPECT_GT(late, 0);
+}
+
+// A file's video_index and audio_index choose which of its picture and sound streams play,
+// -1 none of that kind; a number that is no stream of the kind is refused with the reason.
+TEST_F(Render, StreamIndexesChooseThePictureAndSoundPlayed)
+{
+    // Streams 0 and 1: a white and a black picture; 2 and 3: a quiet and a loud tone.
+    std::string video = " ! video/x-raw,width=64,height=64,framerate=25/1 ! x264enc ! m.";
+    std::string audio = " num-buffers=10 ! audio/x-raw,rate=48000 ! voaacenc ! m.";
+    Result made = shell("gst-launch-1.0 -q matroskamux name=m ! filesink location=two.mkv "
+                        "videotestsrc pattern=white num-buffers=10" +
+                        video + " videotestsrc pattern=black num-buffers=10" + video +
+                        " audiotestsrc volume=0.1" + audio + " audiotestsrc volume=0.8" + audio);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_GT(raw_frames("two.mkv out=0", 64, 64).at(0), 200);
+    EXPECT_LT(raw_frames("two.mkv out=0 video_index=1", 64, 64).at(0), 40);
+    auto loudness = [&](const std::string& words) {
+        Result r = kiln("two.mkv out=4 " + words + " -consumer avformat:tone.wav vn=1 -silent");
+        EXPECT_EQ(r.status, 0) << words << "\n" << r.err;
+        return rms_of_wav(kiln_test::read_file(path("tone.wav")));
+    };
+    double quiet = loudness(""), loud = loudness("audio_index=3");
+    EXPECT_GT(loud, 4 * quiet);
+    EXPECT_NEAR(loudness("audio_index=2 video_index=1"), quiet, quiet * 0.1);
+    EXPECT_EQ(loudness("audio_index=-1"), 0);
+    struct Refusal
+    {
+        std::string words, message;
+    } refusals[] = {
+        {"audio_index=1", "audio_index=1 of \"two.mkv\": it must be -1 (none) or the index of "
+                          "an audio stream of the file"},
+        {"video_index=4", "video_index=4 of \"two.mkv\": it must be -1 (none) or the index of a "
+                          "video stream of the file"},
+        {"video_index=-1 audio_index=-1", "no decodable picture or sound in \"two.mkv\""},
+    };
+    for ( auto& c : refusals )
+    {
+        Result r = kiln("two.mkv " + c.words + " -consumer avformat:x.wav -silent");
+        EXPECT_EQ(r.status, 1) << c.words;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.words << "\n" << r.err;
+    }
 }
 
 TEST_F(Render, ProjectFilePlaysBackTheSameComposition)
