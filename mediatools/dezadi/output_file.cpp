@@ -78,6 +78,14 @@ int parse_meta_spec(void* logctx, const char* arg, char* type, int* index, const
     }
 }
 
+// The input stream whose metadata and disposition an output stream takes over: the one it
+// copies or decodes alone; none for a stream fed by the -filter_complex graphs, whose output
+// is made of what they take.
+const InputStream* source_stream(const OutputStream* ost)
+{
+    return ost->stage && ost->stage->graph_output >= 0 ? nullptr : ost->ist;
+}
+
 struct ManualMaps
 {
     bool global = false, streams = false, chapters = false;
@@ -278,9 +286,10 @@ int metadata_and_chapters(OutputFile* of, FileOptions* o)
         for ( int i = 0; i < of->nb_streams; i++ )
         {
             OutputStream* ost = of->streams[i];
-            if ( !ost->ist )
+            const InputStream* source = source_stream(ost);
+            if ( !source )
                 continue;
-            av_dict_copy(&ost->st->metadata, ost->ist->st->metadata, AV_DICT_DONT_OVERWRITE);
+            av_dict_copy(&ost->st->metadata, source->st->metadata, AV_DICT_DONT_OVERWRITE);
             // The source's encoder did not make an encoded stream.
             if ( ost->stage )
                 av_dict_set(&ost->st->metadata, "encoder", nullptr, 0);
@@ -416,9 +425,9 @@ int set_dispositions(OutputFile* of, FileOptions* o)
             nb_streams[ost->type]++;
         stream_option_get_string(ost, &o->disposition, ctx, ost->st, &texts[i]);
         have_manual |= texts[i] != nullptr;
-        if ( ost->ist )
+        if ( const InputStream* source = source_stream(ost) )
         {
-            ost->st->disposition = ost->ist->st->disposition;
+            ost->st->disposition = source->st->disposition;
             if ( (ost->st->disposition & AV_DISPOSITION_DEFAULT) && ost->type >= 0 )
                 have_default[ost->type] = true;
         }

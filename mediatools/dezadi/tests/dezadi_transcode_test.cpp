@@ -270,6 +270,15 @@ const TranscodeCase transcode_cases[] = {
      50,
      nullptr,
      nullptr},
+    // A stream made by a complex filtergraph is no copy of the graph's input: it takes neither
+    // its default flag nor its language, so the one default is the stream asked for.
+    {"graph_output_keeps_no_disposition_or_tags_of_its_input",
+     {"-i", "multi.mkv", "-filter_complex", "[0:v]hflip[flipped]", "-map", "[flipped]", "-map",
+      "0:v", "-c:v:0", "mpeg4", "-c:v:1", "copy", "-disposition:v:1", "default", "out.mkv"},
+     "mpeg4,h264",
+     -1,
+     "Video;%Default%:%Language%:%FrameCount%,",
+     "No::25,Yes:en:25,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DezadiTranscode, testing::ValuesIn(transcode_cases),
