@@ -127,9 +127,9 @@ bool Builder::add_transitions()
         if ( (!a_text.empty() && !whole_number_within(a_text, 0, tracks - 1, a)) ||
              (!b_text.empty() && !whole_number_within(b_text, 0, tracks - 1, b)) || a >= b ||
              b >= tracks )
-            return fail("-transition " + t->get("vorn_service") + " a_track=" +
-                        (a_text.empty() ? "0" : a_text) + " b_track=" +
-                        (b_text.empty() ? "1" : b_text) + ": the composition has " +
+            return fail("-transition " + t->get("vorn_service") +
+                        " a_track=" + (a_text.empty() ? "0" : a_text) +
+                        " b_track=" + (b_text.empty() ? "1" : b_text) + ": the composition has " +
                         std::to_string(tracks) + (tracks == 1 ? " track" : " tracks") +
                         ", numbered from 0; a_track must lie below b_track");
         MixKind kind;

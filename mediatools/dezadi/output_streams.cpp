@@ -177,8 +177,8 @@ InputStream* labelled_input_stream(const AVFilterInOut* in, AVMediaType type, vo
         av_log(logctx, AV_LOG_ERROR, "Invalid stream specifier: %s\n", spec);
         return nullptr;
     }
-    bool refused = type == AVMEDIA_TYPE_VIDEO && ss.remainder &&
-                   refuses_view_specifier(ss.remainder, logctx);
+    bool refused =
+        type == AVMEDIA_TYPE_VIDEO && ss.remainder && refuses_view_specifier(ss.remainder, logctx);
     std::vector<char> matches;
     if ( !refused )
         match_stream_spec_each(&ss, f->ctx, &matches, logctx);

@@ -150,10 +150,10 @@ TEST_P(DezadiGraphInputs, EachInputTakesItsOwnStream)
         ASSERT_EQ(made.status, 0) << made.err;
     }
     // Both pictures in one file, the blue one its default video stream.
-    Result paired = dezadi_run({"-i", "red.mkv", "-i", "blue.mkv", "-map", "0", "-map", "1", "-c",
-                                "copy", "-disposition:v:0", "0", "-disposition:v:1", "default",
-                                "pair.mkv"},
-                               folder);
+    Result paired =
+        dezadi_run({"-i", "red.mkv", "-i", "blue.mkv", "-map", "0", "-map", "1", "-c", "copy",
+                    "-disposition:v:0", "0", "-disposition:v:1", "default", "pair.mkv"},
+                   folder);
     ASSERT_EQ(paired.status, 0) << paired.err;
     Result r = dezadi_run(c.args, folder);
     ASSERT_EQ(r.status, 0) << r.err;
