@@ -177,7 +177,7 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
     return style;
 }
 
-void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& style) const
+model::Font::Face SvgParser::Private::text_face(const TextStyle& style) const
 {
     model::FaceTraits wanted;
     wanted.weight = WeightConverter::css_to_qt(style.weight);
@@ -192,9 +192,9 @@ void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& st
         query.setStyle(wanted.slant);
         face = QFontDatabase::styleString(query);
     }
-    font->set_face(style.family, face,
-                   detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
-                                    unit_multiplier(QStringLiteral("pt"))));
+    return {style.family, face,
+            detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
+                             unit_multiplier(QStringLiteral("pt")))};
 }
 
 QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const TextStyle& parent)
@@ -238,10 +238,13 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
                 continue;
             if ( !run )
             {
-                auto shape = std::make_unique<model::TextShape>(document);
+                std::unique_ptr<model::TextShape> shape;
+                {
+                    const model::Font::FirstFace face(text_face(style));
+                    shape = std::make_unique<model::TextShape>(document);
+                }
                 run_start = offset;
                 shape->position.set(style.pos + offset);
-                apply_text_style(shape->font.get(), style);
                 for ( const auto& keyframe :
                       animations.joined({QStringLiteral("x"), QStringLiteral("y")}) )
                 {
