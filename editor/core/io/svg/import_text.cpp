@@ -106,6 +106,9 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
                          : anchor == QLatin1String("end")  ? 1
                                                            : 0;
     const QPointF shift((end.x() - len_attr(inner, QStringLiteral("x"))) * share, 0);
+    // The box is laid out only for paints placed on it: a run drawn lays itself out when
+    // painted, and one never drawn (hidden, say) need not be.
+    const bool boxed = !paints.empty();
     QRectF box;
     for_each_run(group->shapes, [&](model::TextShape* run) {
         if ( share > 0 )
@@ -118,7 +121,8 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
                 keyframe->set_value(keyframe->value().toPointF() - shift);
             }
         }
-        box |= run->local_bounding_rect(0);
+        if ( boxed )
+            box |= run->local_bounding_rect(0);
     });
     // A paint laid on the box of what it paints takes the box of the whole text.
     for ( const auto& [styler, brush] : paints )
