@@ -106,6 +106,9 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
                          : anchor == QLatin1String("end")  ? 1
                                                            : 0;
     const QPointF shift((end.x() - len_attr(inner, QStringLiteral("x"))) * share, 0);
+    // The box is laid out only for paints placed on it: a run drawn lays itself out when
+    // painted, and one never drawn (hidden, say) need not be.
+    const bool boxed = !paints.empty();
     QRectF box;
     for_each_run(group->shapes, [&](model::TextShape* run) {
         if ( share > 0 )
@@ -118,7 +121,8 @@ void SvgParser::Private::parseshape_text(const ParseFuncArgs& args)
                 keyframe->set_value(keyframe->value().toPointF() - shift);
             }
         }
-        box |= run->local_bounding_rect(0);
+        if ( boxed )
+            box |= run->local_bounding_rect(0);
     });
     // A paint laid on the box of what it paints takes the box of the whole text.
     for ( const auto& [styler, brush] : paints )
@@ -177,7 +181,7 @@ SvgParser::Private::TextStyle SvgParser::Private::parse_text_style(const ParseFu
     return style;
 }
 
-void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& style) const
+model::Font::Face SvgParser::Private::text_face(const TextStyle& style) const
 {
     model::FaceTraits wanted;
     wanted.weight = WeightConverter::css_to_qt(style.weight);
@@ -192,9 +196,9 @@ void SvgParser::Private::apply_text_style(model::Font* font, const TextStyle& st
         query.setStyle(wanted.slant);
         face = QFontDatabase::styleString(query);
     }
-    font->set_face(style.family, face,
-                   detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
-                                    unit_multiplier(QStringLiteral("pt"))));
+    return {style.family, face,
+            detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
+                             unit_multiplier(QStringLiteral("pt")))};
 }
 
 QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const TextStyle& parent)
@@ -238,10 +242,13 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
                 continue;
             if ( !run )
             {
-                auto shape = std::make_unique<model::TextShape>(document);
+                std::unique_ptr<model::TextShape> shape;
+                {
+                    const model::Font::FirstFace face(text_face(style));
+                    shape = std::make_unique<model::TextShape>(document);
+                }
                 run_start = offset;
                 shape->position.set(style.pos + offset);
-                apply_text_style(shape->font.get(), style);
                 for ( const auto& keyframe :
                       animations.joined({QStringLiteral("x"), QStringLiteral("y")}) )
                 {

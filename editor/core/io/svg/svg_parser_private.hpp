@@ -15,6 +15,7 @@
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
+#include "editor/core/model/shapes/text/font.hpp"
 #include "editor/core/utils/image_budget.hpp"
 
 namespace kelvane::model {
@@ -242,7 +243,8 @@ public:
     /// Imports one element of a text; returns where the next character would go.
     QPointF parse_text_element(const ParseFuncArgs& args, const TextStyle& parent);
     TextStyle parse_text_style(const ParseFuncArgs& args, const TextStyle& parent) const;
-    void apply_text_style(model::Font* font, const TextStyle& style) const;
+    /// The font face a run of text in style asks for.
+    model::Font::Face text_face(const TextStyle& style) const;
     /// Whether the text read so far ends in a blank (or nothing is read yet): white space
     /// collapses across the elements of a text, so a run after it drops its leading blank.
     bool text_after_blank_ = true;

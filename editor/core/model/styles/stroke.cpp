@@ -128,6 +128,27 @@ QRectF shown_on_device(const QPainter* painter)
     return transform.inverted().mapRect(pixels);
 }
 
+/// The box of a contour's points and their handles.
+QRectF handles_box(const math::bezier::Bezier& bezier)
+{
+    const QList<math::bezier::Point>& points = bezier.points();
+    if ( points.empty() )
+        return {};
+    double left = points.front().pos.x();
+    double right = left;
+    double top = points.front().pos.y();
+    double bottom = top;
+    for ( const math::bezier::Point& point : points )
+        for ( const QPointF& p : {point.pos, point.tan_in, point.tan_out} )
+        {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 /// Fills the pen's outline with its brush, directly where the fill takes it.
 void fill_outline(QPainter* painter, QPainterPath outline, const QPen& pen)
 {
@@ -154,8 +175,16 @@ bool Stroke::fill_fed_outlines(QPainter* painter, FrameTime t, const QPen& pen, 
     const QRectF shown = shown_on_device(painter);
     const double margin = painted_margin(t) + pen.widthF();
     const auto far_off = [&](const math::bezier::Bezier& bezier) {
-        return !shown.isNull() &&
-               !bezier.bounding_box().adjusted(-margin, -margin, margin, margin).intersects(shown);
+        if ( shown.isNull() )
+            return false;
+        // The curve lies within its points and handles: where their box settles the answer,
+        // the curve's own bounds (a cubic solved for each segment) are not needed.
+        const QRectF hull = handles_box(bezier).adjusted(-margin, -margin, margin, margin);
+        if ( !hull.intersects(shown) )
+            return true;
+        if ( shown.contains(hull) )
+            return false;
+        return !bezier.bounding_box().adjusted(-margin, -margin, margin, margin).intersects(shown);
     };
     const PathFeed outlines = [&](const std::function<bool(const QPainterPath&)>& take) {
         bool made = true;

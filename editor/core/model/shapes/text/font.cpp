@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -65,6 +66,20 @@ QFont scaled_for_outlines(const QFont& query)
     QFont scaled = query;
     scaled.setPointSizeF(std::min(query.pointSizeF() * 1000, max_outline_point_size));
     return scaled;
+}
+
+/// Whether a family the font database holds has a name that starts with prefix.
+bool some_family_starts_with(const QString& prefix)
+{
+    const QStringList families = QFontDatabase::families();
+    return std::any_of(families.begin(), families.end(),
+                       [&](const QString& family) { return family.startsWith(prefix); });
+}
+
+/// The style of the face the system gives a font that asks for nothing.
+QString system_face_style()
+{
+    return QRawFont::fromFont(QFont()).styleName();
 }
 
 /// Every weight name with the plain, italic and oblique suffixes; built once.
@@ -133,11 +148,36 @@ public:
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
 };
 
+namespace {
+
+/// The face the next font built on this thread starts with, when a FirstFace gives one.
+thread_local const Font::Face* pending_first_face = nullptr;
+
+} // namespace
+
+Font::FirstFace::FirstFace(const Face& face) : face_(face)
+{
+    pending_first_face = &face_;
+}
+
+Font::FirstFace::~FirstFace()
+{
+    if ( pending_first_face == &face_ )
+        pending_first_face = nullptr;
+}
+
 Font::Font(Document* document) : Object(document), d(std::make_unique<Private>())
 {
-    // The system's family and face, at the size a text has before it is given one.
-    const QRawFont raw = QRawFont::fromFont(QFont());
-    set_face(raw.familyName(), raw.styleName(), size.get());
+    if ( const Face* face = std::exchange(pending_first_face, nullptr) )
+    {
+        apply_face(face->family, face->style, face->size, true);
+    }
+    else
+    {
+        // The system's family and face, at the size a text has before it is given one.
+        const QRawFont raw = QRawFont::fromFont(QFont());
+        set_face(raw.familyName(), raw.styleName(), size.get());
+    }
     on_transfer(document);
 }
 
@@ -193,18 +233,38 @@ void Font::refresh_data(bool update_styles)
 
 void Font::set_face(const QString& family_name, const QString& style_name, float point_size)
 {
+    apply_face(family_name, style_name, point_size, false);
+}
+
+void Font::apply_face(const QString& family_name, const QString& style_name, float point_size,
+                      bool first_face)
+{
     d->refresh_held = true;
     family.set(family_name);
     size.set(point_size);
     resolve(style_name);
     refresh_style_list();
     // A style the family lacks leaves the one it had, or the nearest face of the new family.
+    // A font given its first face has had none: it leaves the system's, as a font made with
+    // the system's face and then given this one does.
     if ( !style.set(style_name) )
+    {
+        if ( first_face )
+            hold_style(system_face_style());
         keep_style_of_family();
+    }
     d->refresh_held = false;
     if ( style.get() != style_name )
         resolve(style.get());
     emit font_changed();
+}
+
+void Font::hold_style(const QString& style_name)
+{
+    // Kept as it is, whether or not the family has it, as a style set for another family is.
+    d->styles.push_back(style_name);
+    style.set(style_name);
+    d->styles.pop_back();
 }
 
 void Font::resolve(const QString& style_name)
@@ -220,8 +280,10 @@ void Font::resolve(const QString& style_name)
     QFont query = CustomFontDatabase::instance().font(family.get(), style_name, resolved);
     QRawFont raw = QRawFont::fromFont(query);
 
-    // A family that is not found may name its style too ("Family Style").
-    if ( !raw.familyName().startsWith(query.family()) )
+    // A family that is not found may name its style too ("Family Style"). Such a face is
+    // taken only from a family whose name starts with the one asked for: none there, no
+    // other font need be looked up.
+    if ( !raw.familyName().startsWith(query.family()) && some_family_starts_with(query.family()) )
     {
         QFont combined = query;
         combined.setFamily(query.family() + ' ' + query.styleName());

@@ -62,6 +62,33 @@ public:
     /// Outlines by glyph index, owned by the caller; use one cache per simplify value.
     using CharDataCache = QHash<quint32, QPainterPath>;
 
+    /// A face asked for: family, style name and point size.
+    struct Face
+    {
+        QString family;
+        QString style;
+        float size = 0;
+    };
+
+    /**
+     * While one is alive on a thread, the next font built there starts with face rather than
+     * the system's face, as if given it by set_face: a reader that makes a text for a face
+     * it has worked out resolves that face alone.
+     */
+    class FirstFace
+    {
+    public:
+        explicit FirstFace(const Face& face);
+        ~FirstFace();
+        FirstFace(const FirstFace&) = delete;
+        FirstFace& operator=(const FirstFace&) = delete;
+
+    private:
+        Face face_;
+    };
+
+    /// The system's family and face, at the size a text has before it is given one, or the
+    /// face of a FirstFace.
     explicit Font(Document* document);
     ~Font() override;
 
@@ -114,6 +141,11 @@ protected:
 private:
     void on_family_changed();
     void on_font_changed();
+    /// set_face, for a font that has had a face before or (first_face) for one that has not.
+    void apply_face(const QString& family_name, const QString& style_name, float point_size,
+                    bool first_face);
+    /// Sets the style to style_name, whether or not the family has such a face.
+    void hold_style(const QString& style_name);
     /// The font asked of Qt for the family, size and the style named, with its raw fonts.
     void resolve(const QString& style_name);
     /// The styles editors offer: the faces of a family the system has, or every weight name.

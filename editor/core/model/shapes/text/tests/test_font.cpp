@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QFile>
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -170,6 +172,55 @@ TEST_F(FontTest, SetFaceEndsAsSettingEachPropertyAndResolvesOnce)
         EXPECT_EQ(batched.size_factor(), one_by_one.size_factor());
         EXPECT_EQ(batched.line_spacing(), one_by_one.line_spacing());
     }
+}
+
+// A font built under a FirstFace ends as a new font given the face by set_face does, a style
+// the family lacks and a family that is not found included (one that may name its style
+// too, a family that some family's name starts with); the font after it is the system's.
+TEST_F(FontTest, AFirstFaceEndsAsANewFontGivenTheFace)
+{
+    struct Case
+    {
+        const char* family;
+        const char* style;
+        float size;
+        const char* resolved_family;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "Bold", 20, "DejaVu Sans"},
+        {"DejaVu Serif", "Bold Oblique", 12, "DejaVu Serif"},
+        {"DejaVu Sans Mono", "No Such Style", 40, "DejaVu Sans Mono"},
+        {"Kelvane Missing Family", "Bold", 16, nullptr},
+        {"Kelvane Missing Family", "Italic", 16, nullptr},
+        {"DejaVu Math", "TeX Gyre", 20, nullptr},
+        {"DejaVu Sans", "Book", 0.5f, "DejaVu Sans"},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(std::string(test.family) + " " + test.style);
+        Font given(&document);
+        given.set_face(test.family, test.style, test.size);
+        std::optional<Font> first;
+        {
+            const Font::FirstFace face({test.family, test.style, test.size});
+            first.emplace(&document);
+        }
+        EXPECT_EQ(first->family.get(), given.family.get());
+        EXPECT_EQ(first->style.get(), given.style.get());
+        EXPECT_EQ(first->size.get(), given.size.get());
+        EXPECT_EQ(first->styles(), given.styles());
+        EXPECT_EQ(first->query(), given.query());
+        EXPECT_EQ(first->raw_font().familyName(), given.raw_font().familyName());
+        EXPECT_EQ(first->raw_font().styleName(), given.raw_font().styleName());
+        EXPECT_EQ(first->raw_font().pixelSize(), given.raw_font().pixelSize());
+        if ( test.resolved_family )
+            EXPECT_EQ(first->raw_font().familyName(), test.resolved_family);
+    }
+    const Font::FirstFace unused({"DejaVu Serif", "Bold", 20});
+    const Font taken(&document);
+    const Font after(&document);
+    EXPECT_EQ(taken.family.get(), "DejaVu Serif");
+    EXPECT_EQ(after.family.get(), QRawFont::fromFont(QFont()).familyName());
 }
 
 TEST_F(FontTest, ANewFontIsTheSystemFaceAtTheDefaultSize)
