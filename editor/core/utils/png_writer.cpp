@@ -224,8 +224,8 @@ class ImageData
 {
 public:
     explicit ImageData(ChunkWriter& chunks)
-        : chunks_(chunks), state_(DeflateState::take()), out_(state_->out),
-          stream_(state_->stream), segment_(state_->segment), strategy_(state_->strategy)
+        : chunks_(chunks), state_(DeflateState::take()), out_(state_->out), stream_(state_->stream),
+          segment_(state_->segment), strategy_(state_->strategy)
     {
         ok_ = state_->ok;
         // Deflate with a 32 KiB window, at the fastest level.
