@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <QColorSpace>
@@ -146,6 +147,62 @@ std::size_t changes_in(const unsigned char* bytes, std::size_t size)
 }
 
 /**
+ * Deflate's state and the buffers of an image's data, kept by each thread from one image to
+ * the next. Made afresh for each frame, its quarter of a megabyte went back to the system
+ * with the frame (a writer thread's heap gives back its top at once) and was faulted in and
+ * cleared again for the next: on frames of small canvases, more than the deflating itself.
+ * A stream taken again starts with a reset, as each segment after the first does.
+ */
+struct DeflateState
+{
+    z_stream stream{};
+    std::vector<unsigned char> out = std::vector<unsigned char>(std::size_t(1) << 16);
+    std::vector<unsigned char> segment;
+    int strategy = Z_DEFAULT_STRATEGY;
+    /// Whether the stream has deflated since it was made, so that the next image resets it.
+    bool used = false;
+    bool ok = false;
+
+    DeflateState()
+    {
+        // Deflate's own hash table: a quarter of it, cleared for each segment at a quarter of
+        // the cost, made frames of photographs 15% slower to write through the matches it
+        // missed, for 1% off frames of flat colour.
+        ok = deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        segment.reserve(segment_bytes);
+    }
+    ~DeflateState() { deflateEnd(&stream); }
+    DeflateState(const DeflateState&) = delete;
+    DeflateState& operator=(const DeflateState&) = delete;
+
+    /// The most bytes a segment takes: deflate slides its window once a position is this far
+    /// into its buffer of two windows (less the lookahead it keeps). A longer row is a
+    /// segment of its own.
+    static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
+
+    /// The thread's kept state, or a new one when it has none (or it is in use).
+    static std::unique_ptr<DeflateState> take()
+    {
+        std::unique_ptr<DeflateState> state = std::move(kept());
+        return state ? std::move(state) : std::make_unique<DeflateState>();
+    }
+    /// Keeps state for the thread's next image; a stream that failed is dropped.
+    static void give_back(std::unique_ptr<DeflateState> state)
+    {
+        state->segment.clear();
+        if ( state->ok )
+            kept() = std::move(state);
+    }
+
+private:
+    static std::unique_ptr<DeflateState>& kept()
+    {
+        thread_local std::unique_ptr<DeflateState> state;
+        return state;
+    }
+};
+
+/**
  * Deflates filtered rows into IDAT chunks of a bounded size: one zlib stream, whose header
  * and Adler-32 sum are written here around zlib's raw deflate.
  *
@@ -166,20 +223,22 @@ std::size_t changes_in(const unsigned char* bytes, std::size_t size)
 class ImageData
 {
 public:
-    explicit ImageData(ChunkWriter& chunks) : chunks_(chunks), out_(std::size_t(1) << 16)
+    explicit ImageData(ChunkWriter& chunks)
+        : chunks_(chunks), state_(DeflateState::take()), out_(state_->out), stream_(state_->stream),
+          segment_(state_->segment), strategy_(state_->strategy)
     {
-        // Deflate's own hash table: a quarter of it, cleared for each segment at a quarter of
-        // the cost, made frames of photographs 15% slower to write through the matches it
-        // missed, for 1% off frames of flat colour.
-        ok_ = deflateInit2(&stream_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        ok_ = state_->ok;
         // Deflate with a 32 KiB window, at the fastest level.
         out_[0] = 0x78;
         out_[1] = 0x01;
         stream_.next_out = out_.data() + 2;
         stream_.avail_out = uInt(out_.size() - 2);
-        segment_.reserve(segment_bytes);
     }
-    ~ImageData() { deflateEnd(&stream_); }
+    ~ImageData()
+    {
+        state_->ok = ok_;
+        DeflateState::give_back(std::move(state_));
+    }
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
@@ -218,10 +277,7 @@ public:
     }
 
 private:
-    /// The most bytes a segment takes: deflate slides its window once a position is this far
-    /// into its buffer of two windows (less the lookahead it keeps). A longer row is a
-    /// segment of its own.
-    static constexpr std::size_t segment_bytes = 2 * 32768 - 262 - 10;
+    static constexpr std::size_t segment_bytes = DeflateState::segment_bytes;
 
     /// How deflate takes a segment: the fastest level's quick matching (which never defers a
     /// match), with a strategy and, where tuned, a longer search.
@@ -264,7 +320,7 @@ private:
             return false;
         const Method method = method_for(changes_, segment_.size());
         // A fresh start takes the fastest level's own search again.
-        if ( started_ && deflateReset(&stream_) != Z_OK )
+        if ( (started_ || state_->used) && deflateReset(&stream_) != Z_OK )
             return ok_ = false;
         if ( method.strategy != strategy_ && deflateParams(&stream_, 1, method.strategy) != Z_OK )
             return ok_ = false;
@@ -273,6 +329,7 @@ private:
             return ok_ = false;
         strategy_ = method.strategy;
         started_ = true;
+        state_->used = true;
         const bool done = step(segment_.data(), segment_.size(), flush);
         segment_.clear();
         changes_ = 0;
@@ -309,11 +366,12 @@ private:
     }
 
     ChunkWriter& chunks_;
-    std::vector<unsigned char> out_;
-    z_stream stream_{};
-    std::vector<unsigned char> segment_;
+    std::unique_ptr<DeflateState> state_;
+    std::vector<unsigned char>& out_;
+    z_stream& stream_;
+    std::vector<unsigned char>& segment_;
+    int& strategy_;
     std::size_t changes_ = 0;
-    int strategy_ = Z_DEFAULT_STRATEGY;
     quint32 adler_ = 1;
     bool started_ = false;
     bool ok_ = false;

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -334,6 +335,30 @@ TEST(PngWriter, DeflatesEachSegmentAsItsBytesSuit)
         EXPECT_EQ(decoded(ours).convertToFormat(QImage::Format_ARGB32),
                   test.image.convertToFormat(QImage::Format_ARGB32));
     }
+}
+
+// A thread keeps its deflate stream from one image to the next: an image written after any
+// other gives the bytes it gives as the first image of a thread.
+TEST(PngWriter, AnImageAfterAnotherGivesItsOwnBytes)
+{
+    const std::vector<QImage> images = {blocks_image(120, 90), dots_image(120, 90),
+                                        random_image(120, 90, QImage::Format_ARGB32, 9),
+                                        tall_frame_image(300, 400)};
+    auto on_new_thread = [](auto&& work) { std::thread(work).join(); };
+    std::vector<QByteArray> first(images.size());
+    for ( std::size_t i = 0; i < images.size(); i++ )
+        on_new_thread([&] { first[i] = written(images[i]); });
+    for ( std::size_t before = 0; before < images.size(); before++ )
+        for ( std::size_t after = 0; after < images.size(); after++ )
+        {
+            SCOPED_TRACE(testing::Message() << "image " << after << " after " << before);
+            QByteArray bytes;
+            on_new_thread([&] {
+                (void)written(images[before]);
+                bytes = written(images[after]);
+            });
+            EXPECT_EQ(bytes, first[after]);
+        }
 }
 
 /// The pixels of rows inflated from a PNG file of width, their filters undone: straight
