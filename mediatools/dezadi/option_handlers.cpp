@@ -440,6 +440,8 @@ int opt_progress(void*, const char*, const char* arg)
     if ( !std::strcmp(arg, "-") )
         arg = "pipe:";
     int r = check_written_file("Progress file", arg);
+    if ( r >= 0 )
+        r = claim_written_file("Progress file", arg, "progress", WrittenClaim::replaces_owners);
     if ( r < 0 )
         return r;
     AVIOContext* avio = nullptr;
@@ -516,6 +518,10 @@ int opt_vstats_file(void*, const char*, const char* arg)
 {
     if ( int r = check_written_file("Video statistics file", arg); r < 0 )
         return r;
+    if ( int r = claim_written_file("Video statistics file", arg, "vstats",
+                                    WrittenClaim::replaces_owners);
+         r < 0 )
+        return r;
     av_freep(&settings.vstats_filename);
     settings.vstats_filename = av_strdup(arg);
     return settings.vstats_filename ? 0 : AVERROR(ENOMEM);
@@ -550,6 +556,8 @@ int opt_filter_complex_script(void*, const char* key, const char* arg)
 int opt_sdp_file(void* context, const char*, const char* arg)
 {
     if ( int r = check_written_file("SDP file", arg); r < 0 )
+        return r;
+    if ( int r = claim_written_file("SDP file", arg, "sdp", WrittenClaim::replaces_owners); r < 0 )
         return r;
     return scheduler_set_sdp_filename(static_cast<Scheduler*>(context), arg);
 }
@@ -728,6 +736,8 @@ int check_written_file(const char* what, const std::string& name, std::size_t lo
         return AVERROR(EPERM);
     }
     std::string reason = output_guard::refusal(what, name, run_inputs(), longest);
+    if ( reason.empty() )
+        reason = sequence_input_refusal(what, name);
     if ( reason.empty() )
         return 0;
     av_log(nullptr, AV_LOG_FATAL, "%s\n", reason.c_str());

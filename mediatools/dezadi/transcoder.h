@@ -411,6 +411,25 @@ int check_written_file(const char* what, const std::string& name,
                        std::size_t longest = output_guard::longest_name());
 int handle_option_map(void* context, const char* key, const char* arg);
 
+// The places the run's files take (written_files.cpp). How a claim meets the earlier ones of
+// its owner: an option given again replaces the name it gave before; the files of an owner
+// with several (statistics, pass logs) may share a place.
+enum class WrittenClaim
+{
+    replaces_owners,
+    adds_to_owners,
+};
+// Claims the place of a file the run will write, for owner (one output, one option): 0, or
+// the reason logged at fatal level and a negative error when another owner's file of the run
+// takes that place already.
+int claim_written_file(const char* what, const std::string& name, const std::string& owner,
+                       WrittenClaim claim = WrittenClaim::adds_to_owners);
+// Remembers the pictures an opened image sequence reads, so that no file the run writes is
+// one of them.
+void add_sequence_input(const AVFormatContext* input, const char* filename);
+// Empty, or why name may not be written: it is a picture of an image sequence the run reads.
+std::string sequence_input_refusal(const char* what, const std::string& name);
+
 // Side files written over files already there (side_files.cpp).
 // A replacement for a side file that is complete only with the run (a pass log, statistics),
 // kept until side_files_settle.
