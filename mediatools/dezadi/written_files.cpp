@@ -122,8 +122,7 @@ int64_t pattern_type_value(void* demuxer, const char* constant)
 
 void add_sequence_input(const AVFormatContext* input, const char* filename)
 {
-    if ( !input->iformat || std::strcmp(input->iformat->name, "image2") != 0 ||
-         !input->priv_data )
+    if ( !input->iformat || std::strcmp(input->iformat->name, "image2") != 0 || !input->priv_data )
         return;
     int64_t type = 0;
     if ( av_opt_get_int(input->priv_data, "pattern_type", 0, &type) < 0 )

@@ -47,8 +47,8 @@ QString RunFiles::refusal(const QString& path) const
         inputs.push_back(local_name(name));
     std::string reason = output_guard::refusal("Output", local_name(path), inputs);
     if ( reason.empty() && !exported.isEmpty() )
-        reason = output_guard::written_twice("Output", local_name(path), "export",
-                                             local_name(exported));
+        reason =
+            output_guard::written_twice("Output", local_name(path), "export", local_name(exported));
     return from_local_name(reason);
 }
 
