@@ -624,6 +624,12 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     }
     // The picture muxer keeps the name (or its pattern) in a buffer of 1024 bytes: a longer
     // one would be cut to some other name.
+    if ( !std::strcmp(oc->oformat->name, "tee") )
+    {
+        r = claim_tee_slaves(filename, of->index);
+        if ( r < 0 )
+            return r;
+    }
     if ( !std::strcmp(oc->oformat->name, "image2") )
     {
         r = check_written_file("Output", filename, 1023);

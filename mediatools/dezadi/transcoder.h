@@ -424,6 +424,9 @@ enum class WrittenClaim
 // takes that place already.
 int claim_written_file(const char* what, const std::string& name, const std::string& owner,
                        WrittenClaim claim = WrittenClaim::adds_to_owners);
+// Claims the file of each slave of the tee output with the index: two slaves, or a slave and
+// another file of the run, in one place are refused before any is opened.
+int claim_tee_slaves(const char* slaves, int output);
 // Remembers the pictures an opened image sequence reads, so that no file the run writes is
 // one of them.
 void add_sequence_input(const AVFormatContext* input, const char* filename);

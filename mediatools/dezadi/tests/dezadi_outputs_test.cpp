@@ -217,6 +217,8 @@ TEST(TwoFilesOfOneRun, InOnePlaceAreRefusedBeforeAnythingIsWritten)
          Words{"-vstats_file", "out.mkv", "-progress", "./out.mkv"} + in + encode +
              Words{"-f", "null", "-"},
          nullptr},
+        {"TeeSlaves",
+         in + encode + Words{"-map", "0:v", "-f", "tee", "out.mkv|[f=matroska]./out.mkv"}, nullptr},
         {"AttachmentAndOutput",
          {"-y", "-dump_attachment:t:0", "out.ttf", "-i", media("multi.mkv"), "-map", "0:v", "-c:v",
           "mpeg4", "-f", "matroska", "out.ttf"},
