@@ -714,11 +714,14 @@ std::vector<std::string>& run_inputs()
     return names;
 }
 
+std::size_t opened_inputs = 0;
+
 } // namespace
 
-void set_run_inputs(std::vector<std::string> names)
+void set_run_inputs(std::vector<std::string> names, std::size_t opened)
 {
     run_inputs() = std::move(names);
+    opened_inputs = opened;
 }
 
 int check_written_file(const char* what, const std::string& name, std::size_t longest)
@@ -756,7 +759,7 @@ int check_output_overwrite(const char* filename)
     // Writing an input in place would truncate it before it is read: refused before any
     // question, since no answer makes it work.
     int input = output_guard::matched_input(filename, run_inputs());
-    if ( input >= 0 )
+    if ( input >= 0 && std::size_t(input) < opened_inputs )
     {
         av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename, input);
         av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");

@@ -697,7 +697,16 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         std::vector<std::string> inputs;
         for ( int i = 0; i < split.lists[1].group_count; i++ )
             inputs.emplace_back(split.lists[1].groups[i].argument);
-        set_run_inputs(std::move(inputs));
+        const std::size_t opened = inputs.size();
+        // A file an output attaches is read by the run too.
+        for ( int i = 0; i < split.lists[0].group_count; i++ )
+        {
+            const ArgumentGroup& output = split.lists[0].groups[i];
+            for ( int j = 0; j < output.option_count; j++ )
+                if ( !std::strcmp(output.options[j].row->name, "attach") )
+                    inputs.emplace_back(output.options[j].value);
+        }
+        set_run_inputs(std::move(inputs), opened);
         step = "checking the output names";
         r = claim_output_names(split.lists[0]);
     }

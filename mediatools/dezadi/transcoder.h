@@ -399,9 +399,10 @@ uint32_t codec_tag_from_text(const char* text);
 int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,
                        const AVCodec** codec);
 int check_output_overwrite(const char* filename);
-// The names the command line gives the run's inputs, set before any option is applied: no
-// file the run writes may be one of them.
-void set_run_inputs(std::vector<std::string> names);
+// The names of the files the command line gives the run to read, set before any option is
+// applied: no file the run writes may be one of them. The first opened are its inputs (-i),
+// the others files it reads otherwise (attachments).
+void set_run_inputs(std::vector<std::string> names, std::size_t opened);
 // The check made before any file other than a main output is opened for writing (what names
 // its kind: "Progress file", "Pass log file", ...): 0, or its reason logged at fatal level
 // and a negative error when it is one of the run's inputs, however spelled, when its name is
