@@ -119,7 +119,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // Checked before anything is written: a transcript never replaces a file the run reads.
-    if ( const std::string refusal = transcript_refusal(params); !refusal.empty() )
+    if ( const std::string refusal = transcript_refusal(params, response_file_name(argc, argv));
+         !refusal.empty() )
     {
         std::fprintf(stderr, "error: %s\n", refusal.c_str());
         return output_refused_status;

@@ -451,7 +451,38 @@ std::vector<transcript_output> transcript_outputs(const whisper_params& params, 
     return outputs;
 }
 
-std::string transcript_refusal(const whisper_params& params)
+std::string response_file_name(int argc, char** argv)
+{
+    return argc == 2 && argv[1][0] == '@' ? std::string(argv[1] + 1) : std::string();
+}
+
+namespace {
+
+// Why the transcript at path, of input index, may not be written where a transcript of an
+// earlier input goes; the same audio named twice gives the same transcript, which may.
+std::string earlier_transcript_refusal(const whisper_params& params, std::size_t index,
+                                       const std::string& path)
+{
+    for ( std::size_t earlier = 0; earlier < index; ++earlier )
+    {
+        const std::string& input = params.input_files[index];
+        const std::string& earlier_input = params.input_files[earlier];
+        if ( input == earlier_input || output_guard::same_file(input, earlier_input) )
+            continue;
+        for ( const transcript_output& output : transcript_outputs(params, earlier) )
+        {
+            std::string refusal =
+                output_guard::written_twice("Transcript", path, "transcript", output.path);
+            if ( !refusal.empty() )
+                return refusal;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string transcript_refusal(const whisper_params& params, const std::string& response_file)
 {
     std::vector<std::string> read = params.input_files;
     read.push_back(params.model);
@@ -459,11 +490,15 @@ std::string transcript_refusal(const whisper_params& params)
         read.push_back(params.grammar);
     if ( params.out_wts )
         read.push_back(params.font_path);
+    if ( !response_file.empty() )
+        read.push_back(response_file);
     for ( std::size_t i = 0; i < params.input_files.size(); ++i )
     {
         for ( const transcript_output& output : transcript_outputs(params, i) )
         {
             std::string refusal = output_guard::refusal("Transcript", output.path, read);
+            if ( refusal.empty() )
+                refusal = earlier_transcript_refusal(params, i, output.path);
             if ( !refusal.empty() )
                 return refusal;
         }

@@ -147,6 +147,11 @@ struct transcript_output
 // the output base with the kind's extension.
 std::vector<transcript_output> transcript_outputs(const whisper_params& params, std::size_t index);
 
+// The response file the arguments were read from ("@path" as the only argument), or empty.
+std::string response_file_name(int argc, char** argv);
+
 // Why a transcript of the run may not be written (one line), or empty when all may: none is
-// one of the files the run reads, and none has a name too long to reach it whole.
-std::string transcript_refusal(const whisper_params& params);
+// one of the files the run reads (the inputs, the model, the grammar, the font and the
+// response file the arguments came from), none takes the place of another transcript of the
+// run, and none has a name too long to reach it whole.
+std::string transcript_refusal(const whisper_params& params, const std::string& response_file = {});

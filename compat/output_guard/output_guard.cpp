@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -55,6 +56,40 @@ bool same_path(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The real path of name's folder and name's last part, or empty when the folder cannot be
+// resolved. A link as the last part leads to its file where that is there.
+std::string destination(const std::string& name)
+{
+    if ( char* real = ::realpath(name.c_str(), nullptr) )
+    {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : name.substr(0, slash);
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if ( last.empty() || last == "." || last == ".." )
+        return {};
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if ( !real )
+        return {};
+    std::string resolved = real;
+    std::free(real);
+    return (resolved == "/" ? "" : resolved) + "/" + last;
+}
+
+// Whether a written file at path could take another's place: a regular file or none yet.
+bool takes_a_place(const std::string& path)
+{
+    struct stat info = {};
+    if ( ::stat(path.c_str(), &info) != 0 )
+        return path.rfind("/dev/", 0) != 0 && path.rfind("/proc/", 0) != 0;
+    return S_ISREG(info.st_mode);
+}
+
 } // namespace
 
 std::size_t longest_name()
@@ -69,6 +104,34 @@ bool same_file(const std::string& a, const std::string& b)
             if ( same_path(first, second) )
                 return true;
     return false;
+}
+
+bool same_destination(const std::string& a, const std::string& b)
+{
+    for ( const std::string& first : local_paths(a) )
+        for ( const std::string& second : local_paths(b) )
+        {
+            if ( !takes_a_place(first) || !takes_a_place(second) )
+                continue;
+            if ( same_path(first, second) )
+                return true;
+            const std::string place = destination(first);
+            if ( !place.empty() && place == destination(second) )
+                return true;
+        }
+    return false;
+}
+
+std::string written_twice(const std::string& what, const std::string& output,
+                          const std::string& earlier_what, const std::string& earlier)
+{
+    if ( !same_destination(output, earlier) )
+        return {};
+    std::string kind = earlier_what;
+    if ( !kind.empty() && kind[0] >= 'A' && kind[0] <= 'Z' )
+        kind[0] = static_cast<char>(kind[0] - 'A' + 'a');
+    return what + " '" + output + "' is also the " + kind + " '" + earlier +
+           "' of this run: not written twice";
 }
 
 int matched_input(const std::string& output, const std::vector<std::string>& inputs)

@@ -19,6 +19,19 @@ std::size_t longest_name();
 // taken both as the path after it and as the name it is.
 bool same_file(const std::string& a, const std::string& b);
 
+// Whether two names of files a run writes lead to the same place, so that one would take the
+// other's: the same existing file, or the same name in the same folder for a file not there
+// yet, through whatever links and spellings. Names that are no local file ("-", "pipe:",
+// other protocols), and what is there but no regular file (/dev/null, a FIFO, a device),
+// lead nowhere that two writers could take from each other.
+bool same_destination(const std::string& a, const std::string& b);
+
+// Empty when output goes to none of the places earlier outputs of the same run take;
+// otherwise one line (no newline) naming output, as the user gave it, and the earlier one.
+// what and earlier_what name the kinds of file, as for refusal.
+std::string written_twice(const std::string& what, const std::string& output,
+                          const std::string& earlier_what, const std::string& earlier);
+
 // The position in inputs of the first one that output would write over, or -1 for none.
 int matched_input(const std::string& output, const std::vector<std::string>& inputs);
 

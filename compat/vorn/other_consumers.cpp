@@ -1,5 +1,7 @@
 #include "consumers.hpp"
 
+#include "compat/output_guard/output_guard.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -158,6 +160,12 @@ public:
         for ( auto* child : children )
             vorn_consumer_close(child);
         children.clear();
+        // Two encoders writing one file would leave only one of them, or neither whole.
+        if ( std::string twice = file_written_twice(); !twice.empty() )
+        {
+            fatal("multi: " + twice);
+            return false;
+        }
         for ( int i = 0;; ++i )
         {
             auto* set = static_cast<vorn_properties>(get_data(std::to_string(i)));
@@ -224,6 +232,28 @@ public:
     }
 
 private:
+    // Why two of the sub-consumers may not run together: they write one file. Empty when
+    // they may.
+    std::string file_written_twice()
+    {
+        std::vector<std::string> targets;
+        for ( int i = 0;; ++i )
+        {
+            auto* set = static_cast<vorn_properties>(get_data(std::to_string(i)));
+            if ( !set )
+                return {};
+            if ( set->get("vorn_service") != "avformat" )
+                continue;
+            const std::string target = set->get("target");
+            for ( const std::string& earlier : targets )
+                if ( std::string twice =
+                         output_guard::written_twice("Output", target, "output", earlier);
+                     !twice.empty() )
+                    return twice;
+            targets.push_back(target);
+        }
+    }
+
     std::vector<vorn_consumer> children;
 };
 

@@ -44,8 +44,8 @@ protected:
     }
 };
 
-// Each option that writes a file, given a name that is the input, a link to it, or a name
-// too long to be opened whole.
+// Each option that writes a file, given a name that is the input, a link to it, another file
+// of the run or a name too long to be opened whole.
 TEST_F(Outputs, NoWrittenFileReplacesAnInput)
 {
     struct Case
@@ -71,6 +71,9 @@ TEST_F(Outputs, NoWrittenFileReplacesAnInput)
          "Output 'link.mp4' is the input 'in.mp4'"},
         {"-profile small.profile colour:red out=3 -consumer avformat:small.profile f=nut",
          "Output 'small.profile' is the input 'small.profile'"},
+        // Two encoders of one run writing one file.
+        {"in.mp4 -consumer avformat:new.nut -consumer avformat:./new.nut vcodec=ffv1",
+         "multi: Output './new.nut' is also the output 'new.nut' of this run: not written twice"},
     };
     const std::string before = files();
     for ( const Case& c : cases )

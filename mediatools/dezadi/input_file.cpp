@@ -69,6 +69,10 @@ int dump_attachment(InputFile* f, InputStream* ist, const char* given)
         return AVERROR(EINVAL);
     }
     int r = check_output_overwrite(filename.c_str());
+    if ( r >= 0 )
+        r = claim_written_file("Attachment", filename,
+                               "attachment " + std::to_string(f->index) + ":" +
+                                   std::to_string(st->index));
     if ( r < 0 )
         return r;
     AVIOContext* out = nullptr;
@@ -389,6 +393,7 @@ int input_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
     }
     f->ctx = ic;
+    add_sequence_input(ic, filename);
     av_strlcatf(f->log_name, sizeof(f->log_name), "/%s", ic->iformat->name);
     if ( scan_all_pmts_set )
         av_dict_set(fmt_opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);

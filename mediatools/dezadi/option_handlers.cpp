@@ -451,6 +451,8 @@ int opt_progress(void*, const char*, const char* arg)
     if ( !std::strcmp(arg, "-") )
         arg = "pipe:";
     int r = check_written_file("Progress file", arg);
+    if ( r >= 0 )
+        r = claim_written_file("Progress file", arg, "progress", WrittenClaim::replaces_owners);
     if ( r < 0 )
         return r;
     AVIOContext* avio = nullptr;
@@ -527,6 +529,10 @@ int opt_vstats_file(void*, const char*, const char* arg)
 {
     if ( int r = check_written_file("Video statistics file", arg); r < 0 )
         return r;
+    if ( int r = claim_written_file("Video statistics file", arg, "vstats",
+                                    WrittenClaim::replaces_owners);
+         r < 0 )
+        return r;
     av_freep(&settings.vstats_filename);
     settings.vstats_filename = av_strdup(arg);
     return settings.vstats_filename ? 0 : AVERROR(ENOMEM);
@@ -561,6 +567,8 @@ int opt_filter_complex_script(void*, const char* key, const char* arg)
 int opt_sdp_file(void* context, const char*, const char* arg)
 {
     if ( int r = check_written_file("SDP file", arg); r < 0 )
+        return r;
+    if ( int r = claim_written_file("SDP file", arg, "sdp", WrittenClaim::replaces_owners); r < 0 )
         return r;
     return scheduler_set_sdp_filename(static_cast<Scheduler*>(context), arg);
 }
@@ -717,11 +725,14 @@ std::vector<std::string>& run_inputs()
     return names;
 }
 
+std::size_t opened_inputs = 0;
+
 } // namespace
 
-void set_run_inputs(std::vector<std::string> names)
+void set_run_inputs(std::vector<std::string> names, std::size_t opened)
 {
     run_inputs() = std::move(names);
+    opened_inputs = opened;
 }
 
 int check_written_file(const char* what, const std::string& name, std::size_t longest)
@@ -740,6 +751,8 @@ int check_written_file(const char* what, const std::string& name, std::size_t lo
     }
     std::string reason = output_guard::refusal(what, name, run_inputs(), longest);
     if ( reason.empty() )
+        reason = sequence_input_refusal(what, name);
+    if ( reason.empty() )
         return 0;
     av_log(nullptr, AV_LOG_FATAL, "%s\n", reason.c_str());
     return AVERROR(EINVAL);
@@ -757,7 +770,7 @@ int check_output_overwrite(const char* filename)
     // Writing an input in place would truncate it before it is read: refused before any
     // question, since no answer makes it work.
     int input = output_guard::matched_input(filename, run_inputs());
-    if ( input >= 0 )
+    if ( input >= 0 && std::size_t(input) < opened_inputs )
     {
         av_log(nullptr, AV_LOG_FATAL, "Output %s same as Input #%d - exiting\n", filename, input);
         av_log(nullptr, AV_LOG_WARNING, "DEzadi cannot edit existing files in-place.\n");

@@ -666,6 +666,20 @@ int apply_sync_offsets()
     return 0;
 }
 
+// Every output's name is claimed before any option opens a file: a side file the options
+// name then cannot take an output's place, nor one output another's.
+int claim_output_names(const ArgumentGroupList& outputs)
+{
+    for ( int i = 0; i < outputs.group_count; i++ )
+    {
+        const char* name = outputs.groups[i].argument;
+        int r = claim_written_file("Output", name, "output " + std::to_string(i));
+        if ( r < 0 )
+            return r;
+    }
+    return 0;
+}
+
 } // namespace
 
 const OptionEntry* transcoder_options()
@@ -683,7 +697,21 @@ int transcoder_parse_options(int argc, char** argv, Scheduler* sch)
         std::vector<std::string> inputs;
         for ( int i = 0; i < split.lists[1].group_count; i++ )
             inputs.emplace_back(split.lists[1].groups[i].argument);
-        set_run_inputs(std::move(inputs));
+        const std::size_t opened = inputs.size();
+        // A file an output attaches is read by the run too.
+        for ( int i = 0; i < split.lists[0].group_count; i++ )
+        {
+            const ArgumentGroup& output = split.lists[0].groups[i];
+            for ( int j = 0; j < output.option_count; j++ )
+                if ( !std::strcmp(output.options[j].row->name, "attach") )
+                    inputs.emplace_back(output.options[j].value);
+        }
+        set_run_inputs(std::move(inputs), opened);
+        step = "checking the output names";
+        r = claim_output_names(split.lists[0]);
+    }
+    if ( r >= 0 )
+    {
         step = "parsing global options";
         r = apply_option_group(sch, &split.global_group, table().data());
         if ( r >= 0 )

@@ -10,7 +10,10 @@
 #include "mediatools/cli_common/platform.h"
 #include "mediatools/cli_common/stream_specifier.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +41,30 @@ int checked_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int f
             return r;
     }
     return library_io_open(s, pb, url, flags, options);
+}
+
+// The first picture a numbered sequence writes is checked with the output, before anything is
+// written: a pattern that names the pictures of an input sequence is refused at once. The
+// later pictures are checked as the muxer opens them.
+int check_first_picture(const char* pattern, AVDictionary* options)
+{
+    if ( !av_filename_number_test(pattern) )
+        return 0;
+    const AVDictionaryEntry* start = av_dict_get(options, "start_number", nullptr, 0);
+    long first = 1;
+    if ( start )
+    {
+        char* end = nullptr;
+        errno = 0;
+        first = std::strtol(start->value, &end, 10);
+        if ( errno || end == start->value || *end )
+            return 0;
+    }
+    char picture[1024];
+    if ( first < 0 || first > INT_MAX ||
+         av_get_frame_filename(picture, sizeof(picture), pattern, static_cast<int>(first)) < 0 )
+        return 0;
+    return check_written_file("Output", picture);
 }
 
 const char* output_file_item_name(void* obj)
@@ -606,9 +633,18 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     }
     // The picture muxer keeps the name (or its pattern) in a buffer of 1024 bytes: a longer
     // one would be cut to some other name.
+    if ( !std::strcmp(oc->oformat->name, "tee") )
+    {
+        r = claim_tee_slaves(filename, of->index);
+        if ( r < 0 )
+            return r;
+    }
     if ( !std::strcmp(oc->oformat->name, "image2") )
     {
         r = check_written_file("Output", filename, 1023);
+        if ( r < 0 )
+            return r;
+        r = check_first_picture(filename, of->opts);
         if ( r < 0 )
             return r;
     }

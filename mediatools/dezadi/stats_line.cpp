@@ -73,6 +73,8 @@ int open_shared(const char* path, StatsFile** out, void* logctx)
             return 0;
         }
     int r = check_written_file("Statistics file", path);
+    if ( r >= 0 )
+        r = claim_written_file("Statistics file", path, "statistics");
     if ( r < 0 )
     {
         pthread_mutex_unlock(&files_lock);

@@ -399,9 +399,10 @@ uint32_t codec_tag_from_text(const char* text);
 int find_codec_by_name(void* logctx, const char* name, AVMediaType type, int encoder,
                        const AVCodec** codec);
 int check_output_overwrite(const char* filename);
-// The names the command line gives the run's inputs, set before any option is applied: no
-// file the run writes may be one of them.
-void set_run_inputs(std::vector<std::string> names);
+// The names of the files the command line gives the run to read, set before any option is
+// applied: no file the run writes may be one of them. The first opened are its inputs (-i),
+// the others files it reads otherwise (attachments).
+void set_run_inputs(std::vector<std::string> names, std::size_t opened);
 // The check made before any file other than a main output is opened for writing (what names
 // its kind: "Progress file", "Pass log file", ...): 0, or its reason logged at fatal level
 // and a negative error when it is one of the run's inputs, however spelled, when its name is
@@ -410,6 +411,28 @@ void set_run_inputs(std::vector<std::string> names);
 int check_written_file(const char* what, const std::string& name,
                        std::size_t longest = output_guard::longest_name());
 int handle_option_map(void* context, const char* key, const char* arg);
+
+// The places the run's files take (written_files.cpp). How a claim meets the earlier ones of
+// its owner: an option given again replaces the name it gave before; the files of an owner
+// with several (statistics, pass logs) may share a place.
+enum class WrittenClaim
+{
+    replaces_owners,
+    adds_to_owners,
+};
+// Claims the place of a file the run will write, for owner (one output, one option): 0, or
+// the reason logged at fatal level and a negative error when another owner's file of the run
+// takes that place already.
+int claim_written_file(const char* what, const std::string& name, const std::string& owner,
+                       WrittenClaim claim = WrittenClaim::adds_to_owners);
+// Claims the file of each slave of the tee output with the index: two slaves, or a slave and
+// another file of the run, in one place are refused before any is opened.
+int claim_tee_slaves(const char* slaves, int output);
+// Remembers the pictures an opened image sequence reads, so that no file the run writes is
+// one of them.
+void add_sequence_input(const AVFormatContext* input, const char* filename);
+// Empty, or why name may not be written: it is a picture of an image sequence the run reads.
+std::string sequence_input_refusal(const char* what, const std::string& name);
 
 // Side files written over files already there (side_files.cpp).
 // A replacement for a side file that is complete only with the run (a pass log, statistics),

@@ -168,8 +168,12 @@ int transcode_stage_setup_passes(TranscodeStage* s, FileOptions* o)
     {
         s->enc->flags |= AV_CODEC_FLAG_PASS1;
         for ( const std::string& file : pass_one_files(name, encoder_keeps_log) )
+        {
             if ( int r = check_written_file("Pass log file", file); r < 0 )
                 return r;
+            if ( int r = claim_written_file("Pass log file", file, "pass log"); r < 0 )
+                return r;
+        }
     }
     if ( pass & 2 )
     {

@@ -347,8 +347,9 @@ TEST_F(VoxscribeCli, AnUnreadInputFailsTheRunAfterTheOthers)
     }
 }
 
-// No transcript, of any kind, is written over a file the run reads, nor under a name too long
-// to reach the file asked for: the run is refused before anything is written.
+// No transcript, of any kind, is written over a file the run reads, over another transcript of
+// the run, nor under a name too long to reach the file asked for: the run is refused before
+// anything is written.
 TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
 {
     const std::string speech = read_file(mono_speech());
@@ -370,6 +371,7 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
         const std::string ext = k.extension;
         write_file(dir / ("in" + ext), speech);
         write_file(dir / "s.wav", speech);
+        write_file(dir / "t.wav", speech);
         std::filesystem::create_symlink("s.wav", dir / ("s.wav" + ext));
         std::filesystem::create_symlink(tiny_model(), dir / ("model" + ext));
         struct run_case
@@ -383,6 +385,9 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
             {{"-of", "model", "s.wav"},
              "Transcript 'model" + ext + "' is the input '" + tiny_model()},
             {{"-of", long_base, "s.wav"}, "Transcript name is too long"},
+            {{"-of", "two", "-of", "./two", "s.wav", "t.wav"},
+             "Transcript './two" + ext + "' is also the transcript 'two" + ext +
+                 "' of this run: not written twice"},
         };
         for ( const run_case& c : cases )
         {
@@ -397,8 +402,17 @@ TEST_F(VoxscribeCli, NoTranscriptReplacesAnInput)
             EXPECT_EQ(read_file(dir / "s.wav"), speech);
             EXPECT_TRUE(std::filesystem::is_symlink(dir / ("s.wav" + ext)));
             EXPECT_EQ(read_file(tiny_model()), model);
+            EXPECT_FALSE(std::filesystem::exists(dir / ("two" + ext)));
         }
     }
+
+    // The response file the arguments come from is read by the run too.
+    const std::string arguments = "-m\n" + tiny_model() + "\n-np\n-otxt\n-of\nr\ns.wav\n";
+    write_file(dir / "r.txt", arguments);
+    const run_result r = run_voxscribe(dir.path(), {"@r.txt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "error: Transcript 'r.txt' is the input 'r.txt'")) << r.err;
+    EXPECT_EQ(read_file(dir / "r.txt"), arguments);
 }
 
 // A transcript written over one that is there keeps its permissions, and a link to it stays

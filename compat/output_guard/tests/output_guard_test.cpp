@@ -70,6 +70,46 @@ TEST_F(OutputGuard, RefusesEverySpellingOfAnInputAndNothingElse)
     EXPECT_EQ(fs::file_size(input), 5u);
 }
 
+TEST_F(OutputGuard, TellsTwoOutputsOfOneRunThatTakeTheSamePlace)
+{
+    struct Case
+    {
+        std::string first;
+        std::string second;
+        bool same;
+    };
+    const std::string fresh = at("new.mkv");
+    const Case cases[] = {
+        // Not there yet: the same name in the same folder, however spelled.
+        {fresh, fresh, true},
+        {fresh, at("sub/../new.mkv"), true},
+        {fresh, "file:" + fresh, true},
+        {at("new.mkv"), at("new2.mkv"), false},
+        {at("new.mkv"), at("sub/new.mkv"), false},
+        // There already: the same file through links.
+        {at("in.mp4"), at("link.mp4"), true},
+        {at("in.mp4"), at("hard.mp4"), true},
+        {at("in.mp4"), at("other.mp4"), false},
+        // No place two writers could take from each other.
+        {"/dev/null", "/dev/null", false},
+        {"-", "-", false},
+        {"pipe:1", "pipe:1", false},
+        {at("missing/x.mkv"), at("missing/x.mkv"), false},
+    };
+    for ( const Case& c : cases )
+    {
+        EXPECT_EQ(output_guard::same_destination(c.first, c.second), c.same)
+            << c.first << " / " << c.second;
+        EXPECT_EQ(output_guard::written_twice("Output", c.second, "Output", c.first).empty(),
+                  !c.same)
+            << c.first << " / " << c.second;
+    }
+    EXPECT_EQ(output_guard::written_twice("Output", fresh, "Video statistics file", fresh),
+              "Output '" + fresh + "' is also the video statistics file '" + fresh +
+                  "' of this run: not written twice");
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
 TEST_F(OutputGuard, RefusesANameTooLongToOpenWhole)
 {
     // Each "./" keeps the name pointing at the same folder; past the limit a cut name would

@@ -19,6 +19,7 @@
 #endif
 
 #include "compat/winapi/winapi.h"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
@@ -418,11 +419,38 @@ void OutputFile::cancel()
         static_cast<QSaveFile&>(*file_).cancelWriting();
 }
 
+QString linked_image_named(const model::Document* document, const QString& filename)
+{
+    if ( !document )
+        return {};
+    struct stat target;
+    if ( ::stat(QFile::encodeName(filename).constData(), &target) != 0 )
+        return {};
+    for ( const model::Bitmap* bitmap : document->assets()->images()->values )
+    {
+        if ( bitmap->embedded() || bitmap->filename.get().isEmpty() )
+            continue;
+        const QString image = bitmap->file_info().absoluteFilePath();
+        struct stat linked;
+        if ( ::stat(QFile::encodeName(image).constData(), &linked) == 0 &&
+             linked.st_dev == target.st_dev && linked.st_ino == target.st_ino )
+            return image;
+    }
+    return {};
+}
+
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings)
 {
     if ( !format || !composition )
         return false;
+    if ( const QString image = linked_image_named(composition->document(), filename);
+         !image.isEmpty() )
+    {
+        format->error(tr("Could not write %1: it is the image %2 that the animation links to")
+                          .arg(filename, image));
+        return false;
+    }
     OutputFile output(filename);
     if ( output.refused() )
     {

@@ -167,8 +167,13 @@ private:
     std::unique_ptr<QFileDevice> file_;
 };
 
+/// The image file of the document that filename names (through any spelling or link), or
+/// empty: a file written over it would take the picture the document shows and links to.
+QString linked_image_named(const model::Document* document, const QString& filename);
+
 /// Saves through an OutputFile: the target holds the new file only when the whole save
-/// succeeded. A format that opens the device itself gets it unopened.
+/// succeeded, and never over an image the document links to. A format that opens the device
+/// itself gets it unopened.
 bool save_file(ImportExport* format, const QString& filename, model::Composition* composition,
                const QVariantMap& settings);
 

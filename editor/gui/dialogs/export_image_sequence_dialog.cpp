@@ -170,11 +170,14 @@ void ExportImageSequenceDialog::render()
     {
         QString number = QStringLiteral("%1").arg(frame, width, 10, QLatin1Char('0'));
         QString name = QString(pattern + extension).replace(QStringLiteral("{frame}"), number);
-        // Each frame replaces its file only once written whole.
-        io::OutputFile file(folder.filePath(name));
+        // Each frame replaces its file only once written whole, and never an image the
+        // animation links to.
+        const QString path = folder.filePath(name);
+        io::OutputFile file(path);
         QImageWriter writer(&file.device(), format);
         frames++;
-        if ( !file.open() || !writer.write(d->render_frame(float(frame))) || !file.commit() )
+        if ( !io::linked_image_named(d->comp->document(), path).isEmpty() || !file.open() ||
+             !writer.write(d->render_frame(float(frame))) || !file.commit() )
         {
             file.cancel();
             failed++;

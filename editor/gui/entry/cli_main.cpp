@@ -30,6 +30,7 @@
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
 #include "editor/gui/entry/kelvane_app_core.hpp"
+#include "editor/gui/entry/run_files.hpp"
 #include "editor/gui/entry/startup_hooks.hpp"
 
 namespace kelvane::gui {
@@ -44,16 +45,6 @@ QString tr(const char* text)
 void print_error(const QString& text)
 {
     app::cli::show_message(text, true);
-}
-
-/// Why output may not be written (one line), or empty when it may: never over the input,
-/// however either is spelled, and never under a name too long to reach the file whole.
-QString output_refusal(const QString& output, const QString& input)
-{
-    const std::string refusal =
-        output_guard::refusal("Output", QFile::encodeName(output).toStdString(),
-                              {QFile::encodeName(input).toStdString()});
-    return QFile::decodeName(QByteArray::fromStdString(refusal));
 }
 
 /// A failure and why it happened, on one line.
@@ -209,7 +200,8 @@ bool cli_export(const app::cli::ParsedArguments& args)
     }
 
     QString input_path = args.values.value("file").toString();
-    if ( const QString refusal = output_refusal(output, input_path); !refusal.isEmpty() )
+    if ( const QString refusal = RunFiles::of_input(input_path).refusal(output);
+         !refusal.isEmpty() )
     {
         print_error(refusal);
         return false;
@@ -222,6 +214,13 @@ bool cli_export(const app::cli::ParsedArguments& args)
     if ( !composition )
     {
         print_error(tr("The input file has no composition to export"));
+        return false;
+    }
+    if ( const QString refusal =
+             RunFiles::of_input(input_path, input->document.get()).refusal(output);
+         !refusal.isEmpty() )
+    {
+        print_error(refusal);
         return false;
     }
 
@@ -263,10 +262,10 @@ bool render_frame_svg(model::Composition* composition, float time, QIODevice& fi
 
 /// Writes one frame; a frame that cannot be written leaves no file behind, and the input is
 /// never written over.
-bool render_frame(const QString& path, const QString& input, const QByteArray& format,
+bool render_frame(const QString& path, const RunFiles& files, const QByteArray& format,
                   model::Composition* composition, float time, const Renderer& renderer)
 {
-    if ( const QString refusal = output_refusal(path, input); !refusal.isEmpty() )
+    if ( const QString refusal = files.refusal(path); !refusal.isEmpty() )
     {
         print_error(refusal);
         return false;
@@ -297,14 +296,14 @@ bool render_frame(const QString& path, const QString& input, const QByteArray& f
 class InputGuard
 {
 public:
-    explicit InputGuard(const QString& input) : input_(input) {}
+    explicit InputGuard(const RunFiles& files) : files_(files) {}
 
     /// Why path may not be written (one line), or empty when it may.
     QString refusal(const QString& path)
     {
         if ( QFile::encodeName(path).size() > qsizetype(output_guard::longest_name()) ||
              may_be_input(path) )
-            return output_refusal(path, input_);
+            return files_.refusal(path);
         return {};
     }
 
@@ -324,7 +323,7 @@ private:
         return names->second.contains(info.fileName());
     }
 
-    QString input_;
+    const RunFiles& files_;
     std::map<QString, QSet<QString>> names_;
 };
 
@@ -375,7 +374,7 @@ void give_back_freed_memory()
 /// Paints the frames of span and writes each to path_of(frame) while the next is painted; a
 /// frame that cannot be written leaves no file behind and makes the result false.
 bool render_frames_img(model::Composition* composition, const FrameSpan& span,
-                       const std::function<QString(qint64)>& path_of, const QString& input,
+                       const std::function<QString(qint64)>& path_of, const RunFiles& files,
                        const QByteArray& format)
 {
     bool ok = true;
@@ -421,7 +420,7 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // this thread paints them in turn): a frame painted while the writers are behind would
     // only wait for them in an image of its own.
     writer.limit_images(painters > 0 ? in_flight : writers + 1);
-    InputGuard guard(input);
+    InputGuard guard(files);
     // Frames are painted on workers; each comes back here in order to be written.
     auto paint = [&](qint64 i) {
         // A spare image comes back cleared by the writer, off this thread.
@@ -506,7 +505,8 @@ bool read_frame_number(const QString& value, float& time)
     return ok && std::isfinite(time);
 }
 
-int cli_render(const app::cli::ParsedArguments& args)
+/// Renders as the command line asks; exported names the file the run's export wrote, if any.
+int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
 {
     if ( !args.given.contains("file") )
     {
@@ -561,6 +561,14 @@ int cli_render(const app::cli::ParsedArguments& args)
         print_error(refusal);
         return 1;
     }
+    RunFiles files = RunFiles::of_input(input_path, input->document.get());
+    files.exported = exported;
+    if ( const QString written = every_frame ? QString() : files.refusal(output);
+         !written.isEmpty() )
+    {
+        print_error(written);
+        return 1;
+    }
 
     QDir folder = output_info.dir();
     if ( !folder.exists() )
@@ -570,12 +578,12 @@ int cli_render(const app::cli::ParsedArguments& args)
     const int digits = frame_digits(composition->animation->last_frame.get());
     if ( !every_frame )
     {
-        ok = render_frame(output, input_path, writer_format, composition, time, renderer);
+        ok = render_frame(output, files, writer_format, composition, time, renderer);
     }
     else if ( format == "svg" )
     {
         span.for_each([&](qint64 i) {
-            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), input_path,
+            ok = render_frame(folder.filePath(frame_file_name(output, i, digits)), files,
                               writer_format, composition, float(i), renderer) &&
                  ok;
         });
@@ -584,10 +592,23 @@ int cli_render(const app::cli::ParsedArguments& args)
     {
         ok = render_frames_img(
             composition, span,
-            [&](qint64 i) { return folder.filePath(frame_file_name(output, i, digits)); },
-            input_path, writer_format);
+            [&](qint64 i) { return folder.filePath(frame_file_name(output, i, digits)); }, files,
+            writer_format);
     }
     return ok ? 0 : 1;
+}
+
+/// Why a render of one frame may not run with the export: it would take the export's place,
+/// found before either writes anything. Empty when it may.
+QString single_frame_over_export(const app::cli::ParsedArguments& args, const QString& exported)
+{
+    const QString frame = args.values.value("frame").toString();
+    if ( exported.isEmpty() || !args.given.contains("render") || frame == "all" || frame == "-" ||
+         frame == "*" )
+        return {};
+    RunFiles files;
+    files.exported = exported;
+    return files.refusal(args.values.value("render").toString());
 }
 
 void print_export_formats()
@@ -716,6 +737,15 @@ void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args)
         return;
     }
 
+    const QString exported =
+        args.given.contains("export") ? args.values.value("export").toString() : QString();
+    if ( const QString refusal = single_frame_over_export(args, exported); !refusal.isEmpty() )
+    {
+        print_error(refusal);
+        store(1);
+        return;
+    }
+
     if ( args.given.contains("export") )
     {
         initialize_once(app);
@@ -727,7 +757,7 @@ void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args)
         initialize_once(app);
         // A failed export stays a failure when the render that follows succeeds.
         int export_code = args.given.contains("export") ? args.exit_code : 0;
-        store(std::max(export_code, cli_render(args)));
+        store(std::max(export_code, cli_render(args, exported)));
     }
 }
 

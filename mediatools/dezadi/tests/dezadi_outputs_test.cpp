@@ -107,6 +107,10 @@ std::vector<WrittenFile> written_files()
          "",
          "multi.mkv",
          main_output_refusal},
+        {.name = "OutputOverAnAttachment",
+         .program = dezadi,
+         .args = {"-y", "-i", media("av.mp4"), "-attach", "{in}", "-metadata:s:t",
+                  "mimetype=font/ttf", "-c", "copy", "-f", "matroska", "{out}"}},
         {.name = "DezadiReport",
          .program = dezadi,
          .args = in + encode,
@@ -192,6 +196,113 @@ TEST_P(WrittenFileRefused, NothingWrittenAndTheInputKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFile, WrittenFileRefused, testing::ValuesIn(rows()), row_name);
+
+// Two files of one run that take one place: only one of them would be left, so the run is
+// refused before anything is written. Every name is given as the folder holds it or through
+// another spelling; an old file there stays as it was.
+TEST(TwoFilesOfOneRun, InOnePlaceAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        Words args;
+        const char* kept; // a file there before the run, which must stay as it was
+    };
+    const Words in = {"-y", "-i", media("av.mp4")};
+    const Words encode = {"-c:v", "mpeg4", "-an"};
+    const Case cases[] = {
+        {"TwoOutputs", in + encode + Words{"-t", "0.2", "out.mkv"} + encode + Words{"./out.mkv"},
+         nullptr},
+        {"TwoOutputsOverAnOldFile", in + encode + Words{"out.mkv"} + encode + Words{"file:out.mkv"},
+         "out.mkv"},
+        {"StatisticsAndOutput", Words{"-vstats_file", "out.mkv"} + in + encode + Words{"out.mkv"},
+         nullptr},
+        {"ProgressAndStatistics",
+         Words{"-vstats_file", "out.mkv", "-progress", "./out.mkv"} + in + encode +
+             Words{"-f", "null", "-"},
+         nullptr},
+        {"TeeSlaves",
+         in + encode + Words{"-map", "0:v", "-f", "tee", "out.mkv|[f=matroska]./out.mkv"}, nullptr},
+        {"AttachmentAndOutput",
+         {"-y", "-dump_attachment:t:0", "out.ttf", "-i", media("multi.mkv"), "-map", "0:v", "-c:v",
+          "mpeg4", "-f", "matroska", "out.ttf"},
+         nullptr},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string folder = fresh_folder(std::string("twice-") + c.name);
+        std::string before;
+        if ( c.kept )
+        {
+            fs::copy_file(media("av.mp4"), folder + "/" + c.kept);
+            before = kelvane::test::slurp(folder + "/" + c.kept);
+        }
+        Result r = run({}, dezadi_binary(), c.args, folder);
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "of this run: not written twice")) << c.name << "\n" << r.err;
+        if ( c.kept )
+            EXPECT_EQ(kelvane::test::slurp(folder + "/" + c.kept), before) << c.name;
+        else
+            EXPECT_FALSE(fs::exists(folder + "/out.mkv") || fs::exists(folder + "/out.ttf"))
+                << c.name;
+    }
+}
+
+TEST(TwoFilesOfOneRun, ThatTakeNoPlaceOfEachOtherAreWritten)
+{
+    // Two outputs to the null device, statistics of two streams shared in one file, and an
+    // option given again that names its file anew.
+    const std::string folder = fresh_folder("twice-none");
+    Result r =
+        run({}, dezadi_binary(), {"-y",        "-vstats_file",   "v1.log", "-vstats_file", "v.log",
+                                  "-i",        media("av.mp4"),  "-c:v",   "mpeg4",        "-c:a",
+                                  "aac",       "-stats_enc_pre", "s.txt",  "-f",           "null",
+                                  "/dev/null", "-c:v",           "mpeg4",  "-an",          "-f",
+                                  "null",      "/dev/null"},
+            folder);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(folder + "/v.log"), 0u);
+    EXPECT_GT(fs::file_size(folder + "/s.txt"), 0u);
+    EXPECT_FALSE(fs::exists(folder + "/v1.log"));
+}
+
+// The pictures an image sequence reads are the run's inputs, whatever name an output reaches
+// them by: its own pattern, one picture, a link to one, or a glob that matches them.
+TEST(ImageSequenceInput, ItsPicturesAreNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* name;
+        Words input;
+        Words output;
+    };
+    const Words negate = {"-vf", "negate"};
+    const Case cases[] = {
+        {"ItsOwnPattern", {"-i", "img%03d.png"}, {"img%03d.png"}},
+        {"OnePicture", {"-i", "img%03d.png"}, {"-update", "1", "img002.png"}},
+        {"ALinkToOne", {"-i", "img%03d.png"}, {"-update", "1", "link.png"}},
+        {"AGlob", {"-pattern_type", "glob", "-i", "img*.png"}, {"-update", "1", "./img003.png"}},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string folder = fresh_folder(std::string("sequence-") + c.name);
+        Result made =
+            run({}, dezadi_binary(),
+                {"-i", media("av.mp4"), "-frames:v", "3", folder + "/img%03d.png"}, folder);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fs::create_symlink("img001.png", folder + "/link.png");
+        std::vector<std::string> before;
+        for ( const char* picture : {"/img001.png", "/img002.png", "/img003.png"} )
+            before.push_back(kelvane::test::slurp(folder + picture));
+
+        Result r = run({}, dezadi_binary(), Words{"-y"} + c.input + negate + c.output, folder);
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "is a picture of the input")) << c.name << "\n" << r.err;
+        int i = 0;
+        for ( const char* picture : {"/img001.png", "/img002.png", "/img003.png"} )
+            EXPECT_EQ(kelvane::test::slurp(folder + picture), before[i++]) << c.name << picture;
+    }
+}
 
 // A pass-2 run of mpeg4 with the log prefix, in folder.
 Result second_pass(const std::string& prefix, const std::string& folder)

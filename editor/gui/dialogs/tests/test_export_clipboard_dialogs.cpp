@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.hpp"
+#include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
@@ -149,6 +150,23 @@ TEST_F(ExportImageSequenceTest, EmptyRangeAndUnwritableFrames)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(warning, "Could not write 2 of 2 frames");
     EXPECT_EQ(missing.result(), QDialog::Accepted);
+
+    // An image the animation links to is the user's picture, never a frame.
+    const QString picture = dir.filePath("picture.png");
+    QImage(4, 3, QImage::Format_ARGB32).save(picture);
+    ASSERT_NE(document->assets()->add_image_file(picture, false), nullptr);
+    ExportImageSequenceDialog linked(comp(), QDir(dir.path()));
+    linked.findChild<QLineEdit*>("input_name")->setText("picture");
+    linked.findChild<QSpinBox*>("input_frame_step")->setValue(30);
+    gui::test::ModalScript again;
+    again.on<QMessageBox>([&](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+    });
+    linked.render();
+    EXPECT_TRUE(again.done());
+    EXPECT_EQ(warning, "Could not write 2 of 2 frames");
+    EXPECT_EQ(QImage(picture).size(), QSize(4, 3));
 }
 
 // A range or a canvas from a file that no export could finish is refused with the numbers

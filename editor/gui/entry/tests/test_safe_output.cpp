@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli_fixture.hpp"
+#include "tests/support/png_bytes.hpp"
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
@@ -259,6 +260,65 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
     write(box.path("copy.svg"), small_svg);
     RunResult copy = box.run({"in.svg", "-o", "copy.svg"});
     EXPECT_EQ(copy.exit_code, 0) << copy.err.toStdString();
+}
+
+// An image the input links to is read by the run as the input is: no output writes over it,
+// whatever name reaches it.
+TEST(SafeOutput, NoOutputIsAnImageTheInputLinksTo)
+{
+    Sandbox box;
+    const QByteArray picture = kelvane::test::png_bytes(Qt::green, 8, 6);
+    write(box.path("pic.png"), picture);
+    write(box.path("in.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
+                              "height=\"30\"><image href=\"pic.png\" width=\"8\" "
+                              "height=\"6\"/></svg>");
+    QDir(box.path("")).mkdir("sub");
+    ASSERT_TRUE(QFile::link(box.path("pic.png"), box.path("link.png")));
+
+    const std::vector<QStringList> runs = {
+        {"in.svg", "-r", "pic.png"},
+        {"in.svg", "-r", "sub/../pic.png"},
+        {"in.svg", "-r", "link.png"},
+        {"in.svg", "-o", "pic.png"},
+        {"in.svg", "-o", "link.png", "-f", "svg"},
+    };
+    std::vector<Sandbox::Command> commands;
+    for ( const QStringList& args : runs )
+        commands.push_back({{}, args});
+    std::vector<RunResult> results = box.run_all(commands);
+    for ( std::size_t i = 0; i < runs.size(); ++i )
+    {
+        SCOPED_TRACE(runs[i].join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
+        EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
+    }
+    EXPECT_EQ(read(box.path("pic.png")), picture);
+    EXPECT_EQ(file_type(box.path("link.png")), mode_t(S_IFLNK));
+}
+
+// A render never takes the place of the export of the same run: one frame is refused before
+// anything is written, and a frame among all of them leaves the export as it was written.
+TEST(SafeOutput, ARenderNeverTakesTheExportsPlace)
+{
+    Sandbox box;
+    write(box.path("in.svg"), small_svg);
+    RunResult one = box.run({"in.svg", "-o", "out.svg", "-r", "./out.svg"});
+    EXPECT_EQ(one.exit_code, 1) << one.err.toStdString();
+    EXPECT_TRUE(one.err.contains("of this run: not written twice")) << one.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(box.path("out.svg")));
+
+    RunResult probe = box.run({"in.svg", "-r", "probe/f.svg", "--frame", "all"});
+    ASSERT_EQ(probe.exit_code, 0) << probe.err.toStdString();
+    const QStringList names = QDir(box.path("probe")).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 3);
+    QDir(box.path("")).mkdir("out");
+    // The export is Lottie under the name of a frame, which would be SVG.
+    RunResult all = box.run(
+        {"in.svg", "-o", "out/" + names[1], "-f", "lottie", "-r", "out/f.svg", "--frame", "all"});
+    EXPECT_EQ(all.exit_code, 1) << all.err.toStdString();
+    EXPECT_EQ(all.err.count("of this run: not written twice"), 1) << all.err.toStdString();
+    EXPECT_TRUE(read(box.path("out/" + names[1])).startsWith("{\"v\""));
+    EXPECT_TRUE(read(box.path("out/" + names[2])).startsWith("<svg"));
 }
 
 // Rendering every frame, a frame whose name is already a link to the input (hard or

@@ -342,6 +342,36 @@ TEST_P(WindowExportSafety, ExportThroughTheWindowLeavesTheDocumentAlone)
     }
 }
 
+// The image the document links to is the user's picture: no export or save takes its place,
+// under its own name or through a link to it.
+TEST_F(WindowExportSafety, NoWriteTakesThePlaceOfALinkedImage)
+{
+    const QByteArray picture = read_file(path("picture.png"));
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(QFile::link(path("picture.png"), path("link.png")));
+    for ( const char* name : {"picture.png", "link.png"} )
+    {
+        SCOPED_TRACE(name);
+        io::ImportExport* sheet = format("spritesheet");
+        ASSERT_NE(sheet, nullptr);
+        d->export_options.format = sheet;
+        d->export_options.path = QDir(dir.path());
+        d->export_options.filename = path(name);
+        d->export_options.settings = default_settings(sheet, comp());
+        window->document_export();
+        EXPECT_TRUE(status_text().startsWith("Could not export file"))
+            << status_text().toStdString();
+
+        io::Options save = document()->io_options();
+        save.format = format("kelvane");
+        save.path = QDir(dir.path());
+        save.filename = path(name);
+        document()->set_io_options(save);
+        EXPECT_FALSE(d->save_document(false, false));
+        EXPECT_EQ(read_file(path("picture.png")), picture);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFormat, WindowExportSafety, ::testing::ValuesIn(window_rows()),
                          row_name);
 
