@@ -378,42 +378,109 @@ void Multitrack::add_transition(int a, int b, int t_in, int t_out, MixKind kind)
     transitions.push_back({a, b, t_in, t_out, kind});
 }
 
+const Multitrack::Transition* Multitrack::transition_into(int b_track, int position) const
+{
+    const Transition* active = nullptr;
+    for ( auto& transition : transitions )
+        if ( transition.b == b_track && position >= transition.in && position <= transition.out )
+            active = &transition;
+    return active;
+}
+
+namespace {
+
+// What a running transition fades from: the picture shown up to its a_track and a_track's
+// own sound (silence when it has none or the transition leaves sound alone).
+FramePtr transition_start(const Frame& shown, const std::vector<float>& sound, bool with_sound)
+{
+    auto start = std::make_shared<Frame>();
+    start->width = shown.width;
+    start->height = shown.height;
+    for ( int i = 0; i < 3; ++i )
+        start->plane[i] = shown.plane[i];
+    start->blank = shown.blank;
+    start->audio.assign(shown.audio.size(), 0.0f);
+    if ( with_sound )
+        start->audio = sound;
+    return start;
+}
+
+// One track's part of a frame: its frame (none past its end) and its sound, if it sounds.
+struct TrackPart
+{
+    FramePtr frame;
+    std::vector<float> sound;
+    bool sounds = false;
+};
+
+// Fades a running transition's start into its b_track's part.
+void fade_into(Frame& start, TrackPart& part, double weight, bool video, bool audio)
+{
+    if ( audio )
+    {
+        if ( part.sounds )
+            mix_samples(start.audio, part.sound, weight);
+        part.sound = std::move(start.audio);
+        part.sounds = true;
+    }
+    if ( video && part.frame )
+    {
+        mix_frames(start, *part.frame, weight, true, false);
+        for ( int i = 0; i < 3; ++i )
+            part.frame->plane[i] = std::move(start.plane[i]);
+        part.frame->blank = start.blank;
+    }
+}
+
+} // namespace
+
+// The upper track shows wherever it is not blank and the sound of all tracks adds up. A
+// transition fades from its a_track to its b_track: from the picture shown up to a_track,
+// the tracks between the two taking no part, and from a_track's sound, which it then
+// replaces. A picture transition leaves the sound alone, a sound transition the picture.
 FramePtr Multitrack::render(int position)
 {
     FramePtr result = make_frame(format, position);
     result->blank = true;
     bool have_audio = false;
-    for ( int t = 0; t < int(tracks.size()); ++t )
+    const size_t count = tracks.size();
+    std::vector<const Transition*> into(count);
+    for ( size_t t = 0; t < count; ++t )
+        into[t] = transition_into(int(t), position);
+    std::vector<FramePtr> from(count); // by b_track, kept when its a_track is reached
+    for ( size_t t = 0; t < count; ++t )
     {
-        auto& track = tracks[size_t(t)];
+        auto& track = tracks[t];
         auto* playlist = static_cast<Playlist*>(track.playlist);
-        if ( position >= playlist->native_length() )
-            continue;
-        FramePtr frame = playlist->native_frame(position);
-        const Transition* active = nullptr;
-        for ( auto& transition : transitions )
-            if ( transition.b == t && position >= transition.in && position <= transition.out )
-                active = &transition;
-        if ( active )
-        {
-            double weight = double(position - active->in + 1) / (active->out - active->in + 2);
-            mix_frames(*result, *frame, weight, active->kind.video && !track.hide_video,
-                       active->kind.audio && !track.hide_audio);
-            continue;
-        }
-        // Frames are made afresh for each render, so their planes can be taken over.
-        if ( !track.hide_video && !frame->blank )
+        // Frames are made afresh for each render, so their planes and samples can be taken.
+        TrackPart part;
+        if ( position < playlist->native_length() )
+            part.frame = playlist->native_frame(position);
+        part.sounds = part.frame && !track.hide_audio && !part.frame->blank;
+        if ( part.sounds )
+            part.sound = std::move(part.frame->audio);
+        if ( const Transition* in = into[t] )
+            fade_into(*from[t], part, double(position - in->in + 1) / (in->out - in->in + 2),
+                      in->kind.video && !track.hide_video, in->kind.audio);
+        if ( part.frame && !track.hide_video && !part.frame->blank )
         {
             for ( int i = 0; i < 3; ++i )
-                result->plane[i] = std::move(frame->plane[i]);
+                result->plane[i] = std::move(part.frame->plane[i]);
             result->blank = false;
         }
-        if ( !track.hide_audio && !frame->blank )
+        bool held = false; // by a sound transition out of this track
+        for ( size_t b = t + 1; b < count; ++b )
+            if ( into[b] && into[b]->a == int(t) )
+            {
+                held = held || into[b]->kind.audio;
+                from[b] = transition_start(*result, part.sound, part.sounds && into[b]->kind.audio);
+            }
+        if ( part.sounds && !held )
         {
             if ( have_audio )
-                add_audio(*result, *frame);
+                add_samples(result->audio, part.sound);
             else
-                result->audio = std::move(frame->audio);
+                result->audio = std::move(part.sound);
             have_audio = true;
         }
     }

@@ -87,18 +87,26 @@ void mix_frames(Frame& a, const Frame& b, double weight, bool video, bool audio)
         a.blank = a.blank && b.blank;
     }
     if ( audio )
-    {
-        size_t n = std::min(a.audio.size(), b.audio.size());
-        for ( size_t k = 0; k < n; ++k )
-            a.audio[k] = float(a.audio[k] * (1 - weight) + b.audio[k] * weight);
-    }
+        mix_samples(a.audio, b.audio, weight);
+}
+
+void mix_samples(std::vector<float>& a, const std::vector<float>& b, double weight)
+{
+    size_t n = std::min(a.size(), b.size());
+    for ( size_t k = 0; k < n; ++k )
+        a[k] = float(a[k] * (1 - weight) + b[k] * weight);
 }
 
 void add_audio(Frame& a, const Frame& b)
 {
-    size_t n = std::min(a.audio.size(), b.audio.size());
+    add_samples(a.audio, b.audio);
+}
+
+void add_samples(std::vector<float>& a, const std::vector<float>& b)
+{
+    size_t n = std::min(a.size(), b.size());
     for ( size_t k = 0; k < n; ++k )
-        a.audio[k] = std::clamp(a.audio[k] + b.audio[k], -1.0f, 1.0f);
+        a[k] = std::clamp(a[k] + b[k], -1.0f, 1.0f);
 }
 
 } // namespace vorn

@@ -49,5 +49,8 @@ FramePtr copy_frame(const Frame& frame);
 // Mixes `b` into `a`: weight 0 keeps a, 1 gives b, for video and audio alike.
 void mix_frames(Frame& a, const Frame& b, double weight, bool video, bool audio);
 void add_audio(Frame& a, const Frame& b);
+// The same for bare samples, as far as both reach.
+void mix_samples(std::vector<float>& a, const std::vector<float>& b, double weight);
+void add_samples(std::vector<float>& a, const std::vector<float>& b);
 
 } // namespace vorn

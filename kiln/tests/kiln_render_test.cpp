@@ -142,6 +142,15 @@ TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
     EXPECT_NEAR(faded[0], 16 + (235 - 16) / 4.0, 2);
     EXPECT_NEAR(faded[1], 16 + (235 - 16) / 2.0, 2);
     EXPECT_NEAR(faded[2], 16 + 3 * (235 - 16) / 4.0, 2);
+    // Black track 0 to white track 2 over the grey track between them, which takes no part.
+    std::vector<int> over = frames("colour:black out=3 -track colour:grey out=3 -track "
+                                   "colour:white out=3 -transition luma a_track=0 b_track=2 "
+                                   "in=0 out=2");
+    ASSERT_EQ(over.size(), 4u);
+    EXPECT_NEAR(over[0], 16 + (235 - 16) / 4.0, 2);
+    EXPECT_NEAR(over[1], 16 + (235 - 16) / 2.0, 2);
+    EXPECT_NEAR(over[2], 16 + 3 * (235 - 16) / 4.0, 2);
+    EXPECT_EQ(over[3], 235);
     std::vector<int> cropped =
         frames("colour:white out=0 -track colour:black out=0 -attach crop left=100 right=100");
     ASSERT_EQ(cropped.size(), 1u);
@@ -224,6 +233,11 @@ TEST_F(Render, VolumeFilterAndMixShapeTheSound)
     double early = rms_of_wav(mix, 0.1, 0.3), late = rms_of_wav(mix, 0.7, 0.9);
     EXPECT_GT(early, 2 * late);
     EXPECT_GT(late, 0);
+    // A picture transition leaves the sound of its upper track as it is.
+    r = kiln("colour:black out=24 -track a.mp4 out=24 -transition luma in=0 out=24 "
+             "-consumer avformat:luma.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(rms_of_wav(kiln_test::read_file(path("luma.wav"))) / plain, 1, 0.05);
 }
 
 // A file's video_index and audio_index choose which of its picture and sound streams play,

@@ -469,7 +469,7 @@ int loopback_decoder_create(FileOptions* o, const char* arg, Scheduler* sch)
     if ( r < 0 )
         return r;
     d->sch_idx = r;
-    ost->stage->loopback_queues.push_back(d->loopback_queue);
+    ost->stage->loopbacks.push_back({d->loopback_queue});
     d->loopback_source = ost->stage;
     return 0;
 }

@@ -215,7 +215,7 @@ void attach_record(TranscodeStage* s, AVPacket* pkt)
 // encoder's parameters, which open them.
 int send_to_loopbacks(TranscodeStage* s, AVPacket* pkt)
 {
-    if ( s->loopback_queues.empty() )
+    if ( s->loopbacks.empty() )
         return 0;
     if ( !s->loopback_pkt )
     {
@@ -227,13 +227,19 @@ int send_to_loopbacks(TranscodeStage* s, AVPacket* pkt)
         if ( r < 0 )
             return r;
     }
-    for ( ThreadQueue* q : s->loopback_queues )
+    // A decoder whose graphs have all ended takes no more; the muxer and the other decoders
+    // still get every packet.
+    for ( TranscodeStage::LoopbackDestination& dst : s->loopbacks )
     {
+        if ( dst.done )
+            continue;
         int r = av_packet_ref(s->loopback_pkt, pkt);
         if ( r >= 0 )
-            r = thread_queue_send(q, 0, s->loopback_pkt);
+            r = thread_queue_send(dst.queue, 0, s->loopback_pkt);
         av_packet_unref(s->loopback_pkt);
-        if ( r < 0 && r != AVERROR_EOF )
+        if ( r == AVERROR_EOF )
+            dst.done = true;
+        else if ( r < 0 )
             return r;
     }
     return 0;
@@ -430,8 +436,8 @@ int encoder_thread_main(TranscodeStage* s)
     if ( r == AVERROR_EOF && s->enc_opened )
         r = encode_frame(s, nullptr);
     thread_queue_receive_finish(s->filtered_queue, 0);
-    for ( ThreadQueue* q : s->loopback_queues )
-        thread_queue_send_finish(q, 0);
+    for ( const TranscodeStage::LoopbackDestination& dst : s->loopbacks )
+        thread_queue_send_finish(dst.queue, 0);
     scheduler_dec_send(s->sch, s->sch_idx, nullptr);
     return r == AVERROR_EOF ? 0 : r;
 }
@@ -860,6 +866,13 @@ int transcode_stages_bind_loopbacks()
                 return r;
         }
     }
+    // A decoder that no graph reads would decode for nothing: the run is refused before it starts.
+    for ( int i = 0; StageDecoder* d = loopback_decoder(i); i++ )
+        if ( d->consumers.empty() )
+        {
+            av_log(d, AV_LOG_ERROR, "Decoder output 0 not connected to any sink\n");
+            return AVERROR(EINVAL);
+        }
     return 0;
 }
 

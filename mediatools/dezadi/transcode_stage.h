@@ -101,8 +101,14 @@ struct TranscodeStage
     // The description's inputs in order: their stage inputs, or null for those the mapped
     // output does not depend on.
     std::vector<StageInput*> pad_inputs;
-    StageDecoder* own_decoder;                 // subtitles: decoded on the stage's thread
-    std::vector<ThreadQueue*> loopback_queues; // the encoder's packets go there as well
+    StageDecoder* own_decoder; // subtitles: decoded on the stage's thread
+    // The encoder's packets go to these loopback decoders as well, until each takes no more.
+    struct LoopbackDestination
+    {
+        ThreadQueue* queue;
+        bool done = false;
+    };
+    std::vector<LoopbackDestination> loopbacks;
     AVPacket* loopback_pkt;
     Scheduler* sch;
     int sch_idx;

@@ -810,12 +810,62 @@ const EverydayCase everyday_cases[] = {
      {"-filter_complex_threads", "257", "-i", "av.mp4", "o.mkv"},
      1,
      "Thread count 257 is too high: at most 256 threads can be used."},
+    // A loopback decoder that no graph reads is refused before anything is written.
+    {"loopback_decoder_that_no_graph_reads",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "ffv1", "o.mkv", "-dec", "0:0"},
+     1,
+     "Decoder output 0 not connected to any sink"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases),
                          [](const testing::TestParamInfo<EverydayCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The graph that reads two loopback decoders ends after three frames; the encoders behind the
+// decoders still give their own files every frame.
+TEST(DezadiTranscodeLoopback, EncodersFinishTheirFilesAfterTheirDecodersEnd)
+{
+    std::string folder = fresh_folder("loopback");
+    Result r = dezadi({"-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc2=size=64x48:rate=25:duration=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=size=32x24:rate=25:duration=2",
+                       "-map",
+                       "0:v",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "ultrafast",
+                       "a.mkv",
+                       "-map",
+                       "1:v",
+                       "-c:v",
+                       "ffv1",
+                       "b.mkv",
+                       "-dec",
+                       "0:0",
+                       "-dec",
+                       "1:0",
+                       "-filter_complex",
+                       "[dec:1][dec:0]overlay[o]",
+                       "-map",
+                       "[o]",
+                       "-frames:v",
+                       "3",
+                       "-c:v",
+                       "ffv1",
+                       "c.mkv"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/a.mkv"), "50");
+    EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/b.mkv"), "50");
+    EXPECT_EQ(mediainfo("Video;%FrameCount% %Width%x%Height%", folder + "/c.mkv"), "3 32x24");
+}
 
 } // namespace
 
