@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -687,6 +688,63 @@ TEST(SvgExport, TextIsWrittenAsLines)
                                                      dir.filePath(QStringLiteral("text.png")));
     // 0.05 here; the empty image is 3.0 away.
     EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
+}
+
+// A text's face goes out with its weight, slant and width, so that our reader and librsvg both
+// take the face the document names: an oblique face stays oblique, a condensed one condensed.
+TEST(SvgExport, TextKeepsItsFace)
+{
+    const std::pair<const char*, const char*> faces[] = {
+        {"DejaVu Sans", "Bold Oblique"},
+        {"DejaVu Sans", "Condensed Oblique"},
+        {"DejaVu Serif", "Condensed Bold Italic"},
+        {"DejaVu Sans", "ExtraLight"},
+    };
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    for ( const auto& [family, face] : faces )
+    {
+        SCOPED_TRACE(std::string(family) + " " + face);
+        if ( !QFontDatabase::styles(QString::fromLatin1(family)).contains(QString::fromLatin1(face)) )
+            GTEST_SKIP() << family << " " << face << " is not installed (fonts-dejavu)";
+        Drawing d;
+        auto layer = d.layer();
+        d.add<Fill>(layer->shapes)->color.set(QColor(20, 20, 160));
+        auto text = d.add<TextShape>(layer->shapes);
+        text->text.set(QStringLiteral("Kel"));
+        text->font->set_face(QString::fromLatin1(family), QString::fromLatin1(face), 60);
+        text->position.set(QPointF(10, 120));
+
+        auto imported = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+        TextShape* read = nullptr;
+        std::function<void(ObjectListProperty<ShapeElement>&)> walk =
+            [&](ObjectListProperty<ShapeElement>& list) {
+                for ( ShapeElement* shape : list )
+                {
+                    if ( auto found = qobject_cast<TextShape*>(shape) )
+                        read = found;
+                    else if ( auto group = qobject_cast<Group*>(shape) )
+                        walk(group->shapes);
+                }
+            };
+        walk(imported.comp()->shapes);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->font->family.get().toStdString(), text->font->family.get().toStdString());
+        EXPECT_EQ(read->font->style.get().toStdString(), text->font->style.get().toStdString());
+
+        if ( rsvg.isEmpty() )
+            continue;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile still(dir.filePath(QStringLiteral("face.svg")));
+        ASSERT_TRUE(still.open(QIODevice::WriteOnly));
+        still.write(write_svg(d.comp, io::svg::Still));
+        still.close();
+        const QImage ours = d.comp->render_image(0, QSize(200, 200), Qt::transparent);
+        const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(),
+                                                         dir.filePath(QStringLiteral("face.png")));
+        EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
+    }
 }
 
 namespace {
