@@ -90,6 +90,13 @@ void AvdRenderer::Private::render_transform(model::Transform* transform, QDomEle
                                             const QString& name)
 {
     AnimationHelper& helper = animator(name);
+    if ( transform->position.curved() )
+    {
+        const model::Object* owner =
+            transform->sub_object_owner() ? transform->sub_object_owner() : transform;
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+                owner->object_name());
+    }
     helper.render_properties(
         element, {&transform->anchor_point, &transform->position},
         [](const std::vector<QVariant>& values) {

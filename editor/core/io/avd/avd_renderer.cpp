@@ -245,6 +245,9 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     const QString name = unique_name(group, false);
     element.setAttribute(QStringLiteral("android:name"), name);
     render_transform(group->transform.get(), element, name);
+    if ( group->auto_orient.get() && group->transform->position.keyframe_count() > 1 )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the turn along the motion path is not written"),
+                group->object_name());
     // Layers nested anywhere keep their clip, not only those at the top.
     if ( model::ShapeElement* mask = mask_child(group) )
     {

@@ -305,6 +305,9 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
     const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
+    if ( transform->position.curved() )
+        left_out.tell(tr("Curved motion paths are not exported to Rive; positions move in "
+                         "straight lines between keyframes"));
     write_property(
         object, QStringLiteral("x"), transform->position, id,
         [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
@@ -320,6 +323,9 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
 {
     write_property(object, QStringLiteral("opacity"), group->opacity, id, unchanged);
     write_transform(object, group->transform.get(), id);
+    if ( group->auto_orient.get() && group->transform->position.keyframe_count() > 1 )
+        left_out.tell(tr("Turning along the motion path is not exported to Rive; layers keep "
+                         "their own rotation"));
     serializer.write_object(object);
     auto layer = qobject_cast<model::Layer*>(group);
     if ( layer && layer->mask->mask.get() != model::MaskSettings::NoMask && !layer->shapes.empty() )

@@ -192,6 +192,20 @@ void modified_star(SceneDocument& s, void (*setup)(T*))
     star->inner_radius.set(35);
 }
 
+/// A layer moving along a curve, turning along it when oriented.
+void moving_layer(SceneDocument& s, bool oriented)
+{
+    auto layer = rect_layer(s, QColor(200, 60, 60), {0, 0}, {50, 24});
+    layer->auto_orient.set(oriented);
+    auto& position = layer->transform->position;
+    position.set_keyframe(0, QPointF(40, 150))->set_transition(ease);
+    position.set_keyframe(last_frame, QPointF(160, 150));
+    math::bezier::Bezier path = position.bezier();
+    path.points()[0].tan_out = QPointF(40, 30);
+    path.points()[1].tan_in = QPointF(160, 30);
+    position.set_bezier(path);
+}
+
 struct Feature
 {
     const char* name;
@@ -445,6 +459,10 @@ const std::vector<Feature> features = {
      },
      "position|keyframe|anim",
      {0, 10, 20, 44}},
+    {"curved motion", [](SceneDocument& s) { moving_layer(s, false); }, "motion|path|position",
+     {0, 20, 44}},
+    {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn",
+     {0, 20, 44}},
     {"keyframed opacity",
      [](SceneDocument& s) {
          auto layer = rect_layer(s, QColor(240, 120, 20));
