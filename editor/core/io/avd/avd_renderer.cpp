@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
@@ -373,6 +374,10 @@ void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shape
 {
     if ( shapes.empty() )
         return;
+    for ( model::Shape* shape : shapes )
+        if ( moves_along_curve(shape) )
+            warning(QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+                    shape->object_name());
     QDomElement path = dom.createElement(QStringLiteral("path"));
     parent.appendChild(path);
     path.setAttribute(QStringLiteral("android:name"), name);

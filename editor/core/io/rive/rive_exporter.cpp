@@ -7,6 +7,7 @@
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
@@ -289,6 +290,8 @@ void RiveExporter::write_property(Object& object, const QString& name,
 void RiveExporter::write_position(Object& object, const model::AnimatableBase& position,
                                   unsigned long long id)
 {
+    if ( position.object() && moves_along_curve(position.object()) )
+        tell_curve_left_out();
     write_property(object, QStringLiteral("x"), position, id, component(point_x));
     write_property(object, QStringLiteral("y"), position, id, component(point_y));
 }
@@ -306,8 +309,7 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
     if ( transform->position.curved() )
-        left_out.tell(tr("Curved motion paths are not exported to Rive; positions move in "
-                         "straight lines between keyframes"));
+        tell_curve_left_out();
     write_property(
         object, QStringLiteral("x"), transform->position, id,
         [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
@@ -508,6 +510,12 @@ unsigned long long RiveExporter::write_clip_source(model::ShapeElement* mask,
     }
     clip_source = outer;
     return source;
+}
+
+void RiveExporter::tell_curve_left_out()
+{
+    left_out.tell(tr("Curved motion paths are not exported to Rive; positions move in straight "
+                     "lines between keyframes"));
 }
 
 void RiveExporter::tell_layer_left_out(model::Layer* layer)

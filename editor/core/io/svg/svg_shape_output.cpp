@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/io/svg/font_weight.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
@@ -285,6 +286,10 @@ void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer*
 void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeElement* shape,
                                              const Style& style)
 {
+    if ( moves_along_curve(shape) )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+            shape->object_name());
     if ( auto rect = qobject_cast<model::Rect*>(shape) )
         write_shape_rect(parent, rect, style);
     else if ( auto ellipse = qobject_cast<model::Ellipse*>(shape) )

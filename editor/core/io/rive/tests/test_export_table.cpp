@@ -463,6 +463,18 @@ const std::vector<Feature> features = {
      {0, 20, 44}},
     {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn",
      {0, 20, 44}},
+    {"curved shape motion",
+     [](SceneDocument& s) {
+         auto& position = child(rect_layer(s, {}, {100, 100}, {40, 40}), 1)->position;
+         position.set_keyframe(0, QPointF(40, 150))->set_transition(ease);
+         position.set_keyframe(last_frame, QPointF(160, 150));
+         math::bezier::Bezier path = position.bezier();
+         path.points()[0].tan_out = QPointF(40, 30);
+         path.points()[1].tan_in = QPointF(160, 30);
+         position.set_bezier(path);
+     },
+     "motion|path|position",
+     {0, 20, 44}},
     {"keyframed opacity",
      [](SceneDocument& s) {
          auto layer = rect_layer(s, QColor(240, 120, 20));
