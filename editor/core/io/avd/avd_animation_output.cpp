@@ -38,14 +38,27 @@ void AvdRenderer::Private::AnimationHelper::render_properties(
           callback(std::vector<QVariant>(current.begin(), current.end())) )
         element.setAttribute(QStringLiteral("android:") + attribute, text);
 
-    if ( join.keyframes().size() < 2 )
+    const auto& keyframes = join.keyframes();
+    if ( keyframes.size() < 2 )
         return;
-    for ( const auto& keyframe : join.keyframes() )
+    for ( std::size_t i = 0; i < keyframes.size(); i++ )
     {
-        const double time = parent->to_milliseconds(keyframe.time);
-        for ( const auto& [attribute, text] :
-              callback(std::vector<QVariant>(keyframe.values.begin(), keyframe.values.end())) )
+        const double time = parent->to_milliseconds(keyframes[i].time);
+        const Attributes values = callback(
+            std::vector<QVariant>(keyframes[i].values.begin(), keyframes[i].values.end()));
+        // A held value stays until a frame before the next keyframe, then jumps: readers
+        // count whole frames.
+        const bool held = i + 1 < keyframes.size() && !keyframes[i].transitions.empty() &&
+                          model::JoinAnimatables::Keyframe::mix_transitions(
+                              keyframes[i].transitions)
+                              .hold();
+        const double next = held ? parent->to_milliseconds(keyframes[i + 1].time - 1) : time;
+        for ( const auto& [attribute, text] : values )
+        {
             this->properties[attribute][time] = Keyframe{text};
+            if ( next > time )
+                this->properties[attribute][next] = Keyframe{text};
+        }
     }
 }
 

@@ -475,6 +475,51 @@ const std::vector<Feature> features = {
      },
      "motion|path|position",
      {0, 20, 44}},
+    {"hold keyframes",
+     [](SceneDocument& s) {
+         KeyframeTransition hold;
+         hold.set_hold(true);
+         auto& position = child(rect_layer(s, {}, {100, 100}, {50, 50}), 1)->position;
+         position.set_keyframe(0, QPointF(50, 50))->set_transition(hold);
+         position.set_keyframe(30, QPointF(150, 150));
+         position.set_keyframe(last_frame, QPointF(150, 50));
+     },
+     "hold|easing",
+     {0, 20, 40}},
+    {"wave zig-zag",
+     [](SceneDocument& s) {
+         modified_star<ZigZag>(s, [](ZigZag* m) {
+             m->amplitude.set(8);
+             m->frequency.set(3);
+             m->style.set(ZigZag::Wave);
+         });
+     },
+     "zig"},
+    {"keyframed transform",
+     [](SceneDocument& s) {
+         auto layer = rect_layer(s, QColor(120, 30, 160), {0, 0}, {60, 30});
+         auto* t = layer->transform.get();
+         t->position.set(QPointF(100, 100));
+         t->rotation.set_keyframe(0, 0.f)->set_transition(ease);
+         t->rotation.set_keyframe(last_frame, 120.f);
+         t->scale.set_keyframe(0, QVector2D(1, 1));
+         t->scale.set_keyframe(last_frame, QVector2D(2, 0.5));
+         child<Stroke>(layer, 0);
+     },
+     "rotation|scale|transform|keyframe|anim",
+     {0, 20, 44}},
+    {"keyframed stroke",
+     [](SceneDocument& s) {
+         auto layer = s.add_layer(s.comp->shapes);
+         auto stroke = s.add<Stroke>(layer->shapes);
+         stroke->color.set_keyframe(0, QColor(200, 0, 0));
+         stroke->color.set_keyframe(last_frame, QColor(0, 0, 200));
+         stroke->width.set_keyframe(0, 2.f)->set_transition(ease);
+         stroke->width.set_keyframe(last_frame, 20.f);
+         rect(s, layer->shapes);
+     },
+     "stroke|width|keyframe|anim",
+     {0, 20, 44}},
     {"keyframed opacity",
      [](SceneDocument& s) {
          auto layer = rect_layer(s, QColor(240, 120, 20));
@@ -525,11 +570,13 @@ const CellKeys peer_cannot_draw = {
     {"offset path", "lottie"},
     {"zig-zag", "lottie"},
     {"inflate", "lottie"},
+    {"wave zig-zag", "lottie"},
     {"alpha mask", "lottie"},
     {"inverted mask", "lottie"},
     {"offset path", "tgs"},
     {"zig-zag", "tgs"},
     {"inflate", "tgs"},
+    {"wave zig-zag", "tgs"},
     {"alpha mask", "tgs"},
     {"inverted mask", "tgs"},
     // rlottie turns a star further than its angle; lottie-web turns it as we do.
