@@ -741,6 +741,11 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id,
 {
     const bool is_star = star->type.get() == model::PolyStar::Star;
     Object object = shape_object(is_star ? TypeId::Star : TypeId::Polygon, star, parent_id);
+    const auto rounds = [](const model::AnimatableBase& roundness) {
+        return roundness.animated() || roundness.value().toDouble() != 0;
+    };
+    if ( rounds(star->outer_roundness) || (is_star && rounds(star->inner_roundness)) )
+        left_out.tell(tr("Star roundness is not exported to Rive; stars keep sharp corners"));
     write_position(object, star->position, id);
     write_property(object, QStringLiteral("points"), star->points, id, unchanged);
     const auto doubled = [](const QVariant& v, double) { return QVariant(v.toDouble() * 2); };

@@ -486,6 +486,34 @@ const std::vector<Feature> features = {
      },
      "hold|easing",
      {0, 20, 40}},
+    {"rounded rect",
+     [](SceneDocument& s) {
+         child(rect_layer(s, QColor(40, 90, 200), {90, 90}, {120, 90}), 1)->rounded.set(25);
+     },
+     "round|rect"},
+    {"round star",
+     [](SceneDocument& s) {
+         filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
+             auto star = s.add<PolyStar>(list);
+             star->position.set(QPointF(100, 100));
+             star->outer_radius.set(70);
+             star->inner_radius.set(35);
+             star->outer_roundness.set(60);
+             star->inner_roundness.set(30);
+         });
+     },
+     "round|star"},
+    {"repeater fade",
+     [](SceneDocument& s) {
+         auto layer = s.add_layer(s.comp->shapes);
+         auto repeater = s.add<Repeater>(layer->shapes);
+         repeater->copies.set(3);
+         repeater->start_opacity.set(0.3f);
+         repeater->transform->position.set(QPointF(50, 20));
+         fill(s, layer->shapes, QColor(120, 60, 200));
+         rect(s, layer->shapes, {30, 30}, {30, 30});
+     },
+     "repeater"},
     {"wave zig-zag",
      [](SceneDocument& s) {
          modified_star<ZigZag>(s, [](ZigZag* m) {
@@ -582,6 +610,10 @@ const CellKeys peer_cannot_draw = {
     // rlottie turns a star further than its angle; lottie-web turns it as we do.
     {"star", "lottie"},
     {"star", "tgs"},
+    // rlottie rounds star corners with shorter handles than we draw them; not yet set
+    // against lottie-web.
+    {"round star", "lottie"},
+    {"round star", "tgs"},
 };
 
 struct Exported
