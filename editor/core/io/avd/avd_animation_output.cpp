@@ -44,14 +44,13 @@ void AvdRenderer::Private::AnimationHelper::render_properties(
     for ( std::size_t i = 0; i < keyframes.size(); i++ )
     {
         const double time = parent->to_milliseconds(keyframes[i].time);
-        const Attributes values = callback(
-            std::vector<QVariant>(keyframes[i].values.begin(), keyframes[i].values.end()));
+        const Attributes values =
+            callback(std::vector<QVariant>(keyframes[i].values.begin(), keyframes[i].values.end()));
         // A held value stays until a frame before the next keyframe, then jumps: readers
         // count whole frames.
-        const bool held = i + 1 < keyframes.size() && !keyframes[i].transitions.empty() &&
-                          model::JoinAnimatables::Keyframe::mix_transitions(
-                              keyframes[i].transitions)
-                              .hold();
+        const bool held =
+            i + 1 < keyframes.size() && !keyframes[i].transitions.empty() &&
+            model::JoinAnimatables::Keyframe::mix_transitions(keyframes[i].transitions).hold();
         const double next = held ? parent->to_milliseconds(keyframes[i + 1].time - 1) : time;
         for ( const auto& [attribute, text] : values )
         {

@@ -376,8 +376,9 @@ void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shape
         return;
     for ( model::Shape* shape : shapes )
         if ( moves_along_curve(shape) )
-            warning(QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
-                    shape->object_name());
+            warning(
+                QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+                shape->object_name());
     QDomElement path = dom.createElement(QStringLiteral("path"));
     parent.appendChild(path);
     path.setAttribute(QStringLiteral("android:name"), name);

@@ -406,10 +406,10 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
     style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
     style[QStringLiteral("font-weight")] =
         QString::number(face.weight <= 0 ? 100 : WeightConverter::qt_to_css(face.weight));
-    style[QStringLiteral("font-style")] = face.slant == QFont::StyleItalic ? QStringLiteral("italic")
-                                          : face.slant == QFont::StyleOblique
-                                              ? QStringLiteral("oblique")
-                                              : QStringLiteral("normal");
+    style[QStringLiteral("font-style")] =
+        face.slant == QFont::StyleItalic    ? QStringLiteral("italic")
+        : face.slant == QFont::StyleOblique ? QStringLiteral("oblique")
+                                            : QStringLiteral("normal");
     if ( face.stretch != QFont::Unstretched )
         style[QStringLiteral("font-stretch")] = stretch_text(face.stretch);
 

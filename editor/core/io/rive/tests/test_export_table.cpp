@@ -459,10 +459,11 @@ const std::vector<Feature> features = {
      },
      "position|keyframe|anim",
      {0, 10, 20, 44}},
-    {"curved motion", [](SceneDocument& s) { moving_layer(s, false); }, "motion|path|position",
+    {"curved motion",
+     [](SceneDocument& s) { moving_layer(s, false); },
+     "motion|path|position",
      {0, 20, 44}},
-    {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn",
-     {0, 20, 44}},
+    {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn", {0, 20, 44}},
     {"curved shape motion",
      [](SceneDocument& s) {
          auto& position = child(rect_layer(s, {}, {100, 100}, {40, 40}), 1)->position;

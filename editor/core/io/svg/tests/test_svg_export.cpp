@@ -704,7 +704,8 @@ TEST(SvgExport, TextKeepsItsFace)
     for ( const auto& [family, face] : faces )
     {
         SCOPED_TRACE(std::string(family) + " " + face);
-        if ( !QFontDatabase::styles(QString::fromLatin1(family)).contains(QString::fromLatin1(face)) )
+        if ( !QFontDatabase::styles(QString::fromLatin1(family))
+                  .contains(QString::fromLatin1(face)) )
             GTEST_SKIP() << family << " " << face << " is not installed (fonts-dejavu)";
         Drawing d;
         auto layer = d.layer();
