@@ -192,18 +192,47 @@ void modified_star(SceneDocument& s, void (*setup)(T*))
     star->inner_radius.set(35);
 }
 
-/// A layer moving along a curve, turning along it when oriented.
-void moving_layer(SceneDocument& s, bool oriented)
+/// Keyframes a position along an arch over the lower half.
+void move_along_arch(AnimatedProperty<QPointF>& position)
 {
-    auto layer = rect_layer(s, QColor(200, 60, 60), {0, 0}, {50, 24});
-    layer->auto_orient.set(oriented);
-    auto& position = layer->transform->position;
     position.set_keyframe(0, QPointF(40, 150))->set_transition(ease);
     position.set_keyframe(last_frame, QPointF(160, 150));
     math::bezier::Bezier path = position.bezier();
     path.points()[0].tan_out = QPointF(40, 30);
     path.points()[1].tan_in = QPointF(160, 30);
     position.set_bezier(path);
+}
+
+/// A layer moving along a curve, turning along it when oriented.
+void moving_layer(SceneDocument& s, bool oriented)
+{
+    auto layer = rect_layer(s, QColor(200, 60, 60), {0, 0}, {50, 24});
+    layer->auto_orient.set(oriented);
+    move_along_arch(layer->transform->position);
+}
+
+/// Three copies of a purple square near the top left corner.
+Repeater* repeated_square(SceneDocument& s)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto repeater = s.add<Repeater>(layer->shapes);
+    repeater->copies.set(3);
+    fill(s, layer->shapes, QColor(120, 60, 200));
+    rect(s, layer->shapes, {30, 30}, {30, 30});
+    return repeater;
+}
+
+/// A star at the centre of a layer filled with a dark blue.
+PolyStar* star_layer(SceneDocument& s, float outer_radius)
+{
+    PolyStar* star = nullptr;
+    filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
+        star = s.add<PolyStar>(list);
+        star->position.set(QPointF(100, 100));
+        star->outer_radius.set(outer_radius);
+        star->inner_radius.set(35);
+    });
+    return star;
 }
 
 struct Feature
@@ -227,18 +256,7 @@ const std::vector<Feature> features = {
          });
      },
      "ellipse"},
-    {"star",
-     [](SceneDocument& s) {
-         filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
-             auto star = s.add<PolyStar>(list);
-             star->position.set(QPointF(100, 100));
-             star->outer_radius.set(80);
-             star->inner_radius.set(35);
-             star->points.set(5);
-             star->angle.set(10);
-         });
-     },
-     "star"},
+    {"star", [](SceneDocument& s) { star_layer(s, 80)->angle.set(10); }, "star"},
     {"polygon",
      [](SceneDocument& s) {
          filled_layer(s, s.comp->shapes, QColor(20, 120, 120), [&](List& list) {
@@ -400,14 +418,10 @@ const std::vector<Feature> features = {
      {0, 20, 44}},
     {"repeater",
      [](SceneDocument& s) {
-         auto layer = s.add_layer(s.comp->shapes);
-         auto repeater = s.add<Repeater>(layer->shapes);
-         repeater->copies.set(3);
+         auto repeater = repeated_square(s);
          repeater->offset.set(1);
          repeater->transform->position.set(QPointF(40, 30));
          repeater->end_opacity.set(0.5f);
-         fill(s, layer->shapes, QColor(120, 60, 200));
-         rect(s, layer->shapes, {30, 30}, {30, 30});
      },
      "repeater"},
     {"round corners",
@@ -466,13 +480,7 @@ const std::vector<Feature> features = {
     {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn", {0, 20, 44}},
     {"curved shape motion",
      [](SceneDocument& s) {
-         auto& position = child(rect_layer(s, {}, {100, 100}, {40, 40}), 1)->position;
-         position.set_keyframe(0, QPointF(40, 150))->set_transition(ease);
-         position.set_keyframe(last_frame, QPointF(160, 150));
-         math::bezier::Bezier path = position.bezier();
-         path.points()[0].tan_out = QPointF(40, 30);
-         path.points()[1].tan_in = QPointF(160, 30);
-         position.set_bezier(path);
+         move_along_arch(child(rect_layer(s, {}, {100, 100}, {40, 40}), 1)->position);
      },
      "motion|path|position",
      {0, 20, 44}},
@@ -494,25 +502,16 @@ const std::vector<Feature> features = {
      "round|rect"},
     {"round star",
      [](SceneDocument& s) {
-         filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
-             auto star = s.add<PolyStar>(list);
-             star->position.set(QPointF(100, 100));
-             star->outer_radius.set(70);
-             star->inner_radius.set(35);
-             star->outer_roundness.set(60);
-             star->inner_roundness.set(30);
-         });
+         auto star = star_layer(s, 70);
+         star->outer_roundness.set(60);
+         star->inner_roundness.set(30);
      },
      "round|star"},
     {"repeater fade",
      [](SceneDocument& s) {
-         auto layer = s.add_layer(s.comp->shapes);
-         auto repeater = s.add<Repeater>(layer->shapes);
-         repeater->copies.set(3);
+         auto repeater = repeated_square(s);
          repeater->start_opacity.set(0.3f);
          repeater->transform->position.set(QPointF(50, 20));
-         fill(s, layer->shapes, QColor(120, 60, 200));
-         rect(s, layer->shapes, {30, 30}, {30, 30});
      },
      "repeater"},
     {"wave zig-zag",
