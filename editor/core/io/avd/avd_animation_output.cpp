@@ -2,6 +2,7 @@
 // keyframe time for the animators, and the group transform attributes.
 #include "editor/core/io/avd/avd_renderer_private.hpp"
 
+#include <QCoreApplication>
 #include <QPointF>
 #include <QVector2D>
 
@@ -48,15 +49,17 @@ void AvdRenderer::Private::AnimationHelper::render_properties(
             callback(std::vector<QVariant>(keyframes[i].values.begin(), keyframes[i].values.end()));
         // A held value stays until a frame before the next keyframe, then jumps: readers
         // count whole frames.
-        const bool held =
-            i + 1 < keyframes.size() && !keyframes[i].transitions.empty() &&
-            model::JoinAnimatables::Keyframe::mix_transitions(keyframes[i].transitions).hold();
+        const model::KeyframeTransition transition =
+            keyframes[i].transitions.empty()
+                ? model::KeyframeTransition()
+                : model::JoinAnimatables::Keyframe::mix_transitions(keyframes[i].transitions);
+        const bool held = i + 1 < keyframes.size() && transition.hold();
         const double next = held ? parent->to_milliseconds(keyframes[i + 1].time - 1) : time;
         for ( const auto& [attribute, text] : values )
         {
-            this->properties[attribute][time] = Keyframe{text};
+            this->properties[attribute][time] = Keyframe{text, transition};
             if ( next > time )
-                this->properties[attribute][next] = Keyframe{text};
+                this->properties[attribute][next] = Keyframe{text, {}};
         }
     }
 }
@@ -85,9 +88,25 @@ QDomElement AvdRenderer::Private::AnimationHelper::render_object_animators() con
             animator.setAttribute(QStringLiteral("android:valueTo"), next->second.value);
             animator.setAttribute(QStringLiteral("android:duration"),
                                   number(next->first - it->first));
+            write_interpolator(animator, it->second.transition);
         }
     }
     return target;
+}
+
+void AvdRenderer::Private::AnimationHelper::write_interpolator(
+    QDomElement& animator, const model::KeyframeTransition& transition) const
+{
+    // An animator without an interpolator eases in and out, as the platform's default does.
+    using model::KeyframeTransition;
+    if ( transition.straight() || transition.hold() )
+        animator.setAttribute(QStringLiteral("android:interpolator"),
+                              QStringLiteral("@android:anim/linear_interpolator"));
+    else if ( !(transition ==
+                KeyframeTransition(KeyframeTransition::Ease, KeyframeTransition::Ease)) )
+        parent->left_out.tell(QCoreApplication::translate(
+            "QObject", "Keyframe easing other than linear is written as the platform's ease in "
+                       "and out"));
 }
 
 AvdRenderer::Private::AnimationHelper& AvdRenderer::Private::animator(const QString& name)

@@ -484,6 +484,14 @@ const std::vector<Feature> features = {
      },
      "motion|path|position",
      {0, 20, 44}},
+    {"linear keyframes",
+     [](SceneDocument& s) {
+         auto& position = child(rect_layer(s, {}, {100, 100}, {80, 80}), 1)->position;
+         position.set_keyframe(0, QPointF(40, 100));
+         position.set_keyframe(last_frame, QPointF(160, 100));
+     },
+     "easing|interpolat|linear",
+     {0, 8, 44}},
     {"hold keyframes",
      [](SceneDocument& s) {
          KeyframeTransition hold;
