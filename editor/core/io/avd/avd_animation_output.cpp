@@ -2,6 +2,7 @@
 // keyframe time for the animators, and the group transform attributes.
 #include "editor/core/io/avd/avd_renderer_private.hpp"
 
+#include <QCoreApplication>
 #include <QPointF>
 #include <QVector2D>
 
@@ -38,14 +39,28 @@ void AvdRenderer::Private::AnimationHelper::render_properties(
           callback(std::vector<QVariant>(current.begin(), current.end())) )
         element.setAttribute(QStringLiteral("android:") + attribute, text);
 
-    if ( join.keyframes().size() < 2 )
+    const auto& keyframes = join.keyframes();
+    if ( keyframes.size() < 2 )
         return;
-    for ( const auto& keyframe : join.keyframes() )
+    for ( std::size_t i = 0; i < keyframes.size(); i++ )
     {
-        const double time = parent->to_milliseconds(keyframe.time);
-        for ( const auto& [attribute, text] :
-              callback(std::vector<QVariant>(keyframe.values.begin(), keyframe.values.end())) )
-            this->properties[attribute][time] = Keyframe{text};
+        const double time = parent->to_milliseconds(keyframes[i].time);
+        const Attributes values =
+            callback(std::vector<QVariant>(keyframes[i].values.begin(), keyframes[i].values.end()));
+        // A held value stays until a frame before the next keyframe, then jumps: readers
+        // count whole frames.
+        const model::KeyframeTransition transition =
+            keyframes[i].transitions.empty()
+                ? model::KeyframeTransition()
+                : model::JoinAnimatables::Keyframe::mix_transitions(keyframes[i].transitions);
+        const bool held = i + 1 < keyframes.size() && transition.hold();
+        const double next = held ? parent->to_milliseconds(keyframes[i + 1].time - 1) : time;
+        for ( const auto& [attribute, text] : values )
+        {
+            this->properties[attribute][time] = Keyframe{text, transition};
+            if ( next > time )
+                this->properties[attribute][next] = Keyframe{text, {}};
+        }
     }
 }
 
@@ -73,9 +88,25 @@ QDomElement AvdRenderer::Private::AnimationHelper::render_object_animators() con
             animator.setAttribute(QStringLiteral("android:valueTo"), next->second.value);
             animator.setAttribute(QStringLiteral("android:duration"),
                                   number(next->first - it->first));
+            write_interpolator(animator, it->second.transition);
         }
     }
     return target;
+}
+
+void AvdRenderer::Private::AnimationHelper::write_interpolator(
+    QDomElement& animator, const model::KeyframeTransition& transition) const
+{
+    // An animator without an interpolator eases in and out, as the platform's default does.
+    using model::KeyframeTransition;
+    if ( transition.straight() || transition.hold() )
+        animator.setAttribute(QStringLiteral("android:interpolator"),
+                              QStringLiteral("@android:anim/linear_interpolator"));
+    else if ( !(transition ==
+                KeyframeTransition(KeyframeTransition::Ease, KeyframeTransition::Ease)) )
+        parent->left_out.tell(QCoreApplication::translate(
+            "QObject", "Keyframe easing other than linear is written as the platform's ease in "
+                       "and out"));
 }
 
 AvdRenderer::Private::AnimationHelper& AvdRenderer::Private::animator(const QString& name)
@@ -90,6 +121,13 @@ void AvdRenderer::Private::render_transform(model::Transform* transform, QDomEle
                                             const QString& name)
 {
     AnimationHelper& helper = animator(name);
+    if ( transform->position.curved() )
+    {
+        const model::Object* owner =
+            transform->sub_object_owner() ? transform->sub_object_owner() : transform;
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+                owner->object_name());
+    }
     helper.render_properties(
         element, {&transform->anchor_point, &transform->position},
         [](const std::vector<QVariant>& values) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
@@ -245,6 +246,9 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
     const QString name = unique_name(group, false);
     element.setAttribute(QStringLiteral("android:name"), name);
     render_transform(group->transform.get(), element, name);
+    if ( group->auto_orient.get() && group->transform->position.keyframe_count() > 1 )
+        warning(QT_TRANSLATE_NOOP("QObject", "%s: the turn along the motion path is not written"),
+                group->object_name());
     // Layers nested anywhere keep their clip, not only those at the top.
     if ( model::ShapeElement* mask = mask_child(group) )
     {
@@ -370,6 +374,11 @@ void AvdRenderer::Private::render_shapes(const std::vector<model::Shape*>& shape
 {
     if ( shapes.empty() )
         return;
+    for ( model::Shape* shape : shapes )
+        if ( moves_along_curve(shape) )
+            warning(
+                QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+                shape->object_name());
     QDomElement path = dom.createElement(QStringLiteral("path"));
     parent.appendChild(path);
     path.setAttribute(QStringLiteral("android:name"), name);

@@ -13,6 +13,7 @@
 #include "editor/core/io/avd/avd_renderer.hpp"
 #include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/streamed_text.hpp"
+#include "editor/core/model/animation/keyframe_transition.hpp"
 
 namespace kelvane::model {
 class AnimatableBase;
@@ -37,10 +38,11 @@ public:
     using Attributes = std::vector<std::pair<QString, QString>>;
     using ValueFunction = std::function<Attributes(const std::vector<QVariant>&)>;
 
-    /// One recorded attribute text.
+    /// One recorded attribute text and the easing that leaves it.
     struct Keyframe
     {
         QString value;
+        model::KeyframeTransition transition;
     };
 
     /// The attribute values of one named element at every keyframe time, in milliseconds.
@@ -54,6 +56,9 @@ public:
                                std::vector<const model::AnimatableBase*> properties,
                                const ValueFunction& callback);
         QDomElement render_object_animators() const;
+        /// The animator's interpolator for the easing of its keyframe.
+        void write_interpolator(QDomElement& animator,
+                                const model::KeyframeTransition& transition) const;
 
         Private* parent;
         QString name;

@@ -28,6 +28,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
+#include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
@@ -778,6 +779,11 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
         transform[QLatin1String("eo")] = convert_animated(&repeater->end_opacity, FloatMult(100));
         json[QLatin1String("m")] = 1;
         json[QLatin1String("tr")] = transform;
+    }
+    else if ( auto zig_zag = qobject_cast<model::ZigZag*>(shape) )
+    {
+        // The players read the points as corners (1) or smooth (2), the codes of the style.
+        json[QLatin1String("pt")] = fake_animated(int(zig_zag->style.get()));
     }
     return json;
 }

@@ -7,6 +7,7 @@
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
 #include "editor/core/model/animation/transform.hpp"
@@ -289,6 +290,8 @@ void RiveExporter::write_property(Object& object, const QString& name,
 void RiveExporter::write_position(Object& object, const model::AnimatableBase& position,
                                   unsigned long long id)
 {
+    if ( position.object() && moves_along_curve(position.object()) )
+        tell_curve_left_out();
     write_property(object, QStringLiteral("x"), position, id, component(point_x));
     write_property(object, QStringLiteral("y"), position, id, component(point_y));
 }
@@ -305,6 +308,8 @@ void RiveExporter::write_transform(Object& object, model::Transform* transform,
     const QPointF scaled(anchor.x() * scale.x(), anchor.y() * scale.y());
     const QPointF shift(scaled.x() * std::cos(angle) - scaled.y() * std::sin(angle),
                         scaled.x() * std::sin(angle) + scaled.y() * std::cos(angle));
+    if ( transform->position.curved() )
+        tell_curve_left_out();
     write_property(
         object, QStringLiteral("x"), transform->position, id,
         [shift](const QVariant& v, double) { return QVariant(v.toPointF().x() - shift.x()); });
@@ -320,6 +325,9 @@ void RiveExporter::write_group_contents(Object& object, model::Group* group, uns
 {
     write_property(object, QStringLiteral("opacity"), group->opacity, id, unchanged);
     write_transform(object, group->transform.get(), id);
+    if ( group->auto_orient.get() && group->transform->position.keyframe_count() > 1 )
+        left_out.tell(tr("Turning along the motion path is not exported to Rive; layers keep "
+                         "their own rotation"));
     serializer.write_object(object);
     auto layer = qobject_cast<model::Layer*>(group);
     if ( layer && layer->mask->mask.get() != model::MaskSettings::NoMask && !layer->shapes.empty() )
@@ -502,6 +510,12 @@ unsigned long long RiveExporter::write_clip_source(model::ShapeElement* mask,
     }
     clip_source = outer;
     return source;
+}
+
+void RiveExporter::tell_curve_left_out()
+{
+    left_out.tell(tr("Curved motion paths are not exported to Rive; positions move in straight "
+                     "lines between keyframes"));
 }
 
 void RiveExporter::tell_layer_left_out(model::Layer* layer)
@@ -727,6 +741,11 @@ void RiveExporter::write_polystar(model::PolyStar* star, unsigned long long id,
 {
     const bool is_star = star->type.get() == model::PolyStar::Star;
     Object object = shape_object(is_star ? TypeId::Star : TypeId::Polygon, star, parent_id);
+    const auto rounds = [](const model::AnimatableBase& roundness) {
+        return roundness.animated() || roundness.value().toDouble() != 0;
+    };
+    if ( rounds(star->outer_roundness) || (is_star && rounds(star->inner_roundness)) )
+        left_out.tell(tr("Star roundness is not exported to Rive; stars keep sharp corners"));
     write_position(object, star->position, id);
     write_property(object, QStringLiteral("points"), star->points, id, unchanged);
     const auto doubled = [](const QVariant& v, double) { return QVariant(v.toDouble() * 2); };

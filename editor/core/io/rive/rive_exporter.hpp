@@ -73,6 +73,7 @@ private:
     void write_animation(model::Composition* composition);
     /// What of a layer Rive has no place for.
     void tell_layer_left_out(model::Layer* layer);
+    void tell_curve_left_out();
     /// Rive keyframes change evenly: easing between them is told left out.
     void tell_easing_left_out(const model::KeyframeBase* keyframe);
     void write_path(model::Path* path, unsigned long long id, unsigned long long parent_id);

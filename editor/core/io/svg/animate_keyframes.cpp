@@ -87,9 +87,12 @@ public:
         }
         if ( !out_.empty() && out_.back().time >= time - epsilon )
         {
+            const PropertyKeyframe reached = out_.back();
             out_.pop_back();
             if ( points_ )
                 points_->pop_back();
+            if ( !base && !same_value(reached.value, value) )
+                hold_until(reached);
         }
         push(time, value, transition, base, point);
     }
@@ -115,6 +118,18 @@ public:
     }
 
 private:
+    /// A value reached at the instant the next one starts is a jump: the way to it holds
+    /// until then.
+    void hold_until(const PropertyKeyframe& reached)
+    {
+        if ( out_.empty() )
+            return;
+        if ( same_value(out_.back().value, reached.value) )
+            out_.back().transition = hold();
+        else if ( reached.time - jump_lead > out_.back().time + epsilon )
+            push(reached.time - jump_lead, reached.value, hold(), false, nullptr);
+    }
+
     struct Pending
     {
         double time;

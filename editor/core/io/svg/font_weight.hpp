@@ -1,6 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <utility>
+
+#include <QFont>
 
 namespace kelvane::io::svg {
 
@@ -15,5 +19,18 @@ struct WeightConverter
     /// The CSS weight of a Qt weight: the nearest hundred from 100 to 900.
     static int qt_to_css(int qt) { return std::clamp((qt + 50) / 100 * 100, 100, 900); }
 };
+
+/// The CSS font-stretch keywords and the QFont::Stretch widths they name.
+inline constexpr std::array<std::pair<const char*, int>, 9> stretch_keywords{{
+    {"ultra-condensed", QFont::UltraCondensed},
+    {"extra-condensed", QFont::ExtraCondensed},
+    {"condensed", QFont::Condensed},
+    {"semi-condensed", QFont::SemiCondensed},
+    {"normal", QFont::Unstretched},
+    {"semi-expanded", QFont::SemiExpanded},
+    {"expanded", QFont::Expanded},
+    {"extra-expanded", QFont::ExtraExpanded},
+    {"ultra-expanded", QFont::UltraExpanded},
+}};
 
 } // namespace kelvane::io::svg

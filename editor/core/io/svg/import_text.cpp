@@ -53,19 +53,8 @@ bool text_content(const QDomElement& element)
 // value is none CSS knows.
 int font_stretch(const QString& value, int inherited)
 {
-    static const std::pair<const char*, int> keywords[] = {
-        {"ultra-condensed", QFont::UltraCondensed},
-        {"extra-condensed", QFont::ExtraCondensed},
-        {"condensed", QFont::Condensed},
-        {"semi-condensed", QFont::SemiCondensed},
-        {"normal", QFont::Unstretched},
-        {"semi-expanded", QFont::SemiExpanded},
-        {"expanded", QFont::Expanded},
-        {"extra-expanded", QFont::ExtraExpanded},
-        {"ultra-expanded", QFont::UltraExpanded},
-    };
     const QString trimmed = value.trimmed();
-    for ( const auto& [keyword, stretch] : keywords )
+    for ( const auto& [keyword, stretch] : stretch_keywords )
         if ( trimmed == QLatin1String(keyword) )
             return stretch;
     if ( trimmed.endsWith(QLatin1Char('%')) )

@@ -182,10 +182,7 @@ QDomElement SvgRenderer::Private::transform_to_attr(QDomElement& element,
         return element;
     }
 
-    const math::bezier::Bezier motion = transform->position.bezier();
-    const bool curved = std::any_of(motion.begin(), motion.end(), [](const math::bezier::Point& p) {
-        return p.tan_in != p.pos || p.tan_out != p.pos;
-    });
+    const bool curved = transform->position.curved();
     const model::Object* owner =
         transform->sub_object_owner() ? transform->sub_object_owner() : transform;
     if ( transform->position.keyframe_count() > 1 && curved )

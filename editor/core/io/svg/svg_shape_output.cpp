@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include <QFontDatabase>
 #include <QFontInfo>
 
+#include "editor/core/io/motion_path.hpp"
 #include "editor/core/io/svg/font_weight.hpp"
 #include "editor/core/math/bezier/bezier.hpp"
 #include "editor/core/model/animation/animatable.hpp"
@@ -23,6 +23,7 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/model/shapes/text/font.hpp"
+#include "editor/core/model/shapes/text/font_face.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
@@ -81,6 +82,15 @@ std::vector<model::Modifier*> path_modifiers_before(const model::ShapeListProper
             last = modifier;
     }
     return before;
+}
+
+/// The CSS font-stretch of a width: its keyword, or its percentage where none names it.
+QString stretch_text(int stretch)
+{
+    for ( const auto& [keyword, width] : stretch_keywords )
+        if ( width == stretch )
+            return QString::fromLatin1(keyword);
+    return QStringLiteral("%1%").arg(stretch);
 }
 
 QString colour_text(const QColor& color)
@@ -276,6 +286,10 @@ void SvgRenderer::Private::write_layer_range(QDomElement& element, model::Layer*
 void SvgRenderer::Private::write_shape_shape(QDomElement& parent, model::ShapeElement* shape,
                                              const Style& style)
 {
+    if ( moves_along_curve(shape) )
+        left_out_of_file(
+            QT_TRANSLATE_NOOP("QObject", "%s: the motion path is written as straight lines"),
+            shape->object_name());
     if ( auto rect = qobject_cast<model::Rect*>(shape) )
         write_shape_rect(parent, rect, style);
     else if ( auto ellipse = qobject_cast<model::Ellipse*>(shape) )
@@ -383,17 +397,21 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
             QT_TRANSLATE_NOOP("QObject", "%s: the text is written on a line, not along its path"),
             text->object_name());
     const QFontInfo info(text->font->query());
-    const int weight = QFontDatabase::weight(info.family(), info.styleName());
-    const bool italic = QFontDatabase::italic(info.family(), info.styleName());
+    // The face's name tells oblique and width apart where the font database does not.
+    const model::FaceTraits face = model::FaceTraits::of_face(info.family(), info.styleName());
     style[QStringLiteral("font-family")] = info.family();
     // A size Qt resolves no font at is written as asked for, not as the size resolved.
     style[QStringLiteral("font-size")] =
         QStringLiteral("%1pt").arg(info.pointSizeF() * text->font->size_factor());
     style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
     style[QStringLiteral("font-weight")] =
-        QString::number(weight <= 0 ? 100 : WeightConverter::qt_to_css(weight));
+        QString::number(face.weight <= 0 ? 100 : WeightConverter::qt_to_css(face.weight));
     style[QStringLiteral("font-style")] =
-        italic ? QStringLiteral("italic") : QStringLiteral("normal");
+        face.slant == QFont::StyleItalic    ? QStringLiteral("italic")
+        : face.slant == QFont::StyleOblique ? QStringLiteral("oblique")
+                                            : QStringLiteral("normal");
+    if ( face.stretch != QFont::Unstretched )
+        style[QStringLiteral("font-stretch")] = stretch_text(face.stretch);
 
     QDomElement e = element(parent, "text");
     write_style(e, style);

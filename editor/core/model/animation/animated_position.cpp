@@ -54,6 +54,19 @@ Bezier AnimatedPropertyPosition::bezier() const
     return result;
 }
 
+bool AnimatedPropertyPosition::curved() const
+{
+    if ( keyframe_count() < 2 )
+        return false;
+    for ( int i = 0; i < keyframe_count(); i++ )
+    {
+        const math::bezier::Point point = keyframe(i)->point();
+        if ( point.tan_in != point.pos || point.tan_out != point.pos )
+            return true;
+    }
+    return false;
+}
+
 bool AnimatedPropertyPosition::set_bezier(Bezier bezier)
 {
     bezier.add_close_point();

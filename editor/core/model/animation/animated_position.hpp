@@ -31,6 +31,8 @@ public:
 
     /// The motion path: one point per keyframe, open.
     Q_INVOKABLE math::bezier::Bezier bezier() const;
+    /// Whether the motion path bends: two keyframes or more, one with a tangent off its point.
+    bool curved() const;
     /// Gives every keyframe its point from a path with one point per keyframe.
     Q_INVOKABLE bool set_bezier(math::bezier::Bezier bezier);
     /// Direction of motion along the path at a time; empty with fewer than two keyframes.

@@ -137,8 +137,8 @@ TEST(AvdExport, SmallDrawingGivesExactText)
     <target android:name="L">
         <aapt:attr name="android:animation">
             <set>
-                <objectAnimator android:propertyName="rotation" android:valueType="floatType" android:startOffset="0" android:valueFrom="0" android:valueTo="90" android:duration="500"/>
-                <objectAnimator android:propertyName="rotation" android:valueType="floatType" android:startOffset="500" android:valueFrom="90" android:valueTo="45" android:duration="1000"/>
+                <objectAnimator android:propertyName="rotation" android:valueType="floatType" android:startOffset="0" android:valueFrom="0" android:valueTo="90" android:duration="500" android:interpolator="@android:anim/linear_interpolator"/>
+                <objectAnimator android:propertyName="rotation" android:valueType="floatType" android:startOffset="500" android:valueFrom="90" android:valueTo="45" android:duration="1000" android:interpolator="@android:anim/linear_interpolator"/>
             </set>
         </aapt:attr>
     </target>

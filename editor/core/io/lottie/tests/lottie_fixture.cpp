@@ -285,6 +285,7 @@ void modifiers_scene(SceneDocument& s)
     auto zig = s.add<ZigZag>(layer->shapes);
     zig->amplitude.set(4);
     zig->frequency.set(6);
+    zig->style.set(ZigZag::Wave);
     fill(s, layer->shapes, QColor(90, 160, 30));
     rect(s, layer->shapes, {60, 60}, {80, 80});
 

@@ -192,6 +192,49 @@ void modified_star(SceneDocument& s, void (*setup)(T*))
     star->inner_radius.set(35);
 }
 
+/// Keyframes a position along an arch over the lower half.
+void move_along_arch(AnimatedProperty<QPointF>& position)
+{
+    position.set_keyframe(0, QPointF(40, 150))->set_transition(ease);
+    position.set_keyframe(last_frame, QPointF(160, 150));
+    math::bezier::Bezier path = position.bezier();
+    path.points()[0].tan_out = QPointF(40, 30);
+    path.points()[1].tan_in = QPointF(160, 30);
+    position.set_bezier(path);
+}
+
+/// A layer moving along a curve, turning along it when oriented.
+void moving_layer(SceneDocument& s, bool oriented)
+{
+    auto layer = rect_layer(s, QColor(200, 60, 60), {0, 0}, {50, 24});
+    layer->auto_orient.set(oriented);
+    move_along_arch(layer->transform->position);
+}
+
+/// Three copies of a purple square near the top left corner.
+Repeater* repeated_square(SceneDocument& s)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto repeater = s.add<Repeater>(layer->shapes);
+    repeater->copies.set(3);
+    fill(s, layer->shapes, QColor(120, 60, 200));
+    rect(s, layer->shapes, {30, 30}, {30, 30});
+    return repeater;
+}
+
+/// A star at the centre of a layer filled with a dark blue.
+PolyStar* star_layer(SceneDocument& s, float outer_radius)
+{
+    PolyStar* star = nullptr;
+    filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
+        star = s.add<PolyStar>(list);
+        star->position.set(QPointF(100, 100));
+        star->outer_radius.set(outer_radius);
+        star->inner_radius.set(35);
+    });
+    return star;
+}
+
 struct Feature
 {
     const char* name;
@@ -213,18 +256,7 @@ const std::vector<Feature> features = {
          });
      },
      "ellipse"},
-    {"star",
-     [](SceneDocument& s) {
-         filled_layer(s, s.comp->shapes, QColor(20, 20, 120), [&](List& list) {
-             auto star = s.add<PolyStar>(list);
-             star->position.set(QPointF(100, 100));
-             star->outer_radius.set(80);
-             star->inner_radius.set(35);
-             star->points.set(5);
-             star->angle.set(10);
-         });
-     },
-     "star"},
+    {"star", [](SceneDocument& s) { star_layer(s, 80)->angle.set(10); }, "star"},
     {"polygon",
      [](SceneDocument& s) {
          filled_layer(s, s.comp->shapes, QColor(20, 120, 120), [&](List& list) {
@@ -386,14 +418,10 @@ const std::vector<Feature> features = {
      {0, 20, 44}},
     {"repeater",
      [](SceneDocument& s) {
-         auto layer = s.add_layer(s.comp->shapes);
-         auto repeater = s.add<Repeater>(layer->shapes);
-         repeater->copies.set(3);
+         auto repeater = repeated_square(s);
          repeater->offset.set(1);
          repeater->transform->position.set(QPointF(40, 30));
          repeater->end_opacity.set(0.5f);
-         fill(s, layer->shapes, QColor(120, 60, 200));
-         rect(s, layer->shapes, {30, 30}, {30, 30});
      },
      "repeater"},
     {"round corners",
@@ -445,6 +473,89 @@ const std::vector<Feature> features = {
      },
      "position|keyframe|anim",
      {0, 10, 20, 44}},
+    {"curved motion",
+     [](SceneDocument& s) { moving_layer(s, false); },
+     "motion|path|position",
+     {0, 20, 44}},
+    {"auto orient", [](SceneDocument& s) { moving_layer(s, true); }, "orient|turn", {0, 20, 44}},
+    {"curved shape motion",
+     [](SceneDocument& s) {
+         move_along_arch(child(rect_layer(s, {}, {100, 100}, {40, 40}), 1)->position);
+     },
+     "motion|path|position",
+     {0, 20, 44}},
+    {"linear keyframes",
+     [](SceneDocument& s) {
+         auto& position = child(rect_layer(s, {}, {100, 100}, {80, 80}), 1)->position;
+         position.set_keyframe(0, QPointF(40, 100));
+         position.set_keyframe(last_frame, QPointF(160, 100));
+     },
+     "easing|interpolat|linear",
+     {0, 8, 44}},
+    {"hold keyframes",
+     [](SceneDocument& s) {
+         KeyframeTransition hold;
+         hold.set_hold(true);
+         auto& position = child(rect_layer(s, {}, {100, 100}, {50, 50}), 1)->position;
+         position.set_keyframe(0, QPointF(50, 50))->set_transition(hold);
+         position.set_keyframe(30, QPointF(150, 150));
+         position.set_keyframe(last_frame, QPointF(150, 50));
+     },
+     "hold|easing",
+     {0, 20, 40}},
+    {"rounded rect",
+     [](SceneDocument& s) {
+         child(rect_layer(s, QColor(40, 90, 200), {90, 90}, {120, 90}), 1)->rounded.set(25);
+     },
+     "round|rect"},
+    {"round star",
+     [](SceneDocument& s) {
+         auto star = star_layer(s, 70);
+         star->outer_roundness.set(60);
+         star->inner_roundness.set(30);
+     },
+     "round|star"},
+    {"repeater fade",
+     [](SceneDocument& s) {
+         auto repeater = repeated_square(s);
+         repeater->start_opacity.set(0.3f);
+         repeater->transform->position.set(QPointF(50, 20));
+     },
+     "repeater"},
+    {"wave zig-zag",
+     [](SceneDocument& s) {
+         modified_star<ZigZag>(s, [](ZigZag* m) {
+             m->amplitude.set(8);
+             m->frequency.set(3);
+             m->style.set(ZigZag::Wave);
+         });
+     },
+     "zig"},
+    {"keyframed transform",
+     [](SceneDocument& s) {
+         auto layer = rect_layer(s, QColor(120, 30, 160), {0, 0}, {60, 30});
+         auto* t = layer->transform.get();
+         t->position.set(QPointF(100, 100));
+         t->rotation.set_keyframe(0, 0.f)->set_transition(ease);
+         t->rotation.set_keyframe(last_frame, 120.f);
+         t->scale.set_keyframe(0, QVector2D(1, 1));
+         t->scale.set_keyframe(last_frame, QVector2D(2, 0.5));
+         child<Stroke>(layer, 0);
+     },
+     "rotation|scale|transform|keyframe|anim",
+     {0, 20, 44}},
+    {"keyframed stroke",
+     [](SceneDocument& s) {
+         auto layer = s.add_layer(s.comp->shapes);
+         auto stroke = s.add<Stroke>(layer->shapes);
+         stroke->color.set_keyframe(0, QColor(200, 0, 0));
+         stroke->color.set_keyframe(last_frame, QColor(0, 0, 200));
+         stroke->width.set_keyframe(0, 2.f)->set_transition(ease);
+         stroke->width.set_keyframe(last_frame, 20.f);
+         rect(s, layer->shapes);
+     },
+     "stroke|width|keyframe|anim",
+     {0, 20, 44}},
     {"keyframed opacity",
      [](SceneDocument& s) {
          auto layer = rect_layer(s, QColor(240, 120, 20));
@@ -495,16 +606,22 @@ const CellKeys peer_cannot_draw = {
     {"offset path", "lottie"},
     {"zig-zag", "lottie"},
     {"inflate", "lottie"},
+    {"wave zig-zag", "lottie"},
     {"alpha mask", "lottie"},
     {"inverted mask", "lottie"},
     {"offset path", "tgs"},
     {"zig-zag", "tgs"},
     {"inflate", "tgs"},
+    {"wave zig-zag", "tgs"},
     {"alpha mask", "tgs"},
     {"inverted mask", "tgs"},
     // rlottie turns a star further than its angle; lottie-web turns it as we do.
     {"star", "lottie"},
     {"star", "tgs"},
+    // rlottie rounds star corners with shorter handles than we draw them; not yet set
+    // against lottie-web.
+    {"round star", "lottie"},
+    {"round star", "tgs"},
 };
 
 struct Exported

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -613,6 +614,38 @@ TEST(SvgExport, ChromiumPlaysTheAnimationAsWeRenderIt)
     }
 }
 
+namespace {
+
+/// Every text shape in the list and the groups inside it, in order.
+std::vector<TextShape*> texts_in(ObjectListProperty<ShapeElement>& list)
+{
+    std::vector<TextShape*> texts;
+    for ( ShapeElement* shape : list )
+    {
+        if ( auto text = qobject_cast<TextShape*>(shape) )
+            texts.push_back(text);
+        else if ( auto group = qobject_cast<Group*>(shape) )
+            for ( TextShape* inner : texts_in(group->shapes) )
+                texts.push_back(inner);
+    }
+    return texts;
+}
+
+/// librsvg's drawing of the composition's still file, 200 pixels wide.
+QImage rsvg_still(Composition* comp, const QString& rsvg)
+{
+    QTemporaryDir dir;
+    QFile still(dir.filePath(QStringLiteral("still.svg")));
+    if ( !dir.isValid() || !still.open(QIODevice::WriteOnly) )
+        return {};
+    still.write(write_svg(comp, io::svg::Still));
+    still.close();
+    return svg_test::render_with_rsvg(rsvg, 200, still.fileName(),
+                                      dir.filePath(QStringLiteral("still.png")));
+}
+
+} // namespace
+
 // Text goes out as a text element with the font in its style and one line per tspan, and
 // comes back through our reader as the same lines in the same places.
 TEST(SvgExport, TextIsWrittenAsLines)
@@ -655,17 +688,8 @@ TEST(SvgExport, TextIsWrittenAsLines)
     auto imported = svg_test::import_svg(save_svg(d.comp));
     ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
     QStringList lines;
-    std::function<void(ObjectListProperty<ShapeElement>&)> walk =
-        [&](ObjectListProperty<ShapeElement>& list) {
-            for ( ShapeElement* shape : list )
-            {
-                if ( auto read = qobject_cast<TextShape*>(shape) )
-                    lines.push_back(read->text.get());
-                else if ( auto group = qobject_cast<Group*>(shape) )
-                    walk(group->shapes);
-            }
-        };
-    walk(imported.comp()->shapes);
+    for ( TextShape* read : texts_in(imported.comp()->shapes) )
+        lines.push_back(read->text.get());
     EXPECT_EQ(lines, (QStringList{"One", "Two", "Three"}));
     const QImage ours = d.comp->render_image(0, QSize(200, 200), Qt::transparent);
     const QImage back = imported.comp()->render_image(0, QSize(200, 200), Qt::transparent);
@@ -677,16 +701,48 @@ TEST(SvgExport, TextIsWrittenAsLines)
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
     if ( rsvg.isEmpty() )
         return;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile still(dir.filePath(QStringLiteral("text.svg")));
-    ASSERT_TRUE(still.open(QIODevice::WriteOnly));
-    still.write(write_svg(d.comp, io::svg::Still));
-    still.close();
-    const QImage theirs = svg_test::render_with_rsvg(rsvg, 200, still.fileName(),
-                                                     dir.filePath(QStringLiteral("text.png")));
     // 0.05 here; the empty image is 3.0 away.
-    EXPECT_LT(svg_test::image_difference(ours, theirs), 1.0);
+    EXPECT_LT(svg_test::image_difference(ours, rsvg_still(d.comp, rsvg)), 1.0);
+}
+
+// A text's face goes out with its weight, slant and width, so that our reader and librsvg both
+// take the face the document names: an oblique face stays oblique, a condensed one condensed.
+TEST(SvgExport, TextKeepsItsFace)
+{
+    const std::pair<const char*, const char*> faces[] = {
+        {"DejaVu Sans", "Bold Oblique"},
+        {"DejaVu Sans", "Condensed Oblique"},
+        {"DejaVu Serif", "Condensed Bold Italic"},
+        {"DejaVu Sans", "ExtraLight"},
+    };
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    for ( const auto& [family, face] : faces )
+    {
+        SCOPED_TRACE(std::string(family) + " " + face);
+        if ( !QFontDatabase::styles(QString::fromLatin1(family))
+                  .contains(QString::fromLatin1(face)) )
+            GTEST_SKIP() << family << " " << face << " is not installed (fonts-dejavu)";
+        Drawing d;
+        auto layer = d.layer();
+        d.add<Fill>(layer->shapes)->color.set(QColor(20, 20, 160));
+        auto text = d.add<TextShape>(layer->shapes);
+        text->text.set(QStringLiteral("Kel"));
+        text->font->set_face(QString::fromLatin1(family), QString::fromLatin1(face), 60);
+        text->position.set(QPointF(10, 120));
+
+        auto imported = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(imported.ok) << imported.messages.join(u'\n').toStdString();
+        const std::vector<TextShape*> read_texts = texts_in(imported.comp()->shapes);
+        ASSERT_EQ(read_texts.size(), 1u);
+        TextShape* read = read_texts[0];
+        EXPECT_EQ(read->font->family.get().toStdString(), text->font->family.get().toStdString());
+        EXPECT_EQ(read->font->style.get().toStdString(), text->font->style.get().toStdString());
+
+        if ( rsvg.isEmpty() )
+            continue;
+        const QImage ours = d.comp->render_image(0, QSize(200, 200), Qt::transparent);
+        EXPECT_LT(svg_test::image_difference(ours, rsvg_still(d.comp, rsvg)), 1.0);
+    }
 }
 
 namespace {

@@ -99,15 +99,6 @@ int stretch_distance(int wanted, int face)
     return ((narrower == (wanted <= QFont::Unstretched)) ? 0 : 1000) + gap;
 }
 
-FaceTraits face_traits(const QString& family, const QString& style)
-{
-    FaceTraits traits = FaceTraits::from_style_name(style);
-    traits.weight = QFontDatabase::weight(family, style);
-    if ( traits.slant == QFont::StyleNormal && QFontDatabase::italic(family, style) )
-        traits.slant = QFont::StyleItalic;
-    return traits;
-}
-
 } // namespace
 
 FaceTraits FaceTraits::from_style_name(const QString& style_name)
@@ -126,13 +117,22 @@ FaceTraits FaceTraits::from_style_name(const QString& style_name)
     return traits;
 }
 
+FaceTraits FaceTraits::of_face(const QString& family, const QString& style_name)
+{
+    FaceTraits traits = from_style_name(style_name);
+    traits.weight = QFontDatabase::weight(family, style_name);
+    if ( traits.slant == QFont::StyleNormal && QFontDatabase::italic(family, style_name) )
+        traits.slant = QFont::StyleItalic;
+    return traits;
+}
+
 QString nearest_face(const QString& family, const FaceTraits& wanted)
 {
     QString best;
     std::array<int, 3> best_distance{INT_MAX, INT_MAX, INT_MAX};
     for ( const QString& style : QFontDatabase::styles(family) )
     {
-        const FaceTraits face = face_traits(family, style);
+        const FaceTraits face = FaceTraits::of_face(family, style);
         const std::array<int, 3> distance{stretch_distance(wanted.stretch, face.stretch),
                                           slant_distance(wanted.slant, face.slant),
                                           weight_distance(wanted.weight, face.weight)};

@@ -18,6 +18,9 @@ struct FaceTraits
 
     /// The traits a style name spells ("Bold Italic", "Condensed Light", "Book", "Normal").
     static FaceTraits from_style_name(const QString& style_name);
+    /// The traits of a face the system has: its name's, with the weight and slant the font
+    /// database gives it.
+    static FaceTraits of_face(const QString& family, const QString& style_name);
 };
 
 /**
