@@ -214,7 +214,9 @@ TEST_F(FontTest, AFirstFaceEndsAsANewFontGivenTheFace)
         EXPECT_EQ(first->raw_font().styleName(), given.raw_font().styleName());
         EXPECT_EQ(first->raw_font().pixelSize(), given.raw_font().pixelSize());
         if ( test.resolved_family )
+        {
             EXPECT_EQ(first->raw_font().familyName(), test.resolved_family);
+        }
     }
     const Font::FirstFace unused({"DejaVu Serif", "Bold", 20});
     const Font taken(&document);
