@@ -68,8 +68,8 @@ void NodeRowSelection::change(const std::vector<model::VisualNode*>& selected,
         // shape inside each of thousands of closed groups). The top row counts as open
         // whether its rows were made or not.
         model::VisualNode* visual_parent = node->docnode_visual_parent();
-        const bool unmade = visual_parent && visual_parent->docnode_visual_parent() &&
-                            !base->has_row(node);
+        const bool unmade =
+            visual_parent && visual_parent->docnode_visual_parent() && !base->has_row(node);
         const bool shown = !parent || (!unmade && shows_children(parent, open));
         if ( shown )
         {

@@ -216,7 +216,8 @@ TEST_F(NodeRowSelectionTest, LayersAreSelectedAtOnceInAViewThatListedNoRows)
     ASSERT_NE(rows, nullptr);
     fresh.update_selection({y, first}, {});
     auto proxy = static_cast<const QAbstractProxyModel*>(fresh.model());
-    EXPECT_TRUE(fresh.selectionModel()->isSelected(proxy->mapFromSource(fresh_model.node_index(y))));
+    EXPECT_TRUE(
+        fresh.selectionModel()->isSelected(proxy->mapFromSource(fresh_model.node_index(y))));
     EXPECT_FALSE(rows->waiting(y));
     EXPECT_TRUE(rows->waiting(first));
 }
