@@ -63,7 +63,15 @@ void NodeRowSelection::change(const std::vector<model::VisualNode*>& selected,
     for ( model::VisualNode* node : selected )
     {
         model::DocumentNode* parent = node->docnode_parent();
-        if ( !parent || shows_children(parent, open) )
+        // A row is made before its parent's row first opens: a node without one lies below a
+        // row never opened, and its parent need not be looked up (a rubber band takes in the
+        // shape inside each of thousands of closed groups). The top row counts as open
+        // whether its rows were made or not.
+        model::VisualNode* visual_parent = node->docnode_visual_parent();
+        const bool unmade =
+            visual_parent && visual_parent->docnode_visual_parent() && !base->has_row(node);
+        const bool shown = !parent || (!unmade && shows_children(parent, open));
+        if ( shown )
         {
             waiting_nodes.erase(node);
             on.push_back(index_of(node));

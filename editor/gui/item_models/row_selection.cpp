@@ -146,16 +146,22 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
         if ( index.isValid() )
             rows.insert(first_column(index));
 
-    // A row held in part ends whole or not at all: either way all of it changes.
+    // A row held in part ends whole or not at all: either way all of it changes. From
+    // nothing (a selection of thousands of shapes after a click on nothing) every row is
+    // gained, and none needs a look.
+    const bool from_nothing = before.rows.empty();
     RowSet gained;
     RowSet lost;
-    for ( const QModelIndex& row : rows )
-        if ( !before.rows.count(row) || before.partial.count(row) )
-            gained.insert(row);
-    for ( const QModelIndex& row : before.rows )
-        if ( !rows.count(row) )
-            lost.insert(row);
-    if ( gained.empty() && lost.empty() )
+    if ( !from_nothing )
+    {
+        for ( const QModelIndex& row : rows )
+            if ( !before.rows.count(row) || before.partial.count(row) )
+                gained.insert(row);
+        for ( const QModelIndex& row : before.rows )
+            if ( !rows.count(row) )
+                lost.insert(row);
+    }
+    if ( from_nothing ? rows.empty() : gained.empty() && lost.empty() )
         return;
     const QAbstractItemModel* items = model->model();
     // Each row set is measured into ranges once: the rows gained are all the rows held when
@@ -163,7 +169,7 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
     // selection, which is whole rows already, when every row goes (a deletion).
     const QItemSelection now = whole_rows(items, rows);
     const QItemSelection gained_rows =
-        gained.size() == rows.size() ? now : whole_rows(items, gained);
+        from_nothing || gained.size() == rows.size() ? now : whole_rows(items, gained);
     const QItemSelection lost_rows = rows.empty() && before.partial.empty()
                                          ? valid_ranges(model->selection())
                                          : whole_rows(items, lost);

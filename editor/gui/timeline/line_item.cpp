@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -196,10 +198,16 @@ void LineItem::delete_rows(int first, int last)
         place.reserve(std::size_t(children.size()));
         for ( qsizetype i = 0; i < children.size(); i++ )
             place.emplace(children[i], i);
-        std::sort(doomed.begin(), doomed.end(),
-                  [&place](LineItem* a, LineItem* b) { return place[a] < place[b]; });
-        const qsizetype front = place[doomed.front()];
-        const qsizetype back = place[doomed.back()];
+        // Each row's place looked up once, not in every comparison of the sort.
+        std::vector<std::pair<qsizetype, LineItem*>> placed;
+        placed.reserve(doomed.size());
+        for ( LineItem* row : doomed )
+            placed.emplace_back(place[row], row);
+        std::sort(placed.begin(), placed.end());
+        for ( std::size_t i = 0; i < placed.size(); i++ )
+            doomed[i] = placed[i].second;
+        const qsizetype front = placed.front().first;
+        const qsizetype back = placed.back().first;
         const bool side_by_side = back - front + 1 == qsizetype(doomed.size());
         if ( side_by_side && children.size() - qsizetype(doomed.size()) <= few )
         {

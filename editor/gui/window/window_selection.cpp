@@ -51,6 +51,35 @@ T* only_styler(model::Group* group)
     return found;
 }
 
+/// The fills and strokes that nodes are or hold, each once, in the order a walk of each node's
+/// subtree in turn meets them first. A node below one walked already adds nothing new, and is
+/// not walked again: Ctrl+A selects a layer and each of its thousands of groups.
+std::vector<model::Styler*> stylers_of(const std::vector<model::VisualNode*>& nodes)
+{
+    std::unordered_set<model::DocumentNode*> walked;
+    std::unordered_set<model::Styler*> seen;
+    std::vector<model::Styler*> stylers;
+    std::vector<model::Styler*> found;
+    for ( model::VisualNode* node : nodes )
+    {
+        bool below_walked = false;
+        for ( model::DocumentNode* up = node->docnode_parent(); up && !below_walked;
+              up = up->docnode_parent() )
+            below_walked = walked.count(up);
+        if ( below_walked || !walked.insert(node).second )
+            continue;
+        found.clear();
+        if ( auto styler = qobject_cast<model::Styler*>(node) )
+            found.push_back(styler);
+        for ( model::DocumentNode* child : node->docnode_children() )
+            child->docnode_find_impl<model::Styler>({}, found);
+        for ( model::Styler* styler : found )
+            if ( seen.insert(styler).second )
+                stylers.push_back(styler);
+    }
+    return stylers;
+}
+
 } // namespace
 
 void KelvaneWindow::Private::set_current_object(model::DocumentNode* node)
@@ -173,14 +202,7 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
     for ( model::VisualNode* node : selected )
         if ( known.insert(node).second )
             nodes.push_back(node);
-    std::vector<model::Styler*> stylers;
-    for ( model::VisualNode* node : nodes )
-    {
-        if ( auto styler = qobject_cast<model::Styler*>(node) )
-            stylers.push_back(styler);
-        for ( model::DocumentNode* child : node->docnode_children() )
-            child->docnode_find_impl<model::Styler>({}, stylers);
-    }
+    const std::vector<model::Styler*> stylers = stylers_of(nodes);
 
     std::vector<model::Fill*> fills;
     std::vector<model::Stroke*> strokes;

@@ -171,4 +171,55 @@ TEST_F(NodeRowSelectionTest, LayersAreSelectedAtOnceUnderAClosedComposition)
     EXPECT_EQ(selection->waiting_count(), 0u);
 }
 
+// Whether a shape's row is selected at once or waits depends on its group's row alone, not on
+// whether the model has made the rows below it yet.
+TEST_F(NodeRowSelectionTest, ShapesWaitBelowAClosedRowWhetherItsRowsWereMadeOrNot)
+{
+    struct Case
+    {
+        const char* name;
+        bool opened_before;
+        bool open;
+    };
+    const Case cases[] = {
+        {"never opened", false, false},
+        {"opened and closed again", true, false},
+        {"open", true, true},
+    };
+    for ( const Case& c : cases )
+    {
+        view.collapse(row(group));
+        if ( c.opened_before )
+            view.expand(row(group));
+        if ( !c.open )
+            view.collapse(row(group));
+        view.update_selection({first}, {});
+        EXPECT_EQ(selection->waiting(first), !c.open) << c.name;
+        if ( c.open )
+        {
+            EXPECT_TRUE(selected(first)) << c.name;
+        }
+        view.update_selection({}, {first});
+        EXPECT_FALSE(selection->waiting(first)) << c.name;
+    }
+}
+
+// A view that has listed no rows yet, as one not shown, still selects layers at once.
+TEST_F(NodeRowSelectionTest, LayersAreSelectedAtOnceInAViewThatListedNoRows)
+{
+    DocumentNodeModel fresh_model;
+    fresh_model.set_document(&document);
+    LayerView fresh;
+    fresh.set_base_model(&fresh_model);
+    fresh.set_composition(comp);
+    auto rows = dynamic_cast<NodeRowSelection*>(fresh.selectionModel());
+    ASSERT_NE(rows, nullptr);
+    fresh.update_selection({y, first}, {});
+    auto proxy = static_cast<const QAbstractProxyModel*>(fresh.model());
+    EXPECT_TRUE(
+        fresh.selectionModel()->isSelected(proxy->mapFromSource(fresh_model.node_index(y))));
+    EXPECT_FALSE(rows->waiting(y));
+    EXPECT_TRUE(rows->waiting(first));
+}
+
 } // namespace

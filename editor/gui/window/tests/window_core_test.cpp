@@ -24,7 +24,9 @@
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/gui/graphics/canvas.hpp"
@@ -537,4 +539,39 @@ TEST_F(WindowCore, FillDockColoursTheShapeMadeCurrent)
     EXPECT_EQ(fill->color.get(), QColor(Qt::red));
     window.document()->undo_stack().undo();
     EXPECT_EQ(fill->color.get(), QColor(Qt::white));
+}
+
+// Ctrl+A selects a layer and every group in it: the fill dock edits each fill once, whichever
+// comes first in the selection, in one step that undo takes back whole.
+TEST_F(WindowCore, FillDockColoursEveryFillOfALayerSelectedWithItsGroups)
+{
+    model::Layer* layer = add_layer(comp(), "imported");
+    std::vector<model::VisualNode*> groups;
+    std::vector<model::Fill*> fills;
+    for ( int i = 0; i < 3; i++ )
+    {
+        auto group = add_shape<model::Group>(layer);
+        fills.push_back(add_shape<model::Fill>(group));
+        fills.back()->color.set(Qt::white);
+        add_shape<model::Rect>(group);
+        groups.push_back(group);
+    }
+    auto dock = window.findChild<gui::FillStyleWidget*>("fill_style_widget");
+    std::vector<model::VisualNode*> layer_first{layer};
+    layer_first.insert(layer_first.end(), groups.begin(), groups.end());
+    std::vector<model::VisualNode*> groups_first = groups;
+    groups_first.push_back(layer);
+    groups_first.push_back(fills[1]);
+    for ( const auto& selection : {layer_first, groups_first} )
+    {
+        window.set_selection(selection);
+        const int steps = window.document()->undo_stack().index();
+        dock->set_current_color(Qt::red);
+        for ( model::Fill* fill : fills )
+            EXPECT_EQ(fill->color.get(), QColor(Qt::red));
+        EXPECT_EQ(window.document()->undo_stack().index(), steps + 1);
+        window.document()->undo_stack().undo();
+        for ( model::Fill* fill : fills )
+            EXPECT_EQ(fill->color.get(), QColor(Qt::white));
+    }
 }
