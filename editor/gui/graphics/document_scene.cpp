@@ -11,6 +11,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -460,6 +461,22 @@ public:
         return item;
     }
 
+    /// The nodes of the tree under node, node included, each of which may get an item.
+    static std::size_t tree_size(model::DocumentNode* node)
+    {
+        std::size_t count = 0;
+        std::vector<model::DocumentNode*> pending{node};
+        while ( !pending.empty() )
+        {
+            model::DocumentNode* next = pending.back();
+            pending.pop_back();
+            count++;
+            for ( int i = 0, children = next->docnode_child_count(); i < children; i++ )
+                pending.push_back(next->docnode_child(i));
+        }
+        return count;
+    }
+
     DocumentNodeGraphicsItem* item_of(model::VisualNode* node) const
     {
         auto found = node_items.find(node);
@@ -648,6 +665,8 @@ void DocumentScene::set_composition(model::Composition* comp)
                                        d->route_child_change(parent, child, change);
                                    });
     }
+    // Sized once for the whole tree: growing step by step rehashes every item made so far.
+    d->node_items.reserve(Private::tree_size(comp));
     connect_node(comp);
 }
 

@@ -272,6 +272,12 @@ DocumentNodeModel::list_children(model::DocumentNode* node) const
         own->children.reserve(node->docnode_child_count());
         for ( int i = 0; i < node->docnode_child_count(); i++ )
             own->children.push_back(node->docnode_child(i));
+        // Room for every child at once: a long list would otherwise rehash the table as
+        // often as it doubles. Never asked for less than the table has, which would rehash
+        // the whole table for each short list.
+        const std::size_t needed = d->entries.size() + own->children.size();
+        if ( double(needed) > double(d->entries.bucket_count()) * d->entries.max_load_factor() )
+            d->entries.reserve(needed);
         // Listing adds no row the views did not already count: it needs no announcement.
         auto self = const_cast<DocumentNodeModel*>(this);
         for ( model::DocumentNode* child : std::vector(own->children) )

@@ -401,7 +401,7 @@ void SvgParser::Private::set_styler_style(model::Styler* styler, const QString& 
 void SvgParser::Private::add_shapes(const ParseFuncArgs& args,
                                     std::vector<std::unique_ptr<model::ShapeElement>>&& shapes)
 {
-    const Style style = parse_style(args.element, *args.parent_style);
+    const Style style = shape_style(args);
     auto group = std::make_unique<model::Group>(document);
     apply_common_style(group.get(), args.element, style);
     set_name(group.get(), args.element);

@@ -251,7 +251,7 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
         return;
     depth_++;
     const double outer_em = em;
-    const Style own = parse_style(args.element, *args.parent_style);
+    Style own = parse_style(args.element, *args.parent_style);
     if ( clip_mode_ && !clips_with(args.element, own) )
     {
         depth_--;
@@ -261,7 +261,11 @@ void SvgParser::Private::parse_shape(const ParseFuncArgs& args)
     note_unsupported(args.element, own);
     const std::size_t skews_before = pending_skew_.size();
     if ( !handle_mask(args) )
+    {
+        shape_style_ = ShapeStyle{args.element, args.parent_style, clip_mode_, std::move(own)};
         parse_shape_impl(args);
+        shape_style_.reset();
+    }
     finish_skews(skews_before);
     em = outer_em;
     depth_--;
@@ -573,6 +577,17 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
     parse_children(args);
     if ( needs_bounds )
         parse_transform(args.element, group, transform);
+}
+
+SvgParser::Private::Style SvgParser::Private::shape_style(const ParseFuncArgs& args)
+{
+    // An element read inside this one's reading took the place of its style.
+    if ( !shape_style_ || shape_style_->element != args.element ||
+         shape_style_->parent != args.parent_style || shape_style_->clip_mode != clip_mode_ )
+        return parse_style(args.element, *args.parent_style);
+    Style style = std::move(shape_style_->style);
+    shape_style_.reset();
+    return style;
 }
 
 const detail::AnimateParser::AnimatedProperties&

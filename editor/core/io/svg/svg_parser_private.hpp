@@ -179,6 +179,9 @@ public:
 
     // Style
     Style parse_style(const QDomElement& element, const Style& parent_style) const;
+    /// The style of the shape being read, as its element's reading worked it out before it
+    /// made the shape; worked out again for any other element or parent style.
+    Style shape_style(const ParseFuncArgs& args);
     /// The size in pixels a font-size value gives, against the parent's size.
     double font_size_of(const QString& text, double parent_size) const;
     static bool valid_value(const QString& name, const QString& value);
@@ -308,6 +311,15 @@ public:
     std::optional<QTransform> stretched_frame(model::BrushStyle* brush, const QRectF& box) const;
 
 private:
+    /// The style parse_shape worked out for the element it reads, until the shape takes it.
+    struct ShapeStyle
+    {
+        QDomElement element;
+        const Style* parent = nullptr;
+        int clip_mode = 0;
+        Style style;
+    };
+    std::optional<ShapeStyle> shape_style_;
     QDomElement animated_element_;
     detail::AnimateParser::AnimatedProperties animated_;
     /// How a gradient is laid on what it paints: in fractions of its box, and past its ends.

@@ -406,6 +406,22 @@ TEST(SvgReferences, ElementsReadBeforeTheirReferenceAreStillThere)
     }
 }
 
+// One element read through several references takes the style of each, and a shape's own
+// style is not given to the next one read.
+TEST(SvgReferences, EachReferenceGivesItsOwnStyle)
+{
+    auto imported = import_svg(
+        svg("<defs><rect id='r' width='10' height='10'/></defs>"
+            "<g fill='red'><use xlink:href='#r' x='50' y='50'/></g>"
+            "<g fill='lime'><use xlink:href='#r' x='70' y='70'/><use xlink:href='#r' x='20' "
+            "y='20' fill='blue'/></g><rect x='90' y='20' width='10' height='10'/>"));
+    EXPECT_EQ(pixel(imported, 55, 55), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(imported, 75, 75), QColor(0, 255, 0));
+    EXPECT_EQ(pixel(imported, 25, 25), QColor(0, 0, 255));
+    EXPECT_EQ(pixel(imported, 95, 25), QColor(0, 0, 0));
+    EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+}
+
 /// Peak memory of this process so far, in bytes.
 qint64 peak_memory()
 {
