@@ -21,13 +21,12 @@ constexpr int page_height = 80;
 QByteArray cells_svg(const QString& characters, const QString& family)
 {
     QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" +
-                     QByteArray::number(int(characters.size()) * cell_width + 20) +
-                     "' height='" + QByteArray::number(page_height) +
+                     QByteArray::number(int(characters.size()) * cell_width + 20) + "' height='" +
+                     QByteArray::number(page_height) +
                      "'><rect width='100%' height='100%' fill='white'/>";
     for ( int i = 0; i < characters.size(); i++ )
         svg += "<text x='" + QByteArray::number(10 + cell_width * i) + "' y='60' font-family='" +
-               family.toUtf8() + "' font-size='44'>" + QString(characters[i]).toUtf8() +
-               "</text>";
+               family.toUtf8() + "' font-size='44'>" + QString(characters[i]).toUtf8() + "</text>";
     return svg + "</svg>";
 }
 
@@ -70,7 +69,8 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     QProcess peer;
     peer.setWorkingDirectory(box.dir.path());
-    peer.start(rsvg, {QStringLiteral("-o"), QStringLiteral("theirs.png"), QStringLiteral("cells.svg")});
+    peer.start(rsvg,
+               {QStringLiteral("-o"), QStringLiteral("theirs.png"), QStringLiteral("cells.svg")});
     ASSERT_TRUE(peer.waitForFinished(60000));
     const QImage ours(box.path("ours.png"));
     const QImage theirs(box.path("theirs.png"));
