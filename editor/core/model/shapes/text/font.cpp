@@ -82,6 +82,15 @@ QString system_face_style()
     return QRawFont::fromFont(QFont()).styleName();
 }
 
+/// What tells a face apart from every other: its names, the header of its file (which files
+/// sharing a family name differ in), and the size and weight and slant it is drawn at.
+QByteArray face_identity(const QRawFont& raw)
+{
+    return raw.familyName().toUtf8() + '\n' + raw.styleName().toUtf8() + '\n' +
+           raw.fontTable("head") + '\n' + QByteArray::number(raw.pixelSize()) + '\n' +
+           QByteArray::number(raw.weight()) + '\n' + QByteArray::number(int(raw.style()));
+}
+
 /// Every weight name with the plain, italic and oblique suffixes; built once.
 const QStringList& default_styles()
 {
@@ -121,6 +130,31 @@ public:
     mutable std::mutex raw_scaled_mutex;
     /// While set_face sets the properties one by one, their changes resolve nothing.
     bool refresh_held = false;
+    /// face_identity() of raw, worked out when a run of another raw font is met.
+    mutable std::optional<QByteArray> identity;
+
+    /// A face the layout took glyphs from for characters the font lacks.
+    struct FallbackFace
+    {
+        /// At the size the layout gave it.
+        QRawFont raw;
+        QByteArray identity;
+        /// raw at the size outlines are taken at, made on the first outline asked for.
+        std::optional<QRawFont> scaled;
+        QString outline_key;
+    };
+    /// Face n of the glyphs laid out is fallbacks[n - 1]; forgotten when the font is resolved.
+    mutable std::vector<FallbackFace> fallbacks;
+    mutable std::mutex fallbacks_mutex;
+
+    /// What the glyphs of a face are outlined from.
+    struct OutlineSource
+    {
+        /// The face at the size the layout used, which the outline is scaled to.
+        QRawFont layout;
+        QRawFont scaled;
+        QString key;
+    };
 
     void set_query(const QFont& font, const QRawFont& raw_font, double size_factor)
     {
@@ -129,6 +163,9 @@ public:
         factor = size_factor;
         metrics = QFontMetricsF(query);
         raw_scaled.reset();
+        const std::lock_guard lock(fallbacks_mutex);
+        identity.reset();
+        fallbacks.clear();
     }
 
     /// The font outlines are taken from, made on the first outline asked for: most fonts
@@ -146,6 +183,50 @@ public:
     }
 
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
+
+    /// The number of the face a glyph run of the layout was drawn in (see GlyphData).
+    int face_number(const QRawFont& run_font) const
+    {
+        if ( run_font == raw || !run_font.isValid() )
+            return 0;
+        QByteArray run_identity = face_identity(run_font);
+        const std::lock_guard lock(fallbacks_mutex);
+        if ( !identity )
+            identity = face_identity(raw);
+        if ( run_identity == *identity )
+            return 0;
+        for ( std::size_t i = 0; i < fallbacks.size(); i++ )
+            if ( fallbacks[i].identity == run_identity )
+                return int(i) + 1;
+        fallbacks.push_back({run_font, std::move(run_identity), {}, {}});
+        return int(fallbacks.size());
+    }
+
+    /// Where the glyphs of face are outlined from; nothing for a face the font does not know
+    /// (of a layout made before the font was last resolved).
+    std::optional<OutlineSource> outline_source(int face) const
+    {
+        const QRawFont& own_scaled = outline_font();
+        if ( face == 0 )
+            return OutlineSource{raw, own_scaled, outline_key};
+        // A fallback face is outlined at the size the font's own face is, for the same reason.
+        const double ratio = raw.pixelSize() > 0 ? own_scaled.pixelSize() / raw.pixelSize() : 1;
+        const std::lock_guard lock(fallbacks_mutex);
+        if ( face < 0 || std::size_t(face) > fallbacks.size() )
+            return std::nullopt;
+        FallbackFace& fallback = fallbacks[std::size_t(face) - 1];
+        if ( !fallback.scaled )
+        {
+            QRawFont scaled = fallback.raw;
+            if ( std::isfinite(ratio) && ratio > 0 && ratio != 1 )
+                scaled.setPixelSize(fallback.raw.pixelSize() * ratio);
+            if ( !scaled.isValid() )
+                scaled = fallback.raw;
+            fallback.scaled = scaled;
+            fallback.outline_key = simplified_outlines::key_of(scaled);
+        }
+        return OutlineSource{fallback.raw, *fallback.scaled, fallback.outline_key};
+    }
 };
 
 namespace {
@@ -388,10 +469,14 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
         data.text = part;
         for ( const QGlyphRun& run : line.glyphRuns(line.textStart(), int(part.size())) )
         {
+            // Characters the font lacks come in runs of the face the system fell back on,
+            // whose glyph indexes are that face's own.
+            const int face = d->face_number(run.rawFont());
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for ( int g = 0; g < int(indexes.size()); g++ )
-                data.glyphs.push_back({indexes[g], positions[g] * factor + QPointF(0, y - ascent)});
+                data.glyphs.push_back(
+                    {indexes[g], positions[g] * factor + QPointF(0, y - ascent), face});
         }
         data.advance = QPointF(line.cursorToX(line.textStart() + int(part.size())) * factor, 0);
         result.push_back(std::move(data));
@@ -400,18 +485,21 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
     return result;
 }
 
-QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
+QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
 {
     if ( d->factor == 0 )
         return {};
-    const QRawFont& raw_scaled = d->outline_font();
+    const std::optional<Private::OutlineSource> source = d->outline_source(glyph.face);
+    if ( !source )
+        return {};
+    const QRawFont& raw_scaled = source->scaled;
     QPainterPath outline = simplify
-                               ? simplified_outlines::outline(raw_scaled, d->outline_key, glyph)
-                               : raw_scaled.pathForGlyph(glyph);
+                               ? simplified_outlines::outline(raw_scaled, source->key, glyph.glyph)
+                               : raw_scaled.pathForGlyph(glyph.glyph);
 
     double scale = d->factor;
     if ( raw_scaled.pixelSize() != 0 )
-        scale *= d->raw.pixelSize() / raw_scaled.pixelSize();
+        scale *= source->layout.pixelSize() / raw_scaled.pixelSize();
     if ( scale == 1 )
         return outline;
 
@@ -443,12 +531,19 @@ QPainterPath Font::glyph_outline(quint32 glyph, bool simplify) const
     return scaled;
 }
 
+const QPainterPath& Font::path_for_glyph(const GlyphData& glyph, CharDataCache& cache,
+                                         bool simplify) const
+{
+    const quint64 key = glyph_key(glyph);
+    auto found = cache.find(key);
+    if ( found == cache.end() )
+        found = cache.insert(key, glyph_outline(glyph, simplify));
+    return *found;
+}
+
 const QPainterPath& Font::path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const
 {
-    auto found = cache.find(glyph);
-    if ( found == cache.end() )
-        found = cache.insert(glyph, glyph_outline(glyph, simplify));
-    return *found;
+    return path_for_glyph(GlyphData{glyph, {}, 0}, cache, simplify);
 }
 
 void Font::from_qfont(const QFont& font)

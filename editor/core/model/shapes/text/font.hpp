@@ -42,11 +42,17 @@ class Font : public Object
                      PropertyTraits::Visual | PropertyTraits::Percent)
 
 public:
-    /// One positioned glyph: its index in the font and where its origin goes.
+    /**
+     * One positioned glyph: the face it is of, its index in that face and where its origin
+     * goes. Face 0 is the font's own; a character the font lacks is laid out in a face the
+     * system falls back on, numbered from 1 in the order the font met them since it was last
+     * resolved. An index means a glyph only together with its face.
+     */
     struct GlyphData
     {
         quint32 glyph = 0;
         QPointF position;
+        int face = 0;
     };
 
     /// One laid-out line of text.
@@ -59,8 +65,15 @@ public:
         QString text;
     };
 
-    /// Outlines by glyph index, owned by the caller; use one cache per simplify value.
-    using CharDataCache = QHash<quint32, QPainterPath>;
+    /// Outlines by face and glyph index (see glyph_key), owned by the caller; use one cache per
+    /// simplify value.
+    using CharDataCache = QHash<quint64, QPainterPath>;
+
+    /// The key of a glyph in a CharDataCache: a glyph of the font's own face has its index.
+    static quint64 glyph_key(const GlyphData& glyph)
+    {
+        return quint64(glyph.face) << 32 | glyph.glyph;
+    }
 
     /// A face asked for: family, style name and point size.
     struct Face
@@ -109,6 +122,10 @@ public:
     double line_spacing_unscaled() const;
 
     std::vector<LineData> layout(const QString& text) const;
+    /// The outline of a laid-out glyph, from the face it was laid out in.
+    const QPainterPath& path_for_glyph(const GlyphData& glyph, CharDataCache& cache,
+                                       bool simplify) const;
+    /// The outline of a glyph of the font's own face.
     const QPainterPath& path_for_glyph(quint32 glyph, CharDataCache& cache, bool simplify) const;
 
     /**
@@ -152,7 +169,7 @@ private:
     void refresh_style_list();
     /// Moves a style the resolved family lacks to the family's face nearest to it.
     void keep_style_of_family();
-    QPainterPath glyph_outline(quint32 glyph, bool simplify) const;
+    QPainterPath glyph_outline(const GlyphData& glyph, bool simplify) const;
     void on_font_added();
 
     class Private;

@@ -49,6 +49,18 @@ QString key_of(const QFont& query, const QRawFont& raw)
         .arg(raw.pixelSize());
 }
 
+QString key_of(const QRawFont& raw)
+{
+    // No request names this face: the weight and slant tell apart the faces Qt makes bolder
+    // or slanted from one file for requests the file lacks.
+    const QByteArray header = raw.fontTable("head").toHex();
+    return QStringLiteral("fallback\n%1\n%2\n%3\n%4\n%5\n%6")
+        .arg(raw.familyName(), raw.styleName(), QString::fromLatin1(header))
+        .arg(raw.pixelSize())
+        .arg(raw.weight())
+        .arg(int(raw.style()));
+}
+
 QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph)
 {
     Store& outlines = store();

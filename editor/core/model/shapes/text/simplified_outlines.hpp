@@ -16,6 +16,9 @@ namespace simplified_outlines {
 
 /// What tells the outlines of raw, resolved from query, apart from those of any other face.
 QString key_of(const QFont& query, const QRawFont& raw);
+/// The same for a face no font was resolved to (one the layout of a text fell back on): the
+/// face and the size, weight and slant it is drawn at.
+QString key_of(const QRawFont& raw);
 
 /// The simplified outline of glyph in raw, whose key_of() is key.
 QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph);

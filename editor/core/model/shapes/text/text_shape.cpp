@@ -167,8 +167,7 @@ const GlyphOutline& TextShape::plain_glyphs() const
         GlyphOutline outline;
         for ( const Font::LineData& line : font->layout(text.get()) )
             for ( const Font::GlyphData& glyph : line.glyphs )
-                outline.add(font->path_for_glyph(glyph.glyph, td->glyph_cache, true),
-                            glyph.position);
+                outline.add(font->path_for_glyph(glyph, td->glyph_cache, true), glyph.position);
         outline.finish();
         td->plain_glyphs = std::move(outline);
     }
@@ -203,8 +202,7 @@ const std::vector<TextShape::LineGlyph>& TextShape::line_glyphs() const
         {
             for ( const Font::GlyphData& glyph : line.glyphs )
             {
-                const QPainterPath& outline =
-                    font->path_for_glyph(glyph.glyph, td->glyph_cache, true);
+                const QPainterPath& outline = font->path_for_glyph(glyph, td->glyph_cache, true);
                 settle_bounds(outline);
                 glyphs.push_back({outline, glyph.position.x(), outline.boundingRect().width()});
             }
@@ -344,7 +342,7 @@ std::unique_ptr<Group> TextShape::line_to_group(const Font::LineData& line,
     for ( const Font::GlyphData& glyph : line.glyphs )
     {
         QPainterPath glyph_path =
-            font->path_for_glyph(glyph.glyph, cache, false).translated(glyph.position);
+            font->path_for_glyph(glyph, cache, false).translated(glyph.position);
         math::bezier::MultiBezier contours =
             math::bezier::MultiBezier::from_painter_path(glyph_path);
         if ( contours.empty() )

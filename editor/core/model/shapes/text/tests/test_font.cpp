@@ -364,6 +364,50 @@ TEST_F(FontTest, SimplifiedOutlinesAreEachFontsOwnWhicheverComesFirst)
                      QTransform::fromScale(scale, scale).mapRect(first[0].boundingRect()), 1e-6);
 }
 
+// Characters a face lacks are laid out in a face the system falls back on, whose glyph
+// indexes are its own: each glyph must be outlined from the face it was laid out in, not
+// drawn as the glyph of that index in the text's face (another letter, or nothing). Quicksand
+// has Latin letters only; here fontconfig gives DejaVu Sans for the rest, as librsvg and
+// Chromium draw them.
+TEST_F(FontTest, GlyphsOfCharactersTheFaceLacksAreOutlinedFromTheFallbackFace)
+{
+    Font latin(&document);
+    latin.set_face("Quicksand", "Regular", 32);
+    if ( latin.raw_font().familyName() != "Quicksand" )
+        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    const QRawFont own = latin.raw_font();
+    QRawFont fallback = QRawFont::fromFont(QFont(dejavu_sans));
+    fallback.setPixelSize(own.pixelSize());
+
+    for ( const QString text :
+          {"A\u03b1\u03b2", "\u2192x\u2190", "\u0416e\u0434", "k\u03a9\u2211m"} )
+    {
+        SCOPED_TRACE(text.toStdString());
+        const auto lines = latin.layout(text);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].glyphs.size(), std::size_t(text.size()));
+        for ( bool simplify : {false, true} )
+        {
+            Font::CharDataCache cache;
+            for ( int i = 0; i < text.size(); i++ )
+            {
+                const QChar c = text[i];
+                SCOPED_TRACE(QString(c).toStdString());
+                const bool lacking = !own.supportsCharacter(c);
+                const QRawFont& face = lacking ? fallback : own;
+                const QPainterPath expected = face.pathForGlyph(face.glyphIndexesForString(c)[0]);
+                const Font::GlyphData& glyph = lines[0].glyphs[std::size_t(i)];
+                EXPECT_EQ(glyph.face != 0, lacking);
+                const QPainterPath ours = latin.path_for_glyph(glyph, cache, simplify);
+                ASSERT_FALSE(ours.isEmpty());
+                expect_rect_near(ours.boundingRect(), expected.boundingRect(), 0.1);
+                EXPECT_LT(mismatch(ours, expected, expected.boundingRect().adjusted(-1, -1, 1, 1)),
+                          0.02);
+            }
+        }
+    }
+}
+
 TEST_F(FontTest, StandardSizesHoldTheCurrentSizeOnce)
 {
     for ( float size : {32.f, 33.f, 7.5f, 200.f} )

@@ -41,6 +41,37 @@ TEST_F(TextShapeTest, OutlineMatchesQtTextPath)
     }
 }
 
+// Characters the font lacks, drawn from the face the system falls back on, in each way the
+// outline is made: filled (glyphs joined through the shared simplified outlines), along a
+// followed shape, and turned into paths (what the Lottie and drawable exports write).
+TEST_F(TextShapeTest, CharactersTheFontLacksKeepTheirFallbackFaceEverywhere)
+{
+    for ( QString text : {"A\u03b1\u03b2\u2192\u0416", "x\u2211\u03a9y"} )
+    {
+        SCOPED_TRACE(text.toStdString());
+        TextShape* shape = add_text(comp.shapes, text);
+        shape->font->family.set("Quicksand");
+        if ( shape->font->raw_font().familyName() != "Quicksand" )
+            GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+        const QPainterPath qt = qt_text_path(*shape->font.get(), text);
+        const QRectF area = qt.boundingRect().adjusted(-2, -2, 2, 2);
+
+        const QPainterPath filled = shape->untranslated_path(0);
+        expect_rect_near(filled.boundingRect(), qt.boundingRect(), 1.0);
+        EXPECT_LT(mismatch(filled, qt, area), 0.02);
+
+        QPainterPath converted;
+        for ( const auto& bezier : shape->to_path(nullptr)->shapes(0) )
+            bezier.add_to_painter_path(converted);
+        EXPECT_LT(mismatch(converted, qt, area), 0.02);
+
+        // Glyphs along a line land within about a pixel of their place (see
+        // StraightPathReproducesTheLine).
+        shape->path.set(add_line(comp.shapes, QPointF(0, 0), QPointF(1000, 0)));
+        EXPECT_LT(mismatch(shape->untranslated_path(0), qt, area), 0.1);
+    }
+}
+
 TEST_F(TextShapeTest, EmptyTextAndNextCharacter)
 {
     TextShape* shape = add_text(comp.shapes, "");
