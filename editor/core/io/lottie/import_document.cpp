@@ -946,7 +946,9 @@ void LottieImporterState::load_text_layer(ShapeList& shapes, const QJsonObject& 
         }
         shape->font->family.set(family);
         shape->font->style.set(model::face_named_or_nearest(family, style));
-        shape->font->size.set(float(doc[QLatin1String("s")].toDouble()));
+        // A text document's size is in pixels, as the players draw it; the font's is in
+        // points, 72 an inch against the canvas's 96 pixels.
+        shape->font->size.set(float(doc[QLatin1String("s")].toDouble() * 72. / 96.));
         shape->text.set(doc[QLatin1String("t")].toString().replace(QChar(0x0d), QChar(0x0a)));
         group->shapes.insert(std::move(shape), -1);
 

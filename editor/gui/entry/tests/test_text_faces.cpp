@@ -48,6 +48,17 @@ std::pair<double, double> cell_difference(const QImage& ours, const QImage& thei
     return {differ / count, ink / count};
 }
 
+/// The box of the pixels darker than mid grey, on a white page.
+QRect ink_box(const QImage& image)
+{
+    QRect box;
+    for ( int y = 0; y < image.height(); y++ )
+        for ( int x = 0; x < image.width(); x++ )
+            if ( qGray(image.pixel(x, y)) < 128 )
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 } // namespace
 
 // Greek, Cyrillic and an arrow in a face of Latin letters (Quicksand): each falls back on a
@@ -84,6 +95,46 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
         ASSERT_GT(ink, 0.02);
         EXPECT_LT(differ, ink / 4);
     }
+}
+
+// A Lottie text document gives its size in pixels, as lottie-web draws it (an SVG text of the
+// same pixel size, as librsvg draws it, is the reference); it was taken as points, a third
+// larger.
+TEST(CommandLine, LottieTextSizeIsInPixels)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+
+    Sandbox box;
+    ASSERT_TRUE(write_text_file(box.path("text.json"),
+                                R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":400,"h":200,
+        "fonts":{"list":[{"fName":"Sans","fFamily":"DejaVu Sans","fStyle":"Book"}]},
+        "layers":[{"ty":5,"ind":1,"ip":0,"op":30,"st":0,"ks":{"p":{"a":0,"k":[10,150]}},
+        "t":{"d":{"k":[{"t":0,"s":{"t":"HHHH","s":100,"f":"Sans","fc":[0,0,0],"j":0}}]}}},
+        {"ty":1,"ind":2,"ip":0,"op":30,"st":0,"sw":400,"sh":200,"sc":"#ffffff","ks":{}}]})"));
+    ASSERT_TRUE(write_text_file(
+        box.path("text.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='200'>"
+                              "<rect width='100%' height='100%' fill='white'/><text x='10' y='150' "
+                              "font-family='DejaVu Sans' font-size='100'>HHHH</text></svg>"));
+    const RunResult run = box.run({"text.json", "-r", "ours.png"});
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    QProcess peer;
+    peer.setWorkingDirectory(box.dir.path());
+    peer.start(rsvg,
+               {QStringLiteral("-o"), QStringLiteral("theirs.png"), QStringLiteral("text.svg")});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    const QRect ours = ink_box(QImage(box.path("ours.png")));
+    const QRect theirs = ink_box(QImage(box.path("theirs.png")));
+    ASSERT_FALSE(theirs.isEmpty());
+    for ( const auto& [mine, peers] : {std::pair{ours.left(), theirs.left()},
+                                       {ours.top(), theirs.top()},
+                                       {ours.right(), theirs.right()},
+                                       {ours.bottom(), theirs.bottom()}} )
+        EXPECT_NEAR(mine, peers, 1)
+            << "ours " << ours.x() << "," << ours.y() << " " << ours.width() << "x" << ours.height()
+            << ", theirs " << theirs.x() << "," << theirs.y() << " " << theirs.width() << "x"
+            << theirs.height();
 }
 
 } // namespace kelvane::gui::test

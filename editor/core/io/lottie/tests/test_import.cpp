@@ -523,7 +523,7 @@ TEST(LottieImport, FontsAndText)
     auto text = qobject_cast<model::TextShape*>(first->shapes[1]);
     EXPECT_EQ(text->text.get(), "Hi\nthere");
     EXPECT_EQ(text->font->family.get(), "DejaVu Sans");
-    EXPECT_EQ(text->font->size.get(), 20);
+    EXPECT_EQ(text->font->size.get(), 15); // 20 pixels are 15 points
     EXPECT_EQ(qobject_cast<model::Fill*>(first->shapes[0])->color.get(), QColor(255, 0, 0));
     EXPECT_EQ(qobject_cast<model::TextShape*>(second->shapes[1])->font->family.get(), "Missing");
     EXPECT_EQ(text->font->style.get(), "Bold");
