@@ -316,6 +316,9 @@ struct TranscoderSettings
     int video_sync_method = -1;
     char* vstats_filename = nullptr;
     char* filter_nbthreads = nullptr;
+    // The -progress URL, opened only once the run starts: a run refused while its options
+    // and inputs are checked leaves an existing file as it was.
+    char* progress_url = nullptr;
     AVIOContext* progress_avio = nullptr;
     int abort_on_flags = 0;
 };
@@ -486,6 +489,7 @@ int write_sdp(const char* filename);
 int64_t output_file_current_size(const OutputFile* of);
 
 // Progress and keys (progress.cpp).
+int open_progress_file();
 void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
 int poll_console_keys(int64_t cur_time);
 

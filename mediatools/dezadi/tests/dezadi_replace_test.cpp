@@ -284,4 +284,35 @@ TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
     EXPECT_EQ(listing(folder), "font.ttf\nstreams.sdp\n");
 }
 
+// -progress is written while the run goes, in place; a run refused before it starts (an
+// option further on, an input that cannot be read, an output that cannot be made) leaves
+// the file there as it was.
+TEST(DezadiReplace, AProgressFileOfARunThatNeverStartsIsLeftAsItWas)
+{
+    const std::vector<std::vector<std::string>> refused = {
+        {"-stats_period", "-1", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-f", "null", "-"},
+        {"-i", "missing.mkv", "-f", "null", "-"},
+        {"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-c:v", "nosuchencoder", "-f", "null", "-"},
+    };
+    std::string folder = fresh_folder("progress");
+    std::ofstream(folder + "/progress.txt") << "the last run's progress\n";
+    for ( const std::vector<std::string>& rest : refused )
+    {
+        std::vector<std::string> args = {"-progress", "progress.txt"};
+        args.insert(args.end(), rest.begin(), rest.end());
+        SCOPED_TRACE(words(args));
+        Result r = dezadi(args, folder);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(slurp(folder + "/progress.txt"), "the last run's progress\n");
+    }
+    Result r = dezadi({"-progress", "progress.txt", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32",
+                       "-f", "null", "-"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string written = slurp(folder + "/progress.txt");
+    EXPECT_EQ(written.find("the last run's"), std::string::npos);
+    EXPECT_TRUE(contains(written, "frame=25\n")) << written;
+    EXPECT_EQ(written.substr(written.size() - 13), "progress=end\n");
+}
+
 } // namespace
