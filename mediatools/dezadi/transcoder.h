@@ -484,6 +484,16 @@ int mux_write_trailer(OutputFile* of);
 // removed when no header was written or the run failed (not when a signal stopped it). 0, or
 // the error that kept a finished output from its place.
 int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal);
+// The files the muxer of oc opens itself (muxer_files.cpp): checked as written files, and
+// written beside the existing ones they replace.
+void hook_muxer_files(AVFormatContext* oc);
+// Puts the files the muxer wrote beside existing ones in their place (keep) or removes them.
+// 0, or the first error that kept a new file from its place (logged).
+int settle_muxer_files(const AVFormatContext* oc, bool keep);
+// Puts the new file of replacement in place of the one called name (keep) or removes it,
+// logging either with log_context. 0, or the error that kept the new file from its place.
+int settle_replacement(output_guard::Replacement& replacement, const char* name, bool keep,
+                       void* log_context);
 void output_file_free(OutputFile** of);
 int write_sdp(const char* filename);
 int64_t output_file_current_size(const OutputFile* of);
