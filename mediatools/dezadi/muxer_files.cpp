@@ -94,8 +94,7 @@ std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVI
 // writing failed is removed, and the picture there before is kept.
 int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
 {
-    std::unique_ptr<BesideFile> picture =
-        writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
+    std::unique_ptr<BesideFile> picture = writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
     if ( !picture )
         return library_io_close(s, pb);
     avio_flush(pb);
