@@ -418,30 +418,15 @@ int open_output_io(OutputFile* of)
 
 int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal)
 {
-    int ret = 0;
     bool keep = of->header_written && run_succeeded;
+    int ret = of->fc ? settle_muxer_files(of->fc, keep) : 0;
     if ( (of->created_path || of->replacement) && of->fc &&
          !(of->fc->oformat->flags & AVFMT_NOFILE) )
         avio_closep(&of->fc->pb);
     if ( of->replacement )
     {
-        if ( keep )
-        {
-            if ( (ret = of->replacement->commit()) < 0 )
-            {
-                char err[AV_ERROR_MAX_STRING_SIZE];
-                av_log(of, AV_LOG_ERROR,
-                       "Error putting the new output in place of %s: %s; the old file is kept\n",
-                       of->url, av_make_error_string(err, sizeof(err), ret));
-            }
-        }
-        else
-        {
-            of->replacement->discard();
-            av_log(of, AV_LOG_INFO,
-                   "Kept %s as it was; the new output of this unfinished run is removed\n",
-                   of->url);
-        }
+        if ( int r = settle_replacement(*of->replacement, of->url, keep, of); r < 0 && ret == 0 )
+            ret = r;
         delete of->replacement;
         of->replacement = nullptr;
     }

@@ -455,18 +455,9 @@ int opt_progress(void*, const char*, const char* arg)
         r = claim_written_file("Progress file", arg, "progress", WrittenClaim::replaces_owners);
     if ( r < 0 )
         return r;
-    AVIOContext* avio = nullptr;
-    r = avio_open2(&avio, arg, AVIO_FLAG_WRITE, &int_cb, nullptr);
-    if ( r < 0 )
-    {
-        char err[AV_ERROR_MAX_STRING_SIZE];
-        av_log(nullptr, AV_LOG_ERROR, "Failed to open progress URL \"%s\": %s\n", arg,
-               av_make_error_string(err, sizeof(err), r));
-        return r;
-    }
-    avio_closep(&settings.progress_avio);
-    settings.progress_avio = avio;
-    return 0;
+    av_freep(&settings.progress_url);
+    settings.progress_url = av_strdup(arg);
+    return settings.progress_url ? 0 : AVERROR(ENOMEM);
 }
 
 namespace {

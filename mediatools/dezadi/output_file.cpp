@@ -27,22 +27,6 @@ int nb_output_files = 0;
 
 namespace {
 
-using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
-IoOpen library_io_open = nullptr;
-
-// The files a muxer opens itself (the pictures of an image sequence, segments, playlists)
-// pass the same check as the output's own name before the library opens them.
-int checked_io_open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-                    AVDictionary** options)
-{
-    if ( flags & AVIO_FLAG_WRITE )
-    {
-        if ( int r = check_written_file("Output", url); r < 0 )
-            return r;
-    }
-    return library_io_open(s, pb, url, flags, options);
-}
-
 // The first picture a numbered sequence writes is checked with the output, before anything is
 // written: a pattern that names the pictures of an input sequence is refused at once. The
 // later pictures are checked as the muxer opens them.
@@ -569,9 +553,7 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
         return r;
     }
     of->fc = oc;
-    if ( !library_io_open )
-        library_io_open = oc->io_open;
-    oc->io_open = checked_io_open;
+    hook_muxer_files(oc);
     av_strlcatf(of->log_name, sizeof(of->log_name), "/%s", oc->oformat->name);
     if ( o->recording_time != INT64_MAX )
         oc->duration = o->recording_time;

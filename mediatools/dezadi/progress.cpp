@@ -34,6 +34,21 @@ void appendf(std::string& s, const char* fmt, ...)
 
 } // namespace
 
+int open_progress_file()
+{
+    if ( !settings.progress_url )
+        return 0;
+    int r = avio_open2(&settings.progress_avio, settings.progress_url, AVIO_FLAG_WRITE, &int_cb,
+                       nullptr);
+    if ( r < 0 )
+    {
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(nullptr, AV_LOG_ERROR, "Failed to open progress URL \"%s\": %s\n",
+               settings.progress_url, av_make_error_string(err, sizeof(err), r));
+    }
+    return r;
+}
+
 void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts)
 {
     if ( !is_last )

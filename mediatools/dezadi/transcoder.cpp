@@ -174,8 +174,11 @@ int map_error(int ret)
 int transcode(Scheduler* sch)
 {
     print_stream_mapping();
+    int ret = open_progress_file();
+    if ( ret < 0 )
+        return ret;
     pipeline_started.store(1);
-    int ret = scheduler_start(sch);
+    ret = scheduler_start(sch);
     if ( ret < 0 )
         return ret;
     if ( settings.stdin_interaction )
@@ -312,6 +315,7 @@ finish:
     av_freep(&settings.filter_nbthreads);
     free_hw_devices();
     avio_closep(&settings.progress_avio);
+    av_freep(&settings.progress_url);
     av_freep(&input_files);
     av_freep(&output_files);
     cli_common::free_pending_library_options();

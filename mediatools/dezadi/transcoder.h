@@ -316,6 +316,9 @@ struct TranscoderSettings
     int video_sync_method = -1;
     char* vstats_filename = nullptr;
     char* filter_nbthreads = nullptr;
+    // The -progress URL, opened only once the run starts: a run refused while its options
+    // and inputs are checked leaves an existing file as it was.
+    char* progress_url = nullptr;
     AVIOContext* progress_avio = nullptr;
     int abort_on_flags = 0;
 };
@@ -481,11 +484,22 @@ int mux_write_trailer(OutputFile* of);
 // removed when no header was written or the run failed (not when a signal stopped it). 0, or
 // the error that kept a finished output from its place.
 int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal);
+// The files the muxer of oc opens itself (muxer_files.cpp): checked as written files, and
+// written beside the existing ones they replace.
+void hook_muxer_files(AVFormatContext* oc);
+// Puts the files the muxer wrote beside existing ones in their place (keep) or removes them.
+// 0, or the first error that kept a new file from its place (logged).
+int settle_muxer_files(const AVFormatContext* oc, bool keep);
+// Puts the new file of replacement in place of the one called name (keep) or removes it,
+// logging either with log_context. 0, or the error that kept the new file from its place.
+int settle_replacement(output_guard::Replacement& replacement, const char* name, bool keep,
+                       void* log_context);
 void output_file_free(OutputFile** of);
 int write_sdp(const char* filename);
 int64_t output_file_current_size(const OutputFile* of);
 
 // Progress and keys (progress.cpp).
+int open_progress_file();
 void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
 int poll_console_keys(int64_t cur_time);
 

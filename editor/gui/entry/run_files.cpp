@@ -37,6 +37,8 @@ RunFiles RunFiles::of_input(const QString& input, const model::Document* documen
     for ( const model::Bitmap* bitmap : document->assets()->images()->values )
         if ( !bitmap->embedded() && !bitmap->filename.get().isEmpty() )
             files.read.push_back(bitmap->file_info().absoluteFilePath());
+    // A linked drawing is drawn into the document as pixels: its file is read all the same.
+    files.read.append(document->drawn_files());
     return files;
 }
 

@@ -19,7 +19,8 @@ struct RunFiles
     QStringList read;
     QString exported;
 
-    /// The input and, once the document is open, every image file it links to.
+    /// The input and, once the document is open, every image file it links to and every
+    /// file it drew on opening.
     static RunFiles of_input(const QString& input, const model::Document* document = nullptr);
 
     /// Why path may not be written (one line), or empty when it may: never over a file the

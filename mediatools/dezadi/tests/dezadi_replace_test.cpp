@@ -284,4 +284,88 @@ TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
     EXPECT_EQ(listing(folder), "font.ttf\nstreams.sdp\n");
 }
 
+// The files a muxer opens itself: a tee's slave and a picture are written beside the file
+// there, which a run that fails while writing them keeps byte for byte.
+TEST(DezadiReplace, ATeeSlaveAndAPictureOfAFailedRunLeaveTheOldFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> output;
+        const char* file;
+        const char* width;
+    };
+    const Case cases[] = {
+        {"TeeSlave",
+         {"-c:v", "mpeg4", "-q:v", "1", "-map", "0", "-f", "tee",
+          "[f=matroska]slave.mkv|[f=matroska]other.mkv"},
+         "slave.mkv",
+         "Video;%Width%"},
+        {"UpdatedPicture",
+         {"-frames:v", "2", "-update", "1", "pic.png"},
+         "pic.png",
+         "Image;%Width%"},
+        {"NumberedPicture", {"-frames:v", "2", "pic-%d.png"}, "pic-1.png", "Image;%Width%"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        std::string folder = fresh_folder("muxerfiles");
+        std::vector<std::string> small = {"-y", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32"};
+        small.insert(small.end(), c.output.begin(), c.output.end());
+        ASSERT_EQ(dezadi(small, folder).status, 0);
+        std::string before = slurp(folder + "/" + c.file);
+        std::string listed = listing(folder);
+        // The disk takes no more than 16 kB: the first large frame cannot be written whole.
+        Result failed = run_shell("trap '' XFSZ; ulimit -f 16; " + dezadi_command() +
+                                      " -hide_banner -nostdin -y -f lavfi -i "
+                                      "testsrc=d=2:s=1280x720" +
+                                      words(c.output),
+                                  folder);
+        EXPECT_EQ(failed.status, 1) << failed.err;
+        EXPECT_TRUE(contains(failed.err, "File too large")) << failed.err;
+        EXPECT_TRUE(contains(failed.err, std::string("Kept ") + c.file + " as it was"))
+            << failed.err;
+        EXPECT_TRUE(slurp(folder + "/" + c.file) == before);
+        EXPECT_EQ(listing(folder), listed);
+        std::vector<std::string> larger = {"-y", "-f", "lavfi", "-i", "testsrc=d=1:s=48x32"};
+        larger.insert(larger.end(), c.output.begin(), c.output.end());
+        Result r = dezadi(larger, folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(mediainfo(c.width, folder + "/" + c.file), "48");
+        EXPECT_EQ(listing(folder), listed);
+    }
+}
+
+// -progress is written while the run goes, in place; a run refused before it starts (an
+// option further on, an input that cannot be read, an output that cannot be made) leaves
+// the file there as it was.
+TEST(DezadiReplace, AProgressFileOfARunThatNeverStartsIsLeftAsItWas)
+{
+    const std::vector<std::vector<std::string>> refused = {
+        {"-stats_period", "-1", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-f", "null", "-"},
+        {"-i", "missing.mkv", "-f", "null", "-"},
+        {"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-c:v", "nosuchencoder", "-f", "null", "-"},
+    };
+    std::string folder = fresh_folder("progress");
+    std::ofstream(folder + "/progress.txt") << "the last run's progress\n";
+    for ( const std::vector<std::string>& rest : refused )
+    {
+        std::vector<std::string> args = {"-progress", "progress.txt"};
+        args.insert(args.end(), rest.begin(), rest.end());
+        SCOPED_TRACE(words(args));
+        Result r = dezadi(args, folder);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(slurp(folder + "/progress.txt"), "the last run's progress\n");
+    }
+    Result r = dezadi({"-progress", "progress.txt", "-f", "lavfi", "-i", "testsrc=d=1:s=32x32",
+                       "-f", "null", "-"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string written = slurp(folder + "/progress.txt");
+    EXPECT_EQ(written.find("the last run's"), std::string::npos);
+    EXPECT_TRUE(contains(written, "frame=25\n")) << written;
+    EXPECT_EQ(written.substr(written.size() - 13), "progress=end\n");
+}
+
 } // namespace

@@ -1205,6 +1205,12 @@ std::optional<QImage> SvgParser::Private::render_svg_image(const QByteArray& byt
         // The pictures inside are held while it is drawn: they have what is left of the budget.
         parser.d->image_budget = image_budget;
         parser.parse_to_document();
+        // The files the drawing inside links to are read with this one, and drawn into it.
+        for ( const QString& drawn : inner.drawn_files() )
+            document->add_drawn_file(drawn);
+        for ( const model::Bitmap* bitmap : inner.assets()->images()->values )
+            if ( !bitmap->embedded() && !bitmap->filename.get().isEmpty() )
+                document->add_drawn_file(bitmap->file_info().absoluteFilePath());
         // Pictures left out inside were told about already.
         if ( !parser.d->image_budget.tell_refusal() )
             image_budget.tell_refusal();
@@ -1338,6 +1344,7 @@ model::Bitmap* SvgParser::Private::linked_image(const QString& href, QSizeF* int
         const std::optional<QByteArray> bytes = policy.read(resolved.path);
         if ( bytes && utils::looks_like_svg(*bytes) )
         {
+            document->add_drawn_file(resolved.path);
             const std::optional<QImage> image = render_svg_image(*bytes, intrinsic);
             if ( !image )
                 return nullptr;

@@ -92,6 +92,7 @@ public:
     // The composition graph goes here, between the assets and the name index.
     std::unordered_map<QString, quint64> node_names;
     std::map<int, PendingAsset> pending_assets;
+    QStringList drawn_files;
     int next_pending_asset_id = 0;
     DocumentInfo info;
     QUuid uuid;
@@ -390,6 +391,17 @@ int Document::add_pending_asset(const PendingAsset& asset)
     record.name = asset.name;
     d->pending_assets.emplace(record.id, record);
     return record.id;
+}
+
+void Document::add_drawn_file(const QString& path)
+{
+    if ( !d->drawn_files.contains(path) )
+        d->drawn_files.push_back(path);
+}
+
+const QStringList& Document::drawn_files() const
+{
+    return d->drawn_files;
 }
 
 std::vector<PendingAsset> Document::pending_assets() const

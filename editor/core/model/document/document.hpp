@@ -110,6 +110,11 @@ public:
     /// Records an image the document names by address (once per address).
     int add_pending_image(const QString& name, const QUrl& url);
     std::vector<PendingAsset> pending_assets() const;
+    /// Records a file that opening the document read and drew into it without keeping its
+    /// name (a linked drawing turned into pixels): the document's own file aside, a run that
+    /// reads the document reads it too.
+    void add_drawn_file(const QString& path);
+    const QStringList& drawn_files() const;
     void mark_asset_loaded(int id);
     void clear_pending_assets();
 

@@ -263,14 +263,21 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
 }
 
 // An image the input links to is read by the run as the input is: no output writes over it,
-// whatever name reaches it.
+// whatever name reaches it. So is a linked drawing, drawn into the document as pixels, and
+// the picture that drawing links to in turn.
 TEST(SafeOutput, NoOutputIsAnImageTheInputLinksTo)
 {
     Sandbox box;
     const QByteArray picture = kelvane::test::png_bytes(Qt::green, 8, 6);
     write(box.path("pic.png"), picture);
+    write(box.path("inner.png"), picture);
+    const QByteArray drawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                               "height=\"6\"><image href=\"inner.png\" width=\"8\" "
+                               "height=\"6\"/></svg>";
+    write(box.path("other.svg"), drawing);
     write(box.path("in.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
                               "height=\"30\"><image href=\"pic.png\" width=\"8\" "
+                              "height=\"6\"/><image href=\"other.svg\" x=\"10\" width=\"8\" "
                               "height=\"6\"/></svg>");
     QDir(box.path("")).mkdir("sub");
     ASSERT_TRUE(QFile::link(box.path("pic.png"), box.path("link.png")));
@@ -281,6 +288,9 @@ TEST(SafeOutput, NoOutputIsAnImageTheInputLinksTo)
         {"in.svg", "-r", "link.png"},
         {"in.svg", "-o", "pic.png"},
         {"in.svg", "-o", "link.png", "-f", "svg"},
+        {"in.svg", "-r", "other.svg"},
+        {"in.svg", "-o", "other.svg"},
+        {"in.svg", "-r", "inner.png"},
     };
     std::vector<Sandbox::Command> commands;
     for ( const QStringList& args : runs )
@@ -293,6 +303,8 @@ TEST(SafeOutput, NoOutputIsAnImageTheInputLinksTo)
         EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
     }
     EXPECT_EQ(read(box.path("pic.png")), picture);
+    EXPECT_EQ(read(box.path("other.svg")), drawing);
+    EXPECT_EQ(read(box.path("inner.png")), picture);
     EXPECT_EQ(file_type(box.path("link.png")), mode_t(S_IFLNK));
 }
 

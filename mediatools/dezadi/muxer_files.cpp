@@ -1,0 +1,175 @@
+// The files a muxer opens itself: the pictures of an image sequence, the slaves of a tee.
+// Each passes the same check as the output's own name before the library opens it, and one
+// that is already there is written beside and takes the old one's place only once complete:
+// a picture as soon as it is closed whole, a slave when the run succeeds.
+#include "mediatools/dezadi/transcoder.h"
+
+#include "mediatools/cli_common/replacing_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dezadi {
+
+namespace {
+
+using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+using IoClose = int (*)(AVFormatContext*, AVIOContext*);
+IoOpen library_io_open = nullptr;
+IoClose library_io_close = nullptr;
+
+// A file a muxer writes beside the one of its name: the output it belongs to, the muxer that
+// writes it (the output's own, or one of its slaves) and its I/O.
+struct BesideFile
+{
+    const AVFormatContext* output;
+    const AVFormatContext* muxer;
+    const AVIOContext* pb;
+    std::string name;
+    std::unique_ptr<output_guard::Replacement> replacement;
+};
+
+// Muxer threads of several outputs open and close their files at once.
+std::mutex beside_files_lock;
+std::vector<BesideFile> beside_files;
+
+bool writes_pictures(const AVFormatContext* s)
+{
+    return !std::strcmp(s->oformat->name, "image2");
+}
+
+// The output a muxer writes for: its own, or the tee whose slave it is (the tee gives its
+// slaves its hooks and user data).
+const AVFormatContext* output_of(const AVFormatContext* s)
+{
+    return s->opaque ? static_cast<const AVFormatContext*>(s->opaque) : s;
+}
+
+bool replaces_its_files(const AVFormatContext* output)
+{
+    return writes_pictures(output) || !std::strcmp(output->oformat->name, "tee");
+}
+
+int open_muxer_file(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                    AVDictionary** options)
+{
+    if ( !(flags & AVIO_FLAG_WRITE) )
+        return library_io_open(s, pb, url, flags, options);
+    if ( int r = check_written_file("Output", url); r < 0 )
+        return r;
+    const AVFormatContext* output = output_of(s);
+    if ( !replaces_its_files(output) )
+        return library_io_open(s, pb, url, flags, options);
+    auto replacement = std::make_unique<output_guard::Replacement>();
+    std::string written;
+    if ( int r = cli_common::replacing_url(url, *replacement, &written); r < 0 )
+        return r;
+    int r = library_io_open(s, pb, written.c_str(), flags, options);
+    if ( r >= 0 && replacement->active() )
+    {
+        std::lock_guard lock(beside_files_lock);
+        beside_files.push_back({output, s, *pb, url, std::move(replacement)});
+    }
+    return r;
+}
+
+// Takes the file of pb out of the list, or null when it is written in place.
+std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVIOContext* pb)
+{
+    std::lock_guard lock(beside_files_lock);
+    auto found = std::find_if(beside_files.begin(), beside_files.end(),
+                              [&](const BesideFile& f) { return f.muxer == s && f.pb == pb; });
+    if ( found == beside_files.end() )
+        return nullptr;
+    auto file = std::make_unique<BesideFile>(std::move(*found));
+    beside_files.erase(found);
+    return file;
+}
+
+// A picture is complete once closed without a write error: it takes its place then. One whose
+// writing failed is removed, and the picture there before is kept.
+int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
+{
+    std::unique_ptr<BesideFile> picture = writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
+    if ( !picture )
+        return library_io_close(s, pb);
+    avio_flush(pb);
+    int r = pb->error;
+    int closed = library_io_close(s, pb);
+    if ( r >= 0 )
+        r = closed;
+    if ( r >= 0 )
+        r = picture->replacement->commit();
+    if ( r < 0 )
+    {
+        picture->replacement->discard();
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(s, AV_LOG_ERROR, "Kept %s as it was; its new picture was not written whole: %s\n",
+               picture->name.c_str(), av_make_error_string(err, sizeof(err), r));
+    }
+    return r;
+}
+
+} // namespace
+
+void hook_muxer_files(AVFormatContext* oc)
+{
+    if ( !library_io_open )
+    {
+        library_io_open = oc->io_open;
+        library_io_close = oc->io_close2;
+    }
+    // Marks the output for the muxers it starts (tee slaves), which inherit it.
+    oc->opaque = oc;
+    oc->io_open = open_muxer_file;
+    oc->io_close2 = close_muxer_file;
+}
+
+int settle_muxer_files(const AVFormatContext* oc, bool keep)
+{
+    std::vector<BesideFile> files;
+    {
+        std::lock_guard lock(beside_files_lock);
+        for ( auto it = beside_files.begin(); it != beside_files.end(); )
+            if ( it->output == oc )
+            {
+                files.push_back(std::move(*it));
+                it = beside_files.erase(it);
+            }
+            else
+                ++it;
+    }
+    int ret = 0;
+    for ( BesideFile& file : files )
+        if ( int r = settle_replacement(*file.replacement, file.name.c_str(), keep, nullptr);
+             r < 0 && ret == 0 )
+            ret = r;
+    return ret;
+}
+
+int settle_replacement(output_guard::Replacement& replacement, const char* name, bool keep,
+                       void* log_context)
+{
+    if ( !keep )
+    {
+        replacement.discard();
+        av_log(log_context, AV_LOG_INFO,
+               "Kept %s as it was; the new output of this unfinished run is removed\n", name);
+        return 0;
+    }
+    int r = replacement.commit();
+    if ( r < 0 )
+    {
+        char err[AV_ERROR_MAX_STRING_SIZE];
+        av_log(log_context, AV_LOG_ERROR,
+               "Error putting the new output in place of %s: %s; the old file is kept\n", name,
+               av_make_error_string(err, sizeof(err), r));
+    }
+    return r;
+}
+
+} // namespace dezadi
