@@ -2,6 +2,8 @@
 // keyframe time for the animators, and the group transform attributes.
 #include "editor/core/io/avd/avd_renderer_private.hpp"
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QPointF>
 #include <QVector2D>
@@ -107,6 +109,23 @@ void AvdRenderer::Private::AnimationHelper::write_interpolator(
         parent->left_out.tell(QCoreApplication::translate(
             "QObject", "Keyframe easing other than linear is written as the platform's ease in "
                        "and out"));
+}
+
+void AvdRenderer::Private::hold_to_end()
+{
+    // The attribute recorded furthest carries the hold, which changes no value.
+    std::map<double, Keyframe>* latest = nullptr;
+    for ( auto& [name, helper] : animators )
+        for ( auto& [attribute, keyframes] : helper.properties )
+            if ( !keyframes.empty() &&
+                 (!latest || keyframes.rbegin()->first > latest->rbegin()->first) )
+                latest = &keyframes;
+    if ( !latest || !std::isfinite(end_time) || latest->rbegin()->first >= end_time )
+        return;
+    Keyframe& last = latest->rbegin()->second;
+    last.transition = model::KeyframeTransition();
+    const QString value = last.value;
+    (*latest)[end_time] = Keyframe{value, {}};
 }
 
 AvdRenderer::Private::AnimationHelper& AvdRenderer::Private::animator(const QString& name)

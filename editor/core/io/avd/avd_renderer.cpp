@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "editor/core/io/info_left_out.hpp"
 #include "editor/core/io/motion_path.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/io/svg/svg_renderer_private.hpp"
@@ -83,8 +84,9 @@ bool AvdRenderer::write_file(model::Composition* composition, QIODevice* device)
     return ok;
 }
 
-void AvdRenderer::Private::append_animators(QDomElement& root) const
+void AvdRenderer::Private::append_animators(QDomElement& root)
 {
+    hold_to_end();
     for ( const auto& [name, helper] : animators )
         if ( !helper.properties.empty() )
             root.appendChild(helper.render_object_animators());
@@ -113,6 +115,8 @@ void AvdRenderer::Private::render(model::Composition* composition)
     // falls back to the editor's default instead of dividing by zero.
     const double rate = composition->fps.get();
     fps = std::isfinite(rate) && rate > 0 ? rate : 60;
+    end_time = to_milliseconds(composition->animation->last_frame.get());
+    tell_info_left_out(left_out, composition->document());
     vector_element = dom.createElement(QStringLiteral("vector"));
     vector_element.setAttribute(QStringLiteral("android:width"),
                                 QStringLiteral("%1dp").arg(composition->width.get()));
@@ -306,6 +310,11 @@ QDomElement AvdRenderer::Private::render_group(model::Group* group, QDomElement&
         render_group(child, element);
         stream_children(element);
     }
+    // A drawable trims each outline of its path on its own: trimming them as one cannot be said.
+    if ( trim && trim->multiple.get() == model::Trim::Simultaneously && shapes.size() > 1 )
+        warning(QT_TRANSLATE_NOOP("QObject",
+                                  "%s: the shapes are trimmed each on its own, not as one path"),
+                trim->object_name());
     if ( !shapes.empty() )
     {
         const QString path_name =

@@ -107,9 +107,14 @@ public:
     /// The finished children of parent go out when the document is written as it is made.
     void stream_children(const QDomElement& parent);
     /// The animation targets of everything rendered, after the drawing.
-    void append_animators(QDomElement& root) const;
+    void append_animators(QDomElement& root);
+    /// Holds the last value of one animated attribute until the document's end: the
+    /// animation then lasts as long as the document, also past its last keyframe.
+    void hold_to_end();
 
     double fps = 60;
+    /// The document's end, in milliseconds.
+    double end_time = 0;
     int name_counter = 0;
     QDomDocument dom;
     /// Opacities of the groups around what is being written: a drawable group has none of its

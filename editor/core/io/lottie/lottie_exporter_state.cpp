@@ -10,6 +10,7 @@
 #include <QMetaObject>
 
 #include "editor/app/info/app_info.hpp"
+#include "editor/core/io/info_left_out.hpp"
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/split_keyframes.hpp"
@@ -71,6 +72,8 @@ QCborMap LottieExporterState::to_json()
     convert_composition(composition, json);
     if ( !strip )
         convert_meta(json);
+    else
+        tell_info_left_out(left_out, document);
     return json;
 }
 

@@ -7,6 +7,7 @@
 #include <QVector2D>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/info_left_out.hpp"
 #include "editor/core/io/motion_path.hpp"
 #include "editor/core/model/animation/animatable.hpp"
 #include "editor/core/model/animation/keyframe.hpp"
@@ -104,6 +105,7 @@ RiveExporter::RiveExporter(QIODevice* device, ImportExport* format)
 void RiveExporter::write_document(model::Document* doc)
 {
     document = doc;
+    tell_info_left_out(left_out, doc);
     serializer.write_header(7, 0, 0);
     serializer.write_property_table({});
     write_object(TypeId::Backboard, {});

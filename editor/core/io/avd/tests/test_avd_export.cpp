@@ -344,7 +344,8 @@ TEST(AvdExport, RoundTripKeepsValuesAndAnimation)
     ASSERT_TRUE(opened.ok);
     EXPECT_TRUE(opened.warnings().isEmpty()) << opened.warnings().join(u'\n').toStdString();
     EXPECT_EQ(opened.comp()->width.get(), 512);
-    EXPECT_EQ(opened.comp()->animation->last_frame.get(), 60);
+    // The animation lasts as long as the document, past its last keyframe at 60.
+    EXPECT_EQ(opened.comp()->animation->last_frame.get(), d.comp->animation->last_frame.get());
     auto outer = qobject_cast<Layer*>(opened.comp()->shapes[0]);
     ASSERT_TRUE(outer);
     auto group = qobject_cast<Group*>(outer->shapes[0]);
@@ -357,8 +358,10 @@ TEST(AvdExport, RoundTripKeepsValuesAndAnimation)
     auto path = qobject_cast<Group*>(group->shapes[0]);
     ASSERT_TRUE(path);
     auto read_fill = qobject_cast<Fill*>(path->shapes[0]);
-    ASSERT_EQ(read_fill->color.keyframe_count(), 2);
+    // The colour, first of the attributes that end last, holds its value to the document's end.
+    ASSERT_EQ(read_fill->color.keyframe_count(), 3);
     EXPECT_EQ(read_fill->color.keyframe(1)->value().value<QColor>(), QColor(40, 40, 200, 128));
+    EXPECT_EQ(read_fill->color.keyframe(2)->value().value<QColor>(), QColor(40, 40, 200, 128));
     EXPECT_EQ(read_fill->fill_rule.get(), Fill::EvenOdd);
     auto read_stroke = qobject_cast<Stroke*>(path->shapes[1]);
     EXPECT_EQ(read_stroke->color.get(), QColor(0, 128, 0));

@@ -235,6 +235,25 @@ PolyStar* star_layer(SceneDocument& s, float outer_radius)
     return star;
 }
 
+/// A dark stroke of circles at the centres, trimmed from 0.1 to 0.7.
+Trim* trimmed_stroke(SceneDocument& s, const std::vector<QPointF>& centres)
+{
+    auto layer = s.add_layer(s.comp->shapes);
+    auto trim = s.add<Trim>(layer->shapes);
+    trim->start.set(0.1f);
+    trim->end.set(0.7f);
+    auto stroke = s.add<Stroke>(layer->shapes);
+    stroke->color.set(QColor(30, 30, 30));
+    stroke->width.set(10);
+    for ( QPointF centre : centres )
+    {
+        auto e = s.add<Ellipse>(layer->shapes);
+        e->position.set(centre);
+        e->size.set(QSizeF(100, 100));
+    }
+    return trim;
+}
+
 struct Feature
 {
     const char* name;
@@ -416,6 +435,41 @@ const std::vector<Feature> features = {
      },
      "trim",
      {0, 20, 44}},
+    {"trim offset",
+     [](SceneDocument& s) {
+         auto trim = trimmed_stroke(s, {{100, 100}});
+         trim->offset.set_keyframe(0, 0.25f)->set_transition(ease);
+         trim->offset.set_keyframe(last_frame, 0.6f);
+     },
+     "trim|offset",
+     {0, 20, 44}},
+    {"trim of shapes one by one",
+     [](SceneDocument& s) {
+         trimmed_stroke(s, {{60, 70}, {140, 130}});
+     },
+     "trim"},
+    {"trim of shapes together",
+     [](SceneDocument& s) {
+         trimmed_stroke(s, {{60, 70}, {140, 130}})->multiple.set(Trim::Simultaneously);
+     },
+     "trim"},
+    {"length after the last keyframe",
+     [](SceneDocument& s) {
+         auto moving = child(rect_layer(s, {}, {100, 100}, {50, 50}), 1);
+         moving->position.set_keyframe(0, QPointF(40, 40))->set_transition(ease);
+         moving->position.set_keyframe(20, QPointF(160, 120));
+     },
+     "length|duration|end",
+     {0, 10, 44}},
+    {"metadata",
+     [](SceneDocument& s) {
+         rect_layer(s);
+         auto& info = s.document.info();
+         info.author = QStringLiteral("A. Animator");
+         info.description = QStringLiteral("A blue rectangle");
+         info.keywords = QStringList{QStringLiteral("rect"), QStringLiteral("blue")};
+     },
+     "author|description|keyword"},
     {"repeater",
      [](SceneDocument& s) {
          auto repeater = repeated_square(s);
@@ -766,6 +820,11 @@ double drawing_difference(const QImage& ours, const QImage& theirs)
     return io::lottie::test::compare_images(ours.copy(area), theirs.copy(area)).mean;
 }
 
+bool same_info(const Document::DocumentInfo& a, const Document::DocumentInfo& b)
+{
+    return a.author == b.author && a.description == b.description && a.keywords == b.keywords;
+}
+
 bool animated(const Feature& feature)
 {
     return feature.frames.size() > 1;
@@ -894,6 +953,9 @@ TEST_P(ExportTable, DrawnAsTheDocumentOrNamedInAWarning)
                                .arg(read->animation->first_frame.get())
                                .arg(read->animation->last_frame.get())
                                .arg(read->fps.get()));
+    if ( back && !same_info(back->info(), s.document.info()) )
+        problems.push_back(
+            QStringLiteral("read back without the author, description and keywords"));
     for ( int frame : feature.frames )
     {
         if ( !read )
