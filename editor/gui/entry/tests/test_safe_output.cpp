@@ -123,6 +123,21 @@ public:
     bool mounted = false;
 };
 
+/// Runs each command line at once and expects each refused for writing over an input.
+void expect_refused_as_inputs(Sandbox& box, const std::vector<QStringList>& runs)
+{
+    std::vector<Sandbox::Command> commands;
+    for ( const QStringList& args : runs )
+        commands.push_back({{}, args});
+    std::vector<RunResult> results = box.run_all(commands);
+    for ( std::size_t i = 0; i < runs.size(); ++i )
+    {
+        SCOPED_TRACE(runs[i].join(' ').toStdString());
+        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
+        EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
+    }
+}
+
 } // namespace
 
 // An export that does not fit leaves the old file as it was, and nothing else, on the disk,
@@ -230,16 +245,7 @@ TEST(SafeOutput, TheOutputCannotBeTheInput)
         {"in.svg", "-r", "./in.svg", "--render-format", "svg"},
         {"file:only.svg", "-o", "file:only.svg"},
     };
-    std::vector<Sandbox::Command> commands;
-    for ( const QStringList& args : runs )
-        commands.push_back({{}, args});
-    std::vector<RunResult> results = box.run_all(commands);
-    for ( std::size_t i = 0; i < runs.size(); ++i )
-    {
-        SCOPED_TRACE(runs[i].join(' ').toStdString());
-        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
-        EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
-    }
+    expect_refused_as_inputs(box, runs);
     EXPECT_EQ(read(box.path("in.svg")), small_svg);
     EXPECT_EQ(read(box.path("file:only.svg")), small_svg);
     EXPECT_EQ(file_type(box.path("soft.svg")), mode_t(S_IFLNK));
@@ -292,16 +298,7 @@ TEST(SafeOutput, NoOutputIsAnImageTheInputLinksTo)
         {"in.svg", "-o", "other.svg"},
         {"in.svg", "-r", "inner.png"},
     };
-    std::vector<Sandbox::Command> commands;
-    for ( const QStringList& args : runs )
-        commands.push_back({{}, args});
-    std::vector<RunResult> results = box.run_all(commands);
-    for ( std::size_t i = 0; i < runs.size(); ++i )
-    {
-        SCOPED_TRACE(runs[i].join(' ').toStdString());
-        EXPECT_EQ(results[i].exit_code, 1) << results[i].err.toStdString();
-        EXPECT_TRUE(results[i].err.contains(same_as_input)) << results[i].err.toStdString();
-    }
+    expect_refused_as_inputs(box, runs);
     EXPECT_EQ(read(box.path("pic.png")), picture);
     EXPECT_EQ(read(box.path("other.svg")), drawing);
     EXPECT_EQ(read(box.path("inner.png")), picture);

@@ -59,6 +59,15 @@ QRect ink_box(const QImage& image)
     return box;
 }
 
+/// Draws the sandbox's svg into png with rsvg-convert; false when it does not end well.
+bool run_peer(const Sandbox& box, const QString& rsvg, const QString& svg, const QString& png)
+{
+    QProcess peer;
+    peer.setWorkingDirectory(box.dir.path());
+    peer.start(rsvg, {QStringLiteral("-o"), png, svg});
+    return peer.waitForFinished(60000) && peer.exitCode() == 0;
+}
+
 } // namespace
 
 // Greek, Cyrillic and an arrow in a face of Latin letters (Quicksand): each falls back on a
@@ -78,11 +87,7 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
     ASSERT_TRUE(write_text_file(box.path("cells.svg"), cells_svg(characters, "Quicksand")));
     const RunResult run = box.run({"cells.svg", "-r", "ours.png"});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
-    QProcess peer;
-    peer.setWorkingDirectory(box.dir.path());
-    peer.start(rsvg,
-               {QStringLiteral("-o"), QStringLiteral("theirs.png"), QStringLiteral("cells.svg")});
-    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_TRUE(run_peer(box, rsvg, "cells.svg", "theirs.png"));
     const QImage ours(box.path("ours.png"));
     const QImage theirs(box.path("theirs.png"));
     ASSERT_FALSE(ours.isNull());
@@ -119,11 +124,7 @@ TEST(CommandLine, LottieTextSizeIsInPixels)
                               "font-family='DejaVu Sans' font-size='100'>HHHH</text></svg>"));
     const RunResult run = box.run({"text.json", "-r", "ours.png"});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
-    QProcess peer;
-    peer.setWorkingDirectory(box.dir.path());
-    peer.start(rsvg,
-               {QStringLiteral("-o"), QStringLiteral("theirs.png"), QStringLiteral("text.svg")});
-    ASSERT_TRUE(peer.waitForFinished(60000));
+    ASSERT_TRUE(run_peer(box, rsvg, "text.svg", "theirs.png"));
     const QRect ours = ink_box(QImage(box.path("ours.png")));
     const QRect theirs = ink_box(QImage(box.path("theirs.png")));
     ASSERT_FALSE(theirs.isEmpty());
