@@ -458,24 +458,29 @@ std::string response_file_name(int argc, char** argv)
 
 namespace {
 
+// A transcript the run writes: the input it is of and where it goes.
+struct written_transcript
+{
+    std::size_t input;
+    std::string path;
+};
+
 // Why the transcript at path, of input index, may not be written where a transcript of an
 // earlier input goes; the same audio named twice gives the same transcript, which may.
 std::string earlier_transcript_refusal(const whisper_params& params, std::size_t index,
-                                       const std::string& path)
+                                       const std::string& path,
+                                       const std::vector<written_transcript>& earlier)
 {
-    for ( std::size_t earlier = 0; earlier < index; ++earlier )
+    const std::string& input = params.input_files[index];
+    for ( const written_transcript& other : earlier )
     {
-        const std::string& input = params.input_files[index];
-        const std::string& earlier_input = params.input_files[earlier];
+        const std::string& earlier_input = params.input_files[other.input];
         if ( input == earlier_input || output_guard::same_file(input, earlier_input) )
             continue;
-        for ( const transcript_output& output : transcript_outputs(params, earlier) )
-        {
-            std::string refusal =
-                output_guard::written_twice("Transcript", path, "transcript", output.path);
-            if ( !refusal.empty() )
-                return refusal;
-        }
+        std::string refusal =
+            output_guard::written_twice("Transcript", path, "transcript", other.path);
+        if ( !refusal.empty() )
+            return refusal;
     }
     return {};
 }
@@ -492,16 +497,20 @@ std::string transcript_refusal(const whisper_params& params, const std::string& 
         read.push_back(params.font_path);
     if ( !response_file.empty() )
         read.push_back(response_file);
+    std::vector<written_transcript> written;
     for ( std::size_t i = 0; i < params.input_files.size(); ++i )
     {
-        for ( const transcript_output& output : transcript_outputs(params, i) )
+        const std::vector<transcript_output> outputs = transcript_outputs(params, i);
+        for ( const transcript_output& output : outputs )
         {
             std::string refusal = output_guard::refusal("Transcript", output.path, read);
             if ( refusal.empty() )
-                refusal = earlier_transcript_refusal(params, i, output.path);
+                refusal = earlier_transcript_refusal(params, i, output.path, written);
             if ( !refusal.empty() )
                 return refusal;
         }
+        for ( const transcript_output& output : outputs )
+            written.push_back({i, output.path});
     }
     return {};
 }

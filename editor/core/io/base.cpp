@@ -419,18 +419,24 @@ void OutputFile::cancel()
         static_cast<QSaveFile&>(*file_).cancelWriting();
 }
 
+QStringList linked_image_files(const model::Document* document)
+{
+    QStringList files;
+    if ( !document )
+        return files;
+    for ( const model::Bitmap* bitmap : document->assets()->images()->values )
+        if ( !bitmap->embedded() && !bitmap->filename.get().isEmpty() )
+            files.push_back(bitmap->file_info().absoluteFilePath());
+    return files;
+}
+
 QString linked_image_named(const model::Document* document, const QString& filename)
 {
-    if ( !document )
-        return {};
     struct stat target;
-    if ( ::stat(QFile::encodeName(filename).constData(), &target) != 0 )
+    if ( !document || ::stat(QFile::encodeName(filename).constData(), &target) != 0 )
         return {};
-    for ( const model::Bitmap* bitmap : document->assets()->images()->values )
+    for ( const QString& image : linked_image_files(document) )
     {
-        if ( bitmap->embedded() || bitmap->filename.get().isEmpty() )
-            continue;
-        const QString image = bitmap->file_info().absoluteFilePath();
         struct stat linked;
         if ( ::stat(QFile::encodeName(image).constData(), &linked) == 0 &&
              linked.st_dev == target.st_dev && linked.st_ino == target.st_ino )

@@ -167,6 +167,9 @@ private:
     std::unique_ptr<QFileDevice> file_;
 };
 
+/// The image files the document links to, each by its absolute path.
+QStringList linked_image_files(const model::Document* document);
+
 /// The image file of the document that filename names (through any spelling or link), or
 /// empty: a file written over it would take the picture the document shows and links to.
 QString linked_image_named(const model::Document* document, const QString& filename);

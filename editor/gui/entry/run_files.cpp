@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "compat/output_guard/output_guard.h"
-#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/io/base.hpp"
 #include "editor/core/model/document/document.hpp"
 
 namespace kelvane::gui {
@@ -34,9 +34,7 @@ RunFiles RunFiles::of_input(const QString& input, const model::Document* documen
         return files;
     // A linked image is read again whenever the document shows it, and an export that links
     // it names it: writing over it would lose the user's picture.
-    for ( const model::Bitmap* bitmap : document->assets()->images()->values )
-        if ( !bitmap->embedded() && !bitmap->filename.get().isEmpty() )
-            files.read.push_back(bitmap->file_info().absoluteFilePath());
+    files.read.append(io::linked_image_files(document));
     // A linked drawing is drawn into the document as pixels: its file is read all the same.
     files.read.append(document->drawn_files());
     return files;

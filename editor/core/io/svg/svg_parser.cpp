@@ -1208,9 +1208,8 @@ std::optional<QImage> SvgParser::Private::render_svg_image(const QByteArray& byt
         // The files the drawing inside links to are read with this one, and drawn into it.
         for ( const QString& drawn : inner.drawn_files() )
             document->add_drawn_file(drawn);
-        for ( const model::Bitmap* bitmap : inner.assets()->images()->values )
-            if ( !bitmap->embedded() && !bitmap->filename.get().isEmpty() )
-                document->add_drawn_file(bitmap->file_info().absoluteFilePath());
+        for ( const QString& linked : io::linked_image_files(&inner) )
+            document->add_drawn_file(linked);
         // Pictures left out inside were told about already.
         if ( !parser.d->image_budget.tell_refusal() )
             image_budget.tell_refusal();

@@ -82,15 +82,6 @@ QString system_face_style()
     return QRawFont::fromFont(QFont()).styleName();
 }
 
-/// What tells a face apart from every other: its names, the header of its file (which files
-/// sharing a family name differ in), and the size and weight and slant it is drawn at.
-QByteArray face_identity(const QRawFont& raw)
-{
-    return raw.familyName().toUtf8() + '\n' + raw.styleName().toUtf8() + '\n' +
-           raw.fontTable("head") + '\n' + QByteArray::number(raw.pixelSize()) + '\n' +
-           QByteArray::number(raw.weight()) + '\n' + QByteArray::number(int(raw.style()));
-}
-
 /// Every weight name with the plain, italic and oblique suffixes; built once.
 const QStringList& default_styles()
 {
@@ -130,15 +121,16 @@ public:
     mutable std::mutex raw_scaled_mutex;
     /// While set_face sets the properties one by one, their changes resolve nothing.
     bool refresh_held = false;
-    /// face_identity() of raw, worked out when a run of another raw font is met.
-    mutable std::optional<QByteArray> identity;
+    /// simplified_outlines::key_of(raw), which tells a face apart from every other, worked out
+    /// when a run of another raw font is met.
+    mutable std::optional<QString> identity;
 
     /// A face the layout took glyphs from for characters the font lacks.
     struct FallbackFace
     {
         /// At the size the layout gave it.
         QRawFont raw;
-        QByteArray identity;
+        QString identity;
         /// raw at the size outlines are taken at, made on the first outline asked for.
         std::optional<QRawFont> scaled;
         QString outline_key;
@@ -189,10 +181,10 @@ public:
     {
         if ( run_font == raw || !run_font.isValid() )
             return 0;
-        QByteArray run_identity = face_identity(run_font);
+        QString run_identity = simplified_outlines::key_of(run_font);
         const std::lock_guard lock(fallbacks_mutex);
         if ( !identity )
-            identity = face_identity(raw);
+            identity = simplified_outlines::key_of(raw);
         if ( run_identity == *identity )
             return 0;
         for ( std::size_t i = 0; i < fallbacks.size(); i++ )

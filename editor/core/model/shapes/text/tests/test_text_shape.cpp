@@ -469,7 +469,7 @@ TEST_F(TextShapeTest, OutlineFillsAsGlyphsSimplifiedAgain)
         GlyphOutline again;
         for ( const Font::LineData& line : font.layout(text) )
             for ( const Font::GlyphData& glyph : line.glyphs )
-                again.add(font.path_for_glyph(glyph.glyph, cache, true)
+                again.add(font.path_for_glyph(glyph, cache, true)
                               .translated(glyph.position)
                               .simplified());
         const QPainterPath ours = shape->untranslated_path(0);
