@@ -435,7 +435,8 @@ QString linked_image_named(const model::Document* document, const QString& filen
     struct stat target;
     if ( !document || ::stat(QFile::encodeName(filename).constData(), &target) != 0 )
         return {};
-    for ( const QString& image : linked_image_files(document) )
+    // A linked drawing is drawn into the document as pixels: its file is a linked image too.
+    for ( const QString& image : linked_image_files(document) + document->drawn_files() )
     {
         struct stat linked;
         if ( ::stat(QFile::encodeName(image).constData(), &linked) == 0 &&

@@ -171,7 +171,8 @@ private:
 QStringList linked_image_files(const model::Document* document);
 
 /// The image file of the document that filename names (through any spelling or link), or
-/// empty: a file written over it would take the picture the document shows and links to.
+/// empty: a file written over it would take the picture the document shows and links to. The
+/// drawings it drew from linked files count as its images.
 QString linked_image_named(const model::Document* document, const QString& filename);
 
 /// Saves through an OutputFile: the target holds the new file only when the whole save

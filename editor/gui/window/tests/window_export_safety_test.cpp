@@ -349,7 +349,15 @@ TEST_F(WindowExportSafety, NoWriteTakesThePlaceOfALinkedImage)
     const QByteArray picture = read_file(path("picture.png"));
     ASSERT_FALSE(picture.isEmpty());
     ASSERT_TRUE(QFile::link(path("picture.png"), path("link.png")));
-    for ( const char* name : {"picture.png", "link.png"} )
+    // A drawing the document drew from a linked file, as the SVG reader records it.
+    const QByteArray drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    {
+        QFile file(path("drawing.svg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(drawing) == drawing.size());
+    }
+    document()->add_drawn_file(path("drawing.svg"));
+    for ( const char* name : {"picture.png", "link.png", "drawing.svg"} )
     {
         SCOPED_TRACE(name);
         io::ImportExport* sheet = format("spritesheet");
@@ -369,6 +377,7 @@ TEST_F(WindowExportSafety, NoWriteTakesThePlaceOfALinkedImage)
         document()->set_io_options(save);
         EXPECT_FALSE(d->save_document(false, false));
         EXPECT_EQ(read_file(path("picture.png")), picture);
+        EXPECT_EQ(read_file(path("drawing.svg")), drawing);
     }
 }
 
