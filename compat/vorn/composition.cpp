@@ -378,19 +378,10 @@ void Multitrack::add_transition(int a, int b, int t_in, int t_out, MixKind kind)
     transitions.push_back({a, b, t_in, t_out, kind});
 }
 
-const Multitrack::Transition* Multitrack::transition_into(int b_track, int position) const
-{
-    const Transition* active = nullptr;
-    for ( auto& transition : transitions )
-        if ( transition.b == b_track && position >= transition.in && position <= transition.out )
-            active = &transition;
-    return active;
-}
-
 namespace {
 
 // What a running transition fades from: the picture shown up to its a_track and a_track's
-// own sound (silence when it has none or the transition leaves sound alone).
+// own sound (silence when it has none or hands it to another transition).
 FramePtr transition_start(const Frame& shown, const std::vector<float>& sound, bool with_sound)
 {
     auto start = std::make_shared<Frame>();
@@ -413,23 +404,53 @@ struct TrackPart
     bool sounds = false;
 };
 
-// Fades a running transition's start into its b_track's part.
-void fade_into(Frame& start, TrackPart& part, double weight, bool video, bool audio)
+// A transition running at a position, with what it fades from once its a_track is reached.
+struct Running
 {
-    if ( audio )
+    int a, b;
+    double weight;
+    MixKind kind;
+    FramePtr start;
+};
+
+// Fades the transitions running into a track into its part. Pictures fade one after another
+// in the order the transitions were given, each from its start into what the ones before it
+// left. Sound fades side by side: each a_track's sound fades out by its own transition while
+// the track's own sound comes in by all of them, and a track without sound here (blank, hidden
+// or silent) is faded into as silence. Past the track's end there is nothing to fade into: the
+// a_tracks' sound passes on as it is.
+void fade_into(std::vector<Running>& running, int track, TrackPart& part, bool hide_video)
+{
+    double own = 1;
+    std::vector<float> handed;
+    bool sound_faded = false;
+    for ( Running& r : running )
     {
-        if ( part.sounds )
-            mix_samples(start.audio, part.sound, weight);
-        part.sound = std::move(start.audio);
-        part.sounds = true;
+        if ( r.b != track )
+            continue;
+        if ( r.kind.video && !hide_video && part.frame )
+        {
+            mix_frames(*r.start, *part.frame, r.weight, true, false);
+            for ( int i = 0; i < 3; ++i )
+                part.frame->plane[i] = std::move(r.start->plane[i]);
+            part.frame->blank = r.start->blank;
+        }
+        if ( !r.kind.audio )
+            continue;
+        const double weight = part.frame ? r.weight : 0;
+        handed.resize(r.start->audio.size(), 0.0f);
+        for ( size_t k = 0; k < handed.size(); ++k )
+            handed[k] += float(r.start->audio[k] * (1 - weight));
+        own *= weight;
+        sound_faded = true;
     }
-    if ( video && part.frame )
-    {
-        mix_frames(start, *part.frame, weight, true, false);
-        for ( int i = 0; i < 3; ++i )
-            part.frame->plane[i] = std::move(start.plane[i]);
-        part.frame->blank = start.blank;
-    }
+    if ( !sound_faded )
+        return;
+    if ( part.sounds )
+        for ( size_t k = 0; k < handed.size() && k < part.sound.size(); ++k )
+            handed[k] += float(part.sound[k] * own);
+    part.sound = std::move(handed);
+    part.sounds = true;
 }
 
 } // namespace
@@ -443,12 +464,12 @@ FramePtr Multitrack::render(int position)
     FramePtr result = make_frame(format, position);
     result->blank = true;
     bool have_audio = false;
-    const size_t count = tracks.size();
-    std::vector<const Transition*> into(count);
-    for ( size_t t = 0; t < count; ++t )
-        into[t] = transition_into(int(t), position);
-    std::vector<FramePtr> from(count); // by b_track, kept when its a_track is reached
-    for ( size_t t = 0; t < count; ++t )
+    std::vector<Running> running;
+    for ( auto& t : transitions )
+        if ( position >= t.in && position <= t.out )
+            running.push_back(
+                {t.a, t.b, double(position - t.in + 1) / (t.out - t.in + 2), t.kind, nullptr});
+    for ( size_t t = 0; t < tracks.size(); ++t )
     {
         auto& track = tracks[t];
         auto* playlist = static_cast<Playlist*>(track.playlist);
@@ -459,21 +480,22 @@ FramePtr Multitrack::render(int position)
         part.sounds = part.frame && !track.hide_audio && !part.frame->blank;
         if ( part.sounds )
             part.sound = std::move(part.frame->audio);
-        if ( const Transition* in = into[t] )
-            fade_into(*from[t], part, double(position - in->in + 1) / (in->out - in->in + 2),
-                      in->kind.video && !track.hide_video, in->kind.audio);
+        fade_into(running, int(t), part, track.hide_video);
         if ( part.frame && !track.hide_video && !part.frame->blank )
         {
             for ( int i = 0; i < 3; ++i )
                 result->plane[i] = std::move(part.frame->plane[i]);
             result->blank = false;
         }
-        bool held = false; // by a sound transition out of this track
-        for ( size_t b = t + 1; b < count; ++b )
-            if ( into[b] && into[b]->a == int(t) )
+        // The track's sound goes into the first sound transition out of it, so that two
+        // running at once do not play it twice.
+        bool held = false;
+        for ( Running& r : running )
+            if ( r.a == int(t) )
             {
-                held = held || into[b]->kind.audio;
-                from[b] = transition_start(*result, part.sound, part.sounds && into[b]->kind.audio);
+                r.start =
+                    transition_start(*result, part.sound, part.sounds && r.kind.audio && !held);
+                held = held || r.kind.audio;
             }
         if ( part.sounds && !held )
         {

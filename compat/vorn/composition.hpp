@@ -99,8 +99,6 @@ private:
         int a, b, in, out;
         MixKind kind;
     };
-    // The transition into track b at the position, if one runs there.
-    const Transition* transition_into(int b_track, int position) const;
     std::vector<Track> tracks;
     std::vector<Transition> transitions;
 };
