@@ -113,6 +113,7 @@ public:
     FramePtr render(int position) override;
     bool media_format(Format& out) override;
     void add_link(vorn_filter link);
+    vorn_producer source_producer() const { return source; }
 
 private:
     double total_speed();

@@ -147,9 +147,18 @@ void Builder::flush()
     if ( !pending )
         return;
     Producer* p = as_producer(pending);
-    // A media file plays the streams its video_index and audio_index name.
+    // A media file plays the streams its video_index and audio_index name; in a chain, those
+    // the chain was given.
     std::string why;
-    if ( auto* media = dynamic_cast<MediaProducer*>(p); media && !media->use_chosen_streams(why) )
+    auto* media = dynamic_cast<MediaProducer*>(p);
+    if ( auto* chain = dynamic_cast<Chain*>(p) )
+    {
+        media = dynamic_cast<MediaProducer*>(chain->source_producer());
+        for ( const char* name : {"video_index", "audio_index"} )
+            if ( media && chain->has(name) )
+                media->set(name, chain->get(name));
+    }
+    if ( media && !media->open_streams(why) )
     {
         broken = !fail(why);
         vorn_producer_close(pending);

@@ -87,13 +87,14 @@ public:
     bool at_end = false;
     bool still = false;
     int last_position = -2;
+    // Whether open_streams ran, and its answer.
+    bool streams_tried = false;
+    bool streams_open = false;
 
     bool open(const std::string& path, bool guarded);
     // Opens the decoders of the streams wanted (a stream index, -1 for none, kBestStream for
     // the file's best one) and works out the length; false with `error` set when nothing plays.
     bool set_up_streams(const std::string& path, int video_wanted, int audio_wanted);
-    // Back to the state before set_up_streams, at the start of the file.
-    void forget_streams();
     bool open_decoder(int index, CodecPtr& context);
     void seek_to(double seconds);
     bool read_more();
@@ -143,7 +144,7 @@ bool MediaProducer::Private::open(const std::string& path, bool guarded)
         error = "cannot read \"" + path + "\": " + av_error_text(code);
         return false;
     }
-    return set_up_streams(path, kBestStream, kBestStream);
+    return true;
 }
 
 bool MediaProducer::Private::set_up_streams(const std::string& path, int video_wanted,
@@ -220,18 +221,6 @@ bool MediaProducer::Private::set_up_streams(const std::string& path, int video_w
         return false;
     }
     return true;
-}
-
-void MediaProducer::Private::forget_streams()
-{
-    video.reset();
-    audio.reset();
-    swr.reset();
-    video_index = audio_index = -1;
-    still = false;
-    media_fps = 25;
-    last_position = -2;
-    seek_to(0);
 }
 
 void MediaProducer::Private::seek_to(double seconds)
@@ -398,13 +387,6 @@ MediaProducer::MediaProducer(const Format& format, const std::string& path, bool
     d->format = format;
     d->open(path, guarded);
     set("resource", path);
-    if ( is_open() )
-    {
-        set_int("length", d->length);
-        set_int("out", d->length - 1);
-        set_int("in", 0);
-        publish_media();
-    }
 }
 
 void MediaProducer::publish_media()
@@ -437,11 +419,28 @@ bool wanted_stream(const AVFormatContext* input, const std::string& text, AVMedi
 
 } // namespace
 
-bool MediaProducer::use_chosen_streams(std::string& why)
+bool MediaProducer::open_streams(std::string& why)
+{
+    if ( !d->streams_tried )
+    {
+        d->streams_tried = true;
+        d->streams_open = d->input && d->error.empty() && open_chosen_streams(why);
+        if ( !d->streams_open && d->error.empty() )
+            d->error = why;
+    }
+    why = d->error;
+    return d->streams_open;
+}
+
+bool MediaProducer::open_streams()
+{
+    std::string why;
+    return open_streams(why);
+}
+
+bool MediaProducer::open_chosen_streams(std::string& why)
 {
     const std::string video_text = get("video_index"), audio_text = get("audio_index");
-    if ( !is_open() || (video_text.empty() && audio_text.empty()) )
-        return true;
     const std::string path = get("resource");
     int video_wanted = kBestStream, audio_wanted = kBestStream;
     for ( const char* kind : {"video", "audio"} )
@@ -457,16 +456,17 @@ bool MediaProducer::use_chosen_streams(std::string& why)
             return false;
         }
     }
-    const bool default_out = get_int("out", -1) == d->length - 1;
-    d->forget_streams();
     if ( !d->set_up_streams(path, video_wanted, audio_wanted) )
     {
         why = d->error;
         return false;
     }
     set_int("length", d->length);
-    if ( default_out )
+    // In and out points given before the streams were known stay as they were given.
+    if ( !has("out") )
         set_int("out", d->length - 1);
+    if ( !has("in") )
+        set_int("in", 0);
     publish_media();
     return true;
 }
@@ -485,12 +485,13 @@ std::string MediaProducer::error() const
 
 int MediaProducer::native_length()
 {
+    open_streams();
     return d->length;
 }
 
 bool MediaProducer::media_format(Format& out)
 {
-    if ( d->video_index < 0 )
+    if ( !open_streams() || d->video_index < 0 )
         return false;
     AVStream* stream = d->input->streams[d->video_index];
     out.width = stream->codecpar->width & ~1;
@@ -510,7 +511,7 @@ bool MediaProducer::media_format(Format& out)
 
 FramePtr MediaProducer::render(int position)
 {
-    if ( !is_open() )
+    if ( !open_streams() )
         return nullptr;
     double time = position / format.fps();
     bool forward = position == d->last_position + 1 || position == d->last_position;

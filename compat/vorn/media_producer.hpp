@@ -11,6 +11,7 @@ namespace vorn {
 class MediaProducer : public Producer
 {
 public:
+    // Opens the file and reads what streams it has; their decoders wait for open_streams.
     MediaProducer(const Format& format, const std::string& path, bool guarded = false);
     ~MediaProducer() override;
     bool is_open() const;
@@ -18,12 +19,16 @@ public:
     int native_length() override;
     FramePtr render(int native_position) override;
     bool media_format(Format& out) override;
-    // Plays the streams that the properties "video_index" and "audio_index" name (a stream
-    // index of that kind of the file, or -1 for none) in place of the file's best ones. False
-    // with the reason in `why` when one names no such stream or nothing is left to play.
-    bool use_chosen_streams(std::string& why);
+    // Opens the decoders of the streams that play, once: those the properties "video_index"
+    // and "audio_index" name (a stream index of that kind of the file, or -1 for none), else
+    // the file's best ones. False with the reason in `why` when one names no such stream or
+    // nothing plays. Whatever asks for frames or the length first does this with the
+    // properties as they are then.
+    bool open_streams(std::string& why);
 
 private:
+    bool open_streams();
+    bool open_chosen_streams(std::string& why);
     void publish_media();
 
     class Private;

@@ -387,7 +387,16 @@ vorn_producer vorn_factory_producer(vorn_profile profile, const char* service, c
     const char* text = static_cast<const char*>(resource);
     if ( id.empty() )
         id = "avformat";
-    return make_producer(format, id, text ? text : "");
+    vorn_producer made = make_producer(format, id, text ? text : "");
+    // A caller of the framework gets a producer ready to play: a broken file is refused here.
+    std::string why;
+    if ( auto* media = dynamic_cast<MediaProducer*>(made); media && !media->open_streams(why) )
+    {
+        vorn_log(VORN_LOG_ERROR, "avformat: %s\n", why.c_str());
+        vorn_producer_close(made);
+        return nullptr;
+    }
+    return made;
 }
 
 vorn_consumer vorn_factory_consumer(vorn_profile profile, const char* service, const void* input)

@@ -273,6 +273,26 @@ TEST_F(Render, StreamIndexesChooseThePictureAndSoundPlayed)
                           "video stream of the file"},
         {"video_index=-1 audio_index=-1", "no decodable picture or sound in \"two.mkv\""},
     };
+    // Only the chosen streams' decoders open: the file's first picture stream, whose pictures
+    // do not decode (their frame headers are turned into comments), spoils nothing when
+    // another is chosen.
+    Result bad = shell("gst-launch-1.0 -q matroskamux name=m ! filesink location=bad.mkv "
+                       "videotestsrc pattern=white num-buffers=10 ! "
+                       "video/x-raw,width=64,height=64,framerate=25/1 ! jpegenc ! m. "
+                       "videotestsrc pattern=black num-buffers=10" +
+                       video);
+    ASSERT_EQ(bad.status, 0) << bad.err;
+    std::string mkv = kiln_test::read_file(path("bad.mkv"));
+    int broken = 0;
+    for ( size_t at = 0; (at = mkv.find("\xff\xd8\xff\xe0", at)) != std::string::npos; ++at )
+        if ( size_t header = mkv.find("\xff\xc0", at); header < at + 400 )
+            mkv[header + 1] = '\xfe', ++broken;
+    ASSERT_EQ(broken, 10);
+    std::ofstream(path("bad.mkv"), std::ios::binary) << mkv;
+    EXPECT_EQ(kiln("bad.mkv out=0 -consumer avformat:x.yuv f=rawvideo -silent").status, 1);
+    EXPECT_LT(raw_frames("bad.mkv out=0 video_index=1", 64, 64).at(0), 40);
+    // In a chain, too.
+    EXPECT_LT(raw_frames("-chain bad.mkv out=0 video_index=1", 64, 64).at(0), 40);
     for ( auto& c : refusals )
     {
         Result r = kiln("two.mkv " + c.words + " -consumer avformat:x.wav -silent");
