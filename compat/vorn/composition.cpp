@@ -83,6 +83,19 @@ struct Playlist::Cut
     std::shared_ptr<Cut> mix_a, mix_b;
     MixKind kind;
 
+    // Another cut of the same producer with the same filters, between two frames.
+    std::shared_ptr<Cut> part(int from, int to) const
+    {
+        auto cut = std::make_shared<Cut>();
+        vorn_properties_inc_ref(producer);
+        cut->producer = producer;
+        cut->in = from;
+        cut->out = to;
+        for ( auto* f : filters )
+            vorn_properties_inc_ref(f);
+        cut->filters = filters;
+        return cut;
+    }
     ~Cut()
     {
         vorn_producer_close(producer);
@@ -231,11 +244,7 @@ bool Playlist::split_last(int relative)
         relative += length;
     if ( relative <= 0 || relative >= length )
         return false;
-    auto second = std::make_shared<Cut>();
-    vorn_properties_inc_ref(last->producer);
-    second->producer = last->producer;
-    second->in = last->in + relative;
-    second->out = last->out;
+    auto second = last->part(last->in + relative, last->out);
     last->out = last->in + relative - 1;
     cuts.push_back(second);
     changed();
@@ -266,16 +275,8 @@ bool Playlist::mix_last(int length)
     length = std::min({length, a->single_length(), b->single_length()});
     if ( length < 1 )
         return false;
-    auto tail = std::make_shared<Cut>();
-    vorn_properties_inc_ref(a->producer);
-    tail->producer = a->producer;
-    tail->in = a->out - length + 1;
-    tail->out = a->out;
-    auto head = std::make_shared<Cut>();
-    vorn_properties_inc_ref(b->producer);
-    head->producer = b->producer;
-    head->in = b->in;
-    head->out = b->in + length - 1;
+    auto tail = a->part(a->out - length + 1, a->out);
+    auto head = b->part(b->in, b->in + length - 1);
     auto mix = std::make_shared<Cut>();
     mix->mix_a = tail;
     mix->mix_b = head;

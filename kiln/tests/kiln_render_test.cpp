@@ -128,6 +128,17 @@ TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
     EXPECT_TRUE(bright(cut[0]) && bright(cut[1]));
     EXPECT_EQ(cut[2], plain[0]);
     EXPECT_EQ(cut[3], plain[0]);
+    // A cut's filter stays on both halves of a split, and on its frames inside a mix.
+    std::vector<int> split =
+        frames("colour:grey out=3 -attach-cut brightness level=1.3 -split 2 -swap");
+    ASSERT_EQ(split.size(), 4u);
+    for ( int luma : split )
+        EXPECT_TRUE(bright(luma)) << luma;
+    std::vector<int> mix =
+        frames("colour:grey out=3 -attach-cut brightness level=1.3 colour:grey out=3 -mix 2");
+    ASSERT_EQ(mix.size(), 6u);
+    EXPECT_NEAR(mix[2], cut[0] + (plain[0] - cut[0]) / 3.0, 2);
+    EXPECT_NEAR(mix[3], cut[0] + 2 * (plain[0] - cut[0]) / 3.0, 2);
     std::vector<int> clip = frames("colour:grey out=1 -attach-clip brightness level=1.3 -repeat 2");
     ASSERT_EQ(clip.size(), 4u);
     EXPECT_TRUE(bright(clip[0]) && bright(clip[3]));
