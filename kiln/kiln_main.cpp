@@ -315,8 +315,19 @@ int play(RunSettings& run, vorn_consumer consumer, int argc, char** argv)
     int out = vorn_properties_get_int(consumer, "out");
     if ( in > 0 || out > 0 )
     {
+        const int last = vorn_producer_get_length(g_producer) - 1;
         if ( out == 0 )
-            out = vorn_producer_get_length(g_producer) - 1;
+            out = last;
+        // Nothing between the two (an out point past the end plays to the end) would end as a
+        // success with nothing played or written.
+        if ( in > (out < 0 || out > last ? last : out) )
+        {
+            std::fprintf(stderr,
+                         "Error: the consumer's in=%d and out=%d leave no frame to play: the "
+                         "composition's frames are 0 to %d.\n",
+                         in, out, last);
+            return 1;
+        }
         vorn_producer_set_in_and_out(g_producer, in, out);
         vorn_producer_seek(g_producer, 0);
     }

@@ -1,13 +1,16 @@
 #include "consumers.hpp"
 
 #include "av_handles.hpp"
+#include "numbers.hpp"
 #include "project_files.hpp"
 
 #include "compat/output_guard/output_guard.h"
 #include "compat/output_guard/replacement.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace vorn {
@@ -50,6 +53,18 @@ void list_codecs(AVMediaType type, const char* title)
         if ( av_codec_is_encoder(c) && c->type == type )
             names.insert(c->name);
     print_list(title, names);
+}
+
+// A bit rate as the media tools write one ("800k", "2M" or a plain number of bits a second);
+// false when the text is no such number.
+bool read_bit_rate(const std::string& text, int64_t& bits)
+{
+    char* end = nullptr;
+    double value = av_strtod(text.c_str(), &end);
+    if ( text.empty() || *end != '\0' || !std::isfinite(value) || value < 1 || value > 1e12 )
+        return false;
+    bits = int64_t(value);
+    return true;
 }
 
 std::string error_text(int code)
@@ -306,21 +321,36 @@ private:
             if ( !found )
                 c->pix_fmt = codec->pix_fmts[0];
         }
-        c->gop_size = std::max(1, get_int("g", 2 * int(format.fps() + 0.5)));
-        if ( has("vb") )
-            c->bit_rate = int64_t(get_double("vb"));
+        c->gop_size = 2 * int(format.fps() + 0.5);
+        if ( int64_t gop = 0; has("g") )
+        {
+            if ( !whole_number_within(get("g"), 0, std::numeric_limits<int>::max(), gop) )
+                return "g=" + get("g") +
+                       ": the distance of key frames must be a whole number of "
+                       "frames";
+            c->gop_size = std::max(1, int(gop));
+        }
+        if ( std::string refusal = set_bit_rate("vb", c); !refusal.empty() )
+            return refusal;
         c->thread_count = 0;
         if ( output->oformat->flags & AVFMT_GLOBALHEADER )
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        // The H.264 encoder's own default is slow for rendering here; one given is the user's.
         AVDictionary* options = nullptr;
-        if ( codec->id == AV_CODEC_ID_H264 && !has("vb") )
-            av_dict_set(&options, "preset",
-                        get("preset").empty() ? "veryfast" : get("preset").c_str(), 0);
+        if ( has("preset") )
+            av_dict_set(&options, "preset", get("preset").c_str(), 0);
+        else if ( codec->id == AV_CODEC_ID_H264 && !has("vb") )
+            av_dict_set(&options, "preset", "veryfast", 0);
         int code = avcodec_open2(c, codec, &options);
+        // What the encoder took is gone from the options: a preset left over is none of its.
+        const bool preset_unused = has("preset") && av_dict_get(options, "preset", nullptr, 0);
         av_dict_free(&options);
         if ( code < 0 )
             return std::string("cannot open the video encoder ") + codec->name + ": " +
                    error_text(code);
+        if ( preset_unused )
+            return "preset=" + get("preset") + ": the video encoder " + codec->name +
+                   " has no presets";
         video_stream = avformat_new_stream(output.get(), nullptr);
         video_stream->time_base = c->time_base;
         video_stream->sample_aspect_ratio = c->sample_aspect_ratio;
@@ -346,7 +376,9 @@ private:
         av_channel_layout_default(&c->ch_layout, kChannels);
         c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         c->time_base = AVRational{1, kSampleRate};
-        c->bit_rate = has("ab") ? int64_t(get_double("ab")) : 128000;
+        c->bit_rate = 128000;
+        if ( std::string refusal = set_bit_rate("ab", c); !refusal.empty() )
+            return refusal;
         if ( output->oformat->flags & AVFMT_GLOBALHEADER )
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int code = avcodec_open2(c, codec, nullptr);
@@ -372,10 +404,31 @@ private:
         return {};
     }
 
+    // The bit rate that `key` gives, when it is given; why it cannot be used, or empty.
+    std::string set_bit_rate(const char* key, AVCodecContext* c)
+    {
+        if ( !has(key) )
+            return {};
+        int64_t bits = 0;
+        if ( !read_bit_rate(get(key), bits) )
+            return std::string(key) + "=" + get(key) +
+                   ": a bit rate must be a number of bits a second, such as 800k or 2M";
+        c->bit_rate = bits;
+        return {};
+    }
+
     void send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
     {
-        if ( avcodec_send_frame(codec, frame) < 0 )
+        // A picture or sound the encoder refuses would be missing from a file that looks whole.
+        if ( int code = avcodec_send_frame(codec, frame); code < 0 )
+        {
+            if ( !failed )
+            {
+                failed = true;
+                fatal("avformat: cannot encode for \"" + get("target") + "\": " + error_text(code));
+            }
             return;
+        }
         while ( avcodec_receive_packet(codec, packet.get()) >= 0 )
         {
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);

@@ -135,9 +135,13 @@ bool Builder::add_transitions()
         MixKind kind;
         kind.video = t->get("vorn_service") != "mix";
         kind.audio = t->get("vorn_service") == "mix";
-        int length = multitrack->native_length();
-        multitrack->add_transition(int(a), int(b), t->get_int("in", 0),
-                                   t->get_int("out", length - 1), kind);
+        const int in = t->get_int("in", 0),
+                  out = t->get_int("out", multitrack->native_length() - 1);
+        // One that ends before it starts would never run, without a word.
+        if ( in > out && (t->has("in") || t->has("out")) )
+            return fail("-transition " + t->get("vorn_service") + " in=" + std::to_string(in) +
+                        " out=" + std::to_string(out) + ": the in point lies after the out point");
+        multitrack->add_transition(int(a), int(b), in, out, kind);
     }
     return true;
 }

@@ -178,6 +178,8 @@ public:
                 fatal("multi: no consumer service \"" + id + "\"");
                 return false;
             }
+            // A sub-consumer that fails (a write that did not go through) fails the run.
+            vorn_events_listen(child, this, "consumer-fatal-error", forward_fatal_error);
             as_consumer(child)->confine_output(output_project);
             as_consumer(child)->keep_clear_of(files_to_spare());
             for ( auto& entry : set->snapshot() )
@@ -232,6 +234,11 @@ public:
     }
 
 private:
+    static void forward_fatal_error(vorn_properties, void* owner, vorn_event_data data)
+    {
+        vorn_events_fire(static_cast<MultiConsumer*>(owner), "consumer-fatal-error", data);
+    }
+
     // Why two of the sub-consumers may not run together: they write one file. Empty when
     // they may.
     std::string file_written_twice()

@@ -536,6 +536,29 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "-repeat 2147483647: the track would last more than 2147483647 frames"},
         {"-blank 2147483000 colour:red -consumer avformat:x.mp4",
          "a track of the composition would last more than 2147483647 frames"},
+        // A transition that ends before it starts, encoder settings that are no numbers or
+        // that the encoder does not take, and consumer points that leave no frame.
+        {"colour:red out=4 -track colour:blue out=4 -transition luma in=3 out=1 "
+         "-consumer avformat:x.mp4",
+         "-transition luma in=3 out=1: the in point lies after the out point"},
+        {"colour:red out=4 -consumer avformat:x.mp4 vb=fast",
+         "vb=fast: a bit rate must be a number of bits a second, such as 800k or 2M"},
+        {"colour:red out=4 -consumer avformat:x.mp4 ab=-128k", "ab=-128k: a bit rate must be"},
+        {"colour:red out=4 -consumer avformat:x.mp4 g=often",
+         "g=often: the distance of key frames must be a whole number of frames"},
+        {"colour:red out=4 -consumer avformat:x.mp4 vcodec=mpeg4 preset=slow",
+         "preset=slow: the video encoder mpeg4 has no presets"},
+        {"colour:red out=4 -consumer avformat:x.mp4 vb=1M preset=nosuchpreset",
+         "cannot open the video encoder libx264"},
+        {"colour:red out=4 -consumer avformat:x.mp4 in=10 out=2",
+         "the consumer's in=10 and out=2 leave no frame to play: the composition's frames are 0 "
+         "to 4"},
+        {"colour:red out=4 -consumer avformat:x.mp4 in=7",
+         "the consumer's in=7 and out=4 leave no frame to play"},
+        // One of two outputs that fails fails the run.
+        {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
+         "avformat:other.mkv",
+         "cannot write \"/dev/full\": No space left on device"},
         // The multi consumer with nothing to send to would end as a success, having written
         // nothing.
         {"colour:red out=4 -consumer multi", "multi: no consumers to send the frames to"},
