@@ -170,6 +170,18 @@ TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
     EXPECT_EQ(mixed.size(), 7u);
 }
 
+// Bit rates are written as the media tools write them, with k and M for thousands and millions.
+TEST_F(Render, BitRatesReachTheEncoderWithTheirUnits)
+{
+    make_clip("snow.mp4", 50, "snow");
+    auto size_at = [&](const std::string& rate) {
+        Result r = kiln("snow.mp4 -consumer avformat:" + rate + ".mp4 vb=" + rate + " -silent");
+        EXPECT_EQ(r.status, 0) << rate << "\n" << r.err;
+        return double(std::filesystem::file_size(path(rate + ".mp4")));
+    };
+    EXPECT_GT(size_at("2M"), 4 * size_at("200k"));
+}
+
 TEST_F(Render, JackIsMissingAndPlaybackGoesOn)
 {
     Result r = kiln("colour:red out=4 -jack -consumer avformat:out.mkv -silent");
