@@ -540,7 +540,8 @@ double Chain::total_speed()
 
 int Chain::native_length()
 {
-    return std::max(1, int(as_producer(source)->native_length() / total_speed()));
+    const double frames = as_producer(source)->native_length() / total_speed();
+    return int(std::clamp<double>(frames, 1, kMaxTrackLength));
 }
 
 bool Chain::media_format(Format& out)

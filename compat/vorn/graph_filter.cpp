@@ -1,6 +1,7 @@
 #include "graph_filter.hpp"
 
 #include "av_handles.hpp"
+#include "numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +252,41 @@ vorn_filter make_graph_filter(const Format& format, const std::string& id, const
     }
     filter->set("vorn_service", id);
     return filter;
+}
+
+std::string settings_refusal(vorn_filter filter)
+{
+    struct Setting
+    {
+        const char* service;
+        const char* name;
+        double least, most;
+        bool whole;
+        const char* what;
+    };
+    static const std::string side = std::to_string(kMaxFrameSide);
+    static const Setting settings[] = {
+        {"volume", "gain", 0, 1e6, false, "a gain factor from 0 to 1000000"},
+        {"volume", "level", -1000, 1000, false, "a level in dB from -1000 to 1000"},
+        {"brightness", "level", -1e6, 1e6, false, "a number"},
+        {"speed", "speed", 0.01, 1000, false, "a speed factor from 0.01 to 1000 (forward only)"},
+    };
+    const std::string id = filter->get("vorn_service");
+    auto refusal = [&](const char* name, const std::string& what) {
+        return std::string(name) + "=" + filter->get(name) + " of " + id + ": it must be " + what;
+    };
+    double value = 0;
+    for ( const Setting& s : settings )
+        if ( id == s.service && filter->has(s.name) &&
+             !number_within(filter->get(s.name), s.least, s.most, value) )
+            return refusal(s.name, s.what);
+    if ( id == "crop" || id == "qtcrop" )
+        for ( const char* name : {"left", "right", "top", "bottom"} )
+            if ( int64_t pixels = 0;
+                 filter->has(name) &&
+                 !whole_number_within(filter->get(name), 0, kMaxFrameSide, pixels) )
+                return refusal(name, "a whole number of pixels from 0 to " + side);
+    return {};
 }
 
 vorn_filter make_link(const Format& format, const std::string& id, const std::string& arg)

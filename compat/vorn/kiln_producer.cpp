@@ -271,6 +271,11 @@ bool Builder::filter_option(const std::string& name, const std::string& word)
     if ( !filter )
         return fail("no filter service \"" + id + "\"");
     bool ok = true;
+    if ( std::string refused = settings_refusal(filter); !refused.empty() )
+    {
+        vorn_filter_close(filter);
+        return fail(refused);
+    }
     if ( name == "-attach" )
     {
         multitrack->attach(filter);
@@ -406,6 +411,11 @@ bool Builder::option(const std::vector<std::string>& words, size_t& i)
         vorn_filter link = make_link(format, id, arg);
         if ( !link )
             return fail("no link service \"" + id + "\"");
+        if ( std::string refused = settings_refusal(link); !refused.empty() )
+        {
+            vorn_filter_close(link);
+            return fail(refused);
+        }
         chain->add_link(link);
         set_target(link);
         vorn_filter_close(link);
@@ -486,6 +496,12 @@ vorn_producer Builder::build(const std::vector<Word>& input)
             }
             if ( target )
                 vorn_properties_parse(target, word.c_str());
+            if ( std::string refused = as_filter(target) ? settings_refusal(target) : "";
+                 !refused.empty() )
+            {
+                fail(refused);
+                return nullptr;
+            }
             continue;
         }
         if ( !producer_word(word, projects[i]) || broken )

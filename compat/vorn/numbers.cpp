@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 namespace vorn {
 
@@ -18,6 +20,19 @@ bool whole_number_within(const std::string& text, int64_t least, int64_t most, i
          number != std::floor(number) || number < double(least) || number > double(most) )
         return false;
     value = int64_t(number);
+    return true;
+}
+
+bool number_within(const std::string& text, double least, double most, double& value)
+{
+    // Read as get_double reads a property.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double number = 0;
+    if ( !(in >> number) || in.peek() != std::char_traits<char>::eof() || !std::isfinite(number) ||
+         number < least || number > most )
+        return false;
+    value = number;
     return true;
 }
 

@@ -13,6 +13,10 @@ namespace vorn {
 // is one and it lies within [least, most].
 bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value);
 
+// The number the whole text holds, written with a full stop whatever the locale, when it lies
+// within [least, most].
+bool number_within(const std::string& text, double least, double most, double& value);
+
 // Whether a frame rate of num/den frames a second can be worked with: the denominator from 1 to
 // kMaxFrameRateDen and the rate from 1 to kMaxFrameRate frames a second.
 constexpr int64_t kMaxFrameRateDen = 65535;

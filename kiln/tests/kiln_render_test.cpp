@@ -567,6 +567,17 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "to 4"},
         {"colour:red out=4 -consumer avformat:x.mp4 in=7",
          "the consumer's in=7 and out=4 leave no frame to play"},
+        // Filter and link settings that are no numbers of their kind: a gain of text was
+        // silence, a negative crop none, a backwards speed one hundredth.
+        {"colour:red out=4 -attach volume gain=loud -consumer avformat:x.mp4",
+         "gain=loud of volume: it must be a gain factor from 0 to 1000000"},
+        {"colour:red out=4 -attach volume:2x -consumer avformat:x.mp4", "gain=2x of volume"},
+        {"colour:red out=4 -attach brightness level=1,3 -consumer avformat:x.mp4",
+         "level=1,3 of brightness: it must be a number"},
+        {"colour:red out=4 -attach crop left=-4 -consumer avformat:x.mp4",
+         "left=-4 of crop: it must be a whole number of pixels from 0 to 16384"},
+        {"-chain colour:red out=4 -link speed:-2 -consumer avformat:x.mp4",
+         "speed=-2 of speed: it must be a speed factor from 0.01 to 1000 (forward only)"},
         // One of two outputs that fails fails the run.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
          "avformat:other.mkv",
