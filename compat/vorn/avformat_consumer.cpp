@@ -419,14 +419,9 @@ private:
 
     void send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
     {
-        // A picture or sound the encoder refuses would be missing from a file that looks whole.
         if ( int code = avcodec_send_frame(codec, frame); code < 0 )
         {
-            if ( !failed )
-            {
-                failed = true;
-                fatal("avformat: cannot encode for \"" + get("target") + "\": " + error_text(code));
-            }
+            encoding_failed(code);
             return;
         }
         while ( avcodec_receive_packet(codec, packet.get()) >= 0 )
@@ -452,10 +447,21 @@ private:
         return false;
     }
 
+    // A picture or sound that cannot be encoded would be missing from a file that looks whole:
+    // the first such failure is the consumer's fatal error.
+    void encoding_failed(int code)
+    {
+        if ( !failed )
+        {
+            failed = true;
+            fatal("avformat: cannot encode for \"" + get("target") + "\": " + error_text(code));
+        }
+    }
+
     void encode_video(const Frame& frame)
     {
-        if ( av_frame_make_writable(picture.get()) < 0 )
-            return;
+        if ( int code = av_frame_make_writable(picture.get()); code < 0 )
+            return encoding_failed(code);
         if ( picture->format == AV_PIX_FMT_YUV420P )
         {
             copy_planes(frame, picture.get());
@@ -488,8 +494,8 @@ private:
             out->format = audio->sample_fmt;
             out->sample_rate = kSampleRate;
             av_channel_layout_copy(&out->ch_layout, &audio->ch_layout);
-            if ( av_frame_get_buffer(out.get(), 0) < 0 )
-                return;
+            if ( int code = av_frame_get_buffer(out.get(), 0); code < 0 )
+                return encoding_failed(code);
             const uint8_t* src = reinterpret_cast<const uint8_t*>(pending.data());
             swr_convert(swr.get(), out->data, chunk, &src, chunk);
             out->pts = samples_written;
