@@ -433,6 +433,10 @@ bool Builder::option(const std::vector<std::string>& words, size_t& i)
         if ( consumer && !project.empty() )
             as_consumer(consumer)->confine_output(project);
         set_target(consumer);
+        // The player falls back to its window for a consumer it cannot make from its own
+        // words, and says so; one a project file names it never sees.
+        if ( !consumer && !id.empty() && !project.empty() )
+            return fail("project file \"" + project + "\": no consumer service \"" + id + "\"");
         return true;
     }
     // The player's own options: skip them and the words they take.

@@ -578,6 +578,9 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "left=-4 of crop: it must be a whole number of pixels from 0 to 16384"},
         {"-chain colour:red out=4 -link speed:-2 -consumer avformat:x.mp4",
          "speed=-2 of speed: it must be a speed factor from 0.01 to 1000 (forward only)"},
+        // A consumer a project file names that does not exist, where the player's window
+        // took its place without a word.
+        {"nosink.kiln", "project file \"nosink.kiln\": no consumer service \"nosuch\""},
         // One of two outputs that fails fails the run.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
          "avformat:other.mkv",
@@ -589,6 +592,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"junk.bmp -consumer avformat:x.mp4", "cannot decode a picture of \"junk.bmp\""},
     };
     std::ofstream(path("garbage.mp4")) << std::string(5000, '\x5a');
+    std::ofstream(path("nosink.kiln")) << "colour:red\nout=4\n-consumer\nnosuch:x.mp4\n";
     auto profile = [&](const std::string& name, const std::string& size, const std::string& rate) {
         std::ofstream(path(name)) << size << "\n" << rate << "\n";
     };
