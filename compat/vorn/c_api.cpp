@@ -401,11 +401,16 @@ int vorn_multitrack_clip(vorn_multitrack self, vorn_whence whence, int index)
             track = multitrack->track(t);
     if ( !track )
         return 0;
+    // Positions are counted from the composition's in point, as its seeks take them; a clip
+    // that starts before the in point starts at a negative one.
+    const int in = multitrack->in_point();
     int clip = index;
     if ( whence == vorn_whence_relative_current )
-        clip = track->clip_at(multitrack->position()) + index;
+        clip = track->clip_at(
+                   int(std::min<int64_t>(int64_t(multitrack->position()) + in, kMaxTrackLength))) +
+               index;
     clip = std::clamp(clip, 0, std::max(0, track->count() - 1));
-    return track->clip_start(clip);
+    return track->clip_start(clip) - in;
 }
 
 int vorn_consumer_connect(vorn_consumer self, vorn_producer producer)

@@ -135,12 +135,16 @@ bool Builder::add_transitions()
         MixKind kind;
         kind.video = t->get("vorn_service") != "mix";
         kind.audio = t->get("vorn_service") == "mix";
-        const int in = t->get_int("in", 0),
-                  out = t->get_int("out", multitrack->native_length() - 1);
-        // One that ends before it starts would never run, without a word.
+        const int last = multitrack->native_length() - 1;
+        const int in = t->get_int("in", 0), out = t->get_int("out", last);
+        // One that ends before it starts, or starts after the composition's end, would never
+        // run, without a word.
+        const std::string points = "-transition " + t->get("vorn_service") +
+                                   " in=" + std::to_string(in) + " out=" + std::to_string(out);
         if ( in > out && (t->has("in") || t->has("out")) )
-            return fail("-transition " + t->get("vorn_service") + " in=" + std::to_string(in) +
-                        " out=" + std::to_string(out) + ": the in point lies after the out point");
+            return fail(points + ": the in point lies after the out point");
+        if ( in > last && last >= 0 )
+            return fail(points + ": the composition's frames are 0 to " + std::to_string(last));
         multitrack->add_transition(int(a), int(b), in, out, kind);
     }
     return true;

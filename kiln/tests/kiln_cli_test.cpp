@@ -184,6 +184,12 @@ TEST_F(Cli, ProgressLinesAndEndOfInput)
              path("keys"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\n0: 0\n1: 10\n2: 30\n3: 34\n"), std::string::npos) << r.err;
+    // With the consumer's in point the clips start where its seeks reach them.
+    r = kiln("colour:red out=9 colour:blue out=19 -blank 4 colour:red out=100000 -consumer null "
+             "real_time=1 in=15 -getc",
+             path("keys"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\n0: -15\n1: -5\n2: 15\n3: 19\n"), std::string::npos) << r.err;
 }
 
 // Hostile project files: a project draws itself and nothing more. Each probe's project lies in

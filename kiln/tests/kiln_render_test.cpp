@@ -553,6 +553,9 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -track colour:blue out=4 -transition luma in=3 out=1 "
          "-consumer avformat:x.mp4",
          "-transition luma in=3 out=1: the in point lies after the out point"},
+        {"colour:red out=4 -track colour:blue out=4 -transition mix in=5 out=9 "
+         "-consumer avformat:x.mp4",
+         "-transition mix in=5 out=9: the composition's frames are 0 to 4"},
         {"colour:red out=4 -consumer avformat:x.mp4 vb=fast",
          "vb=fast: a bit rate must be a number of bits a second, such as 800k or 2M"},
         {"colour:red out=4 -consumer avformat:x.mp4 ab=-128k", "ab=-128k: a bit rate must be"},
