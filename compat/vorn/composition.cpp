@@ -132,7 +132,7 @@ struct Playlist::Cut
             result = as_producer(producer)->native_frame(in + index % single);
         }
         for ( auto* f : filters )
-            if ( Filter* filter = as_filter(f) )
+            if ( Filter* filter = enabled_filter(f) )
                 result = filter->process(copy_frame(*result), index);
         return result;
     }

@@ -50,6 +50,12 @@ Filter* as_filter(vorn_object* object)
                : nullptr;
 }
 
+Filter* enabled_filter(vorn_filter filter)
+{
+    Filter* f = as_filter(filter);
+    return f && !f->get_int("disable") ? f : nullptr;
+}
+
 Service::~Service()
 {
     for ( auto* filter : filters )
@@ -71,7 +77,7 @@ FramePtr Service::apply_filters(FramePtr frame, int position)
         list = filters;
     }
     for ( auto* f : list )
-        if ( Filter* filter = as_filter(f); filter && !filter->get_int("disable") )
+        if ( Filter* filter = enabled_filter(f) )
             frame = filter->process(std::move(frame), position);
     return frame;
 }

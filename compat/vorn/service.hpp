@@ -140,6 +140,9 @@ protected:
     std::vector<std::string> files_kept;
 };
 
+// The filter, when it is one and its "disable" is not set.
+Filter* enabled_filter(vorn_filter filter);
+
 Producer* as_producer(vorn_object* object);
 Consumer* as_consumer(vorn_object* object);
 Filter* as_filter(vorn_object* object);

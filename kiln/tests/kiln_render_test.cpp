@@ -139,6 +139,9 @@ TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
     ASSERT_EQ(mix.size(), 6u);
     EXPECT_NEAR(mix[2], cut[0] + (plain[0] - cut[0]) / 3.0, 2);
     EXPECT_NEAR(mix[3], cut[0] + 2 * (plain[0] - cut[0]) / 3.0, 2);
+    // A disabled filter does nothing, on a cut as anywhere else.
+    EXPECT_EQ(frames("colour:grey out=0 -attach-cut brightness level=1.3 disable=1"), plain);
+    EXPECT_EQ(frames("colour:grey out=0 -attach brightness level=1.3 disable=1"), plain);
     std::vector<int> clip = frames("colour:grey out=1 -attach-clip brightness level=1.3 -repeat 2");
     ASSERT_EQ(clip.size(), 4u);
     EXPECT_TRUE(bright(clip[0]) && bright(clip[3]));
