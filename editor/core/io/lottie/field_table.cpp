@@ -44,6 +44,16 @@ QVariant FloatMult::from_lottie(const QVariant& value, double) const
     return value.toFloat() / factor;
 }
 
+QVariant WholeCount::to_lottie(const QVariant& value, double) const
+{
+    return value;
+}
+
+QVariant WholeCount::from_lottie(const QVariant& value, double) const
+{
+    return std::floor(value.toDouble());
+}
+
 QVariant GradientLoad::to_lottie(const QVariant&, double) const
 {
     return {};
@@ -238,7 +248,7 @@ QMap<QString, QList<FieldInfo>> build_fields()
              row("is", "inner_roundness", FloatMult(100)),
              row("os", "outer_roundness", FloatMult(100)),
              row("r", "angle"),
-             row("pt", "points"),
+             row("pt", "points", WholeCount()),
              row("sy", "type"),
          }},
         {"Group", L{ignored("np"), custom("it")}},

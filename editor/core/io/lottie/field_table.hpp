@@ -59,6 +59,15 @@ public:
     float factor;
 };
 
+/// A count that files may give with a fraction, of which the players draw the whole part
+/// below (7.5 points draw 7).
+class WholeCount : public ValueTransform
+{
+public:
+    QVariant to_lottie(const QVariant& value, double time) const override;
+    QVariant from_lottie(const QVariant& value, double time) const override;
+};
+
 /// Reads the flat Lottie gradient list of count colour stops and optional opacity stops.
 class GradientLoad : public ValueTransform
 {

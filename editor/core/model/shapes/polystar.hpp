@@ -37,8 +37,11 @@ private:
     KELVANE_ANIMATABLE(float, inner_radius, 0.f, {}, 0.f, std::numeric_limits<float>::max(), false)
     KELVANE_ANIMATABLE(float, angle, 0.f, {}, 0.f, 360.f, true)
     KELVANE_ANIMATABLE(int, points, 5)
-    KELVANE_ANIMATABLE(float, outer_roundness, 0.f, {}, 0.f, 100.f, false, PropertyTraits::Percent)
-    KELVANE_ANIMATABLE(float, inner_roundness, 0.f, {}, 0.f, 100.f, false, PropertyTraits::Percent)
+    // A negative roundness turns the handles around, which pinches the corners into loops.
+    KELVANE_ANIMATABLE(float, outer_roundness, 0.f, {}, -100.f, 100.f, false,
+                       PropertyTraits::Percent)
+    KELVANE_ANIMATABLE(float, inner_roundness, 0.f, {}, -100.f, 100.f, false,
+                       PropertyTraits::Percent)
 
 public:
     explicit PolyStar(Document* document);

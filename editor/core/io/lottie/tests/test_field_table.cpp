@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"OffsetPath", "lj", 128, 2, {}}, TransformCase{"Fill", "r", 0, 2, 5},
         TransformCase{"Fill", "r", 1, 1, {}}, TransformCase{"__Layer__", "ao", true, 1, 2},
         TransformCase{"Styler", "o", 0.5f, 50.f, {}}, TransformCase{"Trim", "o", 0.25f, 90.f, {}},
-        TransformCase{"PolyStar", "is", 0.25f, 25.f, {}}),
+        TransformCase{"PolyStar", "is", 0.25f, 25.f, {}},
+        TransformCase{"PolyStar", "pt", 7, 7, 7.9}),
     [](const auto& info) {
         return kelvane::test::case_name(info.index,
                                         std::string(info.param.class_name) + " " + info.param.key);

@@ -15,33 +15,72 @@ namespace {
 
 constexpr int cell = 200;
 
-/// A page that shows every scene at each of its frames, one row per scene, each cell a
-/// paused lottie-web player, so one browser run covers every comparison.
-QByteArray grid_page(const std::vector<std::pair<const Scene*, QByteArray>>& exports)
+/// One paused lottie-web player on the grid page: which animation, at which frame, where.
+struct Cell
+{
+    std::size_t animation;
+    int frame;
+    int column;
+    int row;
+};
+
+/// A page that shows every cell as a paused lottie-web player, so one browser run covers
+/// every comparison.
+QByteArray grid_page(const std::vector<QByteArray>& animations, const std::vector<Cell>& cells)
 {
     QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
                       "html, body { margin: 0; padding: 0; background: white; overflow: hidden; }"
                       "div { position: absolute; width: 200px; height: 200px; }"
                       "</style><script src=\"/lottie.js\"></script></head><body><script>\n";
-    for ( std::size_t row = 0; row < exports.size(); row++ )
+    for ( std::size_t i = 0; i < animations.size(); i++ )
+        page += "var data" + QByteArray::number(i) + " = " +
+                QByteArray(animations[i]).replace('<', "\\u003c") + ";\n";
+    for ( const Cell& c : cells )
     {
-        page += "var data" + QByteArray::number(row) + " = " +
-                QByteArray(exports[row].second).replace('<', "\\u003c") + ";\n";
-        const auto& frames = exports[row].first->frames;
-        for ( std::size_t col = 0; col < frames.size(); col++ )
-        {
-            page += "(function() { var div = document.createElement('div'); div.style.left = '" +
-                    QByteArray::number(int(col) * cell) + "px'; div.style.top = '" +
-                    QByteArray::number(int(row) * cell) +
-                    "px'; document.body.appendChild(div); var anim = "
-                    "lottie.loadAnimation({container: div, "
-                    "renderer: 'svg', loop: false, autoplay: false, animationData: "
-                    "JSON.parse(JSON.stringify(data" +
-                    QByteArray::number(row) + "))}); anim.goToAndStop(" +
-                    QByteArray::number(frames[col]) + ", true); })();\n";
-        }
+        page += "(function() { var div = document.createElement('div'); div.style.left = '" +
+                QByteArray::number(c.column * cell) + "px'; div.style.top = '" +
+                QByteArray::number(c.row * cell) +
+                "px'; document.body.appendChild(div); var anim = "
+                "lottie.loadAnimation({container: div, "
+                "renderer: 'svg', loop: false, autoplay: false, animationData: "
+                "JSON.parse(JSON.stringify(data" +
+                QByteArray::number(qulonglong(c.animation)) + "))}); anim.goToAndStop(" +
+                QByteArray::number(c.frame) + ", true); })();\n";
     }
     return page + "</script></body></html>\n";
+}
+
+/// lottie-web's drawing of the cells, served from a folder of its own on 127.0.0.1: one
+/// picture of columns × rows cells, null when the browser failed.
+QImage lottie_web_grid(const std::vector<QByteArray>& animations, const std::vector<Cell>& cells,
+                       int columns, int rows)
+{
+    QTemporaryDir dir;
+    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    QFile page(dir.filePath("grid.html"));
+    if ( !page.open(QIODevice::WriteOnly) )
+        return {};
+    page.write(grid_page(animations, cells));
+    page.close();
+    LocalHttpServer server(dir.path());
+    const QSize window(columns * cell, rows * cell);
+    QImage shot = chromium_screenshot(server.url("grid.html"), window);
+    return shot.size() == window ? shot : QImage();
+}
+
+QImage cell_of(const QImage& shot, const Cell& c)
+{
+    return shot.copy(c.column * cell, c.row * cell, cell, cell);
+}
+
+/// The skip message when the browser or the player is missing, else empty.
+std::string missing_lottie_web()
+{
+    if ( chromium_path().isEmpty() )
+        return "chromium is not installed (tools/packages/lottie.txt lists it)";
+    if ( !QFile::exists(lottie_peers_dir() + "/lottie.js") )
+        return "run tools/setup to fetch the lottie-web player";
+    return {};
 }
 
 // lottie-web, the player the format is written for, draws our exports as we draw the
@@ -49,48 +88,250 @@ QByteArray grid_page(const std::vector<std::pair<const Scene*, QByteArray>>& exp
 // than a quarter of the range (edges are antialiased differently).
 TEST(LottieWeb, AgreesWithOurRendering)
 {
-    if ( chromium_path().isEmpty() )
-        GTEST_SKIP() << "chromium is not installed (tools/packages/lottie.txt lists it)";
-    ASSERT_TRUE(QFile::exists(lottie_peers_dir() + "/lottie.js"))
-        << "run tools/setup to fetch the lottie-web player";
+    if ( const std::string missing = missing_lottie_web(); !missing.empty() )
+        GTEST_SKIP() << missing;
 
-    QTemporaryDir dir;
-    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
     std::vector<std::unique_ptr<SceneDocument>> documents;
-    std::vector<std::pair<const Scene*, QByteArray>> exports;
-    std::size_t columns = 0;
+    std::vector<QByteArray> exports;
+    std::vector<Cell> cells;
+    int columns = 0;
     for ( const Scene& scene : scenes() )
     {
         documents.push_back(std::make_unique<SceneDocument>());
         scene.build(*documents.back());
-        exports.emplace_back(&scene, export_lottie(documents.back()->comp));
-        columns = std::max(columns, scene.frames.size());
-    }
-    QFile page(dir.filePath("grid.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write(grid_page(exports));
-    page.close();
-
-    LocalHttpServer server(dir.path());
-    const QSize window(int(columns) * cell, int(exports.size()) * cell);
-    QImage shot = chromium_screenshot(server.url("grid.html"), window);
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_EQ(shot.size(), window);
-
-    for ( std::size_t row = 0; row < exports.size(); row++ )
-    {
-        const Scene& scene = *exports[row].first;
+        exports.push_back(export_lottie(documents.back()->comp));
         for ( std::size_t col = 0; col < scene.frames.size(); col++ )
+            cells.push_back(
+                {exports.size() - 1, scene.frames[col], int(col), int(exports.size() - 1)});
+        columns = std::max(columns, int(scene.frames.size()));
+    }
+    QImage shot = lottie_web_grid(exports, cells, columns, int(exports.size()));
+    ASSERT_FALSE(shot.isNull());
+
+    for ( const Cell& c : cells )
+    {
+        const Scene& scene = scenes()[c.animation];
+        QImage theirs = cell_of(shot, c);
+        QImage ours = documents[c.animation]->comp->render_image(c.frame);
+        ImageDifference diff = compare_images(ours, theirs);
+        if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
+            theirs.save(QStringLiteral("/tmp/%1_%2_web.png").arg(scene.name.c_str()).arg(c.frame));
+        EXPECT_LT(diff.mean, 0.015) << scene.name << " frame " << c.frame;
+        EXPECT_LT(diff.far_pixels, 0.03) << scene.name << " frame " << c.frame;
+    }
+}
+
+/// A polystar of a Lottie file, centred on a 200 × 200 canvas: filled black, or stroked and
+/// trimmed to its first 30% where the start and direction of its outline matter.
+struct StarCase
+{
+    const char* name;
+    int type;
+    double points;
+    double outer_roundness;
+    double inner_roundness = 0;
+    double rotation = 0;
+    int direction = 1;
+    bool trimmed = false;
+    /// Whether rlottie draws it as lottie-web does.
+    bool rlottie = true;
+};
+
+QByteArray still(double value)
+{
+    return "{\"a\":0,\"k\":" + QByteArray::number(value) + "}";
+}
+
+QByteArray still_array(const char* value)
+{
+    return "{\"a\":0,\"k\":" + QByteArray(value) + "}";
+}
+
+/// The text of the file, written out by hand: rlottie reads the type of a shape only when it
+/// comes first, as the exporters write it.
+QByteArray star_file(const StarCase& c)
+{
+    QByteArray star = "{\"ty\":\"sr\",\"sy\":" + QByteArray::number(c.type) +
+                      ",\"d\":" + QByteArray::number(c.direction) +
+                      ",\"p\":" + still_array("[100,100]") + ",\"or\":" + still(80) +
+                      ",\"os\":" + still(c.outer_roundness) + ",\"r\":" + still(c.rotation) +
+                      ",\"pt\":" + still(c.points);
+    if ( c.type == 1 )
+        star += ",\"ir\":" + still(35) + ",\"is\":" + still(c.inner_roundness);
+    const QByteArray black = still_array("[0,0,0,1]");
+    const QByteArray style =
+        c.trimmed
+            ? "{\"ty\":\"tm\",\"s\":" + still(0) + ",\"e\":" + still(30) + ",\"o\":" + still(0) +
+                  ",\"m\":1},{\"ty\":\"st\",\"c\":" + black + ",\"o\":" + still(100) +
+                  ",\"w\":" + still(8) + ",\"lc\":1,\"lj\":1,\"ml\":4}"
+            : "{\"ty\":\"fl\",\"c\":" + black + ",\"o\":" + still(100) + ",\"r\":1}";
+    const QByteArray group_transform =
+        "{\"ty\":\"tr\",\"p\":" + still_array("[0,0]") + ",\"a\":" + still_array("[0,0]") +
+        ",\"s\":" + still_array("[100,100]") + ",\"r\":" + still(0) + ",\"o\":" + still(100) + "}";
+    const QByteArray layer_transform =
+        "{\"o\":" + still(100) + ",\"r\":" + still(0) + ",\"p\":" + still_array("[0,0,0]") +
+        ",\"a\":" + still_array("[0,0,0]") + ",\"s\":" + still_array("[100,100,100]") + "}";
+    return "{\"v\":\"5.7.0\",\"fr\":30,\"ip\":0,\"op\":10,\"w\":200,\"h\":200,"
+           "\"layers\":[{\"ty\":4,\"ind\":1,\"ip\":0,\"op\":10,\"st\":0,\"sr\":1,\"ks\":" +
+           layer_transform + ",\"shapes\":[{\"ty\":\"gr\",\"it\":[" + star + "}," + style + "," +
+           group_transform + "]}]}]}";
+}
+
+constexpr int star = 1, polygon = 2;
+// rlottie parts from lottie-web on four counts, where we draw as lottie-web does: its handles
+// are about a tenth longer, which shows on outer corners from half roundness on; it turns the
+// outline by twice the rotation; it keeps the fraction of a star's points as one partly grown
+// point where lottie-web drops it; and it draws its polygons a little askew.
+const StarCase star_cases[] = {
+    {.name = "star_sharp", .type = star, .points = 5, .outer_roundness = 0},
+    {.name = "star_outer_25", .type = star, .points = 5, .outer_roundness = 25},
+    {.name = "star_outer_50", .type = star, .points = 5, .outer_roundness = 50, .rlottie = false},
+    {.name = "star_outer_100", .type = star, .points = 5, .outer_roundness = 100, .rlottie = false},
+    {.name = "star_outer_negative",
+     .type = star,
+     .points = 5,
+     .outer_roundness = -50,
+     .rlottie = false},
+    {.name = "star_inner_25",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .inner_roundness = 25},
+    {.name = "star_inner_50",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .inner_roundness = 50},
+    {.name = "star_inner_100",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .inner_roundness = 100},
+    {.name = "star_inner_negative",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .inner_roundness = -50},
+    {.name = "star_both_50",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 50,
+     .inner_roundness = 50},
+    {.name = "star_3_points_round",
+     .type = star,
+     .points = 3,
+     .outer_roundness = 100,
+     .inner_roundness = 100,
+     .rlottie = false},
+    {.name = "star_fractional_points",
+     .type = star,
+     .points = 7.5,
+     .outer_roundness = 50,
+     .rlottie = false},
+    {.name = "star_rotated",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 50,
+     .rotation = 30,
+     .rlottie = false},
+    {.name = "star_start_and_direction",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .trimmed = true},
+    {.name = "star_reversed",
+     .type = star,
+     .points = 5,
+     .outer_roundness = 0,
+     .direction = 3,
+     .trimmed = true},
+    {.name = "polygon_sharp", .type = polygon, .points = 5, .outer_roundness = 0, .rlottie = false},
+    {.name = "polygon_25", .type = polygon, .points = 5, .outer_roundness = 25, .rlottie = false},
+    {.name = "polygon_100", .type = polygon, .points = 5, .outer_roundness = 100, .rlottie = false},
+    {.name = "polygon_negative",
+     .type = polygon,
+     .points = 5,
+     .outer_roundness = -50,
+     .rlottie = false},
+    {.name = "polygon_3_points",
+     .type = polygon,
+     .points = 3,
+     .outer_roundness = 50,
+     .rlottie = false},
+    {.name = "polygon_fractional_points",
+     .type = polygon,
+     .points = 7.5,
+     .outer_roundness = 50,
+     .rlottie = false},
+    {.name = "polygon_rotated",
+     .type = polygon,
+     .points = 5,
+     .outer_roundness = 50,
+     .rotation = 30,
+     .rlottie = false},
+    {.name = "polygon_start_and_direction",
+     .type = polygon,
+     .points = 5,
+     .outer_roundness = 0,
+     .trimmed = true,
+     .rlottie = false},
+    {.name = "polygon_reversed",
+     .type = polygon,
+     .points = 5,
+     .outer_roundness = 0,
+     .direction = 3,
+     .trimmed = true,
+     .rlottie = false},
+};
+
+// Stars and polygons of Lottie files draw as the players draw them, and our export of what we
+// read draws the same again in lottie-web.
+TEST(LottieWeb, PolyStarsDrawAsThePlayers)
+{
+    if ( const std::string missing = missing_lottie_web(); !missing.empty() )
+        GTEST_SKIP() << missing;
+
+    constexpr int columns = 8;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<model::Document>> documents;
+    std::vector<QByteArray> animations;
+    std::vector<Cell> cells;
+    for ( const StarCase& c : star_cases )
+    {
+        animations.push_back(star_file(c));
+        documents.push_back(import_lottie(animations.back()));
+        animations.push_back(export_lottie(main_comp(documents.back().get())));
+        for ( std::size_t i : {animations.size() - 2, animations.size() - 1} )
+            cells.push_back({i, 0, int(i) % columns, int(i) / columns});
+    }
+    const int rows = (int(cells.size()) + columns - 1) / columns;
+    QImage shot = lottie_web_grid(animations, cells, columns, rows);
+    ASSERT_FALSE(shot.isNull());
+
+    for ( std::size_t i = 0; i < std::size(star_cases); i++ )
+    {
+        const StarCase& c = star_cases[i];
+        QImage ours = main_comp(documents[i].get())->render_image(0);
+        const QImage web = cell_of(shot, cells[2 * i]);
+        const QImage exported = cell_of(shot, cells[2 * i + 1]);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".json");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(animations[2 * i]);
+        out.close();
+        const std::vector<QImage> rlottie = render_with_rlottie(file, ours.size(), {0});
+        ASSERT_EQ(rlottie.size(), 1u);
+        if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
         {
-            QImage theirs = shot.copy(int(col) * cell, int(row) * cell, cell, cell);
-            QImage ours = documents[row]->comp->render_image(scene.frames[col]);
-            ImageDifference diff = compare_images(ours, theirs);
-            if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
-                theirs.save(QStringLiteral("/tmp/%1_%2_web.png")
-                                .arg(scene.name.c_str())
-                                .arg(scene.frames[col]));
-            EXPECT_LT(diff.mean, 0.015) << scene.name << " frame " << scene.frames[col];
-            EXPECT_LT(diff.far_pixels, 0.03) << scene.name << " frame " << scene.frames[col];
+            ours.save(QStringLiteral("/tmp/%1_ours.png").arg(c.name));
+            web.save(QStringLiteral("/tmp/%1_web.png").arg(c.name));
+            rlottie[0].save(QStringLiteral("/tmp/%1_rlottie.png").arg(c.name));
+        }
+        EXPECT_LT(compare_images(ours, web).mean, 0.005) << c.name;
+        EXPECT_LT(compare_images(ours, exported).mean, 0.005) << c.name << " exported";
+        if ( c.rlottie )
+        {
+            EXPECT_LT(compare_images(ours, rlottie[0]).mean, 0.005) << c.name << " in rlottie";
         }
     }
 }

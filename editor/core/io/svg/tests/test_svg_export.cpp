@@ -169,6 +169,14 @@ void content_scene(Drawing& d)
     star->position.set(QPointF(60, 60));
     star->outer_radius.set(50);
     star->inner_radius.set(20);
+    // A rounded star goes out as its outline alone: its roundness grows from pinched corners.
+    auto rounded = d.add<PolyStar>(stars->shapes);
+    rounded->position.set(QPointF(170, 160));
+    rounded->outer_radius.set(28);
+    rounded->inner_radius.set(12);
+    rounded->inner_roundness.set(0.5f);
+    rounded->outer_roundness.set_keyframe(0, -0.5f);
+    rounded->outer_roundness.set_keyframe(40, 1.f);
 
     auto copies = d.layer();
     auto repeater = d.add<Repeater>(copies->shapes);

@@ -234,6 +234,8 @@ TEST_F(Outlines, StarPropertyBounds)
     }
     star.outer_roundness.set(250);
     EXPECT_FLOAT_EQ(star.outer_roundness.get(), 100);
+    star.outer_roundness.set(-250);
+    EXPECT_FLOAT_EQ(star.outer_roundness.get(), -100);
     star.outer_radius.set(-5);
     EXPECT_FLOAT_EQ(star.outer_radius.get(), 0);
 
