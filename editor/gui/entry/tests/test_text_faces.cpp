@@ -16,18 +16,37 @@ namespace {
 constexpr int cell_width = 60;
 constexpr int page_height = 80;
 
+/// One character in a face of its own.
+struct Cell
+{
+    QString character;
+    QString family;
+    QString weight = QStringLiteral("normal");
+    QString style = QStringLiteral("normal");
+};
+
 /// One character a cell, each placed by its own x, so that a difference in advances does not
 /// move the cells after it.
-QByteArray cells_svg(const QString& characters, const QString& family)
+QByteArray cells_svg(const std::vector<Cell>& cells)
 {
     QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" +
-                     QByteArray::number(int(characters.size()) * cell_width + 20) + "' height='" +
+                     QByteArray::number(int(cells.size()) * cell_width + 20) + "' height='" +
                      QByteArray::number(page_height) +
                      "'><rect width='100%' height='100%' fill='white'/>";
-    for ( int i = 0; i < characters.size(); i++ )
-        svg += "<text x='" + QByteArray::number(10 + cell_width * i) + "' y='60' font-family='" +
-               family.toUtf8() + "' font-size='44'>" + QString(characters[i]).toUtf8() + "</text>";
+    for ( std::size_t i = 0; i < cells.size(); i++ )
+        svg += "<text x='" + QByteArray::number(10 + cell_width * int(i)) +
+               "' y='60' font-family='" + cells[i].family.toUtf8() + "' font-weight='" +
+               cells[i].weight.toUtf8() + "' font-style='" + cells[i].style.toUtf8() +
+               "' font-size='44'>" + cells[i].character.toUtf8() + "</text>";
     return svg + "</svg>";
+}
+
+QByteArray cells_svg(const QString& characters, const QString& family)
+{
+    std::vector<Cell> cells;
+    for ( const QChar character : characters )
+        cells.push_back({QString(character), family});
+    return cells_svg(cells);
 }
 
 /// Mean difference of the grey levels of the cell, 0 (same) to 1, and the ink of the peer's.
@@ -46,6 +65,23 @@ std::pair<double, double> cell_difference(const QImage& ours, const QImage& thei
             count++;
         }
     return {differ / count, ink / count};
+}
+
+/// Each cell of ours is drawn as the peer draws it; labels name the cells.
+void expect_cells_as_peers(const QString& ours_png, const QString& theirs_png,
+                           const QStringList& labels)
+{
+    const QImage ours(ours_png);
+    const QImage theirs(theirs_png);
+    ASSERT_FALSE(ours.isNull()) << ours_png.toStdString();
+    ASSERT_EQ(ours.size(), theirs.size());
+    for ( int i = 0; i < labels.size(); i++ )
+    {
+        SCOPED_TRACE(labels[i].toStdString());
+        const auto [differ, ink] = cell_difference(ours, theirs, i);
+        ASSERT_GT(ink, 0.02);
+        EXPECT_LT(differ, ink / 4);
+    }
 }
 
 /// The box of the pixels darker than mid grey, on a white page.
@@ -88,18 +124,53 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
     const RunResult run = box.run({"cells.svg", "-r", "ours.png"});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     ASSERT_TRUE(run_peer(box, rsvg, "cells.svg", "theirs.png"));
-    const QImage ours(box.path("ours.png"));
-    const QImage theirs(box.path("theirs.png"));
-    ASSERT_FALSE(ours.isNull());
-    ASSERT_EQ(ours.size(), theirs.size());
+    QStringList labels;
+    for ( const QChar character : characters )
+        labels.push_back(character);
+    expect_cells_as_peers(box.path("ours.png"), box.path("theirs.png"), labels);
+}
 
-    for ( int i = 0; i < characters.size(); i++ )
-    {
-        SCOPED_TRACE(QString(characters[i]).toStdString());
-        const auto [differ, ink] = cell_difference(ours, theirs, i);
-        ASSERT_GT(ink, 0.02);
-        EXPECT_LT(differ, ink / 4);
-    }
+// A slant the family has no face for (Quicksand has Regular and Bold only) is drawn from the
+// upright face slanted, as librsvg draws it (fontconfig shears it by a fifth; Chromium's
+// quarter is not followed); a family with the face keeps it (DejaVu Serif's italic, DejaVu
+// Sans's oblique for an italic). The text was drawn upright. Saved as SVG or in the native
+// format, the text still asks for the slant, not for the face it is drawn from.
+TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
+        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+
+    const std::vector<Cell> cells = {
+        {"H", "Quicksand", "normal", "italic"},   {"l", "Quicksand", "bold", "italic"},
+        {"d", "Quicksand", "normal", "oblique"},  {"H", "DejaVu Serif", "normal", "italic"},
+        {"H", "DejaVu Sans", "normal", "italic"}, {"H", "Quicksand"},
+    };
+    QStringList labels;
+    for ( const Cell& cell : cells )
+        labels.push_back(cell.character + " " + cell.family + " " + cell.weight + " " + cell.style);
+    Sandbox box;
+    ASSERT_TRUE(write_text_file(box.path("cells.svg"), cells_svg(cells)));
+    const std::vector<RunResult> runs = box.run_all({
+        {{}, {"cells.svg", "-r", "ours.png"}},
+        {{}, {"cells.svg", "-o", "saved.svg"}},
+        {{}, {"cells.svg", "-o", "saved.deru"}},
+        {rsvg, {"-o", "theirs.png", "cells.svg"}},
+    });
+    for ( const RunResult& run : runs )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    expect_cells_as_peers(box.path("ours.png"), box.path("theirs.png"), labels);
+
+    const std::vector<RunResult> saved = box.run_all({
+        {{}, {"saved.deru", "-r", "reopened.png"}},
+        {rsvg, {"-o", "saved.png", "saved.svg"}},
+    });
+    for ( const RunResult& run : saved )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    expect_cells_as_peers(box.path("reopened.png"), box.path("theirs.png"), labels);
+    expect_cells_as_peers(box.path("saved.png"), box.path("theirs.png"), labels);
 }
 
 // A Lottie text document gives its size in pixels, as lottie-web draws it (an SVG text of the
@@ -137,5 +208,6 @@ TEST(CommandLine, LottieTextSizeIsInPixels)
             << ", theirs " << theirs.x() << "," << theirs.y() << " " << theirs.width() << "x"
             << theirs.height();
 }
+
 
 } // namespace kelvane::gui::test
