@@ -4,6 +4,9 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -209,5 +212,88 @@ TEST(CommandLine, LottieTextSizeIsInPixels)
             << theirs.height();
 }
 
+// A font entry's "fWeight" gives the weight of its face over the one the style's name spells,
+// as lottie-web asks for it (the face of an SVG text of that weight and of the style's slant,
+// drawn by librsvg, is the reference); an empty "fWeight" leaves the style's. It was not read.
+TEST(CommandLine, LottieFontWeightChoosesTheFace)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
+        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+
+    struct Case
+    {
+        const char* entry;
+        Cell drawn;
+    };
+    const std::vector<Case> cases = {
+        {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":"700")", {"H", "DejaVu Sans", "700"}},
+        {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":700)", {"e", "DejaVu Sans", "700"}},
+        {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"")", {"H", "DejaVu Sans", "700"}},
+        {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"400")", {"H", "DejaVu Sans", "400"}},
+        {R"("fFamily":"DejaVu Serif","fStyle":"Italic","fWeight":"bold")",
+         {"H", "DejaVu Serif", "700", "italic"}},
+        {R"("fFamily":"Quicksand","fStyle":"Italic","fWeight":"700")",
+         {"l", "Quicksand", "700", "italic"}},
+    };
+    const int width = int(cases.size()) * cell_width + 20;
+    QJsonArray fonts;
+    QJsonArray layers;
+    std::vector<Cell> cells;
+    QStringList labels;
+    for ( std::size_t i = 0; i < cases.size(); i++ )
+    {
+        const QString name = QStringLiteral("F%1").arg(i);
+        const Cell& cell = cases[i].drawn;
+        QJsonObject font = QJsonDocument::fromJson("{" + QByteArray(cases[i].entry) + "}").object();
+        font["fName"] = name;
+        fonts.push_back(font);
+        const QJsonObject document{
+            {"t", cell.character}, {"s", 44}, {"f", name}, {"fc", QJsonArray{0, 0, 0}}, {"j", 0}};
+        layers.push_back(QJsonObject{
+            {"ty", 5},
+            {"ind", int(i) + 1},
+            {"ip", 0},
+            {"op", 30},
+            {"st", 0},
+            {"ks",
+             QJsonObject{
+                 {"p", QJsonObject{{"a", 0}, {"k", QJsonArray{10 + cell_width * int(i), 60}}}}}},
+            {"t", QJsonObject{{"d", QJsonObject{{"k", QJsonArray{QJsonObject{{"t", 0},
+                                                                             {"s", document}}}}}}}},
+        });
+        cells.push_back(cell);
+        labels.push_back(QString::fromUtf8(cases[i].entry));
+    }
+    layers.push_back(QJsonObject{{"ty", 1},
+                                 {"ind", 99},
+                                 {"ip", 0},
+                                 {"op", 30},
+                                 {"st", 0},
+                                 {"sw", width},
+                                 {"sh", page_height},
+                                 {"sc", "#ffffff"},
+                                 {"ks", QJsonObject{}}});
+    const QJsonObject lottie{{"v", "5.7.0"},
+                             {"fr", 30},
+                             {"ip", 0},
+                             {"op", 30},
+                             {"w", width},
+                             {"h", page_height},
+                             {"fonts", QJsonObject{{"list", fonts}}},
+                             {"layers", layers}};
+    Sandbox box;
+    ASSERT_TRUE(write_text_file(box.path("text.json"), QJsonDocument(lottie).toJson()));
+    ASSERT_TRUE(write_text_file(box.path("cells.svg"), cells_svg(cells)));
+    const std::vector<RunResult> runs = box.run_all({
+        {{}, {"text.json", "-r", "ours.png"}},
+        {rsvg, {"-o", "theirs.png", "cells.svg"}},
+    });
+    for ( const RunResult& run : runs )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    expect_cells_as_peers(box.path("ours.png"), box.path("theirs.png"), labels);
+}
 
 } // namespace kelvane::gui::test
