@@ -634,6 +634,7 @@ void Font::on_transfer(Document* new_document)
 void Font::on_font_added()
 {
     simplified_outlines::clear();
+    forget_families();
     refresh_data(true);
     if ( Document* doc = document() )
         emit doc->graphics_invalidated();

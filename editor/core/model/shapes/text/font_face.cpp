@@ -4,9 +4,13 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 namespace kelvane::model {
@@ -107,11 +111,42 @@ struct ListedFace
     FaceTraits traits;
 };
 
+/// The faces of the families looked up, kept while the fonts do not change: every text of a
+/// document looks its family up, most of them the same few.
+struct FaceStore
+{
+    std::mutex mutex;
+    QHash<QString, std::vector<ListedFace>> families;
+    /// The application whose font changes empty the store.
+    QPointer<QGuiApplication> watched;
+};
+
+FaceStore& face_store()
+{
+    static FaceStore instance;
+    return instance;
+}
+
 std::vector<ListedFace> faces_of(const QString& family)
 {
+    FaceStore& store = face_store();
+    {
+        const std::lock_guard lock(store.mutex);
+        if ( qGuiApp && store.watched != qGuiApp )
+        {
+            store.watched = qGuiApp;
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             &forget_families);
+        }
+        const auto found = store.families.constFind(family);
+        if ( found != store.families.constEnd() )
+            return *found;
+    }
     std::vector<ListedFace> faces;
     for ( const QString& style : QFontDatabase::styles(family) )
         faces.push_back({style, FaceTraits::of_face(family, style)});
+    const std::lock_guard lock(store.mutex);
+    store.families.insert(family, faces);
     return faces;
 }
 
@@ -231,9 +266,18 @@ std::vector<SlantedFace> slanted_faces(const QString& family)
     return slanted;
 }
 
+void forget_families()
+{
+    FaceStore& store = face_store();
+    const std::lock_guard lock(store.mutex);
+    store.families.clear();
+}
+
 QString face_named_or_nearest(const QString& family, const QString& style_name)
 {
-    if ( QFontDatabase::styles(family).contains(style_name) )
+    const std::vector<ListedFace> faces = faces_of(family);
+    if ( std::any_of(faces.begin(), faces.end(),
+                     [&](const ListedFace& face) { return face.style == style_name; }) )
         return style_name;
     const QString face = face_for(family, FaceTraits::from_style_name(style_name));
     return face.isEmpty() ? style_name : face;

@@ -66,6 +66,10 @@ QString slanted_style_name(const QString& upright, QFont::Style slant);
  */
 std::vector<SlantedFace> slanted_faces(const QString& family);
 
+/// Forgets the faces of the families looked up above, which are kept while the fonts the system
+/// and documents bring do not change (and forgotten by themselves when the application's do).
+void forget_families();
+
 /**
  * style_name when family has a face of that name; otherwise the face for what the name spells
  * (face_for), or style_name itself when the system knows no face of the family.
