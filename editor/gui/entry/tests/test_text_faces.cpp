@@ -107,6 +107,25 @@ bool run_peer(const Sandbox& box, const QString& rsvg, const QString& svg, const
     return peer.waitForFinished(60000) && peer.exitCode() == 0;
 }
 
+/// Runs the commands in the sandbox, each of which must end well.
+void run_all_well(const Sandbox& box, const std::vector<Sandbox::Command>& commands)
+{
+    for ( const RunResult& run : box.run_all(commands) )
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+}
+
+/// rsvg-convert where it and Quicksand are installed; else what is missing.
+std::pair<QString, QString> peer_with_quicksand()
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( rsvg.isEmpty() )
+        return {{}, QStringLiteral("rsvg-convert (librsvg2-bin) is not installed")};
+    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
+        return {{},
+                QStringLiteral("Quicksand is not installed (tools/packages/text.txt lists it)")};
+    return {rsvg, {}};
+}
+
 } // namespace
 
 // Greek, Cyrillic and an arrow in a face of Latin letters (Quicksand): each falls back on a
@@ -115,11 +134,9 @@ bool run_peer(const Sandbox& box, const QString& rsvg, const QString& svg, const
 // Quicksand by the other face's glyph numbers, which drew nothing or a wrong letter.
 TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
-        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    const auto [rsvg, missing] = peer_with_quicksand();
+    if ( !missing.isEmpty() )
+        GTEST_SKIP() << missing.toStdString();
 
     const QString characters = QString::fromUtf8("A\u03b1\u2192\u0416\u03b2\u2211\u0434\u03a9");
     Sandbox box;
@@ -140,11 +157,9 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
 // format, the text still asks for the slant, not for the face it is drawn from.
 TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
-        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    const auto [rsvg, missing] = peer_with_quicksand();
+    if ( !missing.isEmpty() )
+        GTEST_SKIP() << missing.toStdString();
 
     const std::vector<Cell> cells = {
         {"H", "Quicksand", "normal", "italic"},   {"l", "Quicksand", "bold", "italic"},
@@ -156,22 +171,18 @@ TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
         labels.push_back(cell.character + " " + cell.family + " " + cell.weight + " " + cell.style);
     Sandbox box;
     ASSERT_TRUE(write_text_file(box.path("cells.svg"), cells_svg(cells)));
-    const std::vector<RunResult> runs = box.run_all({
-        {{}, {"cells.svg", "-r", "ours.png"}},
-        {{}, {"cells.svg", "-o", "saved.svg"}},
-        {{}, {"cells.svg", "-o", "saved.deru"}},
-        {rsvg, {"-o", "theirs.png", "cells.svg"}},
-    });
-    for ( const RunResult& run : runs )
-        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(run_all_well(box, {
+                                                  {{}, {"cells.svg", "-r", "ours.png"}},
+                                                  {{}, {"cells.svg", "-o", "saved.svg"}},
+                                                  {{}, {"cells.svg", "-o", "saved.deru"}},
+                                                  {rsvg, {"-o", "theirs.png", "cells.svg"}},
+                                              }));
     expect_cells_as_peers(box.path("ours.png"), box.path("theirs.png"), labels);
 
-    const std::vector<RunResult> saved = box.run_all({
-        {{}, {"saved.deru", "-r", "reopened.png"}},
-        {rsvg, {"-o", "saved.png", "saved.svg"}},
-    });
-    for ( const RunResult& run : saved )
-        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(run_all_well(box, {
+                                                  {{}, {"saved.deru", "-r", "reopened.png"}},
+                                                  {rsvg, {"-o", "saved.png", "saved.svg"}},
+                                              }));
     expect_cells_as_peers(box.path("reopened.png"), box.path("theirs.png"), labels);
     expect_cells_as_peers(box.path("saved.png"), box.path("theirs.png"), labels);
 }
@@ -217,11 +228,9 @@ TEST(CommandLine, LottieTextSizeIsInPixels)
 // drawn by librsvg, is the reference); an empty "fWeight" leaves the style's. It was not read.
 TEST(CommandLine, LottieFontWeightChoosesTheFace)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if ( rsvg.isEmpty() )
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
-    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
-        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    const auto [rsvg, missing] = peer_with_quicksand();
+    if ( !missing.isEmpty() )
+        GTEST_SKIP() << missing.toStdString();
 
     struct Case
     {
@@ -287,12 +296,10 @@ TEST(CommandLine, LottieFontWeightChoosesTheFace)
     Sandbox box;
     ASSERT_TRUE(write_text_file(box.path("text.json"), QJsonDocument(lottie).toJson()));
     ASSERT_TRUE(write_text_file(box.path("cells.svg"), cells_svg(cells)));
-    const std::vector<RunResult> runs = box.run_all({
-        {{}, {"text.json", "-r", "ours.png"}},
-        {rsvg, {"-o", "theirs.png", "cells.svg"}},
-    });
-    for ( const RunResult& run : runs )
-        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(run_all_well(box, {
+                                                  {{}, {"text.json", "-r", "ours.png"}},
+                                                  {rsvg, {"-o", "theirs.png", "cells.svg"}},
+                                              }));
     expect_cells_as_peers(box.path("ours.png"), box.path("theirs.png"), labels);
 }
 
