@@ -152,7 +152,10 @@ void FontStyleWidget::family_clicked(const QModelIndex& index)
 
 void FontStyleWidget::style_selected(const QModelIndex& index)
 {
+    // A face picked by name is that face: a slant the font asked for before, drawn by slanting
+    // an upright face, goes with the face it was drawn from.
     d->font.setStyleName(index.data().toString());
+    d->font.setStyle(QFont::StyleNormal);
     d->update_info();
     d->emit_changes(this);
 }

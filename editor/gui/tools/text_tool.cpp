@@ -305,13 +305,13 @@ void TextTool::select(graphics::DocumentScene* scene, model::TextShape* shape)
     remove_editor();
     reset();
     editor_item();
-    panel()->set_font(shape->font->query());
+    panel()->set_font(shape->font->asked_font());
 
     scene->addItem(editor);
     target = shape;
     editing = true;
     editor->setPlainText(shape->text.get());
-    font = shape->font->query();
+    font = shape->font->asked_font();
     editor->setFont(*font);
     editor->setFocus(Qt::OtherFocusReason);
 

@@ -135,6 +135,8 @@ struct FontInfo
     QString name;
     QString family;
     QString style;
+    /// The CSS weight the entry gives over its style's; 0 when it gives none.
+    int weight = 0;
 };
 
 /**

@@ -1,11 +1,13 @@
 // The Lottie reader's top level: compositions, layers, assets, masks, fonts and text.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QUrl>
 
 #include "editor/core/io/lottie/lottie_format.hpp"
@@ -48,6 +50,43 @@ template <class T>
 T* append(LottieImporterState::ShapeList& shapes, model::Document* document, int index = -1)
 {
     return static_cast<T*>(shapes.insert(std::make_unique<T>(document), index));
+}
+
+/**
+ * The weight a font entry's "fWeight" gives, as a CSS font-weight: a number from 1 to 1000
+ * (written as a number or as text), "normal" or "bold"; 0 for none of these, an empty text
+ * included, when the style's name alone gives the weight.
+ */
+int css_weight(const QJsonValue& value)
+{
+    double weight = 0;
+    if ( value.isDouble() )
+    {
+        weight = value.toDouble();
+    }
+    else
+    {
+        const QString text = value.toString().trimmed().toLower();
+        if ( text == QLatin1String("normal") )
+            return 400;
+        if ( text == QLatin1String("bold") )
+            return 700;
+        weight = text.toDouble();
+    }
+    return weight >= 1 && weight <= 1000 ? int(std::lround(weight)) : 0;
+}
+
+/// The face a text is drawn in for a font entry's family, style and weight (0 for none).
+QString entry_face(const QString& family, const QString& style, int weight)
+{
+    if ( weight == 0 )
+        return model::face_named_or_nearest(family, style);
+    if ( QFontDatabase::styles(family).contains(style) &&
+         QFontDatabase::weight(family, style) == weight )
+        return style;
+    model::FaceTraits wanted = model::FaceTraits::from_style_name(style);
+    wanted.weight = weight;
+    return model::style_for(family, wanted);
 }
 
 /// Whether a Lottie value is animated or holds a number other than 0.
@@ -884,9 +923,9 @@ void LottieImporterState::load_fonts(const QJsonArray& list)
     for ( const QJsonValue& value : list )
     {
         const QJsonObject json = value.toObject();
-        FontInfo info{json[QLatin1String("fName")].toString(),
-                      json[QLatin1String("fFamily")].toString(),
-                      json[QLatin1String("fStyle")].toString()};
+        FontInfo info{
+            json[QLatin1String("fName")].toString(), json[QLatin1String("fFamily")].toString(),
+            json[QLatin1String("fStyle")].toString(), css_weight(json[QLatin1String("fWeight")])};
         fonts[info.name] = info;
         bool fetched = false;
         if ( json.contains(QLatin1String("origin")) )
@@ -939,13 +978,15 @@ void LottieImporterState::load_text_layer(ShapeList& shapes, const QJsonObject& 
         const QString font_name = doc[QLatin1String("f")].toString();
         QString family = font_name;
         QString style = QStringLiteral("Regular");
+        int weight = 0;
         if ( fonts.contains(font_name) )
         {
             family = fonts[font_name].family;
             style = fonts[font_name].style;
+            weight = fonts[font_name].weight;
         }
         shape->font->family.set(family);
-        shape->font->style.set(model::face_named_or_nearest(family, style));
+        shape->font->style.set(entry_face(family, style, weight));
         // A text document's size is in pixels, as the players draw it; the font's is in
         // points, 72 an inch against the canvas's 96 pixels.
         shape->font->size.set(float(doc[QLatin1String("s")].toDouble() * 72. / 96.));

@@ -1,6 +1,5 @@
 // Text elements of the SVG reader: each run of character data becomes a text shape.
 #include <QFont>
-#include <QFontDatabase>
 
 #include "editor/core/io/svg/font_weight.hpp"
 #include "editor/core/io/svg/svg_parser_private.hpp"
@@ -176,16 +175,8 @@ model::Font::Face SvgParser::Private::text_face(const TextStyle& style) const
     wanted.weight = WeightConverter::css_to_qt(style.weight);
     wanted.slant = QFont::Style(style.font_style);
     wanted.stretch = style.stretch;
-    QString face = model::nearest_face(style.family, wanted);
-    if ( face.isEmpty() )
-    {
-        // A family the system lacks: its faces are named as Qt names weights and slants.
-        QFont query(style.family);
-        query.setWeight(QFont::Weight(wanted.weight));
-        query.setStyle(wanted.slant);
-        face = QFontDatabase::styleString(query);
-    }
-    return {style.family, face,
+    // A slant the family has no face for is drawn from its nearest upright face, slanted.
+    return {style.family, model::style_for(style.family, wanted),
             detail::to_float(style.font_size * unit_multiplier(QStringLiteral("px")) /
                              unit_multiplier(QStringLiteral("pt")))};
 }

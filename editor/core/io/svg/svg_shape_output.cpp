@@ -406,10 +406,13 @@ void SvgRenderer::Private::write_shape_text(QDomElement& parent, model::TextShap
     style[QStringLiteral("line-height")] = QStringLiteral("%1px").arg(text->font->line_spacing());
     style[QStringLiteral("font-weight")] =
         QString::number(face.weight <= 0 ? 100 : WeightConverter::qt_to_css(face.weight));
-    style[QStringLiteral("font-style")] =
-        face.slant == QFont::StyleItalic    ? QStringLiteral("italic")
-        : face.slant == QFont::StyleOblique ? QStringLiteral("oblique")
-                                            : QStringLiteral("normal");
+    // A slant drawn by slanting an upright face is asked for as the text asks for it, so
+    // that the reader slants it too.
+    const QFont::Style slant =
+        face.slant != QFont::StyleNormal ? face.slant : text->font->synthetic_slant();
+    style[QStringLiteral("font-style")] = slant == QFont::StyleItalic    ? QStringLiteral("italic")
+                                          : slant == QFont::StyleOblique ? QStringLiteral("oblique")
+                                                                         : QStringLiteral("normal");
     if ( face.stretch != QFont::Unstretched )
         style[QStringLiteral("font-stretch")] = stretch_text(face.stretch);
 

@@ -29,6 +29,12 @@ namespace {
 /// The largest font size asked of Qt for outlines.
 constexpr double max_outline_point_size = 4000;
 
+/**
+ * How far a synthetic slant leans: x moves right by a fifth of the height above the baseline,
+ * the shear fontconfig's rules give a face asked for in a slant it lacks.
+ */
+constexpr double synthetic_slant_shear = 0.2;
+
 /// Wide enough for any line: lines break only at the separators.
 constexpr double unbounded_line_width = 1e7;
 
@@ -110,6 +116,11 @@ public:
     QFontMetricsF metrics{QFont()};
     /// From the geometry of query to that of the size asked for.
     double factor = 1;
+    /// See Font::synthetic_slant().
+    QFont::Style synthetic_slant = QFont::StyleNormal;
+    /// The faces of slanted_family drawn slanted, worked out once a family.
+    std::vector<SlantedFace> slanted;
+    std::optional<QString> slanted_family;
     /// Whether the size was already reported as one no text is drawn at.
     bool refused_size_told = false;
     QPointer<FontList> connected_fonts;
@@ -148,11 +159,13 @@ public:
         QString key;
     };
 
-    void set_query(const QFont& font, const QRawFont& raw_font, double size_factor)
+    void set_query(const QFont& font, const QRawFont& raw_font, double size_factor,
+                   QFont::Style slant)
     {
         query = font;
         raw = raw_font;
         factor = size_factor;
+        synthetic_slant = slant;
         metrics = QFontMetricsF(query);
         raw_scaled.reset();
         const std::lock_guard lock(fallbacks_mutex);
@@ -172,6 +185,25 @@ public:
             outline_key = simplified_outlines::key_of(scaled, *raw_scaled);
         }
         return *raw_scaled;
+    }
+
+    const std::vector<SlantedFace>& slanted_faces_of(const QString& family_name)
+    {
+        if ( slanted_family != family_name )
+        {
+            slanted = slanted_faces(family_name);
+            slanted_family = family_name;
+        }
+        return slanted;
+    }
+
+    /// The slanted face named style_name among those of family; null when it is none.
+    const SlantedFace* slanted_face(const QString& family_name, const QString& style_name)
+    {
+        for ( const SlantedFace& face : slanted_faces_of(family_name) )
+            if ( face.style == style_name )
+                return &face;
+        return nullptr;
     }
 
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
@@ -276,6 +308,19 @@ const QFontMetricsF& Font::metrics() const
     return d->metrics;
 }
 
+QFont::Style Font::synthetic_slant() const
+{
+    return d->synthetic_slant;
+}
+
+QFont Font::asked_font() const
+{
+    QFont asked = d->query;
+    if ( d->synthetic_slant != QFont::StyleNormal )
+        asked.setStyle(d->synthetic_slant);
+    return asked;
+}
+
 double Font::size_factor() const
 {
     return d->factor;
@@ -295,6 +340,9 @@ void Font::refresh_data(bool update_styles)
 {
     if ( d->refresh_held )
         return;
+    // The family, or the faces the system has, may have changed.
+    if ( update_styles )
+        d->slanted_family.reset();
     resolve(style.get());
     if ( update_styles )
     {
@@ -313,6 +361,7 @@ void Font::apply_face(const QString& family_name, const QString& style_name, flo
                       bool first_face)
 {
     d->refresh_held = true;
+    d->slanted_family.reset();
     family.set(family_name);
     size.set(point_size);
     resolve(style_name);
@@ -350,7 +399,10 @@ void Font::resolve(const QString& style_name)
             .log(tr("A text of font size %1 is not drawn").arg(size.get()), app::log::Warning);
     d->refused_size_told = unusable;
     const double resolved = resolvable_size(size.get());
-    QFont query = CustomFontDatabase::instance().font(family.get(), style_name, resolved);
+    // A slant the family has no face for is drawn from the upright face, slanted.
+    const SlantedFace* slanted = d->slanted_face(family.get(), style_name);
+    QFont query = CustomFontDatabase::instance().font(
+        family.get(), slanted ? slanted->upright : style_name, resolved);
     QRawFont raw = QRawFont::fromFont(query);
 
     // A family that is not found may name its style too ("Family Style"). Such a face is
@@ -368,13 +420,18 @@ void Font::resolve(const QString& style_name)
         }
     }
 
-    d->set_query(query, raw, factor_to_size(size.get(), resolved));
+    d->set_query(query, raw, factor_to_size(size.get(), resolved),
+                 slanted ? slanted->slant : QFont::StyleNormal);
 }
 
 void Font::refresh_style_list()
 {
     if ( d->resolved_family_matches() )
+    {
         d->styles = QFontDatabase::styles(family.get());
+        for ( const SlantedFace& face : d->slanted_faces_of(family.get()) )
+            d->styles.push_back(face.style);
+    }
     else
         d->styles = default_styles();
 }
@@ -492,27 +549,32 @@ QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
     double scale = d->factor;
     if ( raw_scaled.pixelSize() != 0 )
         scale *= source->layout.pixelSize() / raw_scaled.pixelSize();
-    if ( scale == 1 )
+    // Every face of the text leans alike, those fallen back on too: they stand in the same run.
+    const double shear = d->synthetic_slant == QFont::StyleNormal ? 0 : synthetic_slant_shear;
+    if ( scale == 1 && shear == 0 )
         return outline;
 
-    QPainterPath scaled;
+    // Glyph outlines are about their origin on the baseline, up being negative y.
+    const auto map = [scale, shear](double x, double y) {
+        return QPointF((x - shear * y) * scale, y * scale);
+    };
+    QPainterPath mapped;
     for ( int i = 0; i < outline.elementCount(); i++ )
     {
         const QPainterPath::Element& element = outline.elementAt(i);
         switch ( element.type )
         {
             case QPainterPath::MoveToElement:
-                scaled.moveTo(element.x * scale, element.y * scale);
+                mapped.moveTo(map(element.x, element.y));
                 break;
             case QPainterPath::LineToElement:
-                scaled.lineTo(element.x * scale, element.y * scale);
+                mapped.lineTo(map(element.x, element.y));
                 break;
             case QPainterPath::CurveToElement:
             {
                 const QPainterPath::Element& c2 = outline.elementAt(i + 1);
                 const QPainterPath::Element& end = outline.elementAt(i + 2);
-                scaled.cubicTo(element.x * scale, element.y * scale, c2.x * scale, c2.y * scale,
-                               end.x * scale, end.y * scale);
+                mapped.cubicTo(map(element.x, element.y), map(c2.x, c2.y), map(end.x, end.y));
                 i += 2;
                 break;
             }
@@ -520,7 +582,7 @@ QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
                 break;
         }
     }
-    return scaled;
+    return mapped;
 }
 
 const QPainterPath& Font::path_for_glyph(const GlyphData& glyph, CharDataCache& cache,
@@ -542,8 +604,13 @@ void Font::from_qfont(const QFont& font)
 {
     command::UndoMacroGuard guard(tr("Change Font"), document());
     QFontInfo info(font);
+    QString style_name = info.styleName();
+    // Qt slants an upright face for a slant the family lacks, as this font does.
+    if ( font.style() != QFont::StyleNormal &&
+         FaceTraits::of_face(info.family(), style_name).slant == QFont::StyleNormal )
+        style_name = slanted_style_name(style_name, font.style());
     family.set_undoable(info.family());
-    style.set_undoable(info.styleName());
+    style.set_undoable(style_name);
     size.set_undoable(float(font.pointSizeF()));
 }
 
@@ -567,6 +634,7 @@ void Font::on_transfer(Document* new_document)
 void Font::on_font_added()
 {
     simplified_outlines::clear();
+    forget_families();
     refresh_data(true);
     if ( Document* doc = document() )
         emit doc->graphics_invalidated();

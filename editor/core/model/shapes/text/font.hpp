@@ -111,6 +111,14 @@ public:
     const QFont& query() const;
     const QRawFont& raw_font() const;
     const QFontMetricsF& metrics() const;
+    /**
+     * The slant the text is drawn at by slanting the face of query(): italic or oblique when
+     * the style is a face the family lacks that is drawn from an upright one (see
+     * slanted_faces), StyleNormal otherwise. Outlines come slanted; query() stays upright.
+     */
+    QFont::Style synthetic_slant() const;
+    /// query() asking for the slant of the style, the synthetic one included.
+    QFont asked_font() const;
     /// From the size of query() to the size the text is drawn at, by which layout and
     /// outlines are scaled: 1 but for sizes Qt does not resolve, 0 for a size that is not a
     /// finite positive number.

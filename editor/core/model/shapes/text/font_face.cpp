@@ -1,11 +1,16 @@
 #include "editor/core/model/shapes/text/font_face.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 namespace kelvane::model {
@@ -99,6 +104,72 @@ int stretch_distance(int wanted, int face)
     return ((narrower == (wanted <= QFont::Unstretched)) ? 0 : 1000) + gap;
 }
 
+/// One face of a family, with what it is.
+struct ListedFace
+{
+    QString style;
+    FaceTraits traits;
+};
+
+/// The faces of the families looked up, kept while the fonts do not change: every text of a
+/// document looks its family up, most of them the same few.
+struct FaceStore
+{
+    std::mutex mutex;
+    QHash<QString, std::vector<ListedFace>> families;
+    /// The application whose font changes empty the store.
+    QPointer<QGuiApplication> watched;
+};
+
+FaceStore& face_store()
+{
+    static FaceStore instance;
+    return instance;
+}
+
+std::vector<ListedFace> faces_of(const QString& family)
+{
+    FaceStore& store = face_store();
+    {
+        const std::lock_guard lock(store.mutex);
+        if ( qGuiApp && store.watched != qGuiApp )
+        {
+            store.watched = qGuiApp;
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             &forget_families);
+        }
+        const auto found = store.families.constFind(family);
+        if ( found != store.families.constEnd() )
+            return *found;
+    }
+    std::vector<ListedFace> faces;
+    for ( const QString& style : QFontDatabase::styles(family) )
+        faces.push_back({style, FaceTraits::of_face(family, style)});
+    const std::lock_guard lock(store.mutex);
+    store.families.insert(family, faces);
+    return faces;
+}
+
+/// The face of faces nearest to wanted (see nearest_face); faces.end() when there are none.
+std::vector<ListedFace>::const_iterator nearest_of(const std::vector<ListedFace>& faces,
+                                                   const FaceTraits& wanted)
+{
+    auto best = faces.end();
+    std::array<int, 3> best_distance{INT_MAX, INT_MAX, INT_MAX};
+    for ( auto face = faces.begin(); face != faces.end(); ++face )
+    {
+        const std::array<int, 3> distance{stretch_distance(wanted.stretch, face->traits.stretch),
+                                          slant_distance(wanted.slant, face->traits.slant),
+                                          weight_distance(wanted.weight, face->traits.weight)};
+        if ( distance < best_distance )
+        {
+            best_distance = distance;
+            best = face;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 FaceTraits FaceTraits::from_style_name(const QString& style_name)
@@ -128,29 +199,88 @@ FaceTraits FaceTraits::of_face(const QString& family, const QString& style_name)
 
 QString nearest_face(const QString& family, const FaceTraits& wanted)
 {
-    QString best;
-    std::array<int, 3> best_distance{INT_MAX, INT_MAX, INT_MAX};
-    for ( const QString& style : QFontDatabase::styles(family) )
+    const std::vector<ListedFace> faces = faces_of(family);
+    const auto nearest = nearest_of(faces, wanted);
+    return nearest == faces.end() ? QString() : nearest->style;
+}
+
+QString face_for(const QString& family, const FaceTraits& wanted)
+{
+    const std::vector<ListedFace> faces = faces_of(family);
+    const auto nearest = nearest_of(faces, wanted);
+    if ( nearest == faces.end() )
+        return {};
+    if ( wanted.slant != QFont::StyleNormal && nearest->traits.slant == QFont::StyleNormal )
+        return slanted_style_name(nearest->style, wanted.slant);
+    return nearest->style;
+}
+
+QString style_for(const QString& family, const FaceTraits& wanted)
+{
+    const QString face = face_for(family, wanted);
+    if ( !face.isEmpty() )
+        return face;
+    QFont query(family);
+    query.setWeight(QFont::Weight(wanted.weight));
+    query.setStyle(wanted.slant);
+    return QFontDatabase::styleString(query);
+}
+
+QString slanted_style_name(const QString& upright, QFont::Style slant)
+{
+    const QString suffix =
+        slant == QFont::StyleOblique ? QStringLiteral("Oblique") : QStringLiteral("Italic");
+    QString squeezed = upright.toLower();
+    squeezed.remove(QLatin1Char(' '));
+    for ( const char* regular : {"regular", "normal", "book", "roman"} )
+        if ( squeezed == QLatin1String(regular) )
+            return suffix;
+    return upright + QLatin1Char(' ') + suffix;
+}
+
+std::vector<SlantedFace> slanted_faces(const QString& family)
+{
+    const std::vector<ListedFace> faces = faces_of(family);
+    std::vector<SlantedFace> slanted;
+    const auto taken = [&](const QString& name) {
+        return std::any_of(faces.begin(), faces.end(),
+                           [&](const ListedFace& face) { return face.style == name; }) ||
+               std::any_of(slanted.begin(), slanted.end(),
+                           [&](const SlantedFace& face) { return face.style == name; });
+    };
+    for ( const ListedFace& face : faces )
     {
-        const FaceTraits face = FaceTraits::of_face(family, style);
-        const std::array<int, 3> distance{stretch_distance(wanted.stretch, face.stretch),
-                                          slant_distance(wanted.slant, face.slant),
-                                          weight_distance(wanted.weight, face.weight)};
-        if ( distance < best_distance )
+        if ( face.traits.slant != QFont::StyleNormal )
+            continue;
+        for ( const QFont::Style slant : {QFont::StyleItalic, QFont::StyleOblique} )
         {
-            best_distance = distance;
-            best = style;
+            FaceTraits wanted = face.traits;
+            wanted.slant = slant;
+            if ( nearest_of(faces, wanted)->traits.slant != QFont::StyleNormal )
+                continue;
+            QString name = slanted_style_name(face.style, slant);
+            if ( !taken(name) )
+                slanted.push_back({std::move(name), face.style, slant});
         }
     }
-    return best;
+    return slanted;
+}
+
+void forget_families()
+{
+    FaceStore& store = face_store();
+    const std::lock_guard lock(store.mutex);
+    store.families.clear();
 }
 
 QString face_named_or_nearest(const QString& family, const QString& style_name)
 {
-    if ( QFontDatabase::styles(family).contains(style_name) )
+    const std::vector<ListedFace> faces = faces_of(family);
+    if ( std::any_of(faces.begin(), faces.end(),
+                     [&](const ListedFace& face) { return face.style == style_name; }) )
         return style_name;
-    const QString nearest = nearest_face(family, FaceTraits::from_style_name(style_name));
-    return nearest.isEmpty() ? style_name : nearest;
+    const QString face = face_for(family, FaceTraits::from_style_name(style_name));
+    return face.isEmpty() ? style_name : face;
 }
 
 } // namespace kelvane::model

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QFont>
 #include <QString>
 
@@ -24,6 +26,18 @@ struct FaceTraits
 };
 
 /**
+ * A face a family lacks that is drawn from one of its upright faces slanted, as text renderers
+ * draw the italic of a family that has none: its style name, the face it is drawn from and the
+ * slant it is drawn at.
+ */
+struct SlantedFace
+{
+    QString style;
+    QString upright;
+    QFont::Style slant = QFont::StyleItalic;
+};
+
+/**
  * The style name of the face of family nearest to wanted, chosen as CSS chooses: width first,
  * then slant (an italic asked for takes an oblique face before an upright one, and the other
  * way round), then weight. Empty when the system knows no face of the family.
@@ -31,8 +45,34 @@ struct FaceTraits
 QString nearest_face(const QString& family, const FaceTraits& wanted);
 
 /**
- * style_name when family has a face of that name; otherwise the nearest face to what the name
- * spells, or style_name itself when the system knows no face of the family.
+ * The name of a face of family that gives wanted: the nearest face, or, when that face is
+ * upright but a slant is asked for, the slanted face drawn from it (see slanted_faces). Empty
+ * when the system knows no face of the family.
+ */
+QString face_for(const QString& family, const FaceTraits& wanted);
+
+/**
+ * face_for, or for a family the system knows no face of, the name Qt gives a face of wanted's
+ * weight and slant ("Bold Italic").
+ */
+QString style_for(const QString& family, const FaceTraits& wanted);
+
+/// "Italic" or "Oblique" after an upright face's name; alone for a face of the regular weight.
+QString slanted_style_name(const QString& upright, QFont::Style slant);
+
+/**
+ * The faces family is drawn slanted in: the italic and the oblique of each of its upright faces
+ * for which the family has no face to give that slant, in the order of the family's faces.
+ */
+std::vector<SlantedFace> slanted_faces(const QString& family);
+
+/// Forgets the faces of the families looked up above, which are kept while the fonts the system
+/// and documents bring do not change (and forgotten by themselves when the application's do).
+void forget_families();
+
+/**
+ * style_name when family has a face of that name; otherwise the face for what the name spells
+ * (face_for), or style_name itself when the system knows no face of the family.
  */
 QString face_named_or_nearest(const QString& family, const QString& style_name);
 

@@ -459,4 +459,87 @@ TEST_F(FontTest, EmbeddedFontReresolvesAndInvalidatesGraphics)
     EXPECT_GE(invalidated.count(), 1);
 }
 
+// A slant a family has no face for is a face of its own, drawn from the upright face its
+// weight asks for, slanted by a fifth of the height above the baseline; a family with a face of
+// the slant (or of the other slant) keeps drawing from it.
+TEST_F(FontTest, ASlantTheFamilyLacksIsItsUprightFaceSlanted)
+{
+    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
+        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    struct Case
+    {
+        const char* family;
+        const char* asked;
+        const char* style;
+        const char* drawn_from;
+        QFont::Style synthetic;
+    };
+    const Case cases[] = {
+        {"Quicksand", "Italic", "Italic", "Regular", QFont::StyleItalic},
+        {"Quicksand", "Bold Oblique", "Bold Oblique", "Bold", QFont::StyleOblique},
+        {"Quicksand", "Black Italic", "Bold Italic", "Bold", QFont::StyleItalic},
+        {"Quicksand", "Light Italic", "Italic", "Regular", QFont::StyleItalic},
+        {"Quicksand", "Regular", "Regular", "Regular", QFont::StyleNormal},
+        {"DejaVu Serif", "Italic", "Italic", "Italic", QFont::StyleNormal},
+        {"DejaVu Sans", "Italic", "Oblique", "Oblique", QFont::StyleNormal},
+    };
+    const QTransform slant(1, 0, -0.2, 1, 0, 0);
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(std::string(test.family) + " " + test.asked);
+        Font slanted(&document);
+        slanted.set_face(test.family, face_named_or_nearest(test.family, test.asked), 32);
+        EXPECT_EQ(slanted.style.get(), test.style);
+        EXPECT_EQ(slanted.raw_font().styleName(), test.drawn_from);
+        EXPECT_EQ(slanted.synthetic_slant(), test.synthetic);
+        EXPECT_EQ(slanted.asked_font().style(), test.synthetic);
+
+        Font upright(&document);
+        upright.set_face(test.family, test.drawn_from, 32);
+        const quint32 glyph = upright.raw_font().glyphIndexesForString("H")[0];
+        for ( bool simplify : {false, true} )
+        {
+            Font::CharDataCache slanted_cache;
+            Font::CharDataCache upright_cache;
+            const QPainterPath ours = slanted.path_for_glyph(glyph, slanted_cache, simplify);
+            QPainterPath expected = upright.path_for_glyph(glyph, upright_cache, simplify);
+            if ( test.synthetic != QFont::StyleNormal )
+                expected = slant.map(expected);
+            expect_rect_near(ours.boundingRect(), expected.boundingRect(), 0.05);
+            EXPECT_LT(mismatch(ours, expected, expected.boundingRect().adjusted(-1, -1, 1, 1)),
+                      0.01);
+        }
+    }
+}
+
+// The slanted faces are offered among the family's own, kept when the family changes to one
+// that lacks the slant, and taken from a Qt font that asks for the slant (as the text tool's
+// font does).
+TEST_F(FontTest, SlantedFacesAreStylesOfTheFamily)
+{
+    if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
+        GTEST_SKIP() << "Quicksand is not installed (tools/packages/text.txt lists it)";
+    font.set_face("Quicksand", "Regular", 32);
+    const QStringList slanted{"Italic", "Oblique", "Bold Italic", "Bold Oblique"};
+    EXPECT_EQ(font.styles(), QFontDatabase::styles("Quicksand") + slanted);
+    EXPECT_TRUE(font.style.set("Bold Italic"));
+    EXPECT_FALSE(font.style.set("Black Italic"));
+    font.set_face("DejaVu Serif", "Bold Italic", 32);
+    EXPECT_EQ(font.styles(), QFontDatabase::styles("DejaVu Serif"));
+
+    font.family.set("Quicksand");
+    EXPECT_EQ(font.style.get(), "Bold Italic");
+    EXPECT_EQ(font.synthetic_slant(), QFont::StyleItalic);
+    EXPECT_EQ(font.raw_font().styleName(), "Bold");
+
+    QFont asked("Quicksand");
+    asked.setPointSize(20);
+    asked.setStyle(QFont::StyleOblique);
+    font.from_qfont(asked);
+    EXPECT_EQ(font.style.get(), "Oblique");
+    font.from_qfont(font.asked_font());
+    EXPECT_EQ(font.style.get(), "Oblique");
+    EXPECT_EQ(font.size.get(), 20.f);
+}
+
 } // namespace
