@@ -39,7 +39,8 @@ public:
 
     // Puts the finished new file in the old one's place, on disk first so that no crash can
     // leave it empty there. 0 (also when nothing was prepared), or a negative errno with the
-    // new file removed and the old one left as it was.
+    // new file removed and the old one left as it was: -ECANCELED once the process keeps its
+    // old files (keep_old_files, stop_signals.h).
     int commit();
     // Removes the new file; the old one stays as it was.
     void discard();
@@ -48,6 +49,8 @@ private:
     std::string path_;
     std::string target_;
     std::string temporary_;
+    // The new file's name, kept for removal on a signal.
+    int signal_ticket_ = -1;
 };
 
 } // namespace output_guard
