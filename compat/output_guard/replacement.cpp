@@ -49,21 +49,11 @@ mode_t new_file_mode()
 int make_file_beside(const std::string& target, mode_t mode, const gid_t* group, std::string& made,
                      int& ticket)
 {
-    std::vector<char> name;
-    int fd = -1;
-    // A name already near the system's limit leaves no room for the suffix: the folder's.
-    for ( const std::string& pattern :
-          {target + ".partXXXXXX", folder_of(target) + "/.partXXXXXX"} )
-    {
-        name.assign(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if ( fd >= 0 || errno != ENAMETOOLONG )
-            break;
-    }
+    std::string name;
+    int fd = open_name_beside(target, name);
     if ( fd < 0 )
-        return -errno;
-    ticket = detail::name_new_file(name.data());
+        return fd;
+    ticket = detail::name_new_file(name.c_str());
     // The group may be kept even where the owner cannot; a failure leaves the writer's group.
     if ( group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0 )
         errno = 0;
@@ -71,12 +61,12 @@ int make_file_beside(const std::string& target, mode_t mode, const gid_t* group,
     ::close(fd);
     if ( error )
     {
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         detail::forget_new_file(ticket);
         ticket = -1;
     }
     else
-        made = name.data();
+        made = name;
     return error;
 }
 
@@ -91,6 +81,25 @@ int sync_file(const std::string& path)
 }
 
 } // namespace
+
+int open_name_beside(const std::string& path, std::string& made)
+{
+    // A name already near the system's limit leaves no room for the suffix: the folder's.
+    for ( const std::string& pattern : {path + ".partXXXXXX", folder_of(path) + "/.partXXXXXX"} )
+    {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if ( fd >= 0 )
+        {
+            made = name.data();
+            return fd;
+        }
+        if ( errno != ENAMETOOLONG )
+            break;
+    }
+    return -errno;
+}
 
 Replacement::~Replacement()
 {

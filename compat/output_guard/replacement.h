@@ -15,6 +15,10 @@ enum class NewFile
     beside,
 };
 
+// Makes an empty file under a new name beside path (in its folder, named after it where the
+// name leaves room) and opens it for writing: its descriptor, or a negative errno.
+int open_name_beside(const std::string& path, std::string& made);
+
 class Replacement
 {
 public:
