@@ -2,7 +2,8 @@
 // Each passes the same check as the output's own name before the library opens it, and one
 // that is already there is written beside and takes the old one's place only once complete:
 // a picture as soon as it is closed whole, a slave when the run succeeds. A slave the run
-// made is taken back when the run fails, as the output's own file is.
+// made is taken back when the run fails, as the output's own file is, and so is a new picture
+// that was not written whole.
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/replacing_output.h"
@@ -89,7 +90,7 @@ int open_muxer_file(AVFormatContext* s, AVIOContext** pb, const char* url, int f
     int r = library_io_open(s, pb, written.c_str(), flags, options);
     if ( r < 0 )
         return r;
-    std::string made = !replacement->active() && writes_slaves(output) ? making.made() : "";
+    std::string made = replacement->active() ? "" : making.made();
     std::lock_guard lock(beside_files_lock);
     if ( replacement->active() )
         beside_files.push_back({output, s, *pb, url, std::move(replacement), {}});
@@ -98,13 +99,13 @@ int open_muxer_file(AVFormatContext* s, AVIOContext** pb, const char* url, int f
     return r;
 }
 
-// Takes the file of pb out of the list, or null when it is written in place.
+// Takes the file of pb out of the list, or null when it is neither written beside an old
+// one nor made by its opening.
 std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVIOContext* pb)
 {
     std::lock_guard lock(beside_files_lock);
-    auto found = std::find_if(beside_files.begin(), beside_files.end(), [&](const BesideFile& f) {
-        return f.muxer == s && f.pb == pb && f.replacement;
-    });
+    auto found = std::find_if(beside_files.begin(), beside_files.end(),
+                              [&](const BesideFile& f) { return f.muxer == s && f.pb == pb; });
     if ( found == beside_files.end() )
         return nullptr;
     auto file = std::make_unique<BesideFile>(std::move(*found));
@@ -113,7 +114,7 @@ std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVI
 }
 
 // A picture is complete once closed without a write error: it takes its place then. One whose
-// writing failed is removed, and the picture there before is kept.
+// writing failed is removed, and the picture there before is kept; a new one cut short goes.
 int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
 {
     // Segmenting muxers go on past a segment they could not write whole: its error is kept
@@ -135,6 +136,13 @@ int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
     int closed = library_io_close(s, pb);
     if ( r >= 0 )
         r = closed;
+    if ( !picture->replacement )
+    {
+        if ( r < 0 && ::unlink(picture->made.c_str()) == 0 )
+            av_log(s, AV_LOG_ERROR, "Removed the picture %s; it was not written whole\n",
+                   picture->name.c_str());
+        return r;
+    }
     if ( r >= 0 )
         r = picture->replacement->commit();
     if ( r < 0 )

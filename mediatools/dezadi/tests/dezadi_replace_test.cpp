@@ -530,3 +530,18 @@ TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)
     EXPECT_TRUE(slurp(folder + "/out.mkv") == before);
     EXPECT_EQ(listing(folder), "out.mkv\n");
 }
+
+// A new picture the run could not write whole goes; the pictures written whole before stay.
+TEST(DezadiReplace, ANewPictureCutShortIsRemoved)
+{
+    std::string folder = fresh_folder("newpicture");
+    // The disk takes no more than 16 kB: the first large picture cannot be written whole.
+    Result r = run_shell("trap '' XFSZ; ulimit -f 16; " + dezadi_command() +
+                             " -hide_banner -nostdin -f lavfi -i testsrc=d=1:s=1280x720 "
+                             "-frames:v 2 pic-%d.png",
+                         folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "Removed the picture pic-1.png; it was not written whole"))
+        << r.err;
+    EXPECT_EQ(listing(folder), "");
+}
