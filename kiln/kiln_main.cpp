@@ -2,6 +2,8 @@
 // the composition producer, project files and the run to its end.
 #include "kiln.h"
 
+#include "compat/output_guard/stop_signals.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +351,9 @@ extern "C" int SDL_main(int argc, char** argv)
     RunSettings run;
     const char* program_name = base_name(argv[0]);
     install_abnormal_exit_handlers();
+    // Until playback takes the signals for an orderly stop, one ends the run at once, and
+    // the new file being written beside an old one goes with it.
+    output_guard::remove_new_files_on_stop_signals();
 
     if ( argc > 1 )
     {

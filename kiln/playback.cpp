@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "compat/output_guard/stop_signals.h"
+
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -16,8 +18,10 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void stop_handler(int)
 {
-    // Only a flag: the loop marks the producer done on its next pass.
+    // Only flags: the loop marks the producer done on its next pass, and a render cut short
+    // leaves the file it would have replaced as it was.
     stop_requested = 1;
+    output_guard::keep_old_files();
 }
 
 void abnormal_exit_handler(int signum)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/output_guard/stop_signals.h"
 #include "voxscribe/cpu_features.hpp"
 #include "voxscribe/params.hpp"
 #include "voxscribe/transcribe.hpp"
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     // A reader that goes away (voxscribe ... | head) must not end the run before the
     // transcripts are written: writes to it fail instead, and live printing stops.
     std::signal(SIGPIPE, SIG_IGN);
+    // Transcripts cut short by a signal leave the ones there before, and nothing beside them.
+    output_guard::remove_new_files_on_stop_signals();
     std::vector<std::string> args;
     if ( !expand_response_file(argc, argv, args) )
         return 1;

@@ -1,5 +1,7 @@
 #include "compat/output_guard/replacement.h"
 
+#include "compat/output_guard/stop_signals.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,31 +46,27 @@ mode_t new_file_mode()
 
 // An empty file beside target with the given permissions and, where it can be kept, group
 // (none: the writer's).
-int make_file_beside(const std::string& target, mode_t mode, const gid_t* group, std::string& made)
+int make_file_beside(const std::string& target, mode_t mode, const gid_t* group, std::string& made,
+                     int& ticket)
 {
-    std::vector<char> name;
-    int fd = -1;
-    // A name already near the system's limit leaves no room for the suffix: the folder's.
-    for ( const std::string& pattern :
-          {target + ".partXXXXXX", folder_of(target) + "/.partXXXXXX"} )
-    {
-        name.assign(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if ( fd >= 0 || errno != ENAMETOOLONG )
-            break;
-    }
+    std::string name;
+    int fd = open_name_beside(target, name);
     if ( fd < 0 )
-        return -errno;
+        return fd;
+    ticket = detail::name_new_file(name.c_str());
     // The group may be kept even where the owner cannot; a failure leaves the writer's group.
     if ( group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0 )
         errno = 0;
     int error = ::fchmod(fd, mode) == 0 ? 0 : -errno;
     ::close(fd);
     if ( error )
-        ::unlink(name.data());
+    {
+        ::unlink(name.c_str());
+        detail::forget_new_file(ticket);
+        ticket = -1;
+    }
     else
-        made = name.data();
+        made = name;
     return error;
 }
 
@@ -83,6 +81,25 @@ int sync_file(const std::string& path)
 }
 
 } // namespace
+
+int open_name_beside(const std::string& path, std::string& made)
+{
+    // A name already near the system's limit leaves no room for the suffix: the folder's.
+    for ( const std::string& pattern : {path + ".partXXXXXX", folder_of(path) + "/.partXXXXXX"} )
+    {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if ( fd >= 0 )
+        {
+            made = name.data();
+            return fd;
+        }
+        if ( errno != ENAMETOOLONG )
+            break;
+    }
+    return -errno;
+}
 
 Replacement::~Replacement()
 {
@@ -102,21 +119,21 @@ int Replacement::prepare(const std::string& path, NewFile new_file)
         if ( new_file == NewFile::in_place )
             return 0;
         target_ = path;
-        return make_file_beside(target_, new_file_mode(), nullptr, temporary_);
+        return make_file_beside(target_, new_file_mode(), nullptr, temporary_, signal_ticket_);
     }
     char* real = ::realpath(path.c_str(), nullptr);
     if ( !real )
         return -errno;
     target_ = real;
     std::free(real);
-    return make_file_beside(target_, old.st_mode & 0777, &old.st_gid, temporary_);
+    return make_file_beside(target_, old.st_mode & 0777, &old.st_gid, temporary_, signal_ticket_);
 }
 
 int Replacement::commit()
 {
     if ( !active() )
         return 0;
-    int error = sync_file(temporary_);
+    int error = keeping_old_files() ? -ECANCELED : sync_file(temporary_);
     if ( !error && std::rename(temporary_.c_str(), target_.c_str()) != 0 )
         error = -errno;
     if ( error )
@@ -125,6 +142,8 @@ int Replacement::commit()
         return error;
     }
     temporary_.clear();
+    detail::forget_new_file(signal_ticket_);
+    signal_ticket_ = -1;
     // The rename itself is on disk once the folder is.
     int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if ( folder >= 0 )
@@ -140,6 +159,8 @@ void Replacement::discard()
     if ( active() )
         ::unlink(temporary_.c_str());
     temporary_.clear();
+    detail::forget_new_file(signal_ticket_);
+    signal_ticket_ = -1;
 }
 
 } // namespace output_guard

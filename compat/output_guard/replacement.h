@@ -15,6 +15,10 @@ enum class NewFile
     beside,
 };
 
+// Makes an empty file under a new name beside path (in its folder, named after it where the
+// name leaves room) and opens it for writing: its descriptor, or a negative errno.
+int open_name_beside(const std::string& path, std::string& made);
+
 class Replacement
 {
 public:
@@ -39,7 +43,8 @@ public:
 
     // Puts the finished new file in the old one's place, on disk first so that no crash can
     // leave it empty there. 0 (also when nothing was prepared), or a negative errno with the
-    // new file removed and the old one left as it was.
+    // new file removed and the old one left as it was: -ECANCELED once the process keeps its
+    // old files (keep_old_files, stop_signals.h).
     int commit();
     // Removes the new file; the old one stays as it was.
     void discard();
@@ -48,6 +53,8 @@ private:
     std::string path_;
     std::string target_;
     std::string temporary_;
+    // The new file's name, kept for removal on a signal.
+    int signal_ticket_ = -1;
 };
 
 } // namespace output_guard

@@ -7,6 +7,7 @@
 #include "compat/output_guard/output_guard.h"
 #include "compat/output_guard/replacement.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -244,7 +245,11 @@ private:
         }
         else if ( int code = replacement.commit(); code < 0 )
         {
-            check_write(code);
+            // Stopped by a signal: what was rendered is not the whole composition.
+            if ( code == -ECANCELED )
+                fatal("avformat: stopped before the end of the composition");
+            else
+                check_write(code);
             vorn_log(VORN_LOG_ERROR, "avformat: kept \"%s\" as it was\n", get("target").c_str());
         }
     }

@@ -3,6 +3,8 @@
 
 #include "tests/support/loopback_listener.hpp"
 
+#include <csignal>
+
 using kiln_test::Folder;
 using kiln_test::Result;
 
@@ -105,6 +107,32 @@ TEST_F(Cli, AFailedRenderLeavesTheFileThatWasThere)
     EXPECT_EQ(shell("ls -A real").out, "old.mkv\n");
     // out is the last frame's position: six frames.
     EXPECT_EQ(shell("mediainfo --Inform='Video;%FrameCount%' link.mkv").out, "6\n");
+}
+
+// A signal stops a render without the file that was there giving way to what was rendered so
+// far: before playback it ends the run at once, taking the new file with it; during playback
+// it stops the render, which then keeps the old file.
+TEST_F(Cli, ASignalLeavesTheFileThatWasThere)
+{
+    ASSERT_EQ(kiln("colour:red out=10 -consumer avformat:old.mkv -silent").status, 0);
+    std::string before = kelvane::test::slurp(path("old.mkv"));
+    const std::string render = kiln_test::quote(kiln_path()) +
+                               " colour:blue out=100000 -consumer avformat:old.mkv vcodec=mpeg4";
+    Result opening =
+        shell(kelvane::test::signal_on_opening_new_file(SIGTERM) + render + " -silent");
+    EXPECT_EQ(opening.status, 128 + SIGTERM) << opening.err;
+    EXPECT_TRUE(kelvane::test::slurp(path("old.mkv")) == before);
+    EXPECT_EQ(shell("ls -A").out, "old.mkv\n");
+    Result playing = shell(render + " -progress 2>err.txt & pid=$!; for i in $(seq 600); do "
+                                    "grep -q 'Current Frame' err.txt && break; sleep 0.05; "
+                                    "done; kill -INT $pid; wait $pid; echo status=$?; cat err.txt");
+    EXPECT_NE(playing.out.find("status=1\n"), std::string::npos) << playing.out;
+    EXPECT_NE(playing.out.find("avformat: stopped before the end of the composition"),
+              std::string::npos)
+        << playing.out;
+    EXPECT_NE(playing.out.find("kept \"old.mkv\" as it was"), std::string::npos) << playing.out;
+    EXPECT_TRUE(kelvane::test::slurp(path("old.mkv")) == before);
+    EXPECT_EQ(shell("ls -A").out, "err.txt\nold.mkv\n");
 }
 
 TEST_F(Cli, FileCalledSdlIsPlayedNotTakenForAConsumer)

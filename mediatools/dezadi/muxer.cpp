@@ -7,7 +7,6 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -384,9 +383,7 @@ int open_output_io(OutputFile* of)
     AVFormatContext* fc = of->fc;
     if ( (fc->oformat->flags & AVFMT_NOFILE) || fc->pb )
         return 0;
-    std::string path = cli_common::local_file(of->url);
-    struct stat st = {};
-    bool existed = path.empty() || stat(path.c_str(), &st) == 0;
+    FileMaking making(of->url);
     auto replacement = std::make_unique<output_guard::Replacement>();
     std::string written;
     int r = cli_common::open_replacing(&fc->pb, of->url, *replacement, &fc->interrupt_callback,
@@ -407,10 +404,9 @@ int open_output_io(OutputFile* of)
         if ( !(fc->url = av_strdup(written.c_str())) )
             return AVERROR(ENOMEM);
     }
-    // Only a regular file can be taken back; a device or a fifo is left alone. A dangling
-    // link stays: the file it led to is the one made.
-    if ( !existed && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) )
-        of->created_path = realpath(path.c_str(), nullptr);
+    if ( std::string made = making.made();
+         !made.empty() && !(of->created_path = strdup(made.c_str())) )
+        return AVERROR(ENOMEM);
     return 0;
 }
 
@@ -419,7 +415,12 @@ int open_output_io(OutputFile* of)
 int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signal)
 {
     bool keep = of->header_written && run_succeeded;
-    int ret = of->fc ? settle_muxer_files(of->fc, keep) : 0;
+    // A run stopped by a signal finished its new files properly and keeps them.
+    bool remove_made = !of->header_written || (!keep && !stopped_by_signal);
+    int ret = of->fc ? settle_muxer_files(of->fc, keep, remove_made) : 0;
+    if ( of->fc )
+        if ( int r = settle_segment_files(of->fc, keep, remove_made, of); r < 0 && ret == 0 )
+            ret = r;
     if ( (of->created_path || of->replacement) && of->fc &&
          !(of->fc->oformat->flags & AVFMT_NOFILE) )
         avio_closep(&of->fc->pb);
@@ -430,9 +431,7 @@ int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signa
         delete of->replacement;
         of->replacement = nullptr;
     }
-    // A run stopped by a signal finished its new files properly and keeps them.
-    if ( of->created_path && (!of->header_written || (!keep && !stopped_by_signal)) &&
-         unlink(of->created_path) == 0 )
+    if ( of->created_path && remove_made && unlink(of->created_path) == 0 )
         av_log(of, AV_LOG_INFO, "Removed the unfinished output %s\n",
                cli_common::local_file(of->url).c_str());
     std::free(of->created_path);

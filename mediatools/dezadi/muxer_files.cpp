@@ -1,17 +1,23 @@
 // The files a muxer opens itself: the pictures of an image sequence, the slaves of a tee.
 // Each passes the same check as the output's own name before the library opens it, and one
 // that is already there is written beside and takes the old one's place only once complete:
-// a picture as soon as it is closed whole, a slave when the run succeeds.
+// a picture as soon as it is closed whole, a slave when the run succeeds. A slave the run
+// made is taken back when the run fails, as the output's own file is, and so is a new picture
+// that was not written whole.
 #include "mediatools/dezadi/transcoder.h"
 
 #include "mediatools/cli_common/replacing_output.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dezadi {
 
@@ -22,15 +28,16 @@ using IoClose = int (*)(AVFormatContext*, AVIOContext*);
 IoOpen library_io_open = nullptr;
 IoClose library_io_close = nullptr;
 
-// A file a muxer writes beside the one of its name: the output it belongs to, the muxer that
-// writes it (the output's own, or one of its slaves) and its I/O.
+// A file a muxer writes beside the one of its name, or makes: the output it belongs to, the
+// muxer that writes it (the output's own, or one of its slaves) and its I/O.
 struct BesideFile
 {
     const AVFormatContext* output;
     const AVFormatContext* muxer;
     const AVIOContext* pb;
     std::string name;
-    std::unique_ptr<output_guard::Replacement> replacement;
+    std::unique_ptr<output_guard::Replacement> replacement; // null for a file made
+    std::string made;                                       // the real path of a file made
 };
 
 // Muxer threads of several outputs open and close their files at once.
@@ -49,9 +56,14 @@ const AVFormatContext* output_of(const AVFormatContext* s)
     return s->opaque ? static_cast<const AVFormatContext*>(s->opaque) : s;
 }
 
+bool writes_slaves(const AVFormatContext* output)
+{
+    return !std::strcmp(output->oformat->name, "tee");
+}
+
 bool replaces_its_files(const AVFormatContext* output)
 {
-    return writes_pictures(output) || !std::strcmp(output->oformat->name, "tee");
+    return writes_pictures(output) || writes_slaves(output);
 }
 
 int open_muxer_file(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
@@ -62,22 +74,33 @@ int open_muxer_file(AVFormatContext* s, AVIOContext** pb, const char* url, int f
     if ( int r = check_written_file("Output", url); r < 0 )
         return r;
     const AVFormatContext* output = output_of(s);
+    if ( writes_segments(output) )
+    {
+        if ( int r = note_segment_file(output, url); r < 0 )
+            return r;
+        return library_io_open(s, pb, url, flags, options);
+    }
     if ( !replaces_its_files(output) )
         return library_io_open(s, pb, url, flags, options);
     auto replacement = std::make_unique<output_guard::Replacement>();
     std::string written;
     if ( int r = cli_common::replacing_url(url, *replacement, &written); r < 0 )
         return r;
+    FileMaking making(url);
     int r = library_io_open(s, pb, written.c_str(), flags, options);
-    if ( r >= 0 && replacement->active() )
-    {
-        std::lock_guard lock(beside_files_lock);
-        beside_files.push_back({output, s, *pb, url, std::move(replacement)});
-    }
+    if ( r < 0 )
+        return r;
+    std::string made = replacement->active() ? "" : making.made();
+    std::lock_guard lock(beside_files_lock);
+    if ( replacement->active() )
+        beside_files.push_back({output, s, *pb, url, std::move(replacement), {}});
+    else if ( !made.empty() )
+        beside_files.push_back({output, s, *pb, url, nullptr, std::move(made)});
     return r;
 }
 
-// Takes the file of pb out of the list, or null when it is written in place.
+// Takes the file of pb out of the list, or null when it is neither written beside an old
+// one nor made by its opening.
 std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVIOContext* pb)
 {
     std::lock_guard lock(beside_files_lock);
@@ -91,9 +114,20 @@ std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVI
 }
 
 // A picture is complete once closed without a write error: it takes its place then. One whose
-// writing failed is removed, and the picture there before is kept.
+// writing failed is removed, and the picture there before is kept; a new one cut short goes.
 int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
 {
+    // Segmenting muxers go on past a segment they could not write whole: its error is kept
+    // for the end of the run.
+    if ( const AVFormatContext* output = output_of(s);
+         pb && pb->write_flag && writes_segments(output) )
+    {
+        avio_flush(pb);
+        int r = pb->error;
+        int closed = library_io_close(s, pb);
+        note_segment_file_closed(output, r < 0 ? r : closed);
+        return r < 0 ? r : closed;
+    }
     std::unique_ptr<BesideFile> picture = writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
     if ( !picture )
         return library_io_close(s, pb);
@@ -102,6 +136,13 @@ int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
     int closed = library_io_close(s, pb);
     if ( r >= 0 )
         r = closed;
+    if ( !picture->replacement )
+    {
+        if ( r < 0 && ::unlink(picture->made.c_str()) == 0 )
+            av_log(s, AV_LOG_ERROR, "Removed the picture %s; it was not written whole\n",
+                   picture->name.c_str());
+        return r;
+    }
     if ( r >= 0 )
         r = picture->replacement->commit();
     if ( r < 0 )
@@ -129,7 +170,26 @@ void hook_muxer_files(AVFormatContext* oc)
     oc->io_close2 = close_muxer_file;
 }
 
-int settle_muxer_files(const AVFormatContext* oc, bool keep)
+FileMaking::FileMaking(const char* url) : path_(cli_common::local_file(url))
+{
+    struct stat info = {};
+    existed_ = path_.empty() || ::stat(path_.c_str(), &info) == 0;
+}
+
+std::string FileMaking::made() const
+{
+    struct stat info = {};
+    if ( existed_ || ::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) )
+        return {};
+    char* real = ::realpath(path_.c_str(), nullptr);
+    if ( !real )
+        return {};
+    std::string made = real;
+    std::free(real);
+    return made;
+}
+
+int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made)
 {
     std::vector<BesideFile> files;
     {
@@ -145,9 +205,17 @@ int settle_muxer_files(const AVFormatContext* oc, bool keep)
     }
     int ret = 0;
     for ( BesideFile& file : files )
-        if ( int r = settle_replacement(*file.replacement, file.name.c_str(), keep, nullptr);
-             r < 0 && ret == 0 )
+    {
+        if ( !file.replacement )
+        {
+            if ( remove_made && ::unlink(file.made.c_str()) == 0 )
+                av_log(nullptr, AV_LOG_INFO, "Removed the unfinished output %s\n",
+                       file.name.c_str());
+        }
+        else if ( int r = settle_replacement(*file.replacement, file.name.c_str(), keep, nullptr);
+                  r < 0 && ret == 0 )
             ret = r;
+    }
     return ret;
 }
 

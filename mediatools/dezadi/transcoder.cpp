@@ -6,6 +6,7 @@
 #include "mediatools/dezadi/transcode_stage.h"
 #include "mediatools/dezadi/transcoder.h"
 
+#include "compat/output_guard/stop_signals.h"
 #include "compat/winapi/console.h"
 #include "mediatools/common_options/common_options.h"
 
@@ -28,6 +29,9 @@ BenchmarkStamps bench_stamps;
 void hard_exit_on_signals()
 {
     static const char msg[] = "Received > 3 system signals, hard exiting\n";
+    // No clean-up runs: the new files being written beside old ones go now, and the old
+    // ones stay as they were.
+    output_guard::remove_new_files_now();
     winapi::console_restore();
     ssize_t ignored = write(STDERR_FILENO, msg, sizeof(msg) - 1);
     (void)ignored;

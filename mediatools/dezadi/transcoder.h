@@ -487,9 +487,40 @@ int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signa
 // The files the muxer of oc opens itself (muxer_files.cpp): checked as written files, and
 // written beside the existing ones they replace.
 void hook_muxer_files(AVFormatContext* oc);
-// Puts the files the muxer wrote beside existing ones in their place (keep) or removes them.
-// 0, or the first error that kept a new file from its place (logged).
-int settle_muxer_files(const AVFormatContext* oc, bool keep);
+// Puts the files the muxer wrote beside existing ones in their place (keep) or removes them,
+// and removes the files it made when remove_made (logged). 0, or the first error that kept a
+// new file from its place (logged).
+int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made);
+// The files of segmenting muxers (segment_files.cpp). Whether output is one.
+bool writes_segments(const AVFormatContext* output);
+// Before the muxer of output opens url for writing: the file there, or the one the library
+// will rename a new one over, is kept beside, or the file is noted as made. 0, or the error
+// that keeps the file from being written (logged).
+int note_segment_file(const AVFormatContext* output, const char* url);
+// After the muxer of output closed a file it wrote: the error that kept it from being whole,
+// or 0.
+void note_segment_file_closed(const AVFormatContext* output, int error);
+// Once the run is over: drops the old files (keep), or removes the files made and puts the
+// old ones back, when remove_made or when the run replaced files that were there. A file not
+// written whole makes the set no result: it is handled as if the run had failed, and its error
+// is returned (logged); otherwise 0.
+int settle_segment_files(const AVFormatContext* output, bool keep, bool remove_made,
+                         void* log_context);
+// Tells whether opening a URL for writing makes its file, so that a run that fails can take
+// that file back. Only a regular file is taken back; a device or a fifo is left alone, and so
+// is a dangling link: the file it led to is the one made.
+class FileMaking
+{
+public:
+    // Before the URL is opened.
+    explicit FileMaking(const char* url);
+    // After it was opened: the real path of the file opening it made, or empty.
+    std::string made() const;
+
+private:
+    std::string path_;
+    bool existed_;
+};
 // Puts the new file of replacement in place of the one called name (keep) or removes it,
 // logging either with log_context. 0, or the error that kept the new file from its place.
 int settle_replacement(output_guard::Replacement& replacement, const char* name, bool keep,

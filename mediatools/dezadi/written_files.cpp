@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <glob.h>
@@ -33,13 +34,14 @@ std::vector<WrittenName>& written_names()
 }
 
 // An image sequence's pattern: numbered ("img%03d.png") or a glob ("*.png"), whose matches
-// are looked up once, on the first check.
+// are looked up once, on the first check. A numbered one reads no number below first.
 struct SequencePattern
 {
     std::string pattern;
     bool glob = false;
     bool matched = false;
-    std::vector<std::pair<dev_t, ino_t>> files;
+    std::vector<std::pair<dev_t, ino_t>> files = {};
+    int first = 0;
 };
 
 std::vector<SequencePattern>& sequence_patterns()
@@ -54,10 +56,11 @@ std::string last_part(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether name is the picture of number n of the numbered pattern, for some number written
-// in its name (or in the name of the file it links to).
-bool names_numbered_picture(const std::string& pattern, const std::string& name)
+// Whether name is the picture of a number the sequence reads, for some number written in its
+// name (or in the name of the file it links to).
+bool names_numbered_picture(const SequencePattern& sequence, const std::string& name)
 {
+    const std::string& pattern = sequence.pattern;
     std::vector<std::string> parts = {last_part(name)};
     if ( char* real = ::realpath(name.c_str(), nullptr) )
     {
@@ -76,10 +79,10 @@ bool names_numbered_picture(const std::string& pattern, const std::string& name)
             while ( end < part.size() && std::isdigit(static_cast<unsigned char>(part[end])) )
                 end++;
             // Nine digits always fit the number a pattern takes.
-            const std::string digits = part.substr(at, std::min<std::size_t>(end - at, 9));
+            const int number = std::stoi(part.substr(at, std::min<std::size_t>(end - at, 9)));
             char picture[4096];
-            if ( av_get_frame_filename(picture, sizeof(picture), pattern.c_str(),
-                                       std::stoi(digits)) == 0 &&
+            if ( number >= sequence.first &&
+                 av_get_frame_filename(picture, sizeof(picture), pattern.c_str(), number) == 0 &&
                  output_guard::same_file(picture, name) )
                 return true;
             at = end;
@@ -111,6 +114,33 @@ bool names_glob_match(SequencePattern& sequence, const std::string& name)
     return false;
 }
 
+bool picture_exists(const std::string& pattern, int64_t number)
+{
+    char picture[4096];
+    struct stat info = {};
+    return number >= 0 && number <= INT_MAX &&
+           av_get_frame_filename(picture, sizeof(picture), pattern.c_str(), int(number)) == 0 &&
+           ::stat(picture, &info) == 0;
+}
+
+// The first number a numbered sequence reads: that of the first picture there in the range
+// its demuxer looks in ("start_number" and the "start_number_range" after it). Any later
+// number may be read too: the demuxer's search for the last picture steps over missing ones.
+void find_first_number_read(void* demuxer, SequencePattern& sequence)
+{
+    int64_t start = 0;
+    int64_t range = 0;
+    if ( av_opt_get_int(demuxer, "start_number", 0, &start) < 0 ||
+         av_opt_get_int(demuxer, "start_number_range", 0, &range) < 0 )
+        return;
+    for ( int64_t number = start; number < start + range && number <= INT_MAX; number++ )
+        if ( picture_exists(sequence.pattern, number) )
+        {
+            sequence.first = int(number);
+            return;
+        }
+}
+
 // The value of the named constant of the demuxer's "pattern_type" option, or -1.
 int64_t pattern_type_value(void* demuxer, const char* constant)
 {
@@ -131,10 +161,14 @@ void add_sequence_input(const AVFormatContext* input, const char* filename)
     bool has_glob = name.find_first_of("*?[") != std::string::npos;
     if ( type == pattern_type_value(input->priv_data, "glob") ||
          (type == pattern_type_value(input->priv_data, "glob_sequence") && has_glob) )
-        sequence_patterns().push_back({name, true, false, {}});
+        sequence_patterns().push_back({.pattern = name, .glob = true});
     else if ( type != pattern_type_value(input->priv_data, "none") &&
               av_filename_number_test(filename) )
-        sequence_patterns().push_back({name, false, false, {}});
+    {
+        SequencePattern sequence = {.pattern = name};
+        find_first_number_read(input->priv_data, sequence);
+        sequence_patterns().push_back(std::move(sequence));
+    }
 }
 
 std::string sequence_input_refusal(const char* what, const std::string& name)
@@ -142,7 +176,7 @@ std::string sequence_input_refusal(const char* what, const std::string& name)
     for ( SequencePattern& sequence : sequence_patterns() )
     {
         bool read = sequence.glob ? names_glob_match(sequence, name)
-                                  : names_numbered_picture(sequence.pattern, name);
+                                  : names_numbered_picture(sequence, name);
         if ( read )
             return std::string(what) + " '" + name + "' is a picture of the input '" +
                    sequence.pattern + "': not written over it";

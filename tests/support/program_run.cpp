@@ -90,6 +90,15 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+std::string signal_on_opening_new_file(int signal, int times)
+{
+    std::string words = "LD_PRELOAD=";
+    words.append(quote(KV_SIGNAL_ON_OPEN_LIBRARY)).append(" KV_SIGNAL_ON_OPEN=");
+    for ( int i = 0; i < times; i++ )
+        words.append(i ? "," : "").append(std::to_string(signal));
+    return words.append(" ");
+}
+
 bool have_tool(const std::string& name)
 {
     return run_shell("command -v " + quote(name) + " >/dev/null 2>&1").status == 0;

@@ -35,6 +35,11 @@ struct RunPlace
     int seconds = 600;
 };
 
+/// Words to put before a program in a shell command line, so that the program gets the signal
+/// (times over, each handled before the next) the first time it opens for writing a file whose
+/// name holds ".part" (a new file written beside an old one), right after the open.
+std::string signal_on_opening_new_file(int signal, int times = 1);
+
 /// Runs the program (argv[0], looked up on the PATH when it has no slash) with its arguments.
 RunResult run_program(const std::vector<std::string>& argv, const RunPlace& place = {});
 /// Runs a command line through /bin/sh.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "fixture/camera_fixture.hpp"
 #include "test_support.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace {
 
@@ -22,6 +24,11 @@ const char* const kUsage =
     "with "
     "GPS metadata.\n\n\tUse -s to process a single file only.\nVersion: 0.0.1\n\n";
 constexpr int64_t kStart = 1714557600;
+
+std::string quote_program()
+{
+    return kelvane::test::quote(testing_support::trailcast_program());
+}
 
 RunResult trailcast(const std::vector<std::string>& args, const std::string& dir)
 {
@@ -237,6 +244,30 @@ TEST(TrailcastCli, AReplacedTrackKeepsItsLinkAndPermissions)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(count_of(testing_support::read_file(dir.file("kept/old.gpx")), "<trkpt "), 5u);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx", "kept"}));
+}
+
+// A signal while the track is written ends the run as it would have, taking the new file
+// with it: a track there before stays as it was, and no new one is left beside it.
+TEST(TrailcastCli, ASignalWhileTheTrackIsWrittenLeavesNothingNew)
+{
+    TempDir dir;
+    write_chapter(dir.file("GH010123.MP4"), 2, 0, kStart);
+    const std::string run = quote_program() + " -s GH010123.MP4";
+    for ( int signal : {SIGINT, SIGTERM} )
+    {
+        SCOPED_TRACE(signal);
+        kelvane::test::RunResult fresh = kelvane::test::run_shell(
+            kelvane::test::signal_on_opening_new_file(signal) + run, {dir.path(), "", 60});
+        EXPECT_EQ(fresh.status, 128 + signal) << fresh.err;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4"}));
+        std::ofstream(dir.file("GH010123.gpx")) << "an old track";
+        kelvane::test::RunResult replacing = kelvane::test::run_shell(
+            kelvane::test::signal_on_opening_new_file(signal) + run, {dir.path(), "", 60});
+        EXPECT_EQ(replacing.status, 128 + signal) << replacing.err;
+        EXPECT_EQ(testing_support::read_file(dir.file("GH010123.gpx")), "an old track");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GH010123.MP4", "GH010123.gpx"}));
+        std::filesystem::remove(dir.file("GH010123.gpx"));
+    }
 }
 
 TEST(TrailcastCli, ThreeChapterRecording)

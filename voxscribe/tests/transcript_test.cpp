@@ -2,6 +2,7 @@
 // structure, formats and that every format tells the same segments.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 
 extern "C" {
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include "program_runner.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace {
 
@@ -416,6 +418,34 @@ TEST_F(VoxscribeTranscripts, AFailedWriteLeavesTheEarlierFileInPlace)
         EXPECT_FALSE(contains(entry.path().filename().string(), ".tmp-")) << entry.path();
     }
     EXPECT_TRUE(fs::exists(dir / "fine.txt"));
+}
+
+// A signal while the transcripts are written ends the run as it would have, taking the new
+// file with it: the transcript there before stays as it was, and nothing is left beside it.
+TEST_F(VoxscribeTranscripts, ASignalWhileATranscriptIsWrittenLeavesTheOldOne)
+{
+    std::vector<std::string> words = {VOXSCRIBE_PROGRAM};
+    for ( const std::string& word : base_args() )
+        words.push_back(word);
+    words.insert(words.end(), {"-otxt", "-of", "out", mono_speech()});
+    std::string command;
+    for ( const std::string& word : words )
+        command.append(kelvane::test::quote(word)).append(" ");
+    for ( int signal : {SIGINT, SIGTERM} )
+    {
+        SCOPED_TRACE(signal);
+        write_file(dir / "out.txt", "the old transcript\n");
+        std::string script = kelvane::test::signal_on_opening_new_file(signal);
+        script.append(command).append("; echo status=$?");
+        run_result r = run_bash(dir.path(), script);
+        EXPECT_TRUE(contains(r.out, std::string("\nstatus=").append(std::to_string(128 + signal))))
+            << r.out << r.err;
+        EXPECT_EQ(read_file(dir / "out.txt"), "the old transcript\n");
+        std::vector<std::string> names;
+        for ( const auto& entry : fs::directory_iterator(dir.path()) )
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+    }
 }
 
 TEST_F(VoxscribeTranscripts, GrammarsAreCheckedBeforeTheLibrarySeesThem)

@@ -1,7 +1,10 @@
 #include "compat/output_guard/replacement.h"
+#include "compat/output_guard/stop_signals.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +162,47 @@ TEST_F(Replacement, AFolderThatTakesNoNewFileIsReportedAndTheOldFileKept)
     EXPECT_FALSE(replacement.active());
     fs::permissions(folder / "real", fs::perms::owner_all);
     EXPECT_EQ(read("real/old.txt"), "the good file");
+}
+
+// Each case runs in a process of its own: it ends by a signal, or changes what every later
+// commit of its process does.
+TEST_F(Replacement, AStopSignalTakesTheNewFileAndEndsTheProcessAsItWould)
+{
+    EXPECT_EXIT(
+        {
+            output_guard::Replacement replacement;
+            replacement.prepare(at("real/old.txt"));
+            std::ofstream(replacement.written_path()) << "half a new file";
+            output_guard::remove_new_files_on_stop_signals();
+            ::raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(read("real/old.txt"), "the good file");
+    EXPECT_EQ(files_in("real"), 1u);
+    // A signal ignored from the start stays ignored.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGINT, SIG_IGN);
+            output_guard::remove_new_files_on_stop_signals();
+            ::raise(SIGINT);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
+}
+
+TEST_F(Replacement, OnceOldFilesAreKeptNoCommitReplacesOne)
+{
+    EXPECT_EXIT(
+        {
+            output_guard::Replacement replacement;
+            replacement.prepare(at("real/old.txt"));
+            std::ofstream(replacement.written_path()) << "a run cut short";
+            output_guard::keep_old_files();
+            std::exit(replacement.commit() == -ECANCELED ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read("real/old.txt"), "the good file");
+    EXPECT_EQ(files_in("real"), 1u);
 }
 
 } // namespace

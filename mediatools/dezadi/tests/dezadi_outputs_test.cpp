@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,50 @@ TEST(ImageSequenceInput, ItsPicturesAreNeverWrittenOver)
         int i = 0;
         for ( const char* picture : {"/img001.png", "/img002.png", "/img003.png"} )
             EXPECT_EQ(kelvane::test::slurp(folder + picture), before[i++]) << c.name << picture;
+    }
+}
+
+// The pictures a sequence reads begin with the first one at or after its start number: one
+// below it may be written. Its search for the last one steps over a missing number: one past a
+// gap may be read, and is not written.
+TEST(ImageSequenceInput, PicturesItDoesNotReadMayBeWritten)
+{
+    struct Case
+    {
+        const char* name;
+        Words input;
+        const char* picture;
+        bool refused;
+    };
+    const Words from_two = {"-start_number", "2", "-i", "img%03d.png"};
+    const Case cases[] = {
+        {"BelowTheStartNumber", from_two, "img001.png", false},
+        {"PastAGap", {"-i", "img%03d.png"}, "img005.png", true},
+        {"ReadFromTheStartNumber", from_two, "img003.png", true},
+        {"ReadUpToTheGap", {"-i", "img%03d.png"}, "img001.png", true},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fresh_folder(std::string("sequence-range-") + c.name);
+        Result made =
+            run({}, dezadi_binary(),
+                {"-i", media("av.mp4"), "-frames:v", "3", folder + "/img%03d.png"}, folder);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fs::copy_file(folder + "/img001.png", folder + "/img005.png");
+        std::map<std::string, std::string> before;
+        for ( const char* picture : {"img001.png", "img002.png", "img003.png", "img005.png"} )
+            before[picture] = kelvane::test::slurp(folder + "/" + picture);
+
+        Result r =
+            run({}, dezadi_binary(),
+                Words{"-y"} + c.input + Words{"-vf", "negate", "-update", "1", c.picture}, folder);
+        EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.err;
+        EXPECT_EQ(contains(r.err, "is a picture of the input"), c.refused) << r.err;
+        for ( const auto& [picture, bytes] : before )
+            EXPECT_EQ(kelvane::test::slurp(folder + "/" + picture) == bytes,
+                      c.refused || picture != c.picture)
+                << picture;
     }
 }
 

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -369,3 +372,176 @@ TEST(DezadiReplace, AProgressFileOfARunThatNeverStartsIsLeftAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// The files in the folder with their bytes: a set of segments with its playlist.
+std::map<std::string, std::string> folder_files(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for ( const auto& entry : std::filesystem::directory_iterator(folder) )
+        files[entry.path().filename().string()] = slurp(entry.path().string());
+    return files;
+}
+
+// A segmenting muxer's output: its words and its main file.
+struct SegmentSet
+{
+    const char* name;
+    std::vector<std::string> output;
+    const char* main_file;
+};
+
+const SegmentSet segment_sets[] = {
+    {"HLS", {"-f", "hls", "-hls_time", "1", "out.m3u8"}, "out.m3u8"},
+    {"DASH", {"-f", "dash", "-seg_duration", "1", "out.mpd"}, "out.mpd"},
+    {"Segments",
+     {"-f", "segment", "-segment_time", "1", "-segment_list", "list.m3u8", "seg%03d.ts"},
+     "list.m3u8"},
+};
+
+// Ways a run writing a set ends part-way, as a shell command line run in the folder (the
+// output's words follow it), with the exit status they give.
+struct SetFailure
+{
+    const char* name;
+    std::string command;
+    int status;
+};
+
+std::vector<SetFailure> set_failures()
+{
+    const std::string run = dezadi_command() + " -hide_banner -nostdin -y ";
+    return {
+        // The filter gives no number from the 61st frame on: two segments are written.
+        {"FilterError",
+         run + "-f lavfi -i testsrc=d=4:s=96x64 -vf \"scale=eval=frame:w='if(gt(n,60),0/0,96)':"
+               "h=64\" -c:v mpeg4 -g 25",
+         1},
+        // The disk takes no more than 16 kB: the first segment cannot be written whole, which
+        // the library goes on past.
+        {"WriteError",
+         "trap '' XFSZ; ulimit -f 16; " + run +
+             "-f lavfi -i testsrc=d=4:s=640x480 -c:v mpeg4 -q:v 1 -g 25",
+         1},
+        // An interrupt once two seconds are written.
+        {"Interrupt",
+         run + "-re -f lavfi -i testsrc=d=20:s=96x64 -c:v mpeg4 -g 25 WORDS 2>err.txt & pid=$!; "
+               "for i in $(seq 600); do grep -q 'time=00:00:02' err.txt && break; sleep 0.05; "
+               "done; kill -INT $pid; wait $pid; status=$?; cat err.txt >&2; rm err.txt; "
+               "exit $status",
+         255},
+    };
+}
+
+Result run_set_failure(const SetFailure& failure, const SegmentSet& set, const std::string& folder)
+{
+    std::string command = failure.command;
+    std::size_t at = command.find("WORDS");
+    if ( at == std::string::npos )
+        command += words(set.output);
+    else
+        command.replace(at, 5, words(set.output).substr(1));
+    return run_shell(command, folder);
+}
+
+} // namespace
+
+// The playlists and manifests of a segmenting muxer are rewritten after every segment: a run
+// that ends part-way leaves the set that was there byte for byte, the old playlist with its
+// own segments, and a new set of such a run is removed, unless a signal stopped it, which
+// finishes it properly. A run that succeeds writes its set as it always did.
+TEST(DezadiReplace, ASegmentSetOfARunEndedPartWayLeavesTheOldSet)
+{
+    for ( const SegmentSet& set : segment_sets )
+        for ( const SetFailure& failure : set_failures() )
+        {
+            SCOPED_TRACE(std::string(set.name) + " " + failure.name);
+            std::string folder = fresh_folder("segments");
+            std::vector<std::string> good = {"-y",   "-f",    "lavfi", "-i", "testsrc=d=4:s=96x64",
+                                             "-c:v", "mpeg4", "-g",    "25"};
+            good.insert(good.end(), set.output.begin(), set.output.end());
+            ASSERT_EQ(dezadi(good, folder).status, 0);
+            const std::map<std::string, std::string> before = folder_files(folder);
+            Result r = run_set_failure(failure, set, folder);
+            EXPECT_EQ(r.status, failure.status) << r.err;
+            EXPECT_TRUE(contains(r.err, " and its other files as they were; the new files of "
+                                        "this unfinished run are removed"))
+                << r.err;
+            EXPECT_TRUE(folder_files(folder) == before) << listing(folder);
+
+            std::string fresh = fresh_folder("new-segments");
+            Result made = run_set_failure(failure, set, fresh);
+            EXPECT_EQ(made.status, failure.status) << made.err;
+            if ( failure.status == 255 )
+                EXPECT_FALSE(slurp(fresh + "/" + set.main_file).empty()) << listing(fresh);
+            else
+                EXPECT_EQ(listing(fresh), "");
+            EXPECT_FALSE(contains(listing(fresh), ".part")) << listing(fresh);
+
+            ASSERT_EQ(dezadi(good, folder).status, 0);
+            EXPECT_TRUE(folder_files(folder) == before) << listing(folder);
+        }
+}
+
+// A tee's slave the run made goes with a run that fails, as the output's own file does; one
+// that was there stays as it was. A run stopped by a signal finishes the new slave properly.
+TEST(DezadiReplace, ANewTeeSlaveOfAFailedRunIsRemoved)
+{
+    const std::string failing = dezadi_command() +
+                                " -hide_banner -nostdin -y -f lavfi -i testsrc=d=4:s=96x64 -vf "
+                                "\"scale=eval=frame:w='if(gt(n,20),0/0,96)':h=64\"";
+    const std::string interrupted =
+        dezadi_command() + " -hide_banner -nostdin -y -re -f lavfi -i testsrc=d=20:s=96x64";
+    const std::string tee = " -c:v mpeg4 -map 0 -f tee '[f=matroska]old.mkv|[f=matroska]new.mkv'";
+    std::string folder = fresh_folder("teeslaves");
+    make_good_file(folder, "old.mkv");
+    std::string before = slurp(folder + "/old.mkv");
+    Result r = run_shell(failing + tee, folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "Removed the unfinished output new.mkv")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Kept old.mkv as it was")) << r.err;
+    EXPECT_TRUE(slurp(folder + "/old.mkv") == before);
+    EXPECT_EQ(listing(folder), "old.mkv\n");
+    Result stopped = run_shell(interrupted + tee +
+                                   " 2>err.txt & pid=$!; for i in $(seq 600); do grep -q "
+                                   "'time=00:00:01' err.txt && break; sleep 0.05; done; kill "
+                                   "-INT $pid; wait $pid; echo status=$?; rm err.txt",
+                               folder);
+    EXPECT_EQ(stopped.out, "status=255\n") << stopped.err;
+    EXPECT_TRUE(slurp(folder + "/old.mkv") == before);
+    EXPECT_EQ(sondar_codecs(folder + "/new.mkv"), "mpeg4");
+    EXPECT_EQ(listing(folder), "new.mkv\nold.mkv\n");
+}
+
+// The fourth signal ends the run at once, without its clean-up: the new file being written
+// beside an old one goes all the same, and the old one stays as it was.
+TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)
+{
+    std::string folder = fresh_folder("hardexit");
+    make_good_file(folder, "out.mkv");
+    std::string before = slurp(folder + "/out.mkv");
+    Result r = run_shell(kelvane::test::signal_on_opening_new_file(SIGINT, 4) + dezadi_command() +
+                             " -hide_banner -nostdin -y -f lavfi -i testsrc=d=2:s=32x32 -c:v "
+                             "mpeg4 out.mkv",
+                         folder);
+    EXPECT_EQ(r.status, 123) << r.err;
+    EXPECT_TRUE(contains(r.err, "Received > 3 system signals, hard exiting")) << r.err;
+    EXPECT_TRUE(slurp(folder + "/out.mkv") == before);
+    EXPECT_EQ(listing(folder), "out.mkv\n");
+}
+
+// A new picture the run could not write whole goes; the pictures written whole before stay.
+TEST(DezadiReplace, ANewPictureCutShortIsRemoved)
+{
+    std::string folder = fresh_folder("newpicture");
+    // The disk takes no more than 16 kB: the first large picture cannot be written whole.
+    Result r = run_shell("trap '' XFSZ; ulimit -f 16; " + dezadi_command() +
+                             " -hide_banner -nostdin -f lavfi -i testsrc=d=1:s=1280x720 "
+                             "-frames:v 2 pic-%d.png",
+                         folder);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "Removed the picture pic-1.png; it was not written whole"))
+        << r.err;
+    EXPECT_EQ(listing(folder), "");
+}

@@ -6,6 +6,7 @@
 
 #include "tests/support/program_run.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -482,6 +483,17 @@ TEST_F(SondarCli, AFailedProbeLeavesTheReportThatWasThere)
             EXPECT_EQ(slurp(report), "{ \"the\": \"good report\" }\n");
             EXPECT_EQ(run_shell("ls -A " + quote(folder.path)).out, "link.json\nreport.json\n");
         }
+    // A signal while the report is written ends the run as it would have, taking the new file
+    // with it.
+    for ( int signal : {SIGINT, SIGTERM} )
+    {
+        SCOPED_TRACE(signal);
+        Result r = run_shell(kelvane::test::signal_on_opening_new_file(signal) + probe +
+                             quote(media("av.mp4")) + " -o " + quote(report));
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(slurp(report), "{ \"the\": \"good report\" }\n");
+        EXPECT_EQ(run_shell("ls -A " + quote(folder.path)).out, "link.json\nreport.json\n");
+    }
     Result r =
         sondar({"-of", "json", "-show_format", "-o", folder.file("link.json"), media("av.mp4")});
     ASSERT_EQ(r.status, 0) << r.err;
