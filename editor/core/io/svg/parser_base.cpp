@@ -402,6 +402,27 @@ std::optional<std::pair<qsizetype, qsizetype>> number_and_unit_at_start(QStringV
     return std::pair{end, unit_end};
 }
 
+/// The value of a number written as digits alone, with an optional minus, short enough to be
+/// exact in a double; null for any other form, which the general conversion reads. Most
+/// lengths of a drawing are such numbers, and the general conversion costs several times as
+/// much.
+std::optional<double> plain_integer(QStringView number)
+{
+    const bool negative = !number.isEmpty() && number[0] == u'-';
+    const qsizetype start = negative ? 1 : 0;
+    constexpr qsizetype exact_digits = 15;
+    if ( number.size() == start || number.size() - start > exact_digits )
+        return std::nullopt;
+    qint64 value = 0;
+    for ( qsizetype at = start; at < number.size(); at++ )
+    {
+        if ( number[at] < u'0' || number[at] > u'9' )
+            return std::nullopt;
+        value = value * 10 + (number[at].unicode() - u'0');
+    }
+    return negative ? -double(value) : double(value);
+}
+
 } // namespace
 
 double SvgParserPrivate::parse_unit(const QString& text) const
@@ -409,8 +430,12 @@ double SvgParserPrivate::parse_unit(const QString& text) const
     if ( auto found = number_and_unit_at_start(text) )
     {
         const double factor = unit_multiplier(text.mid(found->first, found->second - found->first));
+        const QStringView number = QStringView(text).left(found->first);
         if ( factor != 0 )
-            return QStringView(text).left(found->first).toDouble() * factor;
+        {
+            const std::optional<double> integer = plain_integer(number);
+            return (integer ? *integer : number.toDouble()) * factor;
+        }
     }
     else if ( const QRegularExpressionMatch match = unit_re.match(text); match.hasMatch() )
     {
