@@ -194,7 +194,7 @@ QByteArray keep_blanks_between_text_runs(const QByteArray& data)
 } // namespace
 
 bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
-                     int* column)
+                     int* column, std::optional<QSet<QString>>* declared)
 {
     // Building the DOM of very deep or very large input takes time and memory far beyond its
     // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
@@ -207,15 +207,23 @@ bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* messag
         qint64 elements = 0;
         qsizetype body = 0;
         MarkupEntities entities;
+        if ( declared )
+            declared->emplace();
         while ( !scan.atEnd() )
         {
             const QXmlStreamReader::TokenType token = scan.readNext();
+            if ( token == QXmlStreamReader::DTD && declared )
+                declared->reset();
             if ( token == QXmlStreamReader::EndElement )
             {
                 depth--;
             }
             else if ( token == QXmlStreamReader::StartElement )
             {
+                if ( declared && *declared )
+                    for ( const QXmlStreamNamespaceDeclaration& space :
+                          scan.namespaceDeclarations() )
+                        (*declared)->insert(space.namespaceUri().toString());
                 if ( ++depth > utils::limits::max_depth ||
                      ++elements > utils::limits::max_elements )
                 {
@@ -273,13 +281,34 @@ SvgParserPrivate::SvgParserPrivate(model::Document* document,
       forced_size(forced_size), default_time(default_time == 0 ? 180 : default_time)
 {}
 
+bool SvgParserPrivate::searched_namespace(const QString& prefix, QString* uri) const
+{
+    auto it = xmlns.find(prefix);
+    if ( it == xmlns.end() )
+        return true;
+    *uri = it->second;
+    // An attribute is in a namespace only by a prefix the file declares for it.
+    return !declared_namespaces || declared_namespaces->contains(*uri);
+}
+
 QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix,
                                const QString& name, const QString& default_value) const
 {
     if ( prefix.isEmpty() )
         return element.attribute(name, default_value);
-    auto it = xmlns.find(prefix);
-    return element.attributeNS(it == xmlns.end() ? QString() : it->second, name, default_value);
+    QString uri;
+    if ( !searched_namespace(prefix, &uri) )
+        return default_value;
+    return element.attributeNS(uri, name, default_value);
+}
+
+bool SvgParserPrivate::has_attr(const QDomElement& element, const QString& prefix,
+                                const QString& name) const
+{
+    if ( prefix.isEmpty() )
+        return element.hasAttribute(name);
+    QString uri;
+    return searched_namespace(prefix, &uri) && element.hasAttributeNS(uri, name);
 }
 
 QDomElement SvgParserPrivate::query_element(const std::vector<QString>& path,

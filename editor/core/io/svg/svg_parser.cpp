@@ -81,7 +81,8 @@ SvgParser::SvgParser(QIODevice* device, GroupMode group_mode, model::Document* d
     QString message;
     int line = -1;
     int column = -1;
-    if ( !detail::set_dom_content(d->dom, device->readAll(), &message, &line, &column) )
+    if ( !detail::set_dom_content(d->dom, device->readAll(), &message, &line, &column,
+                                  &d->declared_namespaces) )
         throw SvgParseError(message, line, column);
 }
 
@@ -578,8 +579,8 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
     style.map.erase(QStringLiteral("opacity"));
     // A transform set on a full group is told to every node below it: set it first, unless
     // it needs the group's bounds.
-    const bool needs_bounds = args.element.hasAttributeNS(
-        detail::xmlns.at(QStringLiteral("inkscape")), QStringLiteral("transform-center-x"));
+    const bool needs_bounds =
+        has_attr(args.element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x"));
     if ( !needs_bounds )
         parse_transform(args.element, group, transform);
     parse_children(args);
