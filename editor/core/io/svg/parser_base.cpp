@@ -515,6 +515,9 @@ double SvgParserPrivate::percent_1(const QString& text)
 {
     if ( !text.isEmpty() && text.contains(u'%') )
         return text.chopped(1).toDouble() / 100;
+    // Each fill and stroke reads its opacity, nearly always "1".
+    if ( const std::optional<double> integer = plain_integer(text) )
+        return *integer;
     return text.toDouble();
 }
 
