@@ -63,9 +63,12 @@ void Object::expect_properties(std::size_t count)
 
 Object::Object(Document* document) : d(std::make_unique<Private>())
 {
-    // Taken before the members are built, sub-objects among them.
-    if ( const std::size_t count = std::exchange(expected_properties, 0) )
-        d->property_list.reserve(count);
+    // Taken before the members are built, sub-objects among them. Without a count, room for
+    // the properties most classes have: grown from nothing the registry would move some five
+    // times for each object. A list trims it to size as it takes the object in.
+    constexpr std::size_t usual_properties = 16;
+    const std::size_t count = std::exchange(expected_properties, 0);
+    d->property_list.reserve(count ? count : usual_properties);
     d->document = document;
     if ( document && document->thread() != thread() )
         moveToThread(document->thread());

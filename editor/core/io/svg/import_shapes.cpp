@@ -541,8 +541,8 @@ QString SvgParser::Private::without_units(const QString& arguments, bool angles)
 void SvgParser::Private::parse_transform(const QDomElement& element, model::Group* group,
                                          model::Transform* transform)
 {
-    const bool inkscape_center = element.hasAttributeNS(
-        detail::xmlns.at(QStringLiteral("inkscape")), QStringLiteral("transform-center-x"));
+    const bool inkscape_center =
+        has_attr(element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x"));
     // The bounds walk the whole group: only worked out when asked for.
     QPointF center;
     if ( inkscape_center )

@@ -194,7 +194,7 @@ QByteArray keep_blanks_between_text_runs(const QByteArray& data)
 } // namespace
 
 bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
-                     int* column)
+                     int* column, std::optional<QSet<QString>>* declared)
 {
     // Building the DOM of very deep or very large input takes time and memory far beyond its
     // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
@@ -207,15 +207,23 @@ bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* messag
         qint64 elements = 0;
         qsizetype body = 0;
         MarkupEntities entities;
+        if ( declared )
+            declared->emplace();
         while ( !scan.atEnd() )
         {
             const QXmlStreamReader::TokenType token = scan.readNext();
+            if ( token == QXmlStreamReader::DTD && declared )
+                declared->reset();
             if ( token == QXmlStreamReader::EndElement )
             {
                 depth--;
             }
             else if ( token == QXmlStreamReader::StartElement )
             {
+                if ( declared && *declared )
+                    for ( const QXmlStreamNamespaceDeclaration& space :
+                          scan.namespaceDeclarations() )
+                        (*declared)->insert(space.namespaceUri().toString());
                 if ( ++depth > utils::limits::max_depth ||
                      ++elements > utils::limits::max_elements )
                 {
@@ -273,13 +281,34 @@ SvgParserPrivate::SvgParserPrivate(model::Document* document,
       forced_size(forced_size), default_time(default_time == 0 ? 180 : default_time)
 {}
 
+bool SvgParserPrivate::searched_namespace(const QString& prefix, QString* uri) const
+{
+    auto it = xmlns.find(prefix);
+    if ( it == xmlns.end() )
+        return true;
+    *uri = it->second;
+    // An attribute is in a namespace only by a prefix the file declares for it.
+    return !declared_namespaces || declared_namespaces->contains(*uri);
+}
+
 QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix,
                                const QString& name, const QString& default_value) const
 {
     if ( prefix.isEmpty() )
         return element.attribute(name, default_value);
-    auto it = xmlns.find(prefix);
-    return element.attributeNS(it == xmlns.end() ? QString() : it->second, name, default_value);
+    QString uri;
+    if ( !searched_namespace(prefix, &uri) )
+        return default_value;
+    return element.attributeNS(uri, name, default_value);
+}
+
+bool SvgParserPrivate::has_attr(const QDomElement& element, const QString& prefix,
+                                const QString& name) const
+{
+    if ( prefix.isEmpty() )
+        return element.hasAttribute(name);
+    QString uri;
+    return searched_namespace(prefix, &uri) && element.hasAttributeNS(uri, name);
 }
 
 QDomElement SvgParserPrivate::query_element(const std::vector<QString>& path,
@@ -402,6 +431,27 @@ std::optional<std::pair<qsizetype, qsizetype>> number_and_unit_at_start(QStringV
     return std::pair{end, unit_end};
 }
 
+/// The value of a number written as digits alone, with an optional minus, short enough to be
+/// exact in a double; null for any other form, which the general conversion reads. Most
+/// lengths of a drawing are such numbers, and the general conversion costs several times as
+/// much.
+std::optional<double> plain_integer(QStringView number)
+{
+    const bool negative = !number.isEmpty() && number[0] == u'-';
+    const qsizetype start = negative ? 1 : 0;
+    constexpr qsizetype exact_digits = 15;
+    if ( number.size() == start || number.size() - start > exact_digits )
+        return std::nullopt;
+    qint64 value = 0;
+    for ( qsizetype at = start; at < number.size(); at++ )
+    {
+        if ( number[at] < u'0' || number[at] > u'9' )
+            return std::nullopt;
+        value = value * 10 + (number[at].unicode() - u'0');
+    }
+    return negative ? -double(value) : double(value);
+}
+
 } // namespace
 
 double SvgParserPrivate::parse_unit(const QString& text) const
@@ -409,8 +459,12 @@ double SvgParserPrivate::parse_unit(const QString& text) const
     if ( auto found = number_and_unit_at_start(text) )
     {
         const double factor = unit_multiplier(text.mid(found->first, found->second - found->first));
+        const QStringView number = QStringView(text).left(found->first);
         if ( factor != 0 )
-            return QStringView(text).left(found->first).toDouble() * factor;
+        {
+            const std::optional<double> integer = plain_integer(number);
+            return (integer ? *integer : number.toDouble()) * factor;
+        }
     }
     else if ( const QRegularExpressionMatch match = unit_re.match(text); match.hasMatch() )
     {
@@ -461,6 +515,9 @@ double SvgParserPrivate::percent_1(const QString& text)
 {
     if ( !text.isEmpty() && text.contains(u'%') )
         return text.chopped(1).toDouble() / 100;
+    // Each fill and stroke reads its opacity, nearly always "1".
+    if ( const std::optional<double> integer = plain_integer(text) )
+        return *integer;
     return text.toDouble();
 }
 

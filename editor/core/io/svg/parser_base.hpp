@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -64,9 +65,11 @@ struct Style
 };
 
 /// Parses XML with namespace processing in the forms every supported Qt offers; false with
-/// the reader's message and position on malformed input.
+/// the reader's message and position on malformed input. When declared is given, it gets the
+/// namespaces the input declares, or nothing when the input has a document type declaration
+/// (whose defaults may declare more).
 bool set_dom_content(QDomDocument& dom, const QByteArray& data, QString* message, int* line,
-                     int* column);
+                     int* column, std::optional<QSet<QString>>* declared = nullptr);
 
 /// What every XML vector reader shares: the DOM, lengths, ids, gradients, layers and timing.
 class SvgParserPrivate
@@ -89,6 +92,7 @@ public:
 
     QString attr(const QDomElement& element, const QString& prefix, const QString& name,
                  const QString& default_value = {}) const;
+    bool has_attr(const QDomElement& element, const QString& prefix, const QString& name) const;
     QDomElement query_element(const std::vector<QString>& path, const QDomElement& element,
                               std::size_t depth = 0) const;
     QDomElement element_by_id(const QString& id);
@@ -117,6 +121,9 @@ public:
     static constexpr double max_canvas_side = 1 << 20;
 
     QDomDocument dom;
+    /// The namespaces the file declares, when known: an attribute of any other namespace is
+    /// absent from every element, and looking for one on each element is costly.
+    std::optional<QSet<QString>> declared_namespaces;
     double dpi = 96;
     QSizeF size{-1, -1};
     /// Size of the viewport that percentages of the element being read count against.
@@ -149,6 +156,9 @@ protected:
 
 private:
     void populate_ids(const QDomElement& element);
+    /// The namespace of a prefix the readers know (empty for an unknown prefix); false when no
+    /// attribute of the file can be in it.
+    bool searched_namespace(const QString& prefix, QString* uri) const;
 };
 
 } // namespace kelvane::io::svg::detail

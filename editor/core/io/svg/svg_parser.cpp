@@ -81,7 +81,8 @@ SvgParser::SvgParser(QIODevice* device, GroupMode group_mode, model::Document* d
     QString message;
     int line = -1;
     int column = -1;
-    if ( !detail::set_dom_content(d->dom, device->readAll(), &message, &line, &column) )
+    if ( !detail::set_dom_content(d->dom, device->readAll(), &message, &line, &column,
+                                  &d->declared_namespaces) )
         throw SvgParseError(message, line, column);
 }
 
@@ -314,23 +315,31 @@ bool SvgParser::Private::conditions_hold(const QDomElement& element) const
 
 void SvgParser::Private::note_unsupported(const QDomElement& element, const Style& style)
 {
-    auto set = [&](const char* name) {
-        const QString value = style.get(QString::fromLatin1(name));
+    // Every element passes here: the names are made once.
+    static const QString marker_start = QStringLiteral("marker-start");
+    static const QString marker_mid = QStringLiteral("marker-mid");
+    static const QString marker_end = QStringLiteral("marker-end");
+    static const QString marker = QStringLiteral("marker");
+    static const QString filter = QStringLiteral("filter");
+    static const QString blend = QStringLiteral("mix-blend-mode");
+    static const QString origin = QStringLiteral("transform-origin");
+    static const QString paints[] = {QStringLiteral("fill"), QStringLiteral("stroke")};
+    auto set = [&](const QString& name) {
+        const QString value = style.get(name);
         return !value.isEmpty() && value != QLatin1String("none") &&
                value != QLatin1String("normal");
     };
-    if ( set("marker-start") || set("marker-mid") || set("marker-end") || set("marker") )
-        warn_unsupported(QStringLiteral("marker"));
-    if ( set("filter") )
-        warn_unsupported(QStringLiteral("filter"));
-    if ( set("mix-blend-mode") )
-        warn_unsupported(QStringLiteral("mix-blend-mode"));
-    if ( element.hasAttribute(QStringLiteral("transform-origin")) ||
-         style.map.count(QStringLiteral("transform-origin")) )
-        warn_unsupported(QStringLiteral("transform-origin"));
-    for ( const char* paint : {"fill", "stroke"} )
+    if ( set(marker_start) || set(marker_mid) || set(marker_end) || set(marker) )
+        warn_unsupported(marker);
+    if ( set(filter) )
+        warn_unsupported(filter);
+    if ( set(blend) )
+        warn_unsupported(blend);
+    if ( element.hasAttribute(origin) || style.map.count(origin) )
+        warn_unsupported(origin);
+    for ( const QString& paint : paints )
     {
-        const QString value = style.get(QString::fromLatin1(paint));
+        const QString value = style.get(paint);
         if ( value.startsWith(QLatin1String("context-")) )
             warn_unsupported(QStringLiteral("context-fill` and `context-stroke"));
     }
@@ -570,8 +579,8 @@ void SvgParser::Private::parse_g_common(const ParseFuncArgs& args, model::Group*
     style.map.erase(QStringLiteral("opacity"));
     // A transform set on a full group is told to every node below it: set it first, unless
     // it needs the group's bounds.
-    const bool needs_bounds = args.element.hasAttributeNS(
-        detail::xmlns.at(QStringLiteral("inkscape")), QStringLiteral("transform-center-x"));
+    const bool needs_bounds =
+        has_attr(args.element, QStringLiteral("inkscape"), QStringLiteral("transform-center-x"));
     if ( !needs_bounds )
         parse_transform(args.element, group, transform);
     parse_children(args);
@@ -605,7 +614,9 @@ std::vector<io::detail::PropertyKeyframe>
 SvgParser::Private::paint_keyframes(const QDomElement& element, const QString& attribute)
 {
     std::vector<io::detail::PropertyKeyframe> keyframes = animations_of(element).single(attribute);
-    if ( !keyframes.empty() || !own_value(element, attribute).isEmpty() )
+    // Outside a text there is nothing to inherit: the element's own value need not be sought,
+    // which walks its attributes, the style sheets and its style for each paint of each shape.
+    if ( !keyframes.empty() || text_scopes_.empty() || !own_value(element, attribute).isEmpty() )
         return keyframes;
     for ( auto it = text_scopes_.rbegin(); it != text_scopes_.rend(); ++it )
     {

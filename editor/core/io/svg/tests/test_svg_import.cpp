@@ -1035,6 +1035,41 @@ TEST(SvgMetadata, NamesAndLayers)
     EXPECT_EQ(qobject_cast<model::Layer*>(plain->shapes[0]), nullptr);
 }
 
+// A label in the editor namespace names the shape wherever and however the file declares the
+// namespace, and only then.
+TEST(SvgMetadata, LabelsByTheirNamespace)
+{
+    const QByteArray space = "http://www.inkscape.org/namespaces/inkscape";
+    const struct
+    {
+        QByteArray file;
+        const char* name;
+    } cases[] = {
+        {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='" + space +
+             "'><rect width='4' height='4' inkscape:label='Root'/></svg>",
+         "Root"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><rect xmlns:ink='" + space +
+             "' width='4' height='4' ink:label='Own'/></svg>",
+         "Own"},
+        {"<!DOCTYPE svg [<!ENTITY space '" + space +
+             "'>]><svg xmlns='http://www.w3.org/2000/svg' xmlns:i='&space;'><rect width='4' "
+             "height='4' i:label='Entity'/></svg>",
+         "Entity"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='http://example.com/other'><rect "
+         "width='4' height='4' id='plain' inkscape:label='Other'/></svg>",
+         "plain"},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        auto imported = import_svg(test.file);
+        ASSERT_TRUE(imported.ok);
+        auto group = qobject_cast<model::Group*>(top_layer(imported)->shapes[0]);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->name.get(), QString::fromLatin1(test.name));
+    }
+}
+
 // Drawing rules as browsers follow them, each a drawing on a 200 pixel canvas and the colour
 // one pixel of our picture of it must have.
 TEST(SvgDrawing, RulesAsBrowsersFollowThem)
