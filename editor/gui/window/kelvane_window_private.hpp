@@ -238,6 +238,9 @@ public:
     /// The backup the document was read back from: its work stays there until saved or
     /// discarded.
     QString recovered_backup;
+    /// The backup that was there when the document's file was opened, offered to be loaded:
+    /// not this window's to write over or remove unless it is loaded.
+    QString found_backup;
     /// Whether the autosave wrote a backup of the current document.
     bool backup_written = false;
     /// What the import of imported_file, the file the document was opened from, left out.
