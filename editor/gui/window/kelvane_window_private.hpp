@@ -303,6 +303,9 @@ public:
     bool ask_save_file(io::Options& options);
     /// Whether saving with options writes over the file imported with losses.
     bool overwrites_lossy_import(const io::Options& options) const;
+    /// Whether writing to options' file would take the place of the file the document was
+    /// opened from or saved to.
+    bool is_document_file(const io::Options& options) const;
     enum class LossyOverwrite
     {
         Cancel,

@@ -367,6 +367,32 @@ TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
     EXPECT_FALSE(document()->undo_stack().isClean());
 }
 
+// The file the animation is saved in is not exported over, by its name or through a link:
+// it would no longer hold the animation that the window takes for saved there.
+TEST_F(WindowSave, ExportOverTheAnimationsOwnFileIsRefused)
+{
+    add_rect(document(), comp(), "Box");
+    const QString own = path("own.deru");
+    ASSERT_TRUE(io::save_file(format("kelvane"), own, comp(), {}));
+    saved_as(own, "kelvane");
+    document()->undo_stack().setClean();
+    const QByteArray before = read(own);
+    ASSERT_TRUE(QFile::link(own, path("link.json")));
+
+    for ( const QString& target : {own, path("link.json")} )
+    {
+        SCOPED_TRACE(target.toStdString());
+        d->export_options.format = format("lottie");
+        d->export_options.path = QDir(dir.path());
+        d->export_options.filename = target;
+        window->document_export();
+        EXPECT_TRUE(status_text().startsWith("Could not export file: " + target))
+            << status_text().toStdString();
+        EXPECT_EQ(read(own), before);
+    }
+    EXPECT_TRUE(document()->undo_stack().isClean());
+}
+
 TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
 {
     d->current_document_has_file = true;
