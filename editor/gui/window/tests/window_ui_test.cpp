@@ -26,6 +26,10 @@
 #include <QUndoCommand>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
+#include "editor/app/application_core.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/app/shortcut_settings.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
@@ -853,6 +857,31 @@ TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
     ASSERT_NE(window.document(), old_document);
     EXPECT_NE(window.current_composition(), nullptr);
     EXPECT_EQ(window.document()->undo_stack().count(), 0);
+}
+
+// A template the disk has no room for leaves no part of itself behind to be listed.
+TEST(WindowTemplates, ATemplateCutShortLeavesNoFile)
+{
+    KelvaneWindow window(false, false);
+    auto& templates = settings::DocumentTemplates::instance();
+    const std::size_t templates_before = templates.templates().size();
+    QDir folder(app::ApplicationCore::instance()->writable_data_path("templates"));
+    const QStringList files_before = folder.entryList(QDir::Files);
+
+    // A full disk: writes past a few bytes fail, as they do once the disk has no room.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    answer_input_dialog(&window, "Full Disk Template");
+    child(&window, "action_save_as_template")->trigger();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, ignored);
+
+    EXPECT_EQ(templates.templates().size(), templates_before);
+    EXPECT_EQ(folder.entryList(QDir::Files), files_before);
 }
 
 } // namespace
