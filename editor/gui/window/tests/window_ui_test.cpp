@@ -26,9 +26,6 @@
 #include <QUndoCommand>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "editor/app/application_core.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/app/shortcut_settings.hpp"
@@ -47,6 +44,7 @@
 #include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_layout_choice.hpp"
+#include "window_test_support.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -868,17 +866,11 @@ TEST(WindowTemplates, ATemplateCutShortLeavesNoFile)
     QDir folder(app::ApplicationCore::instance()->writable_data_path("templates"));
     const QStringList files_before = folder.entryList(QDir::Files);
 
-    // A full disk: writes past a few bytes fail, as they do once the disk has no room.
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    auto ignored = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    answer_input_dialog(&window, "Full Disk Template");
-    child(&window, "action_save_as_template")->trigger();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, ignored);
+    {
+        kelvane::test::FullDisk full;
+        answer_input_dialog(&window, "Full Disk Template");
+        child(&window, "action_save_as_template")->trigger();
+    }
 
     EXPECT_EQ(templates.templates().size(), templates_before);
     EXPECT_EQ(folder.entryList(QDir::Files), files_before);
