@@ -1,8 +1,10 @@
 #include "editor/app/settings/settings.hpp"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 
+#include "editor/app/log/log.hpp"
 #include "editor/app/settings/settings_group.hpp"
 
 namespace kelvane::app::settings {
@@ -15,6 +17,8 @@ public:
     Groups groups;
     /// Slug to the position of the first group registered with it.
     QHash<QString, int> group_index;
+    /// The settings file could not be read: what it holds is not written over.
+    bool file_unread = false;
 };
 
 Settings::Settings() : d(std::make_unique<Private>()) {}
@@ -112,11 +116,61 @@ const SettingsFileProvider* running_provider()
 
 } // namespace
 
+namespace {
+
+/// A name beside `filename` that no file has yet.
+QString free_name_beside(const QString& filename, const QString& suffix)
+{
+    QString name = filename + suffix;
+    for ( int n = 2; QFile::exists(name); ++n )
+        name = filename + suffix + QLatin1Char('.') + QString::number(n);
+    return name;
+}
+
+void warn(const QString& message)
+{
+    log::Log("Settings").log(message, log::Warning);
+}
+
+/**
+ * Keeps what a settings file held that the run cannot read; false when the file must not be
+ * written over. Lines of a broken file that do not read would go with the next save: the
+ * file is copied aside first.
+ */
+bool keep_unread(const QSettings& file)
+{
+    const QString name = file.fileName();
+    if ( file.status() == QSettings::AccessError )
+    {
+        warn(QString("Could not read the settings file %1: the settings start from their "
+                     "defaults and are not saved over it")
+                 .arg(name));
+        return false;
+    }
+    if ( file.status() != QSettings::FormatError )
+        return true;
+    const QString copy = free_name_beside(name, QStringLiteral(".broken"));
+    if ( !QFile::copy(name, copy) )
+    {
+        warn(QString("The settings file %1 is broken and could not be copied aside: the "
+                     "settings are not saved over it")
+                 .arg(name));
+        return false;
+    }
+    warn(QString("The settings file %1 is broken: what could be read is used, and the "
+                 "file as it was is kept as %2")
+             .arg(name, copy));
+    return true;
+}
+
+} // namespace
+
 void Settings::load()
 {
     if ( auto* provider = running_provider() )
     {
         QSettings file = provider->qsettings();
+        d->file_unread = !keep_unread(file);
         load(file);
     }
 }
@@ -125,6 +179,8 @@ void Settings::save()
 {
     if ( auto* provider = running_provider() )
     {
+        if ( d->file_unread )
+            return;
         QSettings file = provider->qsettings();
         save(file);
     }

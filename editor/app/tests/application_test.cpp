@@ -121,6 +121,52 @@ TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
     EXPECT_EQ(saved.value("foreign/key").toInt(), 1);
 }
 
+// A settings file that does not read is neither replaced by the defaults nor let go without
+// a word: a broken one is copied aside before the save writes what could be read, and one
+// that cannot be read at all is left alone.
+TEST_F(DataFolders, ASettingsFileThatDoesNotReadIsKeptAndTold)
+{
+    make(user + "/kelvane/kelvane");
+    const QString name = app->writable_data_path("settings.ini");
+    const QByteArray broken = "[open_save]\nrecent_files=/a.deru\n[ui\nkey=1\nno value\n";
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    std::vector<log::LogLine> lines;
+    auto connection =
+        QObject::connect(&log::Logger::instance(), &log::Logger::logged,
+                         [&lines](const log::LogLine& line) { lines.push_back(line); });
+    auto& settings = settings::Settings::instance();
+
+    settings.load();
+    settings.save();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].source, "Settings");
+    EXPECT_EQ(lines[0].severity, log::Warning);
+    EXPECT_TRUE(lines[0].message.contains(name + ".broken")) << lines[0].message.toStdString();
+    QFile copy(name + ".broken");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), broken);
+
+    // Unreadable: a folder where the file should be.
+    ASSERT_TRUE(QFile::remove(name));
+    make(name);
+    lines.clear();
+    settings.load();
+    settings.save();
+    QObject::disconnect(connection);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].message.startsWith("Could not read the settings file " + name))
+        << lines[0].message.toStdString();
+    EXPECT_TRUE(QFileInfo(name).isDir());
+
+    // Readable again, the next save writes.
+    ASSERT_TRUE(QDir(name).removeRecursively());
+    settings.load();
+}
+
 TEST(ApplicationEvents, StandardExceptionIsLoggedAndTheEventNotHandled)
 {
 #if defined(__SANITIZE_ADDRESS__)

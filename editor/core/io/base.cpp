@@ -396,7 +396,14 @@ bool OutputFile::commit()
         return new_file_->commit();
 #endif
     if ( !in_place_ )
+    {
+        // A write the buffer took is refused by a full disk only at the flush, which the
+        // commit does not check: it would put the cut file in the old one's place. Left
+        // uncommitted, the temporary file goes with the device.
+        if ( !file_->flush() || file_->error() != QFileDevice::NoError )
+            return false;
         return static_cast<QSaveFile&>(*file_).commit();
+    }
     bool ok = file_->flush() && file_->error() == QFileDevice::NoError;
     file_->close();
     return ok && file_->error() == QFileDevice::NoError;

@@ -126,9 +126,9 @@ bool DocumentTemplates::save_as_template(model::Document* document)
 
     QString path = folder.absoluteFilePath(template_file_name(chosen));
     {
+        // A template cut short (a full disk) is not left in the folder to be listed.
         io::kelvane::KelvaneFormat format;
-        QFile file(path);
-        if ( !format.save(file, path, comp, {}) )
+        if ( !io::save_file(&format, path, comp, {}) )
             return false;
     }
 

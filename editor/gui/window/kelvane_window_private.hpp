@@ -238,6 +238,9 @@ public:
     /// The backup the document was read back from: its work stays there until saved or
     /// discarded.
     QString recovered_backup;
+    /// The backup that was there when the document's file was opened, offered to be loaded:
+    /// not this window's to write over or remove unless it is loaded.
+    QString found_backup;
     /// Whether the autosave wrote a backup of the current document.
     bool backup_written = false;
     /// What the import of imported_file, the file the document was opened from, left out.
@@ -300,6 +303,9 @@ public:
     bool ask_save_file(io::Options& options);
     /// Whether saving with options writes over the file imported with losses.
     bool overwrites_lossy_import(const io::Options& options) const;
+    /// Whether writing to options' file would take the place of the file the document was
+    /// opened from or saved to.
+    bool is_document_file(const io::Options& options) const;
     enum class LossyOverwrite
     {
         Cancel,

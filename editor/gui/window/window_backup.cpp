@@ -67,7 +67,10 @@ QString KelvaneWindow::Private::backup_name()
         QFileInfo file(options.path.filePath(options.filename));
         QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
         QFileInfo folder(file.absolutePath());
-        if ( info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable() )
+        // A backup found there when the file was opened holds another window's work, or a
+        // crashed run's: this window's backups go by uuid instead of writing over it.
+        if ( info.filePath() != found_backup &&
+             (info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable()) )
             return info.filePath();
     }
 
@@ -82,6 +85,7 @@ void KelvaneWindow::Private::offer_backup()
     // writes over the real file.
     if ( !backup.exists() || backup.size() == 0 )
         return;
+    found_backup = backup.filePath();
 
     WindowMessageWidget::Message message;
     message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
@@ -185,7 +189,9 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
     QStringList losses = import_losses;
     QString imported = imported_file;
 
-    if ( open_backup(backup_name(), true) )
+    // The backup offered, which is no longer where this window's own backups go.
+    const QString backup = found_backup.isEmpty() ? backup_name() : found_backup;
+    if ( open_backup(backup, true) )
     {
         adopt_recovered_options(original);
         import_losses = losses;

@@ -322,6 +322,7 @@ void KelvaneWindow::Private::do_setup_document()
     current_document_has_file = false;
     comp = nullptr;
     recovered_backup.clear();
+    found_backup.clear();
     backup_written = false;
     import_losses.clear();
     imported_file.clear();

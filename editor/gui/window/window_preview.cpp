@@ -3,12 +3,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
 #include "editor/app/settings/settings.hpp"
+#include "editor/core/io/base.hpp"
 #include "editor/core/io/lottie/lottie_html_format.hpp"
 #include "editor/core/io/rive/rive_html_format.hpp"
 #include "editor/core/io/svg/svg_html_format.hpp"
@@ -162,23 +162,23 @@ void KelvaneWindow::save_frame_bmp()
     // straight alpha the files have always had.
     image.convertTo(QImage::Format_ARGB32);
     // Written beside the target and renamed over it, so a failed render keeps the old file.
-    QSaveFile file(filename);
+    io::OutputFile file(filename);
     QString reason;
-    if ( !file.open(QIODevice::WriteOnly) )
+    if ( !file.open() )
     {
-        reason = file.errorString();
+        reason = file.error_string();
     }
     else
     {
-        QImageWriter writer(&file, QFileInfo(filename).suffix().toLatin1());
+        QImageWriter writer(&file.device(), QFileInfo(filename).suffix().toLatin1());
         if ( image.isNull() || !writer.write(image) )
             reason = writer.errorString();
         else if ( !file.commit() )
-            reason = file.errorString();
+            reason = file.error_string();
     }
     if ( !reason.isEmpty() )
     {
-        file.cancelWriting();
+        file.cancel();
         d->show_warning(tr("Render Frame"), tr("%1: %2").arg(tr("Could not save image"), reason),
                         app::log::Warning);
     }
@@ -193,20 +193,23 @@ void KelvaneWindow::save_frame_svg()
     if ( filename.isEmpty() )
         return;
 
-    QSaveFile file(filename);
-    if ( !file.open(QIODevice::WriteOnly) )
+    io::OutputFile file(filename);
+    if ( !file.open() )
     {
         d->show_warning(tr("Render Frame"),
-                        tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+                        tr("%1: %2").arg(tr("Could not save image"), file.error_string()),
                         app::log::Warning);
         return;
     }
     io::svg::SvgRenderer renderer(io::svg::Still, io::svg::FontFaceUrl);
     renderer.write_main(d->comp);
-    if ( !renderer.write(&file, true) || !file.commit() )
+    if ( !renderer.write(&file.device(), true) || !file.commit() )
+    {
         d->show_warning(tr("Render Frame"),
-                        tr("%1: %2").arg(tr("Could not save image"), file.errorString()),
+                        tr("%1: %2").arg(tr("Could not save image"), file.error_string()),
                         app::log::Warning);
+        file.cancel();
+    }
 }
 
 } // namespace kelvane::gui

@@ -215,12 +215,21 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     if ( !options.format )
         return false;
 
+    // The last error the format reports is the reason the failure names.
+    last_save_error.clear();
+    // The document's own file holds it whole; an export in its place would leave the
+    // document taken for saved in a file that no longer holds it.
+    if ( export_ && is_document_file(options) )
+    {
+        last_save_error = tr("%1 is the animation's own file: save it rather than export over it")
+                              .arg(options.filename);
+        return false;
+    }
+
     // Named before the save: a save to another file changes where later backups go.
     const QString backup = backup_name();
 
     export_status()->reset(options.format, options.filename);
-    // The last error the format reports is the reason the failure names.
-    last_save_error.clear();
     auto connection = QObject::connect(
         options.format, &io::ImportExport::message, parent,
         [this](const QString& message, app::log::Severity severity) {
@@ -278,6 +287,14 @@ bool KelvaneWindow::Private::overwrites_lossy_import(const io::Options& options)
     return !import_losses.isEmpty() && !imported_file.isEmpty() &&
            QFileInfo(options.filename).absoluteFilePath() ==
                QFileInfo(imported_file).absoluteFilePath();
+}
+
+bool KelvaneWindow::Private::is_document_file(const io::Options& options) const
+{
+    if ( !current_document_has_file )
+        return false;
+    QString own = QFileInfo(current_document->io_options().filename).canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(options.filename).canonicalFilePath() == own;
 }
 
 KelvaneWindow::Private::LossyOverwrite KelvaneWindow::Private::ask_lossy_overwrite()

@@ -184,6 +184,38 @@ TEST(SafeOutput, AFullDiskKeepsTheOldFile)
     EXPECT_EQ(left, expected);
 }
 
+// A frame small enough to wait whole in the file's buffer meets the full disk only as it is
+// flushed: the old file stays all the same, and the render fails.
+TEST(SafeOutput, ARenderOnAFullDiskKeepsTheOldFile)
+{
+    Sandbox box;
+    write(box.path("small.svg"), small_svg);
+    SmallDisk disk(box.path("disk"));
+    if ( !disk.mounted )
+        GTEST_SKIP() << "this process may not mount a tmpfs";
+    const QStringList frames = {"old.png", "old.bmp"};
+    for ( const QString& name : frames )
+        write(disk.path + "/" + name, "old " + name.toUtf8());
+    {
+        QFile filler(disk.path + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while ( filler.write(block) == block.size() )
+            ;
+    }
+
+    for ( const QString& name : frames )
+    {
+        SCOPED_TRACE(name.toStdString());
+        RunResult result = box.run({"small.svg", "-r", disk.path + "/" + name});
+        EXPECT_EQ(result.exit_code, 1) << result.err.toStdString();
+        EXPECT_FALSE(result.err.isEmpty());
+        EXPECT_EQ(read(disk.path + "/" + name), "old " + name.toUtf8());
+    }
+    EXPECT_EQ(QDir(disk.path).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"filler", "old.bmp", "old.png"}));
+}
+
 // A file that was not there appears complete, with the permissions of any new file, or not at
 // all: a failed export leaves neither it nor its temporary file.
 TEST(SafeOutput, ANewFileAppearsWholeOrNotAtAll)

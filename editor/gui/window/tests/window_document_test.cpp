@@ -325,6 +325,59 @@ TEST_F(WindowDocument, ClosingACleanDocumentRemovesOnlyItsOwnBackup)
     EXPECT_TRUE(QFile::exists(backup));
 }
 
+// A backup lying beside the file when it is opened holds someone's work until it is loaded:
+// editing, autosaving, saving and discarding in this window back up elsewhere and leave it.
+TEST_F(WindowDocument, ABackupFoundOnOpeningIsNeitherWrittenOverNorRemoved)
+{
+    QString backup = backup_of_file();
+    first_layer(window)->name.set(QStringLiteral("Crashed"));
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        io::kelvane::KelvaneFormat format;
+        ASSERT_TRUE(format.save(file, backup, window.current_composition(), {}));
+    }
+    auto found = [&backup] {
+        QFile file(backup);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray crashed = found();
+
+    window.document_open(path);
+    ASSERT_NE(bar_button(window, "Load Backup"), nullptr);
+    // Left unanswered.
+    window.findChild<gui::WindowMessageWidget*>("message_widget")->next_message();
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    autosave_tick(window);
+    EXPECT_EQ(found(), crashed);
+    QString own = QDir(gui::KelvaneApp::instance()->backup_path())
+                      .filePath(window.document()->uuid().toString(QUuid::Id128) + ".bak.deru");
+    EXPECT_GT(QFileInfo(own).size(), 0) << "this window's work is backed up all the same";
+
+    window.document_save();
+    EXPECT_TRUE(window.document()->undo_stack().isClean());
+    EXPECT_EQ(found(), crashed);
+    EXPECT_FALSE(QFile::exists(own));
+
+    first_layer(window)->name.set_undoable(QStringLiteral("Again"), true);
+    autosave_tick(window);
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_new();
+    }
+    EXPECT_EQ(found(), crashed);
+    EXPECT_FALSE(QFile::exists(own));
+
+    // Loaded, it is the window's own again, and goes once its work is saved.
+    window.document_open(path);
+    QPushButton* load = bar_button(window, "Load Backup");
+    ASSERT_NE(load, nullptr);
+    load->click();
+    EXPECT_EQ(first_layer(window)->name.get(), "Crashed");
+    window.document_save();
+    EXPECT_FALSE(QFile::exists(backup));
+}
+
 TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)
 {
     model::Assets* assets = window.document()->assets();

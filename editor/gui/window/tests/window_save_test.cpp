@@ -26,6 +26,7 @@
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "tests/support/fixtures.hpp"
 #include "window_io_fixture.hpp"
+#include "window_test_support.hpp"
 
 using namespace kelvane;
 using kelvane::gui::test::ModalScript;
@@ -367,6 +368,32 @@ TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)
     EXPECT_FALSE(document()->undo_stack().isClean());
 }
 
+// The file the animation is saved in is not exported over, by its name or through a link:
+// it would no longer hold the animation that the window takes for saved there.
+TEST_F(WindowSave, ExportOverTheAnimationsOwnFileIsRefused)
+{
+    add_rect(document(), comp(), "Box");
+    const QString own = path("own.deru");
+    ASSERT_TRUE(io::save_file(format("kelvane"), own, comp(), {}));
+    saved_as(own, "kelvane");
+    document()->undo_stack().setClean();
+    const QByteArray before = read(own);
+    ASSERT_TRUE(QFile::link(own, path("link.json")));
+
+    for ( const QString& target : {own, path("link.json")} )
+    {
+        SCOPED_TRACE(target.toStdString());
+        d->export_options.format = format("lottie");
+        d->export_options.path = QDir(dir.path());
+        d->export_options.filename = target;
+        window->document_export();
+        EXPECT_TRUE(status_text().startsWith("Could not export file: " + target))
+            << status_text().toStdString();
+        EXPECT_EQ(read(own), before);
+    }
+    EXPECT_TRUE(document()->undo_stack().isClean());
+}
+
 TEST_F(WindowSave, ExportThroughTheActionStopsPlaybackAndNamesTheTarget)
 {
     d->current_document_has_file = true;
@@ -426,6 +453,42 @@ TEST_F(WindowSave, FailedFrameRendersSayWhy)
                           line.message != "Could not save image: Unsupported image format");
     EXPECT_TRUE(named);
     EXPECT_FALSE(QFileInfo::exists(path("frame.nosuchtype")));
+}
+
+// A frame the disk has no room for leaves the file it was to replace as it was, and says so.
+TEST_F(WindowSave, FrameRendersOnAFullDiskKeepTheOldFile)
+{
+    add_rect(document(), comp(), "Box");
+    ModalScript script;
+    // Accepted from the event loop, so that the question whether to replace the file can be
+    // answered.
+    auto choose_existing = [](const QString& file) {
+        return [file](QFileDialog* dialog) {
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        };
+    };
+    auto replace = [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); };
+    script.on<QFileDialog>(choose_existing(path("frame.png"))).on<QMessageBox>(replace);
+    script.on<QFileDialog>(choose_existing(path("frame.svg"))).on<QMessageBox>(replace);
+    for ( const char* name : {"frame.png", "frame.svg"} )
+    {
+        QFile old(path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        kelvane::test::FullDisk full(16);
+        window->save_frame_bmp();
+        window->save_frame_svg();
+    }
+    ASSERT_TRUE(script.done());
+    EXPECT_EQ(read(path("frame.png")), "old");
+    EXPECT_EQ(read(path("frame.svg")), "old");
+    int told = 0;
+    for ( const auto& line : log )
+        told += line.source == "Render Frame" && line.message.startsWith("Could not save image: ");
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(WindowSave, AFrameLargerThanAnImageMayBeIsRefused)

@@ -1,9 +1,12 @@
 #pragma once
 
-// What the main-window editing tests share: a document snapshot for exact undo checks and
-// a search through a menu by entry text.
+// What the main-window tests share: a document snapshot for exact undo checks, a search
+// through a menu by entry text, answers to modal dialogs and a disk with no room.
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -89,6 +92,34 @@ public:
 private:
     QTimer timer;
     int ticks = 0;
+};
+
+/**
+ * While it lives, a disk with room for the first few bytes of each file this process writes:
+ * writes past them fail as on a full disk, and the signal the limit sends is ignored.
+ */
+class FullDisk
+{
+public:
+    explicit FullDisk(rlim_t room = 64)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        ignored_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before_;
+        full.rlim_cur = room;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, ignored_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit before_{};
+    void (*ignored_)(int) = nullptr;
 };
 
 } // namespace kelvane::test

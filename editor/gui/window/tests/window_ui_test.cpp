@@ -26,6 +26,7 @@
 #include <QUndoCommand>
 #include <gtest/gtest.h>
 
+#include "editor/app/application_core.hpp"
 #include "editor/app/settings/settings.hpp"
 #include "editor/app/shortcut_settings.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
@@ -43,6 +44,7 @@
 #include "editor/gui/widgets/scalable_button.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_layout_choice.hpp"
+#include "window_test_support.hpp"
 
 using namespace kelvane;
 using namespace kelvane::gui;
@@ -853,6 +855,25 @@ TEST(WindowTemplates, SaveAsTemplateAndNewFromIt)
     ASSERT_NE(window.document(), old_document);
     EXPECT_NE(window.current_composition(), nullptr);
     EXPECT_EQ(window.document()->undo_stack().count(), 0);
+}
+
+// A template the disk has no room for leaves no part of itself behind to be listed.
+TEST(WindowTemplates, ATemplateCutShortLeavesNoFile)
+{
+    KelvaneWindow window(false, false);
+    auto& templates = settings::DocumentTemplates::instance();
+    const std::size_t templates_before = templates.templates().size();
+    QDir folder(app::ApplicationCore::instance()->writable_data_path("templates"));
+    const QStringList files_before = folder.entryList(QDir::Files);
+
+    {
+        kelvane::test::FullDisk full;
+        answer_input_dialog(&window, "Full Disk Template");
+        child(&window, "action_save_as_template")->trigger();
+    }
+
+    EXPECT_EQ(templates.templates().size(), templates_before);
+    EXPECT_EQ(folder.entryList(QDir::Files), files_before);
 }
 
 } // namespace
