@@ -160,6 +160,21 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
 }
 
+// The icons the rows show come from the icon theme in use, as it changes while the program runs.
+TEST_F(DocumentNodeModelTest, IconsFollowTheIconTheme)
+{
+    const QModelIndex visible =
+        model.node_index(z).siblingAtColumn(DocumentNodeModel::ColumnVisible);
+    auto shown = [&] { return visible.data(Qt::DecorationRole).value<QIcon>(); };
+    {
+        TestIconTheme theme({{"view-visible", 16}});
+        EXPECT_FALSE(shown().isNull());
+        EXPECT_EQ(shown().name(), "view-visible");
+    }
+    TestIconTheme other({{"view-hidden", 16}});
+    EXPECT_TRUE(shown().isNull());
+}
+
 // Each change of a node refreshes its own cell and no other; a group colour is shown by the
 // rows that inherit it too.
 TEST_F(DocumentNodeModelTest, ChangesRefreshTheirCellsOnly)
