@@ -9,6 +9,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/item_models/arrival_runs.hpp"
+#include "editor/gui/item_models/theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -59,6 +60,9 @@ public:
     /// The lock and group colour of every node, heard of through the document at once rather
     /// than through two connections to each of thousands of nodes.
     QMetaObject::Connection visual_changes;
+    /// Changes to the children of rows whose children are not listed, which have no
+    /// connections of their own for them.
+    QMetaObject::Connection child_changes;
     // Index internal pointers that have no entry stand for no node, so stale indexes are harmless.
     std::unordered_map<model::DocumentNode*, Entry> entries;
     /// Rows that left inside a batch, still listed, in the order they left.
@@ -127,6 +131,7 @@ void DocumentNodeModel::set_document(model::Document* document)
     d->arriving.take();
     d->document = document;
     disconnect(d->visual_changes);
+    disconnect(d->child_changes);
     if ( document )
     {
         follow(document->assets(), nullptr);
@@ -138,6 +143,18 @@ void DocumentNodeModel::set_document(model::Document* document)
                         else if ( change == model::Document::VisualChange::GroupColor )
                             cell_changed(node, ColumnColor,
                                          {Qt::BackgroundRole, Qt::EditRole, Qt::DisplayRole});
+                    });
+        d->child_changes =
+            connect(document, &model::Document::child_list_changed, this,
+                    [this](model::DocumentNode* parent, model::DocumentNode*,
+                           model::Document::ChildChange change) {
+                        // Nobody has asked for the rows of a node whose children are not listed: only
+                        // whether it has any can have changed for the views, which read that again
+                        // from its first cell.
+                        const Private::Entry* own = d->entry(parent);
+                        if ( own && !own->listed && !own->leaving &&
+                             change != model::Document::ChildChange::Moved )
+                            cell_changed(parent, 0, {});
                     });
     }
     endResetModel();
@@ -280,6 +297,7 @@ DocumentNodeModel::list_children(model::DocumentNode* node) const
             d->entries.reserve(needed);
         // Listing adds no row the views did not already count: it needs no announcement.
         auto self = const_cast<DocumentNodeModel*>(this);
+        self->follow_children(node);
         for ( model::DocumentNode* child : std::vector(own->children) )
             self->follow(child, node);
     }
@@ -332,13 +350,13 @@ QVariant DocumentNodeModel::data(const QModelIndex& index, int role) const
             break;
         case ColumnVisible:
             if ( visual && role == Qt::DecorationRole )
-                return QIcon::fromTheme(visual->visible.get() ? QStringLiteral("view-visible")
-                                                              : QStringLiteral("view-hidden"));
+                return theme_icon(visual->visible.get() ? QStringLiteral("view-visible")
+                                                        : QStringLiteral("view-hidden"));
             break;
         case ColumnLocked:
             if ( visual && role == Qt::DecorationRole )
-                return QIcon::fromTheme(visual->locked.get() ? QStringLiteral("object-locked")
-                                                             : QStringLiteral("object-unlocked"));
+                return theme_icon(visual->locked.get() ? QStringLiteral("object-locked")
+                                                       : QStringLiteral("object-unlocked"));
             break;
         case ColumnUsers:
             if ( role == Qt::DisplayRole )
@@ -417,92 +435,14 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
 {
     if ( !node )
         return;
+    // Followed again, as a row that went and came back within a change: once only.
+    if ( d->entry(node) )
+        disconnect(node, nullptr, this, nullptr);
     Private::Entry& own = d->entries[node];
     own.parent = parent;
     own.leaving = false;
     own.listed = false;
     own.children.clear();
-
-    // A shape with no list of children never announces a change to one: six connections
-    // fewer for each of the thousands of shapes a long list holds.
-    if ( has_child_list(node) )
-    {
-        // Each change lists the children first, as they stand before it.
-        connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
-            list_children(node);
-            if ( app::UpdateBatch::active() )
-            {
-                announce_leaving();
-                return;
-            }
-            announce_waiting();
-            int count = int(d->entry(node)->children.size());
-            beginInsertRows(node_index(node), count - row, count - row);
-        });
-        connect(node, &model::DocumentNode::docnode_child_add_end, this,
-                [this, node](model::DocumentNode* child, int row) {
-                    if ( app::UpdateBatch::active() )
-                    {
-                        d->arriving.add(node, row, child);
-                        app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
-                        return;
-                    }
-                    auto& list = d->entry(node)->children;
-                    list.insert(list.begin() + std::clamp(row, 0, int(list.size())), child);
-                    // Followed before views hear of the row, so they can already ask about it.
-                    follow(child, node);
-                    endInsertRows();
-                });
-        connect(node, &model::DocumentNode::docnode_child_remove_begin, this,
-                [this, node](int row) {
-                    list_children(node);
-                    if ( app::UpdateBatch::active() )
-                    {
-                        announce_arriving();
-                        return;
-                    }
-                    announce_waiting();
-                    int count = int(d->entry(node)->children.size());
-                    beginRemoveRows(node_index(node), count - row - 1, count - row - 1);
-                });
-        connect(node, &model::DocumentNode::docnode_child_remove_end, this,
-                [this, node](model::DocumentNode* child, int) {
-                    Private::Entry* gone = d->entry(child);
-                    if ( app::UpdateBatch::active() )
-                    {
-                        if ( gone && !gone->leaving )
-                        {
-                            gone->leaving = true;
-                            d->leaving.push_back(child);
-                            app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
-                        }
-                        return;
-                    }
-                    auto& list = d->entry(node)->children;
-                    int at = gone ? d->position(child) : -1;
-                    if ( at >= 0 )
-                        list.erase(list.begin() + at);
-                    forget(child);
-                    endRemoveRows();
-                });
-        connect(node, &model::DocumentNode::docnode_child_move_begin, this,
-                [this, node](int from, int to) {
-                    list_children(node);
-                    announce_waiting();
-                    int count = int(d->entry(node)->children.size());
-                    QModelIndex parent = node_index(node);
-                    beginMoveRows(parent, count - from - 1, count - from - 1, parent,
-                                  count - to - (to >= from ? 1 : 0));
-                });
-        connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
-            // Positions are renumbered on their next use.
-            auto& list = d->entry(node)->children;
-            list.clear();
-            for ( int i = 0; i < node->docnode_child_count(); i++ )
-                list.push_back(node->docnode_child(i));
-            endMoveRows();
-        });
-    }
 
     // The document tells of a node's visibility for its ancestors' changes too; the cell
     // shows only its own.
@@ -517,6 +457,89 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         if ( Private::Entry* own = d->entry(node); own && own->leaving )
             announce_leaving();
         d->entries.erase(node);
+    });
+}
+
+void DocumentNodeModel::follow_children(model::DocumentNode* node)
+{
+    // A shape with no list of children never announces a change to one, and the rows of a
+    // node nobody opened need no announcing: six connections fewer for each of the thousands
+    // of rows a long list holds.
+    if ( !has_child_list(node) )
+        return;
+    // Each change lists the children first, as they stand before it.
+    connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
+        list_children(node);
+        if ( app::UpdateBatch::active() )
+        {
+            announce_leaving();
+            return;
+        }
+        announce_waiting();
+        int count = int(d->entry(node)->children.size());
+        beginInsertRows(node_index(node), count - row, count - row);
+    });
+    connect(node, &model::DocumentNode::docnode_child_add_end, this,
+            [this, node](model::DocumentNode* child, int row) {
+                if ( app::UpdateBatch::active() )
+                {
+                    d->arriving.add(node, row, child);
+                    app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                    return;
+                }
+                auto& list = d->entry(node)->children;
+                list.insert(list.begin() + std::clamp(row, 0, int(list.size())), child);
+                // Followed before views hear of the row, so they can already ask about it.
+                follow(child, node);
+                endInsertRows();
+            });
+    connect(node, &model::DocumentNode::docnode_child_remove_begin, this, [this, node](int row) {
+        list_children(node);
+        if ( app::UpdateBatch::active() )
+        {
+            announce_arriving();
+            return;
+        }
+        announce_waiting();
+        int count = int(d->entry(node)->children.size());
+        beginRemoveRows(node_index(node), count - row - 1, count - row - 1);
+    });
+    connect(node, &model::DocumentNode::docnode_child_remove_end, this,
+            [this, node](model::DocumentNode* child, int) {
+                Private::Entry* gone = d->entry(child);
+                if ( app::UpdateBatch::active() )
+                {
+                    if ( gone && !gone->leaving )
+                    {
+                        gone->leaving = true;
+                        d->leaving.push_back(child);
+                        app::UpdateBatch::run(this, 0, [this] { announce_waiting(); });
+                    }
+                    return;
+                }
+                auto& list = d->entry(node)->children;
+                int at = gone ? d->position(child) : -1;
+                if ( at >= 0 )
+                    list.erase(list.begin() + at);
+                forget(child);
+                endRemoveRows();
+            });
+    connect(node, &model::DocumentNode::docnode_child_move_begin, this,
+            [this, node](int from, int to) {
+                list_children(node);
+                announce_waiting();
+                int count = int(d->entry(node)->children.size());
+                QModelIndex parent = node_index(node);
+                beginMoveRows(parent, count - from - 1, count - from - 1, parent,
+                              count - to - (to >= from ? 1 : 0));
+            });
+    connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
+        // Positions are renumbered on their next use.
+        auto& list = d->entry(node)->children;
+        list.clear();
+        for ( int i = 0; i < node->docnode_child_count(); i++ )
+            list.push_back(node->docnode_child(i));
+        endMoveRows();
     });
 }
 

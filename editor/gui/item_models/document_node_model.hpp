@@ -54,6 +54,8 @@ public:
 
 private:
     void follow(model::DocumentNode* node, model::DocumentNode* parent);
+    /// Hears of the changes to the children of node, which are listed now.
+    void follow_children(model::DocumentNode* node);
     /// One cell of the row of a followed node changed.
     void cell_changed(model::DocumentNode* node, int column, const QList<int>& roles);
     void forget(model::DocumentNode* node);

@@ -19,6 +19,7 @@
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/item_models/enum_labels.hpp"
 #include "property_model_private.hpp"
+#include "theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -688,8 +689,7 @@ QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property,
             if ( role == Qt::EditRole )
                 return property->value();
             if ( role == Qt::DecorationRole )
-                return QIcon::fromTheme(
-                    QString::fromLatin1(enum_label_icon(property->value()).second));
+                return theme_icon(QString::fromLatin1(enum_label_icon(property->value()).second));
             return {};
         default:
             if ( role == Qt::DisplayRole )

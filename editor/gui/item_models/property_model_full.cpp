@@ -12,6 +12,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "property_model_private.hpp"
+#include "theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -323,15 +324,14 @@ QVariant PropertyModelFull::data(const QModelIndex& index, int role) const
             return {};
         case ColumnVisible:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return QIcon::fromTheme(row->visual_node->visible.get()
-                                            ? QStringLiteral("view-visible")
-                                            : QStringLiteral("view-hidden"));
+                return theme_icon(row->visual_node->visible.get() ? QStringLiteral("view-visible")
+                                                                  : QStringLiteral("view-hidden"));
             return {};
         case ColumnLocked:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return QIcon::fromTheme(row->visual_node->locked.get()
-                                            ? QStringLiteral("object-locked")
-                                            : QStringLiteral("object-unlocked"));
+                return theme_icon(row->visual_node->locked.get()
+                                      ? QStringLiteral("object-locked")
+                                      : QStringLiteral("object-unlocked"));
             return {};
         default:
             return {};

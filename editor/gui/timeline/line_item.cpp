@@ -95,16 +95,30 @@ void LineItem::relayout(int from)
 
 void LineItem::place_rows(int from)
 {
-    int y = row_height_;
-    if ( from > 0 && from <= int(rows_.size()) )
-        y = int(rows_[from - 1]->y()) + rows_[from - 1]->visible_height();
-    else
+    if ( from <= 0 || from > int(rows_.size()) )
         from = 0;
+    int y = row_top(from);
     for ( int i = from; i < int(rows_.size()); i++ )
     {
-        rows_[i]->setPos(0, y);
-        y += rows_[i]->visible_height();
+        LineItem* row = rows_[i];
+        if ( !row )
+        {
+            y += row_height_;
+            continue;
+        }
+        row->setPos(0, y);
+        y += row->visible_height();
     }
+}
+
+int LineItem::row_top(int index) const
+{
+    // From the nearest row above that has a line: the unmade ones are one line each.
+    int unmade = 0;
+    for ( int i = index - 1; i >= 0; i--, unmade++ )
+        if ( LineItem* row = rows_[i] )
+            return int(row->y()) + row->visible_height() + unmade * row_height_;
+    return row_height_ + unmade * row_height_;
 }
 
 void LineItem::add_row(LineItem* row, int index)
@@ -140,6 +154,33 @@ void LineItem::add_rows(int index, const std::vector<LineItem*>& rows)
         parent_line()->adjust_row_vis(added, true);
 }
 
+void LineItem::add_unmade_rows(int index, int count)
+{
+    if ( count <= 0 )
+        return;
+    if ( index < 0 || index > int(rows_.size()) )
+        index = int(rows_.size());
+    rows_.edit().insert(rows_.edit().begin() + index, std::size_t(count), nullptr);
+    if ( expanded )
+        set_visible_rows(visible_rows_ + count);
+    relayout(index);
+
+    if ( isVisible() && parent_line() && expanded )
+        parent_line()->adjust_row_vis(count, true);
+}
+
+void LineItem::fill_row(int index, LineItem* row)
+{
+    if ( index < 0 || index >= int(rows_.size()) || rows_[index] || !row )
+        return;
+    if ( !expanded )
+        row->setVisible(false);
+    row->setParentItem(this);
+    row->row_source_ = row_source_;
+    rows_.edit()[index] = row;
+    row->setPos(0, row_top(index));
+}
+
 void LineItem::move_row(int from, int to)
 {
     if ( from < 0 || from >= int(rows_.size()) )
@@ -163,8 +204,14 @@ void LineItem::remove_rows(int first, int last)
     for ( int i = first; i <= last; i++ )
     {
         LineItem* row = rows_[i];
+        if ( !row )
+        {
+            delta -= 1;
+            continue;
+        }
         for ( LineItem* child : row->rows_ )
-            child->emit_removed();
+            if ( child )
+                child->emit_removed();
         if ( row->row_source_ )
             row->row_source_->line_removed(row);
         emit row->removed(row->id_, QPrivateSignal());
@@ -182,7 +229,12 @@ void LineItem::remove_rows(int first, int last)
 
 void LineItem::delete_rows(int first, int last)
 {
-    std::vector<LineItem*> doomed(rows_.begin() + first, rows_.begin() + last + 1);
+    std::vector<LineItem*> doomed;
+    for ( int i = first; i <= last; i++ )
+        if ( LineItem* row = rows_[i] )
+            doomed.push_back(row);
+    if ( doomed.empty() )
+        return;
     // A child leaves the front of its parent's list of children at once; from anywhere else
     // the rest of the list is shifted, or searched, for every child taken (a deletion of
     // thousands of rows shifted thousands each). Many rows lying side by side among the
@@ -226,7 +278,7 @@ void LineItem::delete_rows(int first, int last)
 void LineItem::raw_clear()
 {
     for ( LineItem* row : rows_ )
-        delete row;
+        delete row; // null for an unmade row
     rows_.clear();
     set_visible_rows(1);
 }
@@ -234,7 +286,8 @@ void LineItem::raw_clear()
 void LineItem::emit_removed()
 {
     for ( LineItem* child : rows_ )
-        child->emit_removed();
+        if ( child )
+            child->emit_removed();
     if ( row_source_ )
         row_source_->line_removed(this);
     emit removed(id_, QPrivateSignal());
@@ -253,6 +306,11 @@ void LineItem::expand()
     int rows = 1;
     for ( LineItem* row : rows_ )
     {
+        if ( !row )
+        {
+            rows += 1;
+            continue;
+        }
         row->setVisible(true);
         rows += row->visible_rows_;
     }
@@ -266,7 +324,8 @@ void LineItem::collapse()
     if ( !expanded )
         return;
     for ( LineItem* row : rows_ )
-        row->setVisible(false);
+        if ( row )
+            row->setVisible(false);
     int old = visible_rows_;
     set_visible_rows(1);
     if ( isVisible() && parent_line() && old != 1 )
@@ -300,7 +359,8 @@ void LineItem::propagate_row_vis(int delta)
 void LineItem::set_time_recursive(int time, bool start)
 {
     for ( LineItem* row : rows_ )
-        row->set_time_recursive(time, start);
+        if ( row )
+            row->set_time_recursive(time, start);
     prepareGeometryChange();
     if ( start )
     {

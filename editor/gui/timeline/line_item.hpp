@@ -94,6 +94,7 @@ public:
     model::Object* object() const { return object_; }
     int row_height() const { return row_height_; }
     int row_count() const { return int(rows_.size()); }
+    /// The line of a row; null for a row whose line is not made yet (see add_unmade_rows()).
     int visible_rows() const { return visible_rows_; }
     int visible_height() const { return visible_rows_ * row_height_; }
     bool is_expanded() const { return expanded; }
@@ -112,6 +113,16 @@ public:
     /// Adds rows, in the order shown, from index on: one change of height and of layout for
     /// all of them.
     void add_rows(int index, const std::vector<LineItem*>& rows);
+    /// Adds `count` rows from index on whose lines are made later, through fill_row(): each
+    /// stands for a closed row one line high meanwhile. A layer of a hundred thousand shapes
+    /// shows a few dozen of them at a time, and a line for every one would cost more than
+    /// everything else its opening does.
+    void add_unmade_rows(int index, int count);
+    /// Puts `row` in the place of the unmade row at index, which it must be: a line of one
+    /// closed row, as the unmade one stood for.
+    void fill_row(int index, LineItem* row);
+    /// The top of row index, in this line's coordinates.
+    int row_top(int index) const;
     void move_row(int from, int to);
     void remove_rows(int first, int last);
     /// Deletes every row below this one without a signal. The timeline's own rebuild empties

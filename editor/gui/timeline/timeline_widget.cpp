@@ -31,6 +31,13 @@ namespace kelvane::gui {
 
 using timeline::LineItem;
 
+namespace {
+
+/// The most rows of one insertion that get their lines at once; more get theirs when shown.
+constexpr int rows_made_at_once = 128;
+
+} // namespace
+
 class TimelineWidget::Private : public timeline::RowSource
 {
 public:
@@ -114,9 +121,16 @@ public:
         return it == lines.end() ? nullptr : it->second;
     }
 
-    /// Lines for the rows first..last of parent, added to its line from first on.
+    /// Lines for the rows first..last of parent, added to its line from first on. A long run
+    /// of rows gets its lines as they are shown (see make_shown_rows()): the rows of a layer of
+    /// thousands of shapes, a screenful of which is ever in sight.
     void insert_rows(const QModelIndex& parent, LineItem* line, int first, int last)
     {
+        if ( last - first + 1 > rows_made_at_once )
+        {
+            line->add_unmade_rows(first, last - first + 1);
+            return;
+        }
         std::vector<LineItem*> made;
         made.reserve(std::max(0, last - first + 1));
         for ( int i = first; i <= last; i++ )
@@ -133,6 +147,61 @@ public:
         for ( LineItem* row : made )
             if ( selected_unmade.erase(row->id()) )
                 select_line(row);
+    }
+
+    /// Makes the line of row `row` of parent, which line holds unmade.
+    LineItem* fill_row(LineItem* line, const QModelIndex& parent, int row)
+    {
+        LineItem* made = make_line(filter->index(row, 0, parent));
+        if ( !made )
+            return nullptr;
+        line->fill_row(row, made);
+        lines[made->id()] = made;
+        if ( !selected_unmade.empty() && selected_unmade.erase(made->id()) )
+            select_line(made);
+        return made;
+    }
+
+    /// The line of index, made if its parent's line holds it unmade; the rows of a parent
+    /// whose rows were never made stay so.
+    LineItem* made_line(const QModelIndex& index)
+    {
+        if ( LineItem* line = line_of(index) )
+            return line;
+        if ( !index.isValid() )
+            return nullptr;
+        const QModelIndex parent = filter->parent(index);
+        LineItem* parent_line = parent.isValid() ? line_of(parent) : root;
+        const int row = index.row();
+        if ( !parent_line || !parent_line->rows_made() || row >= parent_line->row_count() ||
+             parent_line->row(row) )
+            return nullptr;
+        return fill_row(parent_line, parent, row);
+    }
+
+    /// Makes the unmade lines of the rows that lie between scene heights top and bottom,
+    /// below line, the line of index.
+    void make_shown_rows(LineItem* line, const QModelIndex& index, double top, double bottom)
+    {
+        if ( !line->is_expanded() || !line->isVisible() )
+            return;
+        const double origin = line->scenePos().y();
+        if ( origin + line->visible_height() <= top || origin >= bottom )
+            return;
+        double y = origin + line->row_height();
+        for ( int i = 0; i < line->row_count() && y < bottom; i++ )
+        {
+            LineItem* row = line->row(i);
+            if ( y + (row ? row->visible_height() : line->row_height()) > top )
+            {
+                const QModelIndex child = filter->index(i, 0, index);
+                if ( !row && (row = fill_row(line, index, i)) && tree_shows_open(child) )
+                    show_expanded(child, row, true);
+                if ( row )
+                    make_shown_rows(row, child, top, bottom);
+            }
+            y += row ? row->visible_height() : line->row_height();
+        }
     }
 
     /// A hidden item cannot be selected. Inside a closed row the line stays out of sight all
@@ -194,7 +263,7 @@ public:
     /// rows of the top level are always there.
     LineItem* line_for(const QModelIndex& index)
     {
-        if ( LineItem* line = line_of(index) )
+        if ( LineItem* line = made_line(index) )
             return line;
         if ( !index.isValid() )
             return nullptr;
@@ -203,7 +272,7 @@ public:
         if ( !parent_line || parent_line->rows_made() )
             return nullptr;
         make_rows(parent, parent_line);
-        return line_of(index);
+        return made_line(index);
     }
 
     /// Whether the tree shows index open.
@@ -277,9 +346,13 @@ public:
         {
             QModelIndex child = filter->index(i, 0, index);
             bool expanded = tree_shows_open(child);
-            show_expanded(child, line->row(i), expanded);
+            // An unmade row is a closed one.
+            LineItem* row = line->row(i);
+            if ( !row && (!expanded || !(row = fill_row(line, index, i))) )
+                continue;
+            show_expanded(child, row, expanded);
             if ( expanded && recursive )
-                adjust_expand(child, line->row(i), true);
+                adjust_expand(child, row, true);
         }
     }
 
@@ -297,7 +370,10 @@ public:
         for ( int i = std::max(first, 0); i < count; i++ )
         {
             QModelIndex child = filter->index(i, 0, parent);
-            show_expanded(child, line->row(i), tree_shows_open(child));
+            const bool expanded = tree_shows_open(child);
+            LineItem* row = line->row(i);
+            if ( row || (expanded && (row = fill_row(line, parent, i))) )
+                show_expanded(child, row, expanded);
         }
     }
 
@@ -363,7 +439,8 @@ public:
                            << class_name << text << (line->is_expanded() ? "true" : "false")
                            << (line->isVisible() ? "true" : "false");
         for ( int i = 0; i < line->row_count(); i++ )
-            debug_line(line->row(i), indent + QStringLiteral("    "), i);
+            if ( line->row(i) )
+                debug_line(line->row(i), indent + QStringLiteral("    "), i);
     }
 };
 
@@ -553,7 +630,7 @@ void TimelineWidget::collapse(const QModelIndex& index)
 
 void TimelineWidget::expand(const QModelIndex& index)
 {
-    if ( LineItem* line = d->line_of(index) )
+    if ( LineItem* line = d->made_line(index) )
         d->show_expanded(index, line, true);
     d->set_scene_rect(d->scene_rect());
     viewport()->update();
@@ -699,6 +776,12 @@ void TimelineWidget::paintEvent(QPaintEvent* event)
     QPen pen_text(pal.brush(QPalette::Text), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     double x_start = d->frame_x(d->start_time);
     double x_end = d->frame_x(d->end_time);
+    // What is painted has its lines: rows of long lists are made as they come into sight.
+    if ( d->filter && d->raw_model )
+    {
+        const QRectF exposed = mapToScene(area).boundingRect();
+        d->make_shown_rows(d->root, {}, exposed.top(), exposed.bottom());
+    }
 
     {
         QPainter painter(viewport());

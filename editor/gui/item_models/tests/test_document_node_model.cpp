@@ -160,6 +160,21 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
 }
 
+// The icons the rows show come from the icon theme in use, as it changes while the program runs.
+TEST_F(DocumentNodeModelTest, IconsFollowTheIconTheme)
+{
+    const QModelIndex visible =
+        model.node_index(z).siblingAtColumn(DocumentNodeModel::ColumnVisible);
+    auto shown = [&] { return visible.data(Qt::DecorationRole).value<QIcon>(); };
+    {
+        TestIconTheme theme({{"view-visible", 16}});
+        EXPECT_FALSE(shown().isNull());
+        EXPECT_EQ(shown().name(), "view-visible");
+    }
+    TestIconTheme other({{"view-hidden", 16}});
+    EXPECT_TRUE(shown().isNull());
+}
+
 // Each change of a node refreshes its own cell and no other; a group colour is shown by the
 // rows that inherit it too.
 TEST_F(DocumentNodeModelTest, ChangesRefreshTheirCellsOnly)
@@ -494,4 +509,35 @@ TEST(DocumentNodeModelRows, ClosedRowsTellWhetherTheyHaveChildren)
     QAbstractItemModelTester tester(&lazy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     scene.add(scene.list("G"), "L", 1);
     EXPECT_EQ(lazy.node(lazy.index(1, 0, lazy.node_index(scene.named["G"]))), scene.named["L"]);
+}
+
+// A row whose children were never listed has no rows under it in any view, but the views show
+// whether it has any: they hear when it gains its first child or loses its last.
+TEST(DocumentNodeModelRows, UnlistedRowsTellWhenTheyGainOrLoseChildren)
+{
+    Scene scene;
+    DocumentNodeModel lazy;
+    lazy.set_document(&scene.document);
+    ASSERT_EQ(lazy.rowCount(lazy.node_index(scene.comp)), 3);
+    const QModelIndex x = lazy.node_index(scene.named["X"]);
+    const QModelIndex z = lazy.node_index(scene.named["Z"]);
+    QSignalSpy changed(&lazy, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&lazy, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&lazy, &QAbstractItemModel::rowsRemoved);
+    auto told = [&](const QModelIndex& row) {
+        for ( const QSignalSpy* spy : {&changed, &inserted, &removed} )
+            for ( const QList<QVariant>& signal : *spy )
+                if ( signal[0].value<QModelIndex>() == row )
+                    return true;
+        return false;
+    };
+
+    scene.add(scene.list("X"), "K");
+    EXPECT_TRUE(told(x));
+    EXPECT_TRUE(lazy.hasChildren(x));
+    std::unique_ptr<model::ShapeElement> gone = scene.take("Z", "G");
+    EXPECT_TRUE(told(z));
+    EXPECT_FALSE(lazy.hasChildren(z));
+    EXPECT_EQ(lazy.rowCount(x), 1);
+    EXPECT_EQ(lazy.rowCount(z), 0);
 }

@@ -86,8 +86,10 @@ struct Timeline
 void expand_all(gui::timeline::LineItem* line)
 {
     line->expand();
+    // Rows of a long list whose lines are not made yet are closed.
     for ( int i = 0; i < line->row_count(); i++ )
-        expand_all(line->row(i));
+        if ( line->row(i) )
+            expand_all(line->row(i));
 }
 
 void BM_BuildModels(benchmark::State& state)

@@ -33,8 +33,10 @@ namespace {
 void expand_all(timeline::LineItem* line)
 {
     line->expand();
+    // Rows of a long list whose lines are not made yet are closed.
     for ( int i = 0; i < line->row_count(); i++ )
-        expand_all(line->row(i));
+        if ( line->row(i) )
+            expand_all(line->row(i));
 }
 
 class Timeline : public testing::Test
@@ -247,6 +249,84 @@ TEST_F(Timeline, RowsSelectedInsideClosedRowsComeSelectedWhenShown)
     ASSERT_TRUE(rect_line && other_line);
     EXPECT_TRUE(rect_line->isSelected());
     EXPECT_FALSE(other_line->isSelected());
+}
+
+// A layer of more shapes than a screen shows has lines for the rows in sight only; the others
+// get theirs as they come into sight or are asked for, selected, opened and placed as if all
+// had been made at once.
+TEST_F(Timeline, LongListsGetTheirLinesAsTheyAreShown)
+{
+    constexpr int shapes = 400;
+    auto owned = std::make_unique<model::Layer>(&document);
+    model::Layer* many = owned.get();
+    std::vector<model::Rect*> rects;
+    for ( int i = 0; i < shapes; i++ )
+    {
+        auto added = std::make_unique<model::Rect>(&document);
+        rects.push_back(added.get());
+        many->shapes.insert(std::move(added));
+    }
+    rects.front()->rounded.set_keyframe(5, 1.f);
+    comp->shapes.insert(std::move(owned));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto made = [&](const QModelIndex& index) -> timeline::LineItem* {
+        for ( QGraphicsItem* item : widget.scene()->items() )
+            if ( item->type() >= timeline::LineItem::Type &&
+                 item->type() <= timeline::ObjectListLineItem::Type )
+                if ( auto line = static_cast<timeline::LineItem*>(item->toGraphicsObject());
+                     line->id() == index.internalId() )
+                    return line;
+        return nullptr;
+    };
+
+    const QModelIndex layer_index = filter.mapFromSource(raw.object_index(many));
+    const int rows = filter.rowCount(layer_index);
+    widget.select(
+        QItemSelection(filter.index(0, 0, layer_index), filter.index(rows - 1, 0, layer_index)),
+        {});
+    expand_to(many);
+    timeline::LineItem* layer_line = made(layer_index);
+    ASSERT_NE(layer_line, nullptr);
+    EXPECT_EQ(layer_line->row_count(), rows);
+    EXPECT_EQ(layer_line->visible_rows(), 1 + rows);
+    QCoreApplication::processEvents();
+    EXPECT_LT(lines_in_scene(), shapes / 2);
+
+    // The first shape's row is the last; scrolled down to, it has its line, one closed row
+    // below the rows above it.
+    const int row_height = widget.row_height();
+    const QModelIndex last = filter.index(rows - 1, 0, layer_index);
+    widget.verticalScrollBar()->setValue(widget.verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made(last) != nullptr; }));
+    timeline::LineItem* last_line = made(last);
+    EXPECT_EQ(last_line->y(), (1 + last.row()) * row_height);
+    EXPECT_TRUE(last_line->isSelected());
+    EXPECT_TRUE(last_line->isVisible());
+
+    // Asked for, a row out of sight has its line too.
+    const QModelIndex middle = filter.index(rows / 2, 0, layer_index);
+    ASSERT_EQ(made(middle), nullptr);
+    timeline::LineItem* middle_line = widget.line(middle.internalId());
+    ASSERT_EQ(made(middle), middle_line);
+    EXPECT_EQ(middle_line->y(), (1 + middle.row()) * row_height);
+    EXPECT_TRUE(middle_line->isSelected());
+
+    // Opened, the last row shows its property rows, with the keyframe; a shape removed from
+    // above takes one row away.
+    tree.expand(last);
+    widget.expand(last);
+    const int below_last = filter.rowCount(last);
+    EXPECT_EQ(last_line->visible_rows(), 1 + below_last);
+    EXPECT_EQ(layer_line->visible_rows(), 1 + rows + below_last);
+    timeline::AnimatableItem* rounded = row_of(&rects.front()->rounded);
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_TRUE(rounded->isVisible());
+    EXPECT_EQ(rounded->keyframe_items().size(), 1u);
+    many->shapes.remove(many->shapes.find_index(rects.back())).reset();
+    EXPECT_EQ(layer_line->visible_rows(), rows + below_last);
+    EXPECT_EQ(last_line->y(), (last.row()) * row_height);
+    EXPECT_EQ(middle_line->y(), (middle.row()) * row_height);
 }
 
 TEST_F(Timeline, KeyframeDragOverRowsIsOneUndoStep)
