@@ -42,7 +42,7 @@ QPainterPath shared_union(const QPainterPath& first, const QPainterPath& second)
 {
     static std::mutex mutex;
     static QHash<QByteArray, QPainterPath> unions;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
     add_to_digest(digest, first);
     add_to_digest(digest, second);
     const QByteArray key = digest.result();
