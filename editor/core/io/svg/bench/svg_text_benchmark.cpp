@@ -6,16 +6,9 @@
 #include <chrono>
 #include <functional>
 
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include "editor/core/io/svg/svg_format.hpp"
-#include "editor/core/model/assets/asset_lists.hpp"
-#include "editor/core/model/assets/assets.hpp"
-#include "editor/core/model/document/document.hpp"
-#include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/io/svg/bench/svg_bench_file.hpp"
 
 namespace {
 
@@ -45,35 +38,16 @@ QByteArray many_texts_svg()
     return out + "</svg>";
 }
 
-struct Fixture
+kelvane::io::svg::bench::SvgBenchFile& fixture()
 {
-    Fixture()
-    {
-        data = many_texts_svg();
-        file = dir.filePath(QStringLiteral("texts.svg"));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(data);
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    QByteArray data;
-};
-
-Fixture& fixture()
-{
-    static Fixture instance;
+    static kelvane::io::svg::bench::SvgBenchFile instance(many_texts_svg(),
+                                                          QStringLiteral("texts.svg"));
     return instance;
 }
 
 void import_and_render()
 {
-    kelvane::model::Document document;
-    kelvane::io::svg::SvgFormat format;
-    format.load(&document, fixture().data, {}, fixture().file);
-    QImage image = kelvane::io::first_composition(&document)->render_image(0, QSize(side, side));
-    benchmark::DoNotOptimize(image.constBits());
+    kelvane::io::svg::bench::import_and_render(fixture(), side);
 }
 
 using clock = std::chrono::steady_clock;
@@ -110,11 +84,8 @@ void BM_ManyTextsRsvg(benchmark::State& state)
     double rsvg_seconds = 0;
     for ( auto _ : state )
     {
-        rsvg_seconds += seconds_of([&] {
-            QProcess process;
-            process.start(program, {QStringLiteral("-o"), output, fixture().file});
-            process.waitForFinished(-1);
-        });
+        rsvg_seconds += seconds_of(
+            [&] { kelvane::io::svg::bench::rsvg_convert(program, fixture().file, output); });
     }
     if ( ours_seconds == 0 )
         ours_seconds = seconds_of(import_and_render);

@@ -593,8 +593,9 @@ QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
     const double shear = d->synthetic_slant == QFont::StyleNormal ? 0 : synthetic_slant_shear;
     if ( scale == 1 && shear == 0 )
         return outline();
-    return simplified_outlines::mapped_outline(source->key, glyph.glyph, simplify, scale, shear,
-                                               [&] { return mapped_path(outline(), scale, shear); });
+    return simplified_outlines::mapped_outline(
+        source->key, glyph.glyph, simplify, scale, shear,
+        [&] { return mapped_path(outline(), scale, shear); });
 }
 
 const QPainterPath& Font::path_for_glyph(const GlyphData& glyph, CharDataCache& cache,
