@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "editor/core/io/svg/bench/svg_bench_file.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
 #include "editor/core/io/svg/svg_format.hpp"
 #include "editor/core/io/svg/tests/embedded_pictures.hpp"
@@ -55,49 +56,20 @@ QByteArray large_svg()
     return out + "</svg>";
 }
 
-struct Fixture
+kelvane::io::svg::bench::SvgBenchFile& fixture()
 {
-    Fixture()
-    {
-        data = large_svg();
-        file = dir.filePath(QStringLiteral("large.svg"));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(data);
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    QByteArray data;
-};
-
-Fixture& fixture()
-{
-    static Fixture instance;
+    static kelvane::io::svg::bench::SvgBenchFile instance(large_svg(), QStringLiteral("large.svg"));
     return instance;
 }
 
 void import_and_render()
 {
-    kelvane::model::Document document;
-    kelvane::io::svg::SvgFormat format;
-    format.load(&document, fixture().data, {}, fixture().file);
-    QImage image = kelvane::io::first_composition(&document)->render_image(0, QSize(side, side));
-    benchmark::DoNotOptimize(image.constBits());
-}
-
-/// rsvg-convert drawing file to output, with the arguments before them.
-void rsvg_convert(const QString& program, const QString& file, const QString& output,
-                  QStringList arguments = {})
-{
-    QProcess process;
-    process.start(program, arguments << QStringLiteral("-o") << output << file);
-    process.waitForFinished(-1);
+    kelvane::io::svg::bench::import_and_render(fixture(), side);
 }
 
 void rsvg_convert(const QString& program, const QString& output)
 {
-    rsvg_convert(
+    kelvane::io::svg::bench::rsvg_convert(
         program, fixture().file, output,
         {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side)});
 }
@@ -183,7 +155,8 @@ void BM_PixelatedReferencesSideBySide(benchmark::State& state)
     for ( int i = 0; i < state.iterations(); i++ )
     {
         const auto start = clock::now();
-        rsvg_convert(program, file, dir.filePath(QStringLiteral("rsvg.png")));
+        kelvane::io::svg::bench::rsvg_convert(program, file,
+                                              dir.filePath(QStringLiteral("rsvg.png")));
         theirs += std::chrono::duration<double>(clock::now() - start).count();
     }
     state.counters["rsvg_ms"] = theirs / runs * 1000;

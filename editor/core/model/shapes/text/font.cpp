@@ -534,31 +534,17 @@ std::vector<Font::LineData> Font::layout(const QString& text) const
     return result;
 }
 
-QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
+namespace {
+
+/// outline drawn at scale, slanted by shear; outlines are about their origin on the baseline,
+/// up being negative y.
+QPainterPath mapped_path(const QPainterPath& outline, double scale, double shear)
 {
-    if ( d->factor == 0 )
-        return {};
-    const std::optional<Private::OutlineSource> source = d->outline_source(glyph.face);
-    if ( !source )
-        return {};
-    const QRawFont& raw_scaled = source->scaled;
-    QPainterPath outline = simplify
-                               ? simplified_outlines::outline(raw_scaled, source->key, glyph.glyph)
-                               : raw_scaled.pathForGlyph(glyph.glyph);
-
-    double scale = d->factor;
-    if ( raw_scaled.pixelSize() != 0 )
-        scale *= source->layout.pixelSize() / raw_scaled.pixelSize();
-    // Every face of the text leans alike, those fallen back on too: they stand in the same run.
-    const double shear = d->synthetic_slant == QFont::StyleNormal ? 0 : synthetic_slant_shear;
-    if ( scale == 1 && shear == 0 )
-        return outline;
-
-    // Glyph outlines are about their origin on the baseline, up being negative y.
     const auto map = [scale, shear](double x, double y) {
         return QPointF((x - shear * y) * scale, y * scale);
     };
     QPainterPath mapped;
+    mapped.reserve(outline.elementCount());
     for ( int i = 0; i < outline.elementCount(); i++ )
     {
         const QPainterPath::Element& element = outline.elementAt(i);
@@ -583,6 +569,33 @@ QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
         }
     }
     return mapped;
+}
+
+} // namespace
+
+QPainterPath Font::glyph_outline(const GlyphData& glyph, bool simplify) const
+{
+    if ( d->factor == 0 )
+        return {};
+    const std::optional<Private::OutlineSource> source = d->outline_source(glyph.face);
+    if ( !source )
+        return {};
+    const QRawFont& raw_scaled = source->scaled;
+    const auto outline = [&] {
+        return simplify ? simplified_outlines::outline(raw_scaled, source->key, glyph.glyph)
+                        : raw_scaled.pathForGlyph(glyph.glyph);
+    };
+
+    double scale = d->factor;
+    if ( raw_scaled.pixelSize() != 0 )
+        scale *= source->layout.pixelSize() / raw_scaled.pixelSize();
+    // Every face of the text leans alike, those fallen back on too: they stand in the same run.
+    const double shear = d->synthetic_slant == QFont::StyleNormal ? 0 : synthetic_slant_shear;
+    if ( scale == 1 && shear == 0 )
+        return outline();
+    return simplified_outlines::mapped_outline(
+        source->key, glyph.glyph, simplify, scale, shear,
+        [&] { return mapped_path(outline(), scale, shear); });
 }
 
 const QPainterPath& Font::path_for_glyph(const GlyphData& glyph, CharDataCache& cache,

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
+
+#include <QCryptographicHash>
+#include <QHash>
 
 namespace kelvane::model {
 
@@ -12,6 +16,48 @@ namespace {
 constexpr double most_cells = 4096;
 /// Cell coordinates stay well within 32 bits.
 constexpr double grid_reach = 1 << 30;
+/// Unions kept for the texts to come; past it they are made again.
+constexpr qsizetype max_unions = 4096;
+
+void add_to_digest(QCryptographicHash& digest, const QPainterPath& path)
+{
+    const int rule = path.fillRule();
+    digest.addData(QByteArrayView(reinterpret_cast<const char*>(&rule), sizeof(rule)));
+    for ( int i = 0; i < path.elementCount(); i++ )
+    {
+        const QPainterPath::Element& element = path.elementAt(i);
+        const double point[3] = {element.x, element.y, double(element.type)};
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(point), sizeof(point)));
+    }
+    const double end = -1;
+    digest.addData(QByteArrayView(reinterpret_cast<const char*>(&end), sizeof(end)));
+}
+
+/**
+ * first united with second. Texts of one face and size that start alike (labels, the ticks
+ * of a chart) lay out the same glyphs at the same places about their origins and unite the
+ * same pieces: each union is made once and its path shared, found by a digest of both paths.
+ */
+QPainterPath shared_union(const QPainterPath& first, const QPainterPath& second)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, QPainterPath> unions;
+    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    add_to_digest(digest, first);
+    add_to_digest(digest, second);
+    const QByteArray key = digest.result();
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = unions.constFind(key);
+        if ( found != unions.constEnd() )
+            return *found;
+    }
+    QPainterPath united = first.united(second);
+    const std::lock_guard lock(mutex);
+    if ( unions.size() >= max_unions )
+        unions.clear();
+    return *unions.insert(key, std::move(united));
+}
 
 } // namespace
 
@@ -119,7 +165,7 @@ void GlyphOutline::add(const QPainterPath& glyph, const QPointF& offset)
           met = first_met(merged.bounds) )
     {
         Piece& piece = pieces[met];
-        merged.path = placed(piece).united(placed(merged));
+        merged.path = shared_union(placed(piece), placed(merged));
         merged.offset = {};
         merged.bounds = merged.bounds.united(piece.bounds);
         piece.path = {};

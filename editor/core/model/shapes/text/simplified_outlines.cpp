@@ -14,10 +14,27 @@ namespace {
 /// Enough for the glyphs of many faces; past it the outlines are made again.
 constexpr qsizetype max_outlines = 8192;
 
+/// What a mapped outline is made of: its face and glyph, and how it is drawn from them.
+struct MappedKey
+{
+    QString face;
+    quint32 glyph = 0;
+    bool simplified = false;
+    double scale = 1;
+    double shear = 0;
+
+    friend bool operator==(const MappedKey&, const MappedKey&) = default;
+    friend size_t qHash(const MappedKey& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.face, key.glyph, key.simplified, key.scale, key.shear);
+    }
+};
+
 struct Store
 {
     std::mutex mutex;
     QHash<std::pair<QString, quint32>, QPainterPath> outlines;
+    QHash<MappedKey, QPainterPath> mapped;
     /// The application whose font changes empty the store.
     QPointer<QGuiApplication> watched;
 };
@@ -75,11 +92,32 @@ QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph)
     return *outlines.outlines.insert(entry, raw.pathForGlyph(glyph).simplified());
 }
 
+QPainterPath mapped_outline(const QString& key, quint32 glyph, bool simplified, double scale,
+                            double shear, const std::function<QPainterPath()>& make)
+{
+    const MappedKey entry{key, glyph, simplified, scale, shear};
+    Store& outlines = store();
+    {
+        const std::lock_guard lock(outlines.mutex);
+        watch_font_changes(outlines);
+        const auto found = outlines.mapped.constFind(entry);
+        if ( found != outlines.mapped.constEnd() )
+            return *found;
+    }
+    // Made unlocked: make() reads the store of simplified outlines.
+    QPainterPath path = make();
+    const std::lock_guard lock(outlines.mutex);
+    if ( outlines.mapped.size() >= max_outlines )
+        outlines.mapped.clear();
+    return *outlines.mapped.insert(entry, std::move(path));
+}
+
 void clear()
 {
     Store& outlines = store();
     const std::lock_guard lock(outlines.mutex);
     outlines.outlines.clear();
+    outlines.mapped.clear();
 }
 
 } // namespace kelvane::model::simplified_outlines

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QPainterPath>
 #include <QRawFont>
@@ -23,6 +25,15 @@ QString key_of(const QRawFont& raw);
 /// The simplified outline of glyph in raw, whose key_of() is key.
 QPainterPath outline(const QRawFont& raw, const QString& key, quint32 glyph);
 
+/**
+ * The outline of glyph, of the face whose key_of() is key, simplified or not, as make() draws it
+ * at scale with shear: texts of one face and size draw the same glyphs, each made once and
+ * shared by all of them rather than held by each.
+ */
+QPainterPath mapped_outline(const QString& key, quint32 glyph, bool simplified, double scale,
+                            double shear, const std::function<QPainterPath()>& make);
+
+/// Forgets every outline above.
 void clear();
 
 } // namespace simplified_outlines

@@ -364,6 +364,27 @@ TEST_F(FontTest, SimplifiedOutlinesAreEachFontsOwnWhicheverComesFirst)
                      QTransform::fromScale(scale, scale).mapRect(first[0].boundingRect()), 1e-6);
 }
 
+TEST_F(FontTest, GlyphOutlinesSharedByFontsOfOneFaceAreEachSizesOwn)
+{
+    // Fonts of one face and size share their outlines drawn at that size; a font a point
+    // larger, asked for after them, must still get its own.
+    Font other(&document);
+    other.set_face(dejavu_sans, font.style.get(), 32);
+    Font larger(&document);
+    larger.set_face(dejavu_sans, font.style.get(), 33);
+    const quint32 glyph = font.raw_font().glyphIndexesForString("g")[0];
+    for ( const bool simplify : {true, false} )
+    {
+        Font::CharDataCache mine, theirs, larger_cache;
+        const QPainterPath& ours = font.path_for_glyph(glyph, mine, simplify);
+        const QPainterPath& shared = other.path_for_glyph(glyph, theirs, simplify);
+        ASSERT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, shared);
+        const QPainterPath& grown = larger.path_for_glyph(glyph, larger_cache, simplify);
+        EXPECT_GT(grown.boundingRect().height(), ours.boundingRect().height());
+    }
+}
+
 // Characters a face lacks are laid out in a face the system falls back on, whose glyph
 // indexes are its own: each glyph must be outlined from the face it was laid out in, not
 // drawn as the glyph of that index in the text's face (another letter, or nothing). Quicksand

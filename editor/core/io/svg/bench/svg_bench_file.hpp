@@ -1,0 +1,56 @@
+#pragma once
+
+#include <utility>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/core/io/svg/svg_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/composition.hpp"
+
+namespace kelvane::io::svg::bench {
+
+/// An SVG written to a folder of its own, so that rsvg-convert can draw the file imported.
+struct SvgBenchFile
+{
+    SvgBenchFile(QByteArray contents, const QString& name) : data(std::move(contents))
+    {
+        file = dir.filePath(name);
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(data);
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QByteArray data;
+};
+
+/// Imports svg and renders its first composition side pixels square.
+inline void import_and_render(const SvgBenchFile& svg, int side)
+{
+    model::Document document;
+    SvgFormat format;
+    format.load(&document, svg.data, {}, svg.file);
+    QImage image = first_composition(&document)->render_image(0, QSize(side, side));
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+/// rsvg-convert drawing file to output, with the arguments before them.
+inline void rsvg_convert(const QString& program, const QString& file, const QString& output,
+                         QStringList arguments = {})
+{
+    QProcess process;
+    process.start(program, arguments << QStringLiteral("-o") << output << file);
+    process.waitForFinished(-1);
+}
+
+} // namespace kelvane::io::svg::bench

@@ -1,0 +1,96 @@
+// Import and render of an SVG of thousands of small texts (a few families, mixed slants,
+// weights and sizes, as labels of a map or a chart) next to librsvg's command-line renderer
+// on the same file; BM_ManyTextsRsvg reports ours_over_rsvg, the ratio of the mean times.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
+#include <QStandardPaths>
+
+#include "editor/core/io/svg/bench/svg_bench_file.hpp"
+
+namespace {
+
+constexpr int text_count = 3000;
+constexpr int side = 1200;
+
+QByteArray many_texts_svg()
+{
+    const char* families[] = {"Quicksand", "DejaVu Serif", "DejaVu Sans"};
+    const char* slants[] = {"normal", "italic", "oblique"};
+    QByteArray out = "<svg xmlns='http://www.w3.org/2000/svg' width='1200' height='1200'>"
+                     "<rect width='100%' height='100%' fill='white'/>";
+    // A fixed sequence, so that every run draws the same file.
+    unsigned state = 12345;
+    const auto next = [&state](unsigned below) {
+        state = state * 1103515245 + 12345;
+        return (state >> 8) % below;
+    };
+    for ( int i = 0; i < text_count; i++ )
+    {
+        out += "<text x='" + QByteArray::number(next(1100)) + "' y='" +
+               QByteArray::number(10 + next(1180)) + "' font-family='" + families[next(3)] +
+               "' font-style='" + slants[next(3)] + "' font-weight='" +
+               QByteArray::number(next(2) ? 700 : 400) + "' font-size='" +
+               QByteArray::number(8 + next(33)) + "'>Text " + QByteArray::number(i) + "</text>";
+    }
+    return out + "</svg>";
+}
+
+kelvane::io::svg::bench::SvgBenchFile& fixture()
+{
+    static kelvane::io::svg::bench::SvgBenchFile instance(many_texts_svg(),
+                                                          QStringLiteral("texts.svg"));
+    return instance;
+}
+
+void import_and_render()
+{
+    kelvane::io::svg::bench::import_and_render(fixture(), side);
+}
+
+using clock = std::chrono::steady_clock;
+
+double seconds_of(const std::function<void()>& run)
+{
+    const auto start = clock::now();
+    run();
+    return std::chrono::duration<double>(clock::now() - start).count();
+}
+
+/// Mean seconds of one import and render, from the benchmark below when it ran.
+double ours_seconds = 0;
+
+void BM_ManyTexts(benchmark::State& state)
+{
+    double total = 0;
+    for ( auto _ : state )
+        total += seconds_of(import_and_render);
+    ours_seconds = total / double(state.iterations());
+    state.counters["texts"] = text_count;
+}
+BENCHMARK(BM_ManyTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ManyTextsRsvg(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if ( program.isEmpty() )
+    {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
+    double rsvg_seconds = 0;
+    for ( auto _ : state )
+    {
+        rsvg_seconds += seconds_of(
+            [&] { kelvane::io::svg::bench::rsvg_convert(program, fixture().file, output); });
+    }
+    if ( ours_seconds == 0 )
+        ours_seconds = seconds_of(import_and_render);
+    state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
+}
+BENCHMARK(BM_ManyTextsRsvg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
