@@ -9,7 +9,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/item_models/arrival_runs.hpp"
-#include "editor/gui/item_models/theme_icon.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -350,13 +350,13 @@ QVariant DocumentNodeModel::data(const QModelIndex& index, int role) const
             break;
         case ColumnVisible:
             if ( visual && role == Qt::DecorationRole )
-                return theme_icon(visual->visible.get() ? QStringLiteral("view-visible")
-                                                        : QStringLiteral("view-hidden"));
+                return model::theme_icon(visual->visible.get() ? QStringLiteral("view-visible")
+                                                               : QStringLiteral("view-hidden"));
             break;
         case ColumnLocked:
             if ( visual && role == Qt::DecorationRole )
-                return theme_icon(visual->locked.get() ? QStringLiteral("object-locked")
-                                                       : QStringLiteral("object-unlocked"));
+                return model::theme_icon(visual->locked.get() ? QStringLiteral("object-locked")
+                                                              : QStringLiteral("object-unlocked"));
             break;
         case ColumnUsers:
             if ( role == Qt::DisplayRole )

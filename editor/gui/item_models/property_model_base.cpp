@@ -19,7 +19,7 @@
 #include "editor/core/model/visual_node.hpp"
 #include "editor/gui/item_models/enum_labels.hpp"
 #include "property_model_private.hpp"
-#include "theme_icon.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -689,7 +689,8 @@ QVariant PropertyModelBase::Private::data_value(model::BaseProperty* property,
             if ( role == Qt::EditRole )
                 return property->value();
             if ( role == Qt::DecorationRole )
-                return theme_icon(QString::fromLatin1(enum_label_icon(property->value()).second));
+                return model::theme_icon(
+                    QString::fromLatin1(enum_label_icon(property->value()).second));
             return {};
         default:
             if ( role == Qt::DisplayRole )

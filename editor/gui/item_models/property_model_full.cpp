@@ -12,7 +12,7 @@
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/visual_node.hpp"
 #include "property_model_private.hpp"
-#include "theme_icon.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::gui::item_models {
 
@@ -324,14 +324,15 @@ QVariant PropertyModelFull::data(const QModelIndex& index, int role) const
             return {};
         case ColumnVisible:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return theme_icon(row->visual_node->visible.get() ? QStringLiteral("view-visible")
-                                                                  : QStringLiteral("view-hidden"));
+                return model::theme_icon(row->visual_node->visible.get()
+                                             ? QStringLiteral("view-visible")
+                                             : QStringLiteral("view-hidden"));
             return {};
         case ColumnLocked:
             if ( row->visual_node && role == Qt::DecorationRole )
-                return theme_icon(row->visual_node->locked.get()
-                                      ? QStringLiteral("object-locked")
-                                      : QStringLiteral("object-unlocked"));
+                return model::theme_icon(row->visual_node->locked.get()
+                                             ? QStringLiteral("object-locked")
+                                             : QStringLiteral("object-unlocked"));
             return {};
         default:
             return {};

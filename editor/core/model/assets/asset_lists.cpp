@@ -1,6 +1,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 
 #include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -14,7 +15,7 @@ KELVANE_OBJECT_REGISTER(FontList)
 #define KELVANE_ASSET_LIST_NAMES(cls, icon, human)                                                 \
     QIcon cls::tree_icon() const                                                                   \
     {                                                                                              \
-        return QIcon::fromTheme(QStringLiteral(icon));                                             \
+        return theme_icon(QStringLiteral(icon));                                                   \
     }                                                                                              \
     QString cls::type_name_human() const                                                           \
     {                                                                                              \

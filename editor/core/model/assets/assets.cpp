@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -125,7 +126,7 @@ DocumentNode* Assets::list(int index) const
 
 QIcon Assets::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("folder-stash"));
+    return theme_icon(QStringLiteral("folder-stash"));
 }
 
 QIcon Assets::instance_icon() const

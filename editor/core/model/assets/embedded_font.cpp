@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -35,7 +36,7 @@ QString EmbeddedFont::type_name_human() const
 
 QIcon EmbeddedFont::instance_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("font"));
+    return theme_icon(QStringLiteral("font"));
 }
 
 bool EmbeddedFont::remove_if_unused(bool clean_lists)

@@ -8,6 +8,7 @@
 #include "editor/core/utils/resource_limits.hpp"
 
 #include <stdexcept>
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -20,7 +21,7 @@ QString Composition::type_name_human() const
 
 QIcon Composition::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("video-x-generic"));
+    return theme_icon(QStringLiteral("video-x-generic"));
 }
 
 int Composition::docnode_child_count() const

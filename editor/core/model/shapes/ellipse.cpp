@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/core/math/ellipse_solver.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -15,7 +16,7 @@ QString Ellipse::type_name_human() const
 
 QIcon Ellipse::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("draw-ellipse"));
+    return theme_icon(QStringLiteral("draw-ellipse"));
 }
 
 QRectF Ellipse::local_bounding_rect(FrameTime t) const

@@ -3,6 +3,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -15,7 +16,7 @@ QString Group::type_name_human() const
 
 QIcon Group::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("object-group"));
+    return theme_icon(QStringLiteral("object-group"));
 }
 
 int Group::docnode_child_count() const

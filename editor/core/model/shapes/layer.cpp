@@ -13,6 +13,7 @@
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/resource_limits.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -84,13 +85,13 @@ QString Layer::type_name_human() const
 
 QIcon Layer::static_tree_icon()
 {
-    return QIcon::fromTheme(QStringLiteral("folder"));
+    return theme_icon(QStringLiteral("folder"));
 }
 
 QIcon Layer::tree_icon() const
 {
     if ( mask->mask.get() != MaskSettings::NoMask )
-        return QIcon::fromTheme(QStringLiteral("path-clip-edit"));
+        return theme_icon(QStringLiteral("path-clip-edit"));
     return static_tree_icon();
 }
 

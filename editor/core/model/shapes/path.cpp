@@ -1,4 +1,5 @@
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -11,7 +12,7 @@ QString Path::type_name_human() const
 
 QIcon Path::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("draw-bezier-curves"));
+    return theme_icon(QStringLiteral("draw-bezier-curves"));
 }
 
 QRectF Path::local_bounding_rect(FrameTime t) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -17,8 +18,8 @@ QString PolyStar::type_name_human() const
 
 QIcon PolyStar::tree_icon() const
 {
-    return QIcon::fromTheme(type.get() == Star ? QStringLiteral("draw-star")
-                                               : QStringLiteral("draw-polygon"));
+    return theme_icon(type.get() == Star ? QStringLiteral("draw-star")
+                                         : QStringLiteral("draw-polygon"));
 }
 
 QRectF PolyStar::local_bounding_rect(FrameTime t) const

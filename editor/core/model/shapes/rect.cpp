@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/core/math/math.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -18,7 +19,7 @@ QString Rect::type_name_human() const
 
 QIcon Rect::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("draw-rectangle"));
+    return theme_icon(QStringLiteral("draw-rectangle"));
 }
 
 QRectF Rect::local_bounding_rect(FrameTime t) const

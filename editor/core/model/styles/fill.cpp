@@ -11,6 +11,7 @@
 #include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/path_painting.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -163,7 +164,7 @@ QString Fill::type_name_human() const
 
 QIcon Fill::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("format-fill-color"));
+    return theme_icon(QStringLiteral("format-fill-color"));
 }
 
 QRectF Fill::local_bounding_rect(FrameTime t) const

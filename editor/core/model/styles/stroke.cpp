@@ -9,6 +9,7 @@
 
 #include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -23,7 +24,7 @@ QString Stroke::type_name_human() const
 
 QIcon Stroke::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("format-stroke-color"));
+    return theme_icon(QStringLiteral("format-stroke-color"));
 }
 
 void Stroke::set_pen_style(const QPen& pen)

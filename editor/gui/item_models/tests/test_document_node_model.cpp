@@ -160,19 +160,27 @@ TEST_F(DocumentNodeModelTest, VisibilityChangesOnlyItsIcon)
     EXPECT_EQ(row.siblingAtColumn(2).data(Qt::DecorationRole).value<QIcon>().name(), "view-hidden");
 }
 
-// The icons the rows show come from the icon theme in use, as it changes while the program runs.
+// The icons the rows show, their own kind's beside the name and the visibility's, come from the
+// icon theme in use, as it changes while the program runs.
 TEST_F(DocumentNodeModelTest, IconsFollowTheIconTheme)
 {
-    const QModelIndex visible =
-        model.node_index(z).siblingAtColumn(DocumentNodeModel::ColumnVisible);
-    auto shown = [&] { return visible.data(Qt::DecorationRole).value<QIcon>(); };
+    const std::pair<int, QString> cells[] = {
+        {DocumentNodeModel::ColumnVisible, "view-visible"},
+        {DocumentNodeModel::ColumnName, "folder"},
+    };
+    for ( const auto& [column, icon] : cells )
     {
-        TestIconTheme theme({{"view-visible", 16}});
-        EXPECT_FALSE(shown().isNull());
-        EXPECT_EQ(shown().name(), "view-visible");
+        SCOPED_TRACE(icon.toStdString());
+        const QModelIndex cell = model.node_index(z).siblingAtColumn(column);
+        auto shown = [&] { return cell.data(Qt::DecorationRole).value<QIcon>(); };
+        {
+            TestIconTheme theme({{icon, 16}});
+            EXPECT_FALSE(shown().isNull());
+            EXPECT_EQ(shown().name(), icon);
+        }
+        TestIconTheme other({{"view-hidden", 16}});
+        EXPECT_TRUE(shown().isNull());
     }
-    TestIconTheme other({{"view-hidden", 16}});
-    EXPECT_TRUE(shown().isNull());
 }
 
 // Each change of a node refreshes its own cell and no other; a group colour is shown by the

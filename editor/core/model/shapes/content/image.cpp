@@ -5,6 +5,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -17,7 +18,7 @@ QString Image::type_name_human() const
 
 QIcon Image::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("x-shape-image"));
+    return theme_icon(QStringLiteral("x-shape-image"));
 }
 
 QRectF Image::local_bounding_rect(FrameTime) const

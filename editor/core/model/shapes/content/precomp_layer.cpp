@@ -12,6 +12,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -107,7 +108,7 @@ QString PreCompLayer::type_name_human() const
 
 QIcon PreCompLayer::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("component"));
+    return theme_icon(QStringLiteral("component"));
 }
 
 FrameTime PreCompLayer::relative_time(FrameTime time) const

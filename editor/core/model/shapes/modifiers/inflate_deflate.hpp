@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -19,7 +20,7 @@ public:
     explicit InflateDeflate(Document* document);
 
     static QString static_type_name_human() { return tr("Inflate and Deflate"); }
-    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("zoom-draw")); }
+    static QIcon static_tree_icon() { return theme_icon(QStringLiteral("zoom-draw")); }
 
     math::bezier::MultiBezier process(FrameTime t,
                                       const math::bezier::MultiBezier& in) const override;

@@ -4,6 +4,7 @@
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
 #include "editor/core/model/styles/stroke.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -34,10 +35,7 @@ public:
     explicit OffsetPath(Document* document);
 
     static QString static_type_name_human() { return tr("Offset Path"); }
-    static QIcon static_tree_icon()
-    {
-        return QIcon::fromTheme(QStringLiteral("path-offset-dynamic"));
-    }
+    static QIcon static_tree_icon() { return theme_icon(QStringLiteral("path-offset-dynamic")); }
 
     math::bezier::MultiBezier process(FrameTime t,
                                       const math::bezier::MultiBezier& in) const override;

@@ -2,6 +2,7 @@
 
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -32,7 +33,7 @@ public:
     explicit Repeater(Document* document);
 
     static QString static_type_name_human() { return tr("Repeater"); }
-    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("table")); }
+    static QIcon static_tree_icon() { return theme_icon(QStringLiteral("table")); }
 
     math::bezier::MultiBezier process(FrameTime t,
                                       const math::bezier::MultiBezier& in) const override;

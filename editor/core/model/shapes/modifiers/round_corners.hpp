@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -23,7 +24,7 @@ public:
     static QString static_type_name_human() { return tr("Round Corners"); }
     static QIcon static_tree_icon()
     {
-        return QIcon::fromTheme(QStringLiteral("transform-affect-rounded-corners"));
+        return theme_icon(QStringLiteral("transform-affect-rounded-corners"));
     }
 
     math::bezier::MultiBezier process(FrameTime t,

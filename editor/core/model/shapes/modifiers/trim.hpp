@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -34,7 +35,7 @@ public:
     explicit Trim(Document* document);
 
     static QString static_type_name_human() { return tr("Trim Path"); }
-    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("edit-cut")); }
+    static QIcon static_tree_icon() { return theme_icon(QStringLiteral("edit-cut")); }
 
     math::bezier::MultiBezier process(FrameTime t,
                                       const math::bezier::MultiBezier& in) const override;

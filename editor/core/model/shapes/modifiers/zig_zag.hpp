@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "editor/core/model/shapes/modifiers/path_modifier.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -40,7 +41,7 @@ public:
     explicit ZigZag(Document* document);
 
     static QString static_type_name_human() { return tr("Zig Zag"); }
-    static QIcon static_tree_icon() { return QIcon::fromTheme(QStringLiteral("path-simplify")); }
+    static QIcon static_tree_icon() { return theme_icon(QStringLiteral("path-simplify")); }
 
     math::bezier::MultiBezier process(FrameTime t,
                                       const math::bezier::MultiBezier& in) const override;

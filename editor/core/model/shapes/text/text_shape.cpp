@@ -14,6 +14,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/text/glyph_outline.hpp"
+#include "editor/core/model/theme_icon.hpp"
 
 namespace kelvane::model {
 
@@ -147,7 +148,7 @@ QString TextShape::type_name_human() const
 
 QIcon TextShape::tree_icon() const
 {
-    return QIcon::fromTheme(QStringLiteral("font"));
+    return theme_icon(QStringLiteral("font"));
 }
 
 QPainterPath TextShape::to_painter_path_impl(FrameTime) const

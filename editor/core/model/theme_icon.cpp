@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace kelvane::gui::item_models {
+namespace kelvane::model {
 
 const QIcon& theme_icon(const QString& name)
 {
@@ -20,4 +20,4 @@ const QIcon& theme_icon(const QString& name)
     return *found;
 }
 
-} // namespace kelvane::gui::item_models
+} // namespace kelvane::model
