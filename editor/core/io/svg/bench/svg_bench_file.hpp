@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <utility>
 
 #include <QFile>
@@ -17,6 +18,15 @@
 #include "editor/core/model/shapes/composition.hpp"
 
 namespace kelvane::io::svg::bench {
+
+/// Seconds that one call of run takes.
+template <class Run>
+double seconds_of(Run&& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 /// An SVG written to a folder of its own, so that rsvg-convert can draw the file imported.
 struct SvgBenchFile

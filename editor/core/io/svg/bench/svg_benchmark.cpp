@@ -6,7 +6,6 @@
 // rsvg-convert drawing the same file, with decoded_MiB, what the document's bitmaps hold.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 
 #include <QFile>
@@ -74,7 +73,7 @@ void rsvg_convert(const QString& program, const QString& output)
         {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side)});
 }
 
-using clock = std::chrono::steady_clock;
+using kelvane::io::svg::bench::seconds_of;
 
 /// Mean seconds of one import and render, from the benchmark above when it ran.
 double ours_seconds = 0;
@@ -83,11 +82,7 @@ void BM_ImportAndRender(benchmark::State& state)
 {
     double total = 0;
     for ( auto _ : state )
-    {
-        const auto start = clock::now();
-        import_and_render();
-        total += std::chrono::duration<double>(clock::now() - start).count();
-    }
+        total += seconds_of(import_and_render);
     ours_seconds = total / double(state.iterations());
     state.counters["paths"] = path_count;
 }
@@ -104,17 +99,9 @@ void BM_RsvgConvert(benchmark::State& state)
     const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
     double rsvg_seconds = 0;
     for ( auto _ : state )
-    {
-        const auto start = clock::now();
-        rsvg_convert(program, output);
-        rsvg_seconds += std::chrono::duration<double>(clock::now() - start).count();
-    }
+        rsvg_seconds += seconds_of([&] { rsvg_convert(program, output); });
     if ( ours_seconds == 0 )
-    {
-        const auto start = clock::now();
-        import_and_render();
-        ours_seconds = std::chrono::duration<double>(clock::now() - start).count();
-    }
+        ours_seconds = seconds_of(import_and_render);
     state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
 }
 BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -133,14 +120,14 @@ void BM_PixelatedReferencesSideBySide(benchmark::State& state)
     qint64 decoded = 0;
     for ( auto _ : state )
     {
-        const auto start = clock::now();
         kelvane::model::Document document;
-        kelvane::io::svg::SvgFormat format;
-        format.load(&document, data, {}, file);
-        kelvane::model::Composition* comp = kelvane::io::first_composition(&document);
-        QImage image = comp->render_image(0, comp->size());
-        benchmark::DoNotOptimize(image.constBits());
-        ours += std::chrono::duration<double>(clock::now() - start).count();
+        ours += seconds_of([&] {
+            kelvane::io::svg::SvgFormat format;
+            format.load(&document, data, {}, file);
+            kelvane::model::Composition* comp = kelvane::io::first_composition(&document);
+            QImage image = comp->render_image(0, comp->size());
+            benchmark::DoNotOptimize(image.constBits());
+        });
         decoded = 0;
         for ( const kelvane::model::Bitmap* bitmap : document.assets()->images()->values )
             decoded += qint64(bitmap->width.get()) * bitmap->height.get() * 4;
@@ -154,10 +141,10 @@ void BM_PixelatedReferencesSideBySide(benchmark::State& state)
     double theirs = 0;
     for ( int i = 0; i < state.iterations(); i++ )
     {
-        const auto start = clock::now();
-        kelvane::io::svg::bench::rsvg_convert(program, file,
-                                              dir.filePath(QStringLiteral("rsvg.png")));
-        theirs += std::chrono::duration<double>(clock::now() - start).count();
+        theirs += seconds_of([&] {
+            kelvane::io::svg::bench::rsvg_convert(program, file,
+                                                  dir.filePath(QStringLiteral("rsvg.png")));
+        });
     }
     state.counters["rsvg_ms"] = theirs / runs * 1000;
     state.counters["ours_over_rsvg"] = ours / theirs;

@@ -3,8 +3,6 @@
 // on the same file; BM_ManyTextsRsvg reports ours_over_rsvg, the ratio of the mean times.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
 
 #include <QStandardPaths>
 
@@ -50,14 +48,7 @@ void import_and_render()
     kelvane::io::svg::bench::import_and_render(fixture(), side);
 }
 
-using clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& run)
-{
-    const auto start = clock::now();
-    run();
-    return std::chrono::duration<double>(clock::now() - start).count();
-}
+using kelvane::io::svg::bench::seconds_of;
 
 /// Mean seconds of one import and render, from the benchmark below when it ran.
 double ours_seconds = 0;
