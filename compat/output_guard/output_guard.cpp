@@ -8,6 +8,16 @@
 
 namespace output_guard {
 
+std::string real_path(const std::string& name)
+{
+    char* real = ::realpath(name.c_str(), nullptr);
+    if ( !real )
+        return {};
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 namespace {
 
 bool starts_with(const std::string& text, const char* prefix)
@@ -60,12 +70,8 @@ bool same_path(const std::string& a, const std::string& b)
 // resolved. A link as the last part leads to its file where that is there.
 std::string destination(const std::string& name)
 {
-    if ( char* real = ::realpath(name.c_str(), nullptr) )
-    {
-        std::string resolved = real;
-        std::free(real);
+    if ( std::string resolved = real_path(name); !resolved.empty() )
         return resolved;
-    }
     std::size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? "."
                          : slash == 0               ? "/"
@@ -73,11 +79,9 @@ std::string destination(const std::string& name)
     std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     if ( last.empty() || last == "." || last == ".." )
         return {};
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if ( !real )
+    std::string resolved = real_path(folder);
+    if ( resolved.empty() )
         return {};
-    std::string resolved = real;
-    std::free(real);
     return (resolved == "/" ? "" : resolved) + "/" + last;
 }
 

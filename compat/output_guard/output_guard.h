@@ -14,6 +14,10 @@ namespace output_guard {
 // The longest name the checks accept by default (the system's limit), in bytes.
 std::size_t longest_name();
 
+// name with every link, "." and ".." on its way resolved; empty, with errno set, when name or
+// a folder on its way is not there.
+std::string real_path(const std::string& name);
+
 // Whether two names reach the same existing file: the same device and inode. A name that
 // does not exist yet, or that is not a local file, matches nothing; a name with a prefix is
 // taken both as the path after it and as the name it is.

@@ -1,5 +1,6 @@
 #include "compat/output_guard/replacement.h"
 
+#include "compat/output_guard/output_guard.h"
 #include "compat/output_guard/stop_signals.h"
 
 #include <cerrno>
@@ -121,11 +122,9 @@ int Replacement::prepare(const std::string& path, NewFile new_file)
         target_ = path;
         return make_file_beside(target_, new_file_mode(), nullptr, temporary_, signal_ticket_);
     }
-    char* real = ::realpath(path.c_str(), nullptr);
-    if ( !real )
+    target_ = output_guard::real_path(path);
+    if ( target_.empty() )
         return -errno;
-    target_ = real;
-    std::free(real);
     return make_file_beside(target_, old.st_mode & 0777, &old.st_gid, temporary_, signal_ticket_);
 }
 

@@ -5,6 +5,7 @@
 // made is taken back when the run fails, as the output's own file is, and so is a new picture
 // that was not written whole.
 #include "mediatools/dezadi/transcoder.h"
+#include "compat/output_guard/output_guard.h"
 
 #include "mediatools/cli_common/replacing_output.h"
 
@@ -181,12 +182,7 @@ std::string FileMaking::made() const
     struct stat info = {};
     if ( existed_ || ::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) )
         return {};
-    char* real = ::realpath(path_.c_str(), nullptr);
-    if ( !real )
-        return {};
-    std::string made = real;
-    std::free(real);
-    return made;
+    return output_guard::real_path(path_);
 }
 
 int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made)

@@ -10,6 +10,7 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include "compat/output_guard/replacement.h"
+#include "compat/output_guard/output_guard.h"
 #include "mediatools/cli_common/replacing_output.h"
 
 #include <sys/stat.h>
@@ -84,12 +85,10 @@ int note_set_file(const AVFormatContext* output, const std::string& path, bool r
     // gives way.
     if ( there && S_ISLNK(entry.st_mode) && !renamed_over )
     {
-        char* real = ::realpath(path.c_str(), nullptr);
+        file_path = output_guard::real_path(path);
         // A dangling link: the file it leads to is made, and stays.
-        if ( !real )
+        if ( file_path.empty() )
             return 0;
-        file_path = real;
-        std::free(real);
         there = ::stat(file_path.c_str(), &entry) == 0;
     }
     if ( is_recorded(output, file_path) )

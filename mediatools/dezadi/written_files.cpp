@@ -62,11 +62,8 @@ bool names_numbered_picture(const SequencePattern& sequence, const std::string& 
 {
     const std::string& pattern = sequence.pattern;
     std::vector<std::string> parts = {last_part(name)};
-    if ( char* real = ::realpath(name.c_str(), nullptr) )
-    {
+    if ( std::string real = output_guard::real_path(name); !real.empty() )
         parts.push_back(last_part(real));
-        std::free(real);
-    }
     for ( const std::string& part : parts )
         for ( std::size_t at = 0; at < part.size(); )
         {
