@@ -1,6 +1,7 @@
 #include "editor/gui/entry/cli_main.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -371,13 +372,78 @@ void give_back_freed_memory()
 #endif
 }
 
-/// Paints the frames of span and writes each to path_of(frame) while the next is painted; a
-/// frame that cannot be written leaves no file behind and makes the result false.
-bool render_frames_img(model::Composition* composition, const FrameSpan& span,
-                       const std::function<QString(qint64)>& path_of, const RunFiles& files,
-                       const QByteArray& format)
+using FramePath = std::function<QString(qint64)>;
+
+/**
+ * Frames that take less than this each to paint and write are written one after the other on
+ * the calling thread: handing a frame to a painter and a writer and back costs about as much,
+ * and starting them more than all the frames of a small animation take.
+ */
+constexpr std::chrono::microseconds frame_worth_threads{250};
+/// What the first frame may take besides: the first use of the painting and of the encoder
+/// costs as much on any thread.
+constexpr std::chrono::microseconds first_frame_allowance{1000};
+
+/**
+ * Paints and writes the first frames of span in turn on this thread, while they take less
+ * than first_frame_allowance and frame_worth_threads a frame, and returns how many it did.
+ * As with the frames painted on workers, a frame that cannot be painted is told at once, one
+ * that cannot be written is added to failed; either makes ok false.
+ */
+qint64 render_quick_frames_here(model::Composition* composition, const FrameSpan& span,
+                                const FramePath& path_of, InputGuard& guard,
+                                const QByteArray& format, std::vector<FrameWriter::Failure>& failed,
+                                bool& ok)
 {
-    bool ok = true;
+    QImage image;
+    bool cleared = false;
+    const auto start = std::chrono::steady_clock::now();
+    for ( qint64 done = 0; done < span.count; )
+    {
+        const QString path = path_of(span.first + done);
+        QString error;
+        if ( const QString refusal = guard.refusal(path); !refusal.isEmpty() )
+        {
+            print_error(refusal);
+            ok = false;
+        }
+        else if ( !paint_frame_image(composition, float(span.first + done), image, cleared,
+                                     &error) )
+        {
+            print_error(error);
+            print_error(tr("Could not save to %1").arg(path));
+            ok = false;
+            image = QImage();
+            cleared = false;
+        }
+        else
+        {
+            const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+            if ( QString reason; !write_frame_file(path, format, image, reason) )
+            {
+                failed.push_back({path, reason});
+                ok = false;
+            }
+            // Cleared, the image reads the same in either format.
+            image.fill(Qt::transparent);
+            if ( premultiplied )
+                image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            cleared = true;
+        }
+        done++;
+        if ( std::chrono::steady_clock::now() - start >=
+             first_frame_allowance + frame_worth_threads * done )
+            return done;
+    }
+    return span.count;
+}
+
+/// Paints the frames of span on workers and writes each to path_of(frame) on writers while
+/// the next are painted, as render_quick_frames_here() does in turn.
+void render_frames_on_workers(model::Composition* composition, const FrameSpan& span,
+                              const FramePath& path_of, InputGuard& guard, const QByteArray& format,
+                              std::vector<FrameWriter::Failure>& failed, bool& ok)
+{
     // Writers are started as the frames outrun them, on the cores the painting leaves: the
     // cores the workers painting a frame at the moment leave, or every core but the calling
     // thread's where it paints the frames in turn. Painters are added only while the writing
@@ -420,7 +486,6 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     // this thread paints them in turn): a frame painted while the writers are behind would
     // only wait for them in an image of its own.
     writer.limit_images(painters > 0 ? in_flight : writers + 1);
-    InputGuard guard(files);
     // Frames are painted on workers; each comes back here in order to be written.
     auto paint = [&](qint64 i) {
         // A spare image comes back cleared by the writer, off this thread.
@@ -454,11 +519,29 @@ bool render_frames_img(model::Composition* composition, const FrameSpan& span,
     model::FrameWorkers::run(
         composition, span.first, span.count, paint, take, painter_threads,
         [&writer] { return writer.busy_workers(); }, &painting);
-    for ( const FrameWriter::Failure& failure : writer.finish() )
+    for ( FrameWriter::Failure& failure : writer.finish() )
     {
-        print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
+        failed.push_back(std::move(failure));
         ok = false;
     }
+}
+
+/// Paints the frames of span and writes each to path_of(frame); a frame that cannot be
+/// written leaves no file behind and makes the result false. The frames that cannot be
+/// written are told last, in frame order.
+bool render_frames_img(model::Composition* composition, const FrameSpan& span,
+                       const FramePath& path_of, const RunFiles& files, const QByteArray& format)
+{
+    bool ok = true;
+    InputGuard guard(files);
+    std::vector<FrameWriter::Failure> failed;
+    const qint64 done =
+        render_quick_frames_here(composition, span, path_of, guard, format, failed, ok);
+    if ( done < span.count )
+        render_frames_on_workers(composition, {span.first + done, span.count - done}, path_of,
+                                 guard, format, failed, ok);
+    for ( const FrameWriter::Failure& failure : failed )
+        print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
     return ok;
 }
 

@@ -106,6 +106,29 @@ bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray&
     return written;
 }
 
+bool write_frame_file(const QString& path, const QByteArray& format, QImage& image, QString& reason)
+{
+    // Every file takes straight colours: a premultiplied frame no other thread holds is made
+    // straight where it is, which spares the writer a converted copy of it.
+    if ( image.isDetached() && image.format() == QImage::Format_ARGB32_Premultiplied &&
+         !straighten(image) )
+    {
+        reason = QStringLiteral("Out of memory");
+        return false;
+    }
+    io::OutputFile file(path);
+    if ( !file.open() )
+        reason = file.error_string();
+    else if ( write_frame_image(image, file.device(), format, &reason) )
+    {
+        if ( file.commit() )
+            return true;
+        reason = file.error_string();
+    }
+    file.cancel();
+    return false;
+}
+
 FrameWriter::FrameWriter(int threads)
 {
     // The painting itself fills on the global pool: take only a share of the cores.
@@ -201,14 +224,9 @@ void FrameWriter::work()
             frame = std::move(queue_.front());
             queue_.pop_front();
         }
-        // Every file takes straight colours: a premultiplied frame no other thread holds is
-        // made straight where it is, which spares the writers a converted copy of it.
-        const bool straightened =
-            frame.image.isDetached() && frame.image.format() == QImage::Format_ARGB32_Premultiplied;
-        if ( straightened && !straighten(frame.image) )
-            fail(frame.path, QStringLiteral("Out of memory"));
-        else
-            write_now(frame);
+        const bool premultiplied = frame.image.format() == QImage::Format_ARGB32_Premultiplied;
+        if ( QString reason; !write_frame_file(frame.path, frame.format, frame.image, reason) )
+            fail(frame.path, reason);
         // The frame's image is cleared here, where it was just read, and handed back before
         // the slot is freed: at most max_pending_ images are queued and max_spares_ kept spare.
         // Once the painting thread has let go of it no other thread holds it; one the painting
@@ -219,7 +237,7 @@ void FrameWriter::work()
         {
             frame.image.fill(Qt::transparent);
             // Cleared, it reads the same in either format.
-            if ( straightened )
+            if ( premultiplied )
                 frame.image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         }
         {
@@ -233,22 +251,6 @@ void FrameWriter::work()
         made_->returned();
         slot_freed_.notify_all();
     }
-}
-
-void FrameWriter::write_now(const Frame& frame)
-{
-    io::OutputFile file(frame.path);
-    QString reason;
-    if ( !file.open() )
-        reason = file.error_string();
-    else if ( write_frame_image(frame.image, file.device(), frame.format, &reason) )
-    {
-        if ( file.commit() )
-            return;
-        reason = file.error_string();
-    }
-    file.cancel();
-    fail(frame.path, reason);
 }
 
 void FrameWriter::fail(const QString& path, const QString& reason)

@@ -123,7 +123,6 @@ private:
     /// allows are held (at_limit is set) or there is no memory for it.
     QImage make_image(QSize size, QImage::Format format, bool& at_limit);
     static void let_go(void* made_image);
-    void write_now(const Frame& frame);
     void fail(const QString& path, const QString& reason);
 
     // The workers are plain threads over a queue of our own, so that every hand-over between
@@ -154,5 +153,13 @@ private:
 /// error (when given) gets the image writer's reason.
 bool write_frame_image(const QImage& image, QIODevice& device, const QByteArray& format,
                        QString* error = nullptr);
+
+/**
+ * Writes a frame's image to path as the workers write each frame: beside path, moved over it
+ * once complete. A premultiplied image of which no other copy is held is made straight where
+ * it is (and stays so). False, with the reason, when the file could not be written.
+ */
+bool write_frame_file(const QString& path, const QByteArray& format, QImage& image,
+                      QString& reason);
 
 } // namespace kelvane::gui

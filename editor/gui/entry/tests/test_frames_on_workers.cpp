@@ -44,15 +44,13 @@ std::map<QString, QByteArray> folder_files(const QString& folder)
     return files;
 }
 
-TEST(FramesOnWorkers, EveryFrameOfARenderIsTheFrameRenderedAlone)
+/// Renders every frame of input and each frame alone: the frames of both runs are the same.
+void expect_every_frame_as_alone(const Sandbox& box, const QString& input, std::size_t count)
 {
-    Sandbox box;
-    const QString input = write_small_matte_file(box);
-    ASSERT_FALSE(input.isEmpty()) << "the real Lottie files are fetched by tools/setup";
     const RunResult all = box.run({input, "-r", box.path("all/f.png"), "--frame", "all"});
     ASSERT_EQ(all.exit_code, 0) << all.err.toStdString();
     const auto frames = folder_files(box.path("all"));
-    ASSERT_EQ(frames.size(), std::size_t(90));
+    ASSERT_EQ(frames.size(), count);
 
     std::vector<Sandbox::Command> alone;
     for ( const auto& [name, bytes] : frames )
@@ -64,6 +62,50 @@ TEST(FramesOnWorkers, EveryFrameOfARenderIsTheFrameRenderedAlone)
         ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     for ( const auto& [name, bytes] : frames )
         EXPECT_TRUE(read_file(box.path("alone/" + name)) == bytes) << name.toStdString();
+}
+
+TEST(FramesOnWorkers, EveryFrameOfARenderIsTheFrameRenderedAlone)
+{
+    Sandbox box;
+    const QString input = write_small_matte_file(box);
+    ASSERT_FALSE(input.isEmpty()) << "the real Lottie files are fetched by tools/setup";
+    expect_every_frame_as_alone(box, input, 90);
+}
+
+/// A 120 x 120 Lottie animation of 12 frames: a small square throughout, quick to draw, and
+/// from frame 6 on a turning stack of a hundred ellipses filled with a gradient, slow to draw.
+QByteArray quick_then_slow_lottie()
+{
+    const QByteArray still = R"("o":{"a":0,"k":100},"p":{"a":0,"k":[0,0,0]},)"
+                             R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]})";
+    return R"({"v":"5.5.7","fr":30,"ip":0,"op":12,"w":120,"h":120,"layers":[)"
+           R"({"ty":4,"ind":1,"ip":6,"op":12,"st":0,"ks":{)" +
+           still +
+           R"(,"r":{"a":1,"k":[{"t":6,"s":[0],"o":{"x":[0.5],"y":[0.5]},)"
+           R"("i":{"x":[0.5],"y":[0.5]}},{"t":12,"s":[90]}]}},"shapes":[)"
+           R"({"ty":"gr","it":[{"ty":"el","p":{"a":0,"k":[60,60]},"s":{"a":0,"k":[110,80]}},)"
+           R"({"ty":"gf","o":{"a":0,"k":60},"r":1,"s":{"a":0,"k":[60,60]},)"
+           R"("e":{"a":0,"k":[115,60]},"t":2,"g":{"p":2,"k":{"a":0,"k":[0,1,0,0,1,0,0,1]}}},)"
+           R"({"ty":"tr",)" +
+           still +
+           R"(,"r":{"a":0,"k":0}}]},)"
+           R"({"ty":"rp","c":{"a":0,"k":100},"o":{"a":0,"k":0},"m":2,"tr":{"ty":"tr",)"
+           R"("p":{"a":0,"k":[0.5,0.5]},"a":{"a":0,"k":[60,60]},"s":{"a":0,"k":[100,100]},)"
+           R"("r":{"a":0,"k":2},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}}]},)"
+           R"({"ty":4,"ind":2,"ip":0,"op":12,"st":0,"ks":{)" +
+           still +
+           R"(,"r":{"a":0,"k":0}},"shapes":[{"ty":"rc","p":{"a":0,"k":[10,10]},)"
+           R"("s":{"a":0,"k":[8,8]},"r":{"a":0,"k":0}},)"
+           R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100}}]}]})";
+}
+
+TEST(FramesOnWorkers, FramesTurningSlowPartwayAreTheFramesRenderedAlone)
+{
+    // The quick first frames are written in turn, the slow ones on the workers.
+    Sandbox box;
+    const QString input = box.path(QStringLiteral("quick_then_slow.json"));
+    ASSERT_TRUE(write_text_file(input, quick_then_slow_lottie()));
+    expect_every_frame_as_alone(box, input, 12);
 }
 
 struct Export
