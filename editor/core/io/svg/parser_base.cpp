@@ -533,14 +533,19 @@ double SvgParserPrivate::viewport_length(const QString& name, const QString& tex
     return fraction * std::sqrt((box.width() * box.width() + box.height() * box.height()) / 2);
 }
 
+double SvgParserPrivate::plain_number(const QString& text)
+{
+    if ( const std::optional<double> integer = plain_integer(text) )
+        return *integer;
+    return text.toDouble();
+}
+
 double SvgParserPrivate::percent_1(const QString& text)
 {
     if ( !text.isEmpty() && text.contains(u'%') )
         return text.chopped(1).toDouble() / 100;
     // Each fill and stroke reads its opacity, nearly always "1".
-    if ( const std::optional<double> integer = plain_integer(text) )
-        return *integer;
-    return text.toDouble();
+    return plain_number(text);
 }
 
 namespace {
