@@ -59,6 +59,9 @@ bool AnimatedProperties::prepare_joined(std::vector<JoinedProperty>&) const
 std::vector<JoinedPropertyKeyframe>
 AnimatedProperties::joined(const std::vector<QString>& names) const
 {
+    // Most elements animate nothing: nothing to join, and nothing to build for it.
+    if ( properties.empty() )
+        return {};
     std::vector<JoinedProperty> props;
     // Keyframes at a time that is not a number cannot be ordered: such properties take part
     // through a copy without them (reserved, so the pointers below stay valid).

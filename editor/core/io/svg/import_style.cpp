@@ -157,20 +157,11 @@ SvgParser::Private::Style SvgParser::Private::parse_style(const QDomElement& ele
             assign(name, attribute.value().trimmed());
     }
 
-    QSet<QString> classes;
-    for ( const QString& cls :
-          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
-        classes.insert(cls);
-    std::vector<const detail::CssStyleBlock*> matched;
-    for ( const auto& block : css_blocks )
-    {
-        if ( !block.selector.match(element, classes) )
-            continue;
-        matched.push_back(&block);
-        for ( const auto& [name, value] : block.style )
-            if ( !block.important.contains(name) )
+    const std::vector<const detail::CssStyleBlock*> matched = matching_blocks(element);
+    for ( const detail::CssStyleBlock* block : matched )
+        for ( const auto& [name, value] : block->style )
+            if ( !block->important.contains(name) )
                 assign(name, value);
-    }
 
     // Important declarations come last: the style sheet's over the plain style attribute,
     // the style attribute's own over everything.
@@ -291,25 +282,36 @@ SvgParser::Private::style_declarations(const QDomElement& element)
     return declarations;
 }
 
+std::vector<const detail::CssStyleBlock*>
+SvgParser::Private::matching_blocks(const QDomElement& element) const
+{
+    std::vector<const detail::CssStyleBlock*> matched;
+    // Most drawings have no style sheet: their elements' classes are never looked at.
+    if ( css_blocks.empty() )
+        return matched;
+    QSet<QString> classes;
+    for ( const QString& cls :
+          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
+        classes.insert(cls);
+    for ( const auto& block : css_blocks )
+        if ( block.selector.match(element, classes) )
+            matched.push_back(&block);
+    return matched;
+}
+
 QString SvgParser::Private::own_value(const QDomElement& element, const QString& name) const
 {
     // Properties that are not inherited must be read from the element itself.
     QString value = element.attribute(name);
     if ( !valid_value(name, value) )
         value.clear();
-    QSet<QString> classes;
-    for ( const QString& cls :
-          element.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts) )
-        classes.insert(cls);
     QString important;
-    for ( const auto& block : css_blocks )
+    for ( const detail::CssStyleBlock* block : matching_blocks(element) )
     {
-        if ( !block.selector.match(element, classes) )
+        auto found = block->style.find(name);
+        if ( found == block->style.end() || !valid_value(name, found->second) )
             continue;
-        auto found = block.style.find(name);
-        if ( found == block.style.end() || !valid_value(name, found->second) )
-            continue;
-        (block.important.contains(name) ? important : value) = found->second;
+        (block->important.contains(name) ? important : value) = found->second;
     }
     for ( auto& [declared, declared_value] : style_declarations(element) )
     {
@@ -719,7 +721,7 @@ void SvgParser::Private::add_stroke(const ParseFuncArgs& args, ShapeList* shapes
                                                       : model::Stroke::MiterJoin);
     // A limit below 1 is invalid and leaves the default.
     const double miter =
-        style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")).trimmed().toDouble();
+        plain_number(style.get(QStringLiteral("stroke-miterlimit"), QStringLiteral("4")).trimmed());
     stroke->miter_limit.set(detail::to_float(miter >= 1 ? miter : 4));
 
     const auto& animations = animations_of(args.element);

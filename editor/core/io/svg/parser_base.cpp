@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "editor/core/io/base.hpp"
+#include "editor/core/io/svg/markup_bounds.hpp"
 #include "editor/core/io/svg/svg_parser.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
@@ -191,15 +192,12 @@ QByteArray keep_blanks_between_text_runs(const QByteArray& data)
     return out + data.mid(done);
 }
 
-} // namespace
-
-bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
-                     int* column, std::optional<QSet<QString>>* declared)
+/// Refuses input too deep or too large for a tree, found by a streaming reader's pass, and
+/// puts in place of their references the internal entities whose text holds markup; false
+/// with a message and position when the input is refused. declared as set_dom_content says.
+bool check_markup(QByteArray& data, QString* message, int* line, int* column,
+                  std::optional<QSet<QString>>* declared)
 {
-    // Building the DOM of very deep or very large input takes time and memory far beyond its
-    // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
-    // reports it with its position.
-    QByteArray data = input;
     for ( bool expanded = false;; expanded = true )
     {
         QXmlStreamReader scan(data);
@@ -269,6 +267,30 @@ bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* messag
             return false;
         }
         data = std::move(replaced);
+    }
+    return true;
+}
+
+} // namespace
+
+bool set_dom_content(QDomDocument& dom, const QByteArray& input, QString* message, int* line,
+                     int* column, std::optional<QSet<QString>>* declared)
+{
+    // Building the DOM of very deep or very large input takes time and memory far beyond its
+    // size; a streaming pass refuses it first. Malformed XML is left to the DOM parser, which
+    // reports it with its position. A look at the bytes alone mostly shows the input is within
+    // the limits, at a small part of the pass's cost.
+    QByteArray data = input;
+    const std::optional<MarkupBounds> bounds = markup_bounds(data);
+    if ( bounds && bounds->depth <= utils::limits::max_depth &&
+         bounds->elements <= utils::limits::max_elements )
+    {
+        if ( declared )
+            *declared = bounds->namespaces;
+    }
+    else if ( !check_markup(data, message, line, column, declared) )
+    {
+        return false;
     }
     // The option-flag overloads arrived after 6.4; this form exists in every Qt 6.
     return dom.setContent(keep_blanks_between_text_runs(data), true, message, line, column);
@@ -511,14 +533,19 @@ double SvgParserPrivate::viewport_length(const QString& name, const QString& tex
     return fraction * std::sqrt((box.width() * box.width() + box.height() * box.height()) / 2);
 }
 
+double SvgParserPrivate::plain_number(const QString& text)
+{
+    if ( const std::optional<double> integer = plain_integer(text) )
+        return *integer;
+    return text.toDouble();
+}
+
 double SvgParserPrivate::percent_1(const QString& text)
 {
     if ( !text.isEmpty() && text.contains(u'%') )
         return text.chopped(1).toDouble() / 100;
     // Each fill and stroke reads its opacity, nearly always "1".
-    if ( const std::optional<double> integer = plain_integer(text) )
-        return *integer;
-    return text.toDouble();
+    return plain_number(text);
 }
 
 namespace {

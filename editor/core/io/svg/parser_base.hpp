@@ -102,6 +102,8 @@ public:
     double len_attr(const QDomElement& element, const QString& name,
                     double default_value = 0) const;
     static double percent_1(const QString& text);
+    /// The number a text holds, as QString::toDouble reads it.
+    static double plain_number(const QString& text);
     /// A length attribute where percentages count against the viewport: x-like names its
     /// width, y-like names its height, the rest its normalised diagonal.
     double viewport_length(const QString& name, const QString& text) const;

@@ -187,6 +187,8 @@ public:
     static bool valid_value(const QString& name, const QString& value);
     /// The declarations of the element's style attribute, in order, comments removed.
     static std::vector<std::pair<QString, QString>> style_declarations(const QDomElement& element);
+    /// The style sheet's rules whose selectors match the element, in the sheet's order.
+    std::vector<const detail::CssStyleBlock*> matching_blocks(const QDomElement& element) const;
     /// The value an element gives itself for a property, from any source; empty if none.
     QString own_value(const QDomElement& element, const QString& name) const;
     void apply_common_style(model::VisualNode* node, const QDomElement& element,

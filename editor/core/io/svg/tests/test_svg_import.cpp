@@ -450,6 +450,37 @@ TEST(SvgHostile, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
     EXPECT_TRUE(fine.messages.isEmpty()) << fine.messages.join(u'\n').toStdString();
 }
 
+// The depth counts however the markup around the groups is written: tags inside a comment,
+// character data or an instruction open and close nothing, nor do tag ends in quoted values.
+TEST(SvgHostile, DeepNestingIsRefusedHoweverItIsWritten)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray open;
+        QByteArray close;
+        int depth;
+    } cases[] = {
+        {"one level past the limit", "<g>", "</g>", 255},
+        {"tags in comments", "<g><!-- </g> -->", "<!-- <g> --></g>", 300},
+        {"tags in character data", "<g><![CDATA[</g>]]>", "<![CDATA[<g>]]></g>", 300},
+        {"tags in instructions", "<g><?note </g>?>", "<?note <g>?></g>", 300},
+        {"tag ends in values", "<g id = \"a/>\">", "<g class='b>'/></g>", 300},
+    };
+    for ( const auto& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        auto nested = import_svg(svg(
+            (test.open.repeated(test.depth) + "<rect width='1'/>" + test.close.repeated(test.depth))
+                .constData()));
+        EXPECT_FALSE(nested.ok);
+        ASSERT_EQ(nested.messages.size(), 1);
+        EXPECT_TRUE(nested.messages[0].startsWith(QStringLiteral("E: ")));
+        EXPECT_TRUE(nested.messages[0].contains(QStringLiteral("nested deeper than 256 levels")))
+            << nested.messages[0].toStdString();
+    }
+}
+
 TEST(SvgHostile, ReferenceFanOutIsBoundedByWhatItExpandsTo)
 {
     // Thirty levels of ten references each would make 10^30 shapes.
@@ -1055,6 +1086,14 @@ TEST(SvgMetadata, LabelsByTheirNamespace)
              "'>]><svg xmlns='http://www.w3.org/2000/svg' xmlns:i='&space;'><rect width='4' "
              "height='4' i:label='Entity'/></svg>",
          "Entity"},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><!-- <svg xmlns:i='x'> -->"
+         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:i = \"" +
+             space + "\"><rect width='4' height='4' i:label='Spaced'/></svg>",
+         "Spaced"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><svg xmlns='http://www.w3.org/2000/svg' "
+         "xmlns:i='" +
+             space + "'><rect width='4' height='4' i:label='Latin'/></svg>",
+         "Latin"},
         {"<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='http://example.com/other'><rect "
          "width='4' height='4' id='plain' inkscape:label='Other'/></svg>",
          "plain"},
