@@ -11,6 +11,7 @@
 
 #include <QDataStream>
 #include <QLabel>
+#include <QLockFile>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QStringList>
@@ -243,6 +244,13 @@ public:
     QString found_backup;
     /// Whether the autosave wrote a backup of the current document.
     bool backup_written = false;
+    /// Held while this window writes or holds the work of a backup, so that another window
+    /// (of this run or another) neither offers it nor writes over it.
+    std::unique_ptr<QLockFile> backup_lock;
+    /// Takes the lock of `backup`; false when a window still running holds it.
+    bool hold_backup_lock(const QString& backup);
+    /// Whether a window still running, not this one, holds the lock of `backup`.
+    bool backup_held_elsewhere(const QString& backup) const;
     /// What the import of imported_file, the file the document was opened from, left out.
     QStringList import_losses;
     QString imported_file;

@@ -4,6 +4,7 @@
 // discarded it.
 #include "editor/gui/window/kelvane_window_private.hpp"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -42,7 +43,49 @@ io::ImportExport* native_format()
     return io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
 }
 
+/// The lock of a backup lives in the backup folder: nothing but the backup goes beside a file.
+std::unique_ptr<QLockFile> backup_lock_on(const QString& backup)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QFileInfo(backup).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    QDir().mkpath(backup_folder());
+    auto lock = std::make_unique<QLockFile>(
+        QDir(backup_folder()).filePath(QString::fromLatin1(digest.toHex()) + ".lock"));
+    // A window may keep its document open for days: only a run that ended lets its lock go.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+QString file_of(const model::Document& document)
+{
+    const io::Options& options = document.io_options();
+    return options.filename.isEmpty() ? QString() : options.path.filePath(options.filename);
+}
+
 } // namespace
+
+bool KelvaneWindow::Private::hold_backup_lock(const QString& backup)
+{
+    auto lock = backup_lock_on(backup);
+    if ( backup_lock && backup_lock->fileName() == lock->fileName() )
+        return true;
+    if ( lock->tryLock(0) )
+    {
+        backup_lock = std::move(lock);
+        return true;
+    }
+    // A folder that takes no lock leaves the backup written as it always was.
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+bool KelvaneWindow::Private::backup_held_elsewhere(const QString& backup) const
+{
+    auto probe = backup_lock_on(backup);
+    if ( backup_lock && backup_lock->fileName() == probe->fileName() )
+        return false;
+    // A lock left by a run that ended is taken over here, and let go with the probe.
+    return !probe->tryLock(0) && probe->error() == QLockFile::LockFailedError;
+}
 
 void KelvaneWindow::offer_unsaved_backups()
 {
@@ -88,14 +131,34 @@ void KelvaneWindow::Private::offer_backup()
     found_backup = backup.filePath();
 
     WindowMessageWidget::Message message;
-    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
-                                        "instance or it was being edited when Kelvane crashed.");
     message.severity = app::log::Info;
-
     auto close = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-close")),
                                            KelvaneWindow::tr("Close Document"));
     QObject::connect(close.get(), &QAction::triggered, parent, &KelvaneWindow::document_new);
     message.actions.push_back(std::move(close));
+
+    // The other window is still writing it: its work is there, not to be loaded or taken here.
+    if ( backup_held_elsewhere(found_backup) )
+    {
+        message.message = KelvaneWindow::tr("This file is being edited by another Kelvane "
+                                            "instance, which keeps its own backup of it.");
+        message_widget->queue_message(std::move(message));
+        return;
+    }
+
+    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
+                                        "instance or it was being edited when Kelvane crashed.");
+    // Loading older work over a file saved since would lose the newer work at the next save.
+    QFileInfo file(file_of(*current_document));
+    if ( file.exists() && backup.lastModified() < file.lastModified() )
+    {
+        message.message += QLatin1Char(' ') +
+                           KelvaneWindow::tr("The backup is older than the file: it was written "
+                                             "%1, the file was saved %2.")
+                               .arg(QLocale().toString(backup.lastModified(), QLocale::ShortFormat),
+                                    QLocale().toString(file.lastModified(), QLocale::ShortFormat));
+        message.severity = app::log::Warning;
+    }
 
     auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
                                           KelvaneWindow::tr("Load Backup"));
@@ -119,8 +182,9 @@ void KelvaneWindow::Private::offer_unsaved_backups()
         if ( !unsaved.match(backup.fileName()).hasMatch() || backup.size() == 0 )
             continue;
         const QString name = backup.absoluteFilePath();
-        // The open document's own backup is no one else's lost work.
-        if ( name == QFileInfo(backup_name()).absoluteFilePath() )
+        // The open document's own backup is no one else's lost work, nor is the backup of a
+        // window still running.
+        if ( name == QFileInfo(backup_name()).absoluteFilePath() || backup_held_elsewhere(name) )
             continue;
 
         WindowMessageWidget::Message message;
@@ -160,6 +224,7 @@ bool KelvaneWindow::Private::open_backup(const QString& name, bool is_file)
     if ( ok )
     {
         recovered_backup = name;
+        hold_backup_lock(name);
         // No file holds this work yet: it counts as unsaved until it is saved or discarded.
         current_document->undo_stack().resetClean();
     }
@@ -226,6 +291,7 @@ void KelvaneWindow::Private::remove_backup(const QString& name)
 {
     if ( !name.isEmpty() )
         QFile::remove(name);
+    backup_lock.reset();
     recovered_backup.clear();
     backup_written = false;
 }
@@ -259,6 +325,8 @@ void KelvaneWindow::Private::autosave_timer_tick()
 
     QString name = backup_name();
     QDir().mkpath(QFileInfo(name).absolutePath());
+    if ( !hold_backup_lock(name) )
+        return;
     // Written whole or not at all: a backup cut short by a crash would be worse than none.
     QSaveFile file(name);
     if ( !file.open(QIODevice::WriteOnly) )

@@ -324,6 +324,7 @@ void KelvaneWindow::Private::do_setup_document()
     recovered_backup.clear();
     found_backup.clear();
     backup_written = false;
+    backup_lock.reset();
     import_losses.clear();
     imported_file.clear();
 
