@@ -62,6 +62,24 @@ QString file_of(const model::Document& document)
     return options.filename.isEmpty() ? QString() : options.path.filePath(options.filename);
 }
 
+/// The hidden backup beside the document's file, when its folder takes one; else empty.
+QString backup_beside_file(const model::Document& document)
+{
+    const QString name = file_of(document);
+    if ( name.isEmpty() || !QFileInfo::exists(name) )
+        return {};
+    // A hidden file beside the document's file, named after it, so that a later run opening
+    // that file finds it again (the document's uuid is new in every run). Only looked at,
+    // never created here: a probe that made an empty file would announce a backup that is
+    // not there.
+    QFileInfo file(name);
+    QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
+    QFileInfo folder(file.absolutePath());
+    if ( info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable() )
+        return info.filePath();
+    return {};
+}
+
 } // namespace
 
 bool KelvaneWindow::Private::hold_backup_lock(const QString& backup)
@@ -100,22 +118,12 @@ QString KelvaneWindow::Private::backup_name()
     if ( !recovered_backup.isEmpty() )
         return recovered_backup;
 
-    const io::Options& options = current_document->io_options();
-    if ( !options.filename.isEmpty() && options.path.exists(options.filename) )
-    {
-        // A hidden file beside the document's file, named after it, so that a later run opening
-        // that file finds it again (the document's uuid is new in every run). Only looked at,
-        // never created here: a probe that made an empty file would announce a backup that is
-        // not there.
-        QFileInfo file(options.path.filePath(options.filename));
-        QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
-        QFileInfo folder(file.absolutePath());
-        // A backup found there when the file was opened holds another window's work, or a
-        // crashed run's: this window's backups go by uuid instead of writing over it.
-        if ( info.filePath() != found_backup &&
-             (info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable()) )
-            return info.filePath();
-    }
+    // A backup found there when the file was opened holds a crashed run's work, and one that
+    // a window still running writes is that window's: this window's backups then go by uuid
+    // instead of writing over it.
+    const QString beside = backup_beside_file(*current_document);
+    if ( !beside.isEmpty() && beside != found_backup && !backup_held_elsewhere(beside) )
+        return beside;
 
     return QDir(backup_folder())
         .filePath(current_document->uuid().toString(QUuid::Id128) + backup_suffix);
@@ -123,7 +131,9 @@ QString KelvaneWindow::Private::backup_name()
 
 void KelvaneWindow::Private::offer_backup()
 {
-    QFileInfo backup(backup_name());
+    // The backup beside the file is looked at even while another window holds it.
+    const QString beside = backup_beside_file(*current_document);
+    QFileInfo backup(!beside.isEmpty() && backup_held_elsewhere(beside) ? beside : backup_name());
     // An empty file is no backup: loading it would leave an empty document that a later save
     // writes over the real file.
     if ( !backup.exists() || backup.size() == 0 )

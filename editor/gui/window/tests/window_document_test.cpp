@@ -395,6 +395,43 @@ TEST_F(WindowDocument, ABackupFoundOnOpeningIsNeitherWrittenOverNorRemoved)
     EXPECT_FALSE(QFile::exists(backup));
 }
 
+// Two windows on one file, the second the first to back it up: the first, editing later, backs
+// its work up by itself rather than writing over the other window's backup, or writing none.
+TEST_F(WindowDocument, TwoWindowsOnOneFileKeepTwoBackups)
+{
+    const QString backup = backup_of_file();
+    window.document_open(path);
+    KelvaneWindow other(false, false);
+    other.document_open(path);
+    first_layer(other)->name.set_undoable(QStringLiteral("Other"), true);
+    autosave_tick(other);
+    ASSERT_TRUE(QFile::exists(backup));
+
+    first_layer(window)->name.set_undoable(QStringLiteral("Mine"), true);
+    autosave_tick(window);
+    const QString own =
+        QDir(gui::KelvaneApp::instance()->backup_path())
+            .filePath(window.document()->uuid().toString(QUuid::Id128) + ".bak.deru");
+    QFile mine(own);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mine.readAll().contains("Mine"));
+    QFile theirs(backup);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(theirs.readAll().contains("Other"));
+
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_new();
+    }
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(QFile::exists(backup));
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        other.document_new();
+    }
+    EXPECT_FALSE(QFile::exists(backup));
+}
+
 // A backup written before its file was last saved still holds unsaved work, but loading it
 // brings back older work over newer: the notice says so.
 TEST_F(WindowDocument, ABackupOlderThanItsFileIsOfferedAsOlder)
