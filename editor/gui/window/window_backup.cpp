@@ -133,7 +133,7 @@ void KelvaneWindow::Private::offer_backup()
 {
     // The backup beside the file is looked at even while another window holds it.
     const QString beside = backup_beside_file(*current_document);
-    QFileInfo backup(!beside.isEmpty() && backup_held_elsewhere(beside) ? beside : backup_name());
+    QFileInfo backup(!beside.isEmpty() && QFileInfo::exists(beside) ? beside : backup_name());
     // An empty file is no backup: loading it would leave an empty document that a later save
     // writes over the real file.
     if ( !backup.exists() || backup.size() == 0 )
