@@ -236,6 +236,9 @@ public:
     /// foreign format warns it did not bring in.
     bool read_document(QIODevice& device, const io::Options& options, model::Document* document,
                        QStringList* losses);
+    /// A new document read from device with options; null when it does not read.
+    std::unique_ptr<model::Document>
+    read_new_document(QIODevice* device, const io::Options& options, QStringList* losses);
     /// The backup the document was read back from: its work stays there until saved or
     /// discarded.
     QString recovered_backup;
@@ -329,6 +332,8 @@ public:
     bool save_running = false;
     /// Why the last save or export failed, as its format or file reported it.
     QString last_save_error;
+    /// The file the last save of the document wrote.
+    QString last_saved_file;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)

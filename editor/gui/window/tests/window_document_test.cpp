@@ -182,6 +182,36 @@ TEST_F(WindowDocument, OpenAndReload)
     EXPECT_EQ(first_layer(window)->name.get(), "Layer");
 }
 
+// Reloading, or opening the same file again, with unsaved changes and answering Save: the
+// window then shows the file as it was just saved, not as it was before, which a later save
+// would write back over the saved work.
+TEST_F(WindowDocument, SavingFromTheReloadPromptShowsWhatWasSaved)
+{
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"reload", [this] { window.document_reload(); }},
+        {"open", [this] { window.document_open(path); }},
+    };
+    window.document_open(path);
+    for ( const auto& [name, road] : roads )
+    {
+        SCOPED_TRACE(name);
+        const QString edit = QStringLiteral("Saved by ") + name;
+        first_layer(window)->name.set_undoable(edit, true);
+        {
+            BoxAnswer answer(QMessageBox::Save);
+            road();
+            EXPECT_EQ(answer.title, "Closing Animation");
+        }
+        ASSERT_NE(first_layer(window), nullptr);
+        EXPECT_EQ(first_layer(window)->name.get().toStdString(), edit.toStdString());
+        EXPECT_TRUE(window.document()->undo_stack().isClean());
+        EXPECT_EQ(window.windowTitle(), path);
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains(edit.toUtf8()));
+    }
+}
+
 // What cannot be read replaces nothing: the document open before stays as it was, with its
 // shapes, its unsaved changes and its title, so Save still writes it to its own file.
 TEST_F(WindowDocument, BrokenFileLeavesTheOpenDocumentAsItWas)
