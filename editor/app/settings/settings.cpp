@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 
 #include "editor/app/log/log.hpp"
 #include "editor/app/settings/settings_group.hpp"
@@ -19,6 +20,8 @@ public:
     QHash<QString, int> group_index;
     /// The settings file could not be read: what it holds is not written over.
     bool file_unread = false;
+    /// What the settings file held when this run loaded it.
+    QMap<QString, QVariant> loaded;
 };
 
 Settings::Settings() : d(std::make_unique<Private>()) {}
@@ -163,6 +166,48 @@ bool keep_unread(const QSettings& file)
     return true;
 }
 
+using FileValues = QMap<QString, QVariant>;
+
+/// Every key of the file as it is on disk now, with its value as read from there.
+FileValues values_on_disk(const SettingsFileProvider& provider)
+{
+    QSettings file = provider.qsettings();
+    file.sync();
+    FileValues values;
+    for ( const QString& key : file.allKeys() )
+        values.insert(key, file.value(key));
+    return values;
+}
+
+/**
+ * Another run of the editor may have saved the file since this one loaded it: a value that
+ * run changed and this one wrote back as it found it is put back, so that the last run to
+ * exit does not undo what the user set in the other one. A value changed in both keeps this
+ * run's.
+ */
+void keep_changes_made_elsewhere(QSettings& file, const FileValues& loaded,
+                                 const FileValues& before, const FileValues& written)
+{
+    QStringList keys = loaded.keys() + before.keys();
+    keys.removeDuplicates();
+    bool restored = false;
+    for ( const QString& key : keys )
+    {
+        // A missing key reads as an invalid value.
+        const QVariant elsewhere = before.value(key);
+        const QVariant found = loaded.value(key);
+        if ( elsewhere == found || written.value(key) != found )
+            continue;
+        if ( elsewhere.isValid() )
+            file.setValue(key, elsewhere);
+        else
+            file.remove(key);
+        restored = true;
+    }
+    if ( restored )
+        file.sync();
+}
+
 } // namespace
 
 void Settings::load()
@@ -171,6 +216,7 @@ void Settings::load()
     {
         QSettings file = provider->qsettings();
         d->file_unread = !keep_unread(file);
+        d->loaded = d->file_unread ? FileValues{} : values_on_disk(*provider);
         load(file);
     }
 }
@@ -181,8 +227,12 @@ void Settings::save()
     {
         if ( d->file_unread )
             return;
+        const FileValues before = values_on_disk(*provider);
         QSettings file = provider->qsettings();
         save(file);
+        file.sync();
+        keep_changes_made_elsewhere(file, d->loaded, before, values_on_disk(*provider));
+        d->loaded = values_on_disk(*provider);
     }
 }
 

@@ -121,6 +121,47 @@ TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
     EXPECT_EQ(saved.value("foreign/key").toInt(), 1);
 }
 
+// Two runs of the editor share the file: the one that exits last writes every value, but a value
+// it did not change keeps what the other run saved in the meantime.
+TEST_F(DataFolders, ASaveKeepsWhatAnotherRunChangedSinceTheLoad)
+{
+    make(user + "/kelvane/kelvane");
+    const QString name = app->writable_data_path("settings.ini");
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[runs]\nmine=1\ntheirs=1\nboth=1\ngone=1\n");
+    }
+    auto& settings = settings::Settings::instance();
+    settings.add_group("runs", "Runs", "",
+                       {
+                           settings::Setting("mine", "Mine", "", 0, 0, 10),
+                           settings::Setting("theirs", "Theirs", "", 0, 0, 10),
+                           settings::Setting("both", "Both", "", 0, 0, 10),
+                       });
+    settings.load();
+
+    {
+        // The other run saves while this one is still open.
+        QSettings other(name, QSettings::IniFormat);
+        other.setValue("runs/theirs", 2);
+        other.setValue("runs/both", 2);
+        other.remove("runs/gone");
+        other.setValue("runs/new", 2);
+    }
+    EXPECT_TRUE(settings::set<int>("runs", "mine", 3));
+    EXPECT_TRUE(settings::set<int>("runs", "both", 3));
+    settings.save();
+
+    QSettings saved = app->qsettings();
+    saved.sync();
+    EXPECT_EQ(saved.value("runs/mine").toInt(), 3);
+    EXPECT_EQ(saved.value("runs/theirs").toInt(), 2);
+    EXPECT_EQ(saved.value("runs/both").toInt(), 3);
+    EXPECT_FALSE(saved.contains("runs/gone"));
+    EXPECT_EQ(saved.value("runs/new").toInt(), 2);
+}
+
 // A settings file that does not read is neither replaced by the defaults nor let go without
 // a word: a broken one is copied aside before the save writes what could be read, and one
 // that cannot be read at all is left alone.

@@ -11,6 +11,7 @@
 
 #include <QDataStream>
 #include <QLabel>
+#include <QLockFile>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QStringList>
@@ -235,6 +236,9 @@ public:
     /// foreign format warns it did not bring in.
     bool read_document(QIODevice& device, const io::Options& options, model::Document* document,
                        QStringList* losses);
+    /// A new document read from device with options; null when it does not read.
+    std::unique_ptr<model::Document>
+    read_new_document(QIODevice* device, const io::Options& options, QStringList* losses);
     /// The backup the document was read back from: its work stays there until saved or
     /// discarded.
     QString recovered_backup;
@@ -243,6 +247,13 @@ public:
     QString found_backup;
     /// Whether the autosave wrote a backup of the current document.
     bool backup_written = false;
+    /// Held while this window writes or holds the work of a backup, so that another window
+    /// (of this run or another) neither offers it nor writes over it.
+    std::unique_ptr<QLockFile> backup_lock;
+    /// Takes the lock of `backup`; false when a window still running holds it.
+    bool hold_backup_lock(const QString& backup);
+    /// Whether a window still running, not this one, holds the lock of `backup`.
+    bool backup_held_elsewhere(const QString& backup) const;
     /// What the import of imported_file, the file the document was opened from, left out.
     QStringList import_losses;
     QString imported_file;
@@ -321,6 +332,8 @@ public:
     bool save_running = false;
     /// Why the last save or export failed, as its format or file reported it.
     QString last_save_error;
+    /// The file the last save of the document wrote.
+    QString last_saved_file;
     // ---- end of saving
 
     // ---- Import and drop (window_import.cpp)

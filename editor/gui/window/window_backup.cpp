@@ -4,6 +4,7 @@
 // discarded it.
 #include "editor/gui/window/kelvane_window_private.hpp"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -42,7 +43,67 @@ io::ImportExport* native_format()
     return io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
 }
 
+/// The lock of a backup lives in the backup folder: nothing but the backup goes beside a file.
+std::unique_ptr<QLockFile> backup_lock_on(const QString& backup)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QFileInfo(backup).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    QDir().mkpath(backup_folder());
+    auto lock = std::make_unique<QLockFile>(
+        QDir(backup_folder()).filePath(QString::fromLatin1(digest.toHex()) + ".lock"));
+    // A window may keep its document open for days: only a run that ended lets its lock go.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+QString file_of(const model::Document& document)
+{
+    const io::Options& options = document.io_options();
+    return options.filename.isEmpty() ? QString() : options.path.filePath(options.filename);
+}
+
+/// The hidden backup beside the document's file, when its folder takes one; else empty.
+QString backup_beside_file(const model::Document& document)
+{
+    const QString name = file_of(document);
+    if ( name.isEmpty() || !QFileInfo::exists(name) )
+        return {};
+    // A hidden file beside the document's file, named after it, so that a later run opening
+    // that file finds it again (the document's uuid is new in every run). Only looked at,
+    // never created here: a probe that made an empty file would announce a backup that is
+    // not there.
+    QFileInfo file(name);
+    QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
+    QFileInfo folder(file.absolutePath());
+    if ( info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable() )
+        return info.filePath();
+    return {};
+}
+
 } // namespace
+
+bool KelvaneWindow::Private::hold_backup_lock(const QString& backup)
+{
+    auto lock = backup_lock_on(backup);
+    if ( backup_lock && backup_lock->fileName() == lock->fileName() )
+        return true;
+    if ( lock->tryLock(0) )
+    {
+        backup_lock = std::move(lock);
+        return true;
+    }
+    // A folder that takes no lock leaves the backup written as it always was.
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+bool KelvaneWindow::Private::backup_held_elsewhere(const QString& backup) const
+{
+    auto probe = backup_lock_on(backup);
+    if ( backup_lock && backup_lock->fileName() == probe->fileName() )
+        return false;
+    // A lock left by a run that ended is taken over here, and let go with the probe.
+    return !probe->tryLock(0) && probe->error() == QLockFile::LockFailedError;
+}
 
 void KelvaneWindow::offer_unsaved_backups()
 {
@@ -57,22 +118,12 @@ QString KelvaneWindow::Private::backup_name()
     if ( !recovered_backup.isEmpty() )
         return recovered_backup;
 
-    const io::Options& options = current_document->io_options();
-    if ( !options.filename.isEmpty() && options.path.exists(options.filename) )
-    {
-        // A hidden file beside the document's file, named after it, so that a later run opening
-        // that file finds it again (the document's uuid is new in every run). Only looked at,
-        // never created here: a probe that made an empty file would announce a backup that is
-        // not there.
-        QFileInfo file(options.path.filePath(options.filename));
-        QFileInfo info(file.dir().filePath(QStringLiteral(".") + file.fileName() + backup_suffix));
-        QFileInfo folder(file.absolutePath());
-        // A backup found there when the file was opened holds another window's work, or a
-        // crashed run's: this window's backups go by uuid instead of writing over it.
-        if ( info.filePath() != found_backup &&
-             (info.exists() ? info.isWritable() : folder.isDir() && folder.isWritable()) )
-            return info.filePath();
-    }
+    // A backup found there when the file was opened holds a crashed run's work, and one that
+    // a window still running writes is that window's: this window's backups then go by uuid
+    // instead of writing over it.
+    const QString beside = backup_beside_file(*current_document);
+    if ( !beside.isEmpty() && beside != found_backup && !backup_held_elsewhere(beside) )
+        return beside;
 
     return QDir(backup_folder())
         .filePath(current_document->uuid().toString(QUuid::Id128) + backup_suffix);
@@ -80,7 +131,9 @@ QString KelvaneWindow::Private::backup_name()
 
 void KelvaneWindow::Private::offer_backup()
 {
-    QFileInfo backup(backup_name());
+    // The backup beside the file is looked at even while another window holds it.
+    const QString beside = backup_beside_file(*current_document);
+    QFileInfo backup(!beside.isEmpty() && QFileInfo::exists(beside) ? beside : backup_name());
     // An empty file is no backup: loading it would leave an empty document that a later save
     // writes over the real file.
     if ( !backup.exists() || backup.size() == 0 )
@@ -88,14 +141,34 @@ void KelvaneWindow::Private::offer_backup()
     found_backup = backup.filePath();
 
     WindowMessageWidget::Message message;
-    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
-                                        "instance or it was being edited when Kelvane crashed.");
     message.severity = app::log::Info;
-
     auto close = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-close")),
                                            KelvaneWindow::tr("Close Document"));
     QObject::connect(close.get(), &QAction::triggered, parent, &KelvaneWindow::document_new);
     message.actions.push_back(std::move(close));
+
+    // The other window is still writing it: its work is there, not to be loaded or taken here.
+    if ( backup_held_elsewhere(found_backup) )
+    {
+        message.message = KelvaneWindow::tr("This file is being edited by another Kelvane "
+                                            "instance, which keeps its own backup of it.");
+        message_widget->queue_message(std::move(message));
+        return;
+    }
+
+    message.message = KelvaneWindow::tr("Looks like this file is being edited by another Kelvane "
+                                        "instance or it was being edited when Kelvane crashed.");
+    // Loading older work over a file saved since would lose the newer work at the next save.
+    QFileInfo file(file_of(*current_document));
+    if ( file.exists() && backup.lastModified() < file.lastModified() )
+    {
+        message.message += QLatin1Char(' ') +
+                           KelvaneWindow::tr("The backup is older than the file: it was written "
+                                             "%1, the file was saved %2.")
+                               .arg(QLocale().toString(backup.lastModified(), QLocale::ShortFormat),
+                                    QLocale().toString(file.lastModified(), QLocale::ShortFormat));
+        message.severity = app::log::Warning;
+    }
 
     auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
                                           KelvaneWindow::tr("Load Backup"));
@@ -119,8 +192,9 @@ void KelvaneWindow::Private::offer_unsaved_backups()
         if ( !unsaved.match(backup.fileName()).hasMatch() || backup.size() == 0 )
             continue;
         const QString name = backup.absoluteFilePath();
-        // The open document's own backup is no one else's lost work.
-        if ( name == QFileInfo(backup_name()).absoluteFilePath() )
+        // The open document's own backup is no one else's lost work, nor is the backup of a
+        // window still running.
+        if ( name == QFileInfo(backup_name()).absoluteFilePath() || backup_held_elsewhere(name) )
             continue;
 
         WindowMessageWidget::Message message;
@@ -160,6 +234,7 @@ bool KelvaneWindow::Private::open_backup(const QString& name, bool is_file)
     if ( ok )
     {
         recovered_backup = name;
+        hold_backup_lock(name);
         // No file holds this work yet: it counts as unsaved until it is saved or discarded.
         current_document->undo_stack().resetClean();
     }
@@ -226,6 +301,7 @@ void KelvaneWindow::Private::remove_backup(const QString& name)
 {
     if ( !name.isEmpty() )
         QFile::remove(name);
+    backup_lock.reset();
     recovered_backup.clear();
     backup_written = false;
 }
@@ -259,6 +335,8 @@ void KelvaneWindow::Private::autosave_timer_tick()
 
     QString name = backup_name();
     QDir().mkpath(QFileInfo(name).absolutePath());
+    if ( !hold_backup_lock(name) )
+        return;
     // Written whole or not at all: a backup cut short by a crash would be worse than none.
     QSaveFile file(name);
     if ( !file.open(QIODevice::WriteOnly) )

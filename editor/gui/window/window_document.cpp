@@ -56,6 +56,13 @@ int remove_unused(List* list)
     return removed;
 }
 
+/// Whether both names lead to one existing file.
+bool same_file(const QString& name, const QString& other)
+{
+    const QString canonical = QFileInfo(name).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
+
 } // namespace
 
 void KelvaneWindow::document_new()
@@ -261,14 +268,26 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
 
     // Read before the current document is let go: what could not be read replaces nothing,
     // and the document open before stays with its file and its changes.
-    auto opened = std::make_unique<model::Document>(options.filename);
     if ( dialog_import_status )
         dialog_import_status->reset(options.format, QFileInfo(options.filename).fileName());
-    opened->set_io_options(options);
     QStringList losses;
-    bool ok = options.format && device && read_document(*device, options, opened.get(), &losses);
-    if ( !ok || !close_document() )
+    std::unique_ptr<model::Document> opened = read_new_document(device, options, &losses);
+    last_saved_file.clear();
+    if ( !opened || !close_document() )
         return false;
+    // Saved from the prompt into the very file being opened (a reload with unsaved changes):
+    // what was read before is older than the file now, and would be saved back over it.
+    if ( is_file && same_file(last_saved_file, options.filename) )
+    {
+        QFile saved(options.filename);
+        QStringList saved_losses;
+        // Should the file not read back, what was read before still stands in for it.
+        if ( auto again = read_new_document(&saved, options, &saved_losses) )
+        {
+            opened = std::move(again);
+            losses = saved_losses;
+        }
+    }
 
     current_document = std::move(opened);
     do_setup_document();
@@ -299,6 +318,17 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     return true;
 }
 
+std::unique_ptr<model::Document>
+KelvaneWindow::Private::read_new_document(QIODevice* device, const io::Options& options,
+                                          QStringList* losses)
+{
+    auto document = std::make_unique<model::Document>(options.filename);
+    document->set_io_options(options);
+    if ( !options.format || !device || !read_document(*device, options, document.get(), losses) )
+        return nullptr;
+    return document;
+}
+
 bool KelvaneWindow::Private::read_document(QIODevice& device, const io::Options& options,
                                            model::Document* document, QStringList* losses)
 {
@@ -324,6 +354,7 @@ void KelvaneWindow::Private::do_setup_document()
     recovered_backup.clear();
     found_backup.clear();
     backup_written = false;
+    backup_lock.reset();
     import_losses.clear();
     imported_file.clear();
 

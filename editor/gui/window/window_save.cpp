@@ -259,6 +259,7 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     if ( options.format->can_open() )
         most_recent_file(options.filename);
     current_document->undo_stack().setClean();
+    last_saved_file = options.filename;
     // A backup being read back holds work not in the document yet: it stays.
     if ( !autosave_load )
         remove_backup(backup);

@@ -182,6 +182,36 @@ TEST_F(WindowDocument, OpenAndReload)
     EXPECT_EQ(first_layer(window)->name.get(), "Layer");
 }
 
+// Reloading, or opening the same file again, with unsaved changes and answering Save: the
+// window then shows the file as it was just saved, not as it was before, which a later save
+// would write back over the saved work.
+TEST_F(WindowDocument, SavingFromTheReloadPromptShowsWhatWasSaved)
+{
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"reload", [this] { window.document_reload(); }},
+        {"open", [this] { window.document_open(path); }},
+    };
+    window.document_open(path);
+    for ( const auto& [name, road] : roads )
+    {
+        SCOPED_TRACE(name);
+        const QString edit = QStringLiteral("Saved by ") + name;
+        first_layer(window)->name.set_undoable(edit, true);
+        {
+            BoxAnswer answer(QMessageBox::Save);
+            road();
+            EXPECT_EQ(answer.title, "Closing Animation");
+        }
+        ASSERT_NE(first_layer(window), nullptr);
+        EXPECT_EQ(first_layer(window)->name.get().toStdString(), edit.toStdString());
+        EXPECT_TRUE(window.document()->undo_stack().isClean());
+        EXPECT_EQ(window.windowTitle(), path);
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains(edit.toUtf8()));
+    }
+}
+
 // What cannot be read replaces nothing: the document open before stays as it was, with its
 // shapes, its unsaved changes and its title, so Save still writes it to its own file.
 TEST_F(WindowDocument, BrokenFileLeavesTheOpenDocumentAsItWas)
@@ -225,10 +255,30 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     ASSERT_TRUE(QFile::exists(backup));
     EXPECT_GT(QFileInfo(backup).size(), 0);
 
-    // Another window opening the same file is told, with two buttons in this order.
+    // Another window opening the same file while this one still edits it is told so, and
+    // gets no way to take this window's work from under it.
     KelvaneWindow other(false, false);
     other.document_open(path);
     auto bar = other.findChild<gui::WindowMessageWidget*>("message_widget");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->findChild<QLabel*>("label_message")->text(),
+              "This file is being edited by another Kelvane instance, which keeps its own "
+              "backup of it.");
+    EXPECT_NE(bar_button(other, "Close Document"), nullptr);
+    EXPECT_EQ(bar_button(other, "Load Backup"), nullptr);
+    bar->next_message();
+
+    // The backup of a window that is gone (a crashed run's) is offered, with two buttons in
+    // this order.
+    const QString kept = dir.filePath("kept");
+    ASSERT_TRUE(QFile::copy(backup, kept));
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_new();
+    }
+    ASSERT_FALSE(QFile::exists(backup));
+    ASSERT_TRUE(QFile::rename(kept, backup));
+    other.document_open(path);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->findChild<QLabel*>("label_message")->text(),
               "Looks like this file is being edited by another Kelvane instance or it was being "
@@ -257,11 +307,8 @@ TEST_F(WindowDocument, BackupsAreWrittenOfferedAndLoaded)
     EXPECT_EQ(first_layer(other)->name.get(), "Layer");
     bar->next_message();
 
-    // The other window's document was clean and its backup not its own: it stays for the
-    // window still editing the file.
+    // The other window's document was clean and the backup not its own: it stays.
     EXPECT_TRUE(QFile::exists(backup));
-    autosave_tick(window);
-    ASSERT_TRUE(QFile::exists(backup));
 
     other.document_open(path);
     load_button = bar_button(other, "Load Backup");
@@ -376,6 +423,84 @@ TEST_F(WindowDocument, ABackupFoundOnOpeningIsNeitherWrittenOverNorRemoved)
     EXPECT_EQ(first_layer(window)->name.get(), "Crashed");
     window.document_save();
     EXPECT_FALSE(QFile::exists(backup));
+}
+
+// Two windows on one file, the second the first to back it up: the first, editing later, backs
+// its work up by itself rather than writing over the other window's backup, or writing none.
+TEST_F(WindowDocument, TwoWindowsOnOneFileKeepTwoBackups)
+{
+    const QString backup = backup_of_file();
+    window.document_open(path);
+    KelvaneWindow other(false, false);
+    other.document_open(path);
+    first_layer(other)->name.set_undoable(QStringLiteral("Other"), true);
+    autosave_tick(other);
+    ASSERT_TRUE(QFile::exists(backup));
+
+    first_layer(window)->name.set_undoable(QStringLiteral("Mine"), true);
+    autosave_tick(window);
+    const QString own =
+        QDir(gui::KelvaneApp::instance()->backup_path())
+            .filePath(window.document()->uuid().toString(QUuid::Id128) + ".bak.deru");
+    QFile mine(own);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mine.readAll().contains("Mine"));
+    QFile theirs(backup);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(theirs.readAll().contains("Other"));
+
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        window.document_new();
+    }
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(QFile::exists(backup));
+    {
+        BoxAnswer answer(QMessageBox::Discard);
+        other.document_new();
+    }
+    EXPECT_FALSE(QFile::exists(backup));
+}
+
+// A backup written before its file was last saved still holds unsaved work, but loading it
+// brings back older work over newer: the notice says so.
+TEST_F(WindowDocument, ABackupOlderThanItsFileIsOfferedAsOlder)
+{
+    const QString backup = backup_of_file();
+    ASSERT_TRUE(QFile::copy(path, backup));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(backup).lastModified().addSecs(3600),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+
+    window.document_open(path);
+    auto bar = window.findChild<gui::WindowMessageWidget*>("message_widget");
+    const QString text = bar->findChild<QLabel*>("label_message")->text();
+    EXPECT_TRUE(text.startsWith("Looks like this file is being edited")) << text.toStdString();
+    EXPECT_TRUE(text.contains("The backup is older than the file")) << text.toStdString();
+    EXPECT_NE(bar_button(window, "Load Backup"), nullptr);
+}
+
+// The backup of an animation never saved that a window of this run still writes is that
+// window's: another window offers neither to load nor to discard it.
+TEST_F(WindowDocument, AnUnsavedBackupStillWrittenIsNotOffered)
+{
+    first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+    autosave_tick(window);
+    const QString own =
+        QDir(gui::KelvaneApp::instance()->backup_path())
+            .filePath(window.document()->uuid().toString(QUuid::Id128) + ".bak.deru");
+    ASSERT_GT(QFileInfo(own).size(), 0);
+
+    KelvaneWindow other(false, false);
+    other.offer_unsaved_backups();
+    EXPECT_EQ(bar_button(other, "Load Backup"), nullptr);
+    EXPECT_EQ(bar_button(other, "Discard Backup"), nullptr);
+    EXPECT_TRUE(QFile::exists(own));
+    BoxAnswer answer(QMessageBox::Discard);
+    window.document_new();
+    EXPECT_FALSE(QFile::exists(own));
 }
 
 TEST_F(WindowDocument, CleanupRemovesUnusedAssetsInListOrder)

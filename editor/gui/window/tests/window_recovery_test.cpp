@@ -116,6 +116,20 @@ protected:
         QEventLoop().exec();
     }
 
+    /// A run started while the first one still edits: that run's backup is not offered here.
+    void see_live_backup()
+    {
+        KelvaneWindow window(false, false);
+        show(window);
+        if ( GetParam().saved )
+            window.document_open(file());
+        else
+            window.offer_unsaved_backups();
+        EXPECT_EQ(bar_button(window, "Close Document") != nullptr, GetParam().saved);
+        EXPECT_EQ(bar_button(window, "Load Backup"), nullptr);
+        EXPECT_EQ(bar_button(window, "Discard Backup"), nullptr);
+    }
+
     /// The run started again: the offer, the load, the prompts.
     void recover()
     {
@@ -216,6 +230,20 @@ testing::AssertionResult backed_up(QProcess& run)
            << out.toStdString() << run.readAllStandardError().toStdString();
 }
 
+/// Runs one step of this test in a program of its own; whether it passed, with its output.
+testing::AssertionResult passes(const QProcessEnvironment& environment)
+{
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationFilePath(), {this_test_filter()});
+    if ( !run.waitForFinished(120000) )
+        return testing::AssertionFailure() << "the step did not finish";
+    const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
+    if ( run.exitCode() != 0 || !out.contains("[  PASSED  ] 1 test") )
+        return testing::AssertionFailure() << out.toStdString();
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_P(WindowRecovery, WorkComesBackAfterACrash)
@@ -225,6 +253,8 @@ TEST_P(WindowRecovery, WorkComesBackAfterACrash)
         return edit_and_back_up();
     if ( step == "restart" )
         return recover();
+    if ( step == "live" )
+        return see_live_backup();
 
     std::unique_ptr<test::XvfbDisplay> xvfb;
     if ( GetParam().xvfb )
@@ -253,17 +283,12 @@ TEST_P(WindowRecovery, WorkComesBackAfterACrash)
     crashing.setProcessEnvironment(step_environment("crash", home, file, display));
     crashing.start(QCoreApplication::applicationFilePath(), {this_test_filter()});
     ASSERT_TRUE(backed_up(crashing));
+    EXPECT_TRUE(passes(step_environment("live", home, file, display)));
     crashing.kill();
     ASSERT_TRUE(crashing.waitForFinished(30000));
     EXPECT_EQ(crashing.exitStatus(), QProcess::CrashExit);
 
-    QProcess again;
-    again.setProcessEnvironment(step_environment("restart", home, file, display));
-    again.start(QCoreApplication::applicationFilePath(), {this_test_filter()});
-    ASSERT_TRUE(again.waitForFinished(120000));
-    const QByteArray out = again.readAllStandardOutput() + again.readAllStandardError();
-    EXPECT_EQ(again.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_TRUE(passes(step_environment("restart", home, file, display)));
 
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
