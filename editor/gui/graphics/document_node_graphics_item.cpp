@@ -12,10 +12,10 @@ namespace kelvane::gui::graphics {
 DocumentNodeGraphicsItem::DocumentNodeGraphicsItem(model::VisualNode* node, QGraphicsItem* parent)
     : QGraphicsObject(parent), node_(node)
 {
-    setFlag(ItemIsSelectable, true);
-    setFlag(ItemIsMovable, false);
-    setFlag(ItemStacksBehindParent, true);
-    setFlag(ItemHasNoContents, true);
+    // All at once: each change of flags goes through itemChange and the ancestors' flags, and
+    // an undo putting back thousands of shapes makes two items for each.
+    setFlags((flags() | ItemIsSelectable | ItemStacksBehindParent | ItemHasNoContents) &
+             ~GraphicsItemFlags(ItemIsMovable));
     setBoundingRegionGranularity(0);
 
     // A shape element tells of every change of a visual property through its bounds as well,

@@ -48,6 +48,7 @@ constexpr std::size_t full_editors = 64;
 // Above this many items of removed subtrees at once, the scene deletes them out of a tree of
 // places rather than its plain list of items.
 constexpr std::size_t many_released = 1000;
+constexpr int released_tree_depth = 6;
 
 } // namespace
 
@@ -282,6 +283,10 @@ public:
         if ( many )
         {
             scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+            // The tree lives only for this sweep and answers no search: a shallow one takes in
+            // and lets go of each item in a few steps, where the depth Qt picks for so many
+            // items has hundreds of thousands of places.
+            scene->setBspTreeDepth(released_tree_depth);
             // The tree takes in the items when first asked.
             scene->items(QRectF(0, 0, 1, 1));
         }

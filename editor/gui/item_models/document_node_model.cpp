@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "editor/app/update_batch.hpp"
 #include "editor/core/command/property_commands.hpp"
@@ -69,6 +70,12 @@ public:
     std::vector<model::DocumentNode*> leaving;
     /// Rows that arrived inside a batch, not yet listed, by their parents.
     ArrivalRuns<model::DocumentNode*, model::DocumentNode*> arriving;
+    /// Nodes connected to the model, and those of them whose list of children is. A row that
+    /// goes keeps its connections, whose slots look for its row first: a deletion of thousands
+    /// of rows would otherwise pass over every signal of each node to take them away, and its
+    /// undo make them all again.
+    std::unordered_set<model::DocumentNode*> connected;
+    std::unordered_set<model::DocumentNode*> children_connected;
 
     Entry* entry(model::DocumentNode* node)
     {
@@ -126,6 +133,10 @@ void DocumentNodeModel::set_document(model::Document* document)
     beginResetModel();
     if ( d->document )
         forget(d->document->assets());
+    for ( model::DocumentNode* node : d->connected )
+        disconnect(node, nullptr, this, nullptr);
+    d->connected.clear();
+    d->children_connected.clear();
     d->entries.clear();
     d->leaving.clear();
     d->arriving.take();
@@ -435,14 +446,14 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
 {
     if ( !node )
         return;
-    // Followed again, as a row that went and came back within a change: once only.
-    if ( d->entry(node) )
-        disconnect(node, nullptr, this, nullptr);
     Private::Entry& own = d->entries[node];
     own.parent = parent;
     own.leaving = false;
     own.listed = false;
     own.children.clear();
+    // Followed again, as a row that went and came back: its connections are still there.
+    if ( !d->connected.insert(node).second )
+        return;
 
     // The document tells of a node's visibility for its ancestors' changes too; the cell
     // shows only its own.
@@ -453,6 +464,8 @@ void DocumentNodeModel::follow(model::DocumentNode* node, model::DocumentNode* p
         cell_changed(node, ColumnName, {Qt::EditRole, Qt::DisplayRole});
     });
     connect(node, &QObject::destroyed, this, [this, node] {
+        d->connected.erase(node);
+        d->children_connected.erase(node);
         // Waiting rows are numbered by the table, which still lists this one.
         if ( Private::Entry* own = d->entry(node); own && own->leaving )
             announce_leaving();
@@ -465,10 +478,13 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
     // A shape with no list of children never announces a change to one, and the rows of a
     // node nobody opened need no announcing: six connections fewer for each of the thousands
     // of rows a long list holds.
-    if ( !has_child_list(node) )
+    if ( !has_child_list(node) || !d->children_connected.insert(node).second )
         return;
-    // Each change lists the children first, as they stand before it.
+    // Each change lists the children first, as they stand before it. A node whose row went
+    // keeps these connections: its changes are nobody's here until its row comes back.
     connect(node, &model::DocumentNode::docnode_child_add_begin, this, [this, node](int row) {
+        if ( !d->entry(node) )
+            return;
         list_children(node);
         if ( app::UpdateBatch::active() )
         {
@@ -481,6 +497,8 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
     });
     connect(node, &model::DocumentNode::docnode_child_add_end, this,
             [this, node](model::DocumentNode* child, int row) {
+                if ( !d->entry(node) )
+                    return;
                 if ( app::UpdateBatch::active() )
                 {
                     d->arriving.add(node, row, child);
@@ -494,6 +512,8 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
                 endInsertRows();
             });
     connect(node, &model::DocumentNode::docnode_child_remove_begin, this, [this, node](int row) {
+        if ( !d->entry(node) )
+            return;
         list_children(node);
         if ( app::UpdateBatch::active() )
         {
@@ -506,6 +526,8 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
     });
     connect(node, &model::DocumentNode::docnode_child_remove_end, this,
             [this, node](model::DocumentNode* child, int) {
+                if ( !d->entry(node) )
+                    return;
                 Private::Entry* gone = d->entry(child);
                 if ( app::UpdateBatch::active() )
                 {
@@ -526,6 +548,8 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
             });
     connect(node, &model::DocumentNode::docnode_child_move_begin, this,
             [this, node](int from, int to) {
+                if ( !d->entry(node) )
+                    return;
                 list_children(node);
                 announce_waiting();
                 int count = int(d->entry(node)->children.size());
@@ -534,6 +558,8 @@ void DocumentNodeModel::follow_children(model::DocumentNode* node)
                               count - to - (to >= from ? 1 : 0));
             });
     connect(node, &model::DocumentNode::docnode_child_move_end, this, [this, node] {
+        if ( !d->entry(node) )
+            return;
         // Positions are renumbered on their next use.
         auto& list = d->entry(node)->children;
         list.clear();
@@ -551,7 +577,6 @@ void DocumentNodeModel::forget(model::DocumentNode* node)
         return;
     std::vector<model::DocumentNode*> children = std::move(it->second.children);
     d->entries.erase(it);
-    disconnect(node, nullptr, this, nullptr);
     for ( model::DocumentNode* child : children )
         forget(child);
 }

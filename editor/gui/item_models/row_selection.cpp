@@ -86,11 +86,10 @@ SelectedRows selected_rows(const QItemSelectionModel* model)
 }
 
 /// Rows as ranges across all their columns.
-QItemSelection whole_rows(const QAbstractItemModel* items, const RowSet& rows)
+QItemSelection whole_rows(const QAbstractItemModel* items, std::vector<QModelIndex> rows)
 {
     QItemSelection whole;
-    for ( const QItemSelectionRange& range :
-          row_ranges(std::vector<QModelIndex>(rows.begin(), rows.end())) )
+    for ( const QItemSelectionRange& range : row_ranges(std::move(rows)) )
     {
         const QModelIndex parent = range.parent();
         const int last_column = std::max(0, items->columnCount(parent) - 1);
@@ -132,47 +131,52 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
 {
     if ( !model || !model->model() || (selected.empty() && deselected.empty()) )
         return;
-    const SelectedRows before = selected_rows(model);
+    // Changed in place, and the rows lost and gained gathered on the way: a copy of the rows
+    // held, and a comparison of every row held before and after, cost as much again as the
+    // change itself when thousands of rows go at once (a deletion).
+    SelectedRows held = selected_rows(model);
+    RowSet& rows = held.rows;
+    const bool from_nothing = rows.empty();
     // Through proxies a sibling is found by way of the parent: the indices of nodes are of the
     // first column already.
     auto first_column = [](const QModelIndex& index) {
         return index.column() == 0 ? index : index.siblingAtColumn(0);
     };
-    RowSet rows = before.rows;
-    for ( const QModelIndex& index : deselected )
-        if ( index.isValid() )
-            rows.erase(first_column(index));
+    RowSet chosen;
     for ( const QModelIndex& index : selected )
         if ( index.isValid() )
-            rows.insert(first_column(index));
-
-    // A row held in part ends whole or not at all: either way all of it changes. From
-    // nothing (a selection of thousands of shapes after a click on nothing) every row is
-    // gained, and none needs a look.
-    const bool from_nothing = before.rows.empty();
-    RowSet gained;
-    RowSet lost;
-    if ( !from_nothing )
+            chosen.insert(first_column(index));
+    std::vector<QModelIndex> lost;
+    for ( const QModelIndex& index : deselected )
     {
-        for ( const QModelIndex& row : rows )
-            if ( !before.rows.count(row) || before.partial.count(row) )
-                gained.insert(row);
-        for ( const QModelIndex& row : before.rows )
-            if ( !rows.count(row) )
-                lost.insert(row);
+        if ( !index.isValid() )
+            continue;
+        const QModelIndex row = first_column(index);
+        if ( !chosen.count(row) && rows.erase(row) )
+            lost.push_back(row);
     }
-    if ( from_nothing ? rows.empty() : gained.empty() && lost.empty() )
+    // A row held in part ends whole or not at all: either way all of it changes.
+    std::vector<QModelIndex> gained;
+    for ( const QModelIndex& row : chosen )
+        if ( rows.insert(row).second )
+            gained.push_back(row);
+    for ( const QModelIndex& row : held.partial )
+        if ( rows.count(row) )
+            gained.push_back(row);
+    if ( gained.empty() && lost.empty() )
         return;
+
     const QAbstractItemModel* items = model->model();
     // Each row set is measured into ranges once: the rows gained are all the rows held when
     // none were held before (a selection from nothing), and the rows lost are the whole
     // selection, which is whole rows already, when every row goes (a deletion).
-    const QItemSelection now = whole_rows(items, rows);
+    const QItemSelection now =
+        whole_rows(items, std::vector<QModelIndex>(rows.begin(), rows.end()));
     const QItemSelection gained_rows =
-        from_nothing || gained.size() == rows.size() ? now : whole_rows(items, gained);
-    const QItemSelection lost_rows = rows.empty() && before.partial.empty()
+        from_nothing || gained.size() == rows.size() ? now : whole_rows(items, std::move(gained));
+    const QItemSelection lost_rows = rows.empty() && held.partial.empty()
                                          ? valid_ranges(model->selection())
-                                         : whole_rows(items, lost);
+                                         : whole_rows(items, std::move(lost));
     replace_selection(model, now, gained_rows, lost_rows);
 }
 

@@ -260,6 +260,36 @@ TEST_F(DocumentNodeModelTest, StaleIndexesStandForNoNode)
     EXPECT_FALSE(model.parent(raw).isValid());
 }
 
+// A row that goes keeps nothing of the model's but its node's connections: the node's changes
+// meanwhile reach no row, and once back each change reaches its row once.
+TEST_F(DocumentNodeModelTest, ARowThatWentAndCameBackHearsItsNodeOnce)
+{
+    add_named<model::Layer>(z->shapes, "Inner");
+    names_under(model.node_index(z));
+    std::unique_ptr<model::ShapeElement> taken = comp->shapes.remove(2);
+    ASSERT_EQ(taken.get(), z);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    z->name.set(QStringLiteral("Away"));
+    add_named<model::Layer>(z->shapes, "Added away");
+    std::unique_ptr<model::ShapeElement> inner = z->shapes.remove(0);
+    EXPECT_EQ(changed.count() + inserted.count() + removed.count(), 0);
+    EXPECT_FALSE(model.node_index(z).isValid());
+
+    comp->shapes.insert(std::move(taken));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(names_under(comp_index()), QStringList({"Away", "Y", "X"}));
+    EXPECT_EQ(names_under(model.node_index(z)), QStringList({"Added away"}));
+    changed.clear();
+    z->name.set(QStringLiteral("Back"));
+    EXPECT_EQ(changed.count(), 1);
+    add_named<model::Layer>(z->shapes, "Added back");
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(names_under(model.node_index(z)), QStringList({"Added back", "Added away"}));
+}
+
 namespace {
 
 QStringList name_tree(const QAbstractItemModel& model, const QModelIndex& parent = {})
