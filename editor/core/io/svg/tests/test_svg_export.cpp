@@ -908,7 +908,9 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
 }
 
 // A modifier's output is geometry a path holds: the fill or stroke it paints draws what the
-// modifier leaves, also through a group, and an eased trim between its keyframes.
+// modifier leaves, also through a group, and an eased trim between its keyframes. A modifier
+// below its fill, which paints the modifier's outline, was written at its keyframes only and
+// eased from one outline to the other.
 TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
 {
     static const auto star = [](Drawing& d, ObjectListProperty<ShapeElement>& list) {
@@ -953,6 +955,17 @@ TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
              star(d, layer->shapes);
          },
          0},
+        {"offset_eased_below_its_fill",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<Fill>(layer->shapes)->color.set(QColor(90, 160, 30));
+             auto offset = d.add<OffsetPath>(layer->shapes);
+             offset->amount.set_keyframe(0, 0.f)->set_transition(
+                 KeyframeTransition(QPointF(0.42, 0), QPointF(0.58, 1)));
+             offset->amount.set_keyframe(50, 20.f);
+             rect(d, layer->shapes, {100, 100}, {60, 40});
+         },
+         21},
         {"trim_start", trimmed, 0},
         {"trim_eased", trimmed, 17},
         {"trim_end", trimmed, 50},
