@@ -199,9 +199,13 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename,
             options[key] = value;
     }
 
-    const int fps = std::max(1, int(std::lround(composition->fps.get())));
-
-    av::Video video(context.get(), options, codec, 7000000, width, height, fps);
+    const AVRational asked_rate = av::Video::fraction_of(composition->fps.get());
+    av::Video video(context.get(), options, codec, 7000000, width, height, asked_rate);
+    // 29.97 frames a second are the 30000/1001 of the codecs of fixed rates.
+    if ( std::abs(av_q2d(video.frame_rate) / av_q2d(asked_rate) - 1) > 1e-4 )
+        warning(tr("The codec takes no frame rate of %1 fps: the video plays at %2 fps")
+                    .arg(composition->fps.get())
+                    .arg(av_q2d(video.frame_rate)));
 
     av_dump_format(context.get(), 0, filename_utf8.constData(), 1);
 
