@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -159,6 +160,34 @@ QString SpritesheetFormat::save_warning(model::Composition* comp, const QVariant
 
 namespace {
 
+/// Whether pictures written in format keep what is transparent: a transparent pixel written
+/// and read again is still transparent.
+bool keeps_transparency(const QByteArray& format)
+{
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.fill(Qt::transparent);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if ( !writer.write(probe) )
+        return true;
+    const QImage back = QImage::fromData(buffer.data(), format.constData());
+    return back.isNull() || qAlpha(back.pixel(0, 0)) == 0;
+}
+
+/// Whether some pixel of image is not opaque.
+bool has_transparency(const QImage& image)
+{
+    for ( int y = 0; y < image.height(); y++ )
+    {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for ( int x = 0; x < image.width(); x++ )
+            if ( qAlpha(row[x]) != 255 )
+                return true;
+    }
+    return false;
+}
+
 /**
  * Paints the frames of layout into its cells of sheet, the first at frame first and each next
  * one step further. Frames are painted on workers, each straight into its own cell of the
@@ -253,6 +282,10 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename,
 
     if ( !image.isNull() )
         paint_cells(image, layout, comp, layout.first, step);
+    if ( has_transparency(image) && !keeps_transparency(writer.format()) )
+        warning(tr("%1 pictures keep no transparency: the sprite sheet is written opaque, "
+                   "black where it is transparent")
+                    .arg(QString::fromLatin1(writer.format().toUpper())));
 
     writer.setOptimizedWrite(true);
     if ( !writer.write(image) )
