@@ -14,6 +14,7 @@
 #include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/utils/export_limits.hpp"
+#include "editor/core/utils/transparency.hpp"
 
 namespace kelvane::io::raster {
 
@@ -175,19 +176,6 @@ bool keeps_transparency(const QByteArray& format)
     return back.isNull() || qAlpha(back.pixel(0, 0)) == 0;
 }
 
-/// Whether some pixel of image is not opaque.
-bool has_transparency(const QImage& image)
-{
-    for ( int y = 0; y < image.height(); y++ )
-    {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for ( int x = 0; x < image.width(); x++ )
-            if ( qAlpha(row[x]) != 255 )
-                return true;
-    }
-    return false;
-}
-
 /**
  * Paints the frames of layout into its cells of sheet, the first at frame first and each next
  * one step further. Frames are painted on workers, each straight into its own cell of the
@@ -282,7 +270,7 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename,
 
     if ( !image.isNull() )
         paint_cells(image, layout, comp, layout.first, step);
-    if ( has_transparency(image) && !keeps_transparency(writer.format()) )
+    if ( utils::has_transparency(image) && !keeps_transparency(writer.format()) )
         warning(tr("%1 pictures keep no transparency: the sprite sheet is written opaque, "
                    "black where it is transparent")
                     .arg(QString::fromLatin1(writer.format().toUpper())));

@@ -406,6 +406,31 @@ TEST_F(VideoExport, FixedFrameRatesTakeTheNearest)
     }
 }
 
+// An encoder without alpha writes what is transparent black: told once, unless a background
+// fills it or the encoder keeps alpha. It was written black without a word.
+TEST_F(VideoExport, TransparencyTheCodecCannotKeepIsTold)
+{
+    struct Case
+    {
+        const char* file;
+        QVariantMap settings;
+        int told;
+    };
+    const Case cases[] = {
+        {"clear.mp4", {}, 1},
+        {"filled.mp4", {{"background", QColor(Qt::white)}}, 0},
+        {"clear.webm", {}, 0},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.file);
+        Messages messages(format);
+        ASSERT_TRUE(io::save_file(format, path(c.file), comp, c.settings)) << messages.text();
+        EXPECT_EQ(messages.lines.filter(QStringLiteral("keeps no transparency")).size(), c.told)
+            << messages.text();
+    }
+}
+
 TEST_F(VideoExport, ExportsOnAWorkerThread)
 {
     // Saves started from the window run on a pool thread.
