@@ -17,6 +17,7 @@
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/custom_font_database.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
@@ -79,12 +80,19 @@ int css_weight(const QJsonValue& value)
 /// The face a text is drawn in for a font entry's family, style and weight (0 for none).
 QString entry_face(const QString& family, const QString& style, int weight)
 {
+    // A slant asked of a family that neither the system nor the file has is named as such a
+    // family offers it: the name alone ("Italic") is none of its styles, and was lost.
+    const model::FaceTraits traits = model::FaceTraits::from_style_name(style);
+    if ( weight == 0 && traits.slant != QFont::StyleNormal &&
+         QFontDatabase::styles(family).isEmpty() &&
+         !model::CustomFontDatabase::instance().aliases().contains(family) )
+        return model::style_for(family, traits);
     if ( weight == 0 )
         return model::face_named_or_nearest(family, style);
     if ( QFontDatabase::styles(family).contains(style) &&
          QFontDatabase::weight(family, style) == weight )
         return style;
-    model::FaceTraits wanted = model::FaceTraits::from_style_name(style);
+    model::FaceTraits wanted = traits;
     wanted.weight = weight;
     return model::style_for(family, wanted);
 }

@@ -11,6 +11,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/styles/styler.hpp"
 
 namespace kelvane::io::lottie::detail {
@@ -22,6 +23,7 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
     constexpr qsizetype largest_plain_shape = qsizetype(1) << 20;
     if ( qobject_cast<model::Group*>(shape) || qobject_cast<model::Styler*>(shape) ||
          qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) ||
+         qobject_cast<model::PolyStar*>(shape) ||
          span.second - span.first > largest_plain_shape )
         return false;
     if ( !plain.read(

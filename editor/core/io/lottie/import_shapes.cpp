@@ -7,6 +7,7 @@
 
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/lottie/lottie_importer_state.hpp"
+#include "editor/core/io/lottie/whole_count_keys.hpp"
 #include "editor/core/model/animation/join_animatables.hpp"
 #include "editor/core/model/animation/transform.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
@@ -17,6 +18,7 @@
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/styles/styler.hpp"
 
@@ -39,6 +41,27 @@ QPointF highlight(const QPointF& start, const QPointF& end, float length, float 
     const double share = std::clamp(length / 100., -0.99, 0.99);
     const double distance = std::hypot(delta.x(), delta.y()) * share;
     return start + distance * QPointF(std::cos(theta), std::sin(theta));
+}
+
+/// Whether value keys counts, each a number, one at least with a fraction.
+bool keys_fractional_counts(const QJsonValue& value)
+{
+    if ( !value.isObject() || !LottieImporterState::animated(value.toObject()) )
+        return false;
+    const QJsonValue keys = value[QLatin1String("k")];
+    if ( !keys.isArray() )
+        return false;
+    bool fraction = false;
+    for ( const QJsonValue& key : keys.toArray() )
+    {
+        QJsonValue count = key[QLatin1String("s")];
+        if ( count.isArray() )
+            count = count[0];
+        if ( !count.isDouble() )
+            return false;
+        fraction = fraction || count.toDouble() != std::floor(count.toDouble());
+    }
+    return fraction;
 }
 
 } // namespace
@@ -134,9 +157,15 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
         return;
     }
 
+    auto star = qobject_cast<model::PolyStar*>(shape);
+    const QJsonValue fractional_points = star && keys_fractional_counts(json[QLatin1String("pt")])
+                                             ? owned.take(QLatin1String("pt"))
+                                             : QJsonValue();
     load_basic(json, shape);
     name_if_unnamed(shape);
     load_visibility(shape, json);
+    if ( !fractional_points.isUndefined() && !fractional_points.isNull() )
+        load_fractional_points(star, fractional_points);
 
     if ( group )
     {
@@ -242,6 +271,14 @@ void LottieImporterState::name_if_unnamed(model::ShapeElement* shape)
     if ( found == type_names.end() )
         found = type_names.emplace(type, shape->type_name_human()).first;
     document->set_best_name(shape, found->second);
+}
+
+void LottieImporterState::load_fractional_points(model::PolyStar* star, const QJsonValue& points)
+{
+    TemporaryCurves curves(curves_document());
+    load_animated(&curves.first.rotation, points, {});
+    if ( curves.first.rotation.keyframe_count() > 0 )
+        whole_count_keys(curves.first.rotation, star->points, model::PolyStar::max_points);
 }
 
 void LottieImporterState::load_miter_limit(model::Stroke* stroke, const QJsonObject& json)

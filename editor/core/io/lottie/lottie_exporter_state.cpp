@@ -24,6 +24,7 @@
 #include "editor/core/model/assets/named_color.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/layer.hpp"
@@ -36,6 +37,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/styler.hpp"
 #include "editor/core/model/random_id.hpp"
+#include "editor/core/model/sub_object_property.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::lottie::detail {
@@ -45,6 +47,47 @@ namespace {
 QString tr_format(const char* text)
 {
     return QCoreApplication::translate("LottieFormat", text);
+}
+
+/// Whether any value of object, its sub-objects or the shapes of its groups is keyframed.
+bool keyframed(const model::Object* object)
+{
+    for ( const model::BaseProperty* property : object->properties() )
+    {
+        if ( auto animatable = dynamic_cast<const model::AnimatableBase*>(property) )
+        {
+            if ( animatable->animated() )
+                return true;
+        }
+        else if ( auto sub = dynamic_cast<const model::SubObjectPropertyBase*>(property) )
+        {
+            if ( keyframed(sub->sub_object()) )
+                return true;
+        }
+    }
+    if ( auto group = qobject_cast<const model::Group*>(object) )
+        for ( const model::ShapeElement* child : group->shapes )
+            if ( keyframed(child) )
+                return true;
+    return false;
+}
+
+/// The outline of a text laid along its path as it lies at the text's time, one path a
+/// glyph contour, built outside the document as TextShape::to_path builds its outline.
+std::unique_ptr<model::ShapeElement> outline_along_path(const model::TextShape* text)
+{
+    auto group = std::make_unique<model::Group>(nullptr);
+    group->name.set(text->name.get());
+    group->visible.set(text->visible.get());
+    math::bezier::MultiBezier outline;
+    text->add_shapes(text->time(), outline, QTransform());
+    for ( const math::bezier::Bezier& contour : outline.beziers() )
+    {
+        auto path = std::make_unique<model::Path>(nullptr);
+        path->shape.set(contour);
+        group->shapes.insert(std::move(path), -1);
+    }
+    return group;
 }
 
 } // namespace
@@ -722,7 +765,17 @@ QCborMap LottieExporterState::convert_shape(model::ShapeElement* shape, bool for
     {
         // Built outside the document: a tree made in it would tell the document (and the
         // views following it, on another thread while a worker saves) of every node.
-        std::unique_ptr<model::ShapeElement> path = text->to_path(nullptr);
+        std::unique_ptr<model::ShapeElement> path;
+        if ( model::ShapeElement* followed = text->path.get() )
+        {
+            // Lottie lays text along a mask of its layer only; the outline keeps the drawing.
+            if ( text->path_offset.animated() || keyframed(followed) )
+                left_out.tell(tr_format("Text along a path is written as it lies at the "
+                                        "current frame: its movement along the path is lost"));
+            path = outline_along_path(text);
+        }
+        else
+            path = text->to_path(nullptr);
         if ( !path )
             return {};
         return convert_shape(path.get(), force_hidden || !text->visible.get());

@@ -32,6 +32,7 @@ class Document;
 class Group;
 class Layer;
 class Object;
+class PolyStar;
 class PreCompLayer;
 class Repeater;
 class ShapeElement;
@@ -325,6 +326,8 @@ private:
     void position_from_split(const QJsonObject& position, model::Transform* transform);
     void load_gradient_highlight(model::Styler* styler, const QJsonObject& json);
     void load_miter_limit(model::Stroke* stroke, const QJsonObject& json);
+    /// Keys the star's points from keyframes of fractional counts, as the players draw them.
+    void load_fractional_points(model::PolyStar* star, const QJsonValue& points);
     void load_image_file(model::Bitmap* bitmap, const QString& folder, const QString& file);
     void link_remote_image(model::Bitmap* bitmap, const QUrl& url);
 };

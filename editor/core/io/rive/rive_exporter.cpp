@@ -831,6 +831,10 @@ void RiveExporter::write_shape(model::ShapeElement* element, unsigned long long 
         object.set<bool>(QStringLiteral("isVisible"), stroke->visible.get());
         object.set<unsigned long long>(QStringLiteral("cap"), rive_cap(stroke->cap.get()));
         object.set<unsigned long long>(QStringLiteral("join"), rive_join(stroke->join.get()));
+        // Rive cuts every miter join at four times the width, as its reader takes it.
+        if ( stroke->join.get() == model::Stroke::MiterJoin && stroke->miter_limit.get() != 4 )
+            left_out.tell(tr("Miter limits are not exported to Rive; miter joins are cut at "
+                             "four times the stroke width"));
         serializer.write_object(object);
         write_styler(stroke, id);
     }

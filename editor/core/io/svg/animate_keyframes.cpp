@@ -199,6 +199,17 @@ struct Sampler
 };
 
 /// One repeat of an animation from u0 to u1 of its simple duration, which starts at origin (s).
+/// The value the curve comes to at u from before it, where the sampler gives the value after
+/// a jump there: the first of two knots at u, or the value held up to a knot.
+ValueVariant value_reached(const Sampler& sampler, double u)
+{
+    const AnimationCurve& curve = sampler.curve;
+    for ( std::size_t m = 1; m < curve.times.size(); m++ )
+        if ( std::abs(curve.times[m] - u) < epsilon )
+            return curve.transitions[m - 1].hold() ? curve.values[m - 1] : curve.values[m];
+    return sampler.value_at(u);
+}
+
 void emit_iteration(const Sampler& sampler, double u0, double u1, double origin, double duration,
                     double fps, Emitter& emitter)
 {
@@ -220,7 +231,7 @@ void emit_iteration(const Sampler& sampler, double u0, double u1, double origin,
         emitter.start(frame(curve.times[m]), curve.values[m], sampler.part(m, curve.times[m], to),
                       false, curve.points.empty() ? nullptr : &curve.points[m]);
     }
-    emitter.finish(frame(u1), sampler.value_at(u1));
+    emitter.finish(frame(u1), value_reached(sampler, u1));
 }
 
 } // namespace

@@ -70,6 +70,13 @@ void add_outline_properties(model::Object* object, std::vector<model::Animatable
             add_outline_properties(changed, out);
 }
 
+/// Whether the outline of element is a modifier's: eased between keyframes of the modifier
+/// or of its shapes, it does not move as the keyframed outlines are eased into one another.
+bool is_modifier(const model::ShapeElement* element)
+{
+    return qobject_cast<const model::Modifier*>(element);
+}
+
 /// The nearest path modifier before each place in list; null where there is none.
 std::vector<model::Modifier*> path_modifiers_before(const model::ShapeListProperty& list)
 {
@@ -317,7 +324,7 @@ QDomElement SvgRenderer::Private::write_bezier(QDomElement& parent,
                 shape->add_shapes(time, all, QTransform());
             return all;
         },
-        properties, style, false);
+        properties, style, std::any_of(shapes.begin(), shapes.end(), is_modifier));
 }
 
 QDomElement SvgRenderer::Private::write_outline(

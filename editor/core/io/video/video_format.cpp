@@ -17,6 +17,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/utils/export_limits.hpp"
+#include "editor/core/utils/transparency.hpp"
 
 namespace kelvane::io::video {
 
@@ -199,9 +200,13 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename,
             options[key] = value;
     }
 
-    const int fps = std::max(1, int(std::lround(composition->fps.get())));
-
-    av::Video video(context.get(), options, codec, 7000000, width, height, fps);
+    const AVRational asked_rate = av::Video::fraction_of(composition->fps.get());
+    av::Video video(context.get(), options, codec, 7000000, width, height, asked_rate);
+    // 29.97 frames a second are the 30000/1001 of the codecs of fixed rates.
+    if ( std::abs(av_q2d(video.frame_rate) / av_q2d(asked_rate) - 1) > 1e-4 )
+        warning(tr("The codec takes no frame rate of %1 fps: the video plays at %2 fps")
+                    .arg(composition->fps.get())
+                    .arg(av_q2d(video.frame_rate)));
 
     av_dump_format(context.get(), 0, filename_utf8.constData(), 1);
 
@@ -243,7 +248,19 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename,
         return model::FrameWorkers::Frame{
             composition->render_image(time, QSize(width, height), background), {}};
     };
+    // An encoder without alpha writes what is transparent black: told at the first frame
+    // that shows through.
+    const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(video.codec_context->pix_fmt);
+    bool transparency_told = (pixels && (pixels->flags & AV_PIX_FMT_FLAG_ALPHA)) ||
+                             (background.isValid() && background.alpha() == 255);
     auto take = [&](qint64 frame, model::FrameWorkers::Frame& painted) {
+        if ( !transparency_told && utils::has_transparency(painted.image) )
+        {
+            warning(tr("The %1 codec keeps no transparency: the video is black where the "
+                       "animation is transparent")
+                        .arg(QString::fromUtf8(video.codec->name)));
+            transparency_told = true;
+        }
         video.write_frame(video.get_video_frame(std::move(painted.image)));
         emit progress(int(frame));
     };

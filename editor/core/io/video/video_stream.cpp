@@ -1,5 +1,7 @@
 #include "editor/core/io/video/video_stream.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "editor/core/io/video/av_error.hpp"
@@ -17,10 +19,31 @@ const AVPixelFormat* supported_pixel_formats(const AVCodec* codec)
     return static_cast<const AVPixelFormat*>(values);
 }
 
+/// Of the frame rates the encoder declares, the nearest to wanted; wanted when it declares none.
+AVRational supported_frame_rate(const AVCodec* codec, AVRational wanted)
+{
+    const void* values = nullptr;
+    int count = 0;
+    libav_compat::codec_supported_config(codec, libav_compat::CodecConfig::frame_rate, &values,
+                                         &count);
+    const auto* rates = static_cast<const AVRational*>(values);
+    if ( !rates || count <= 0 )
+        return wanted;
+    return rates[av_find_nearest_q_idx(wanted, rates)];
+}
+
 } // namespace
 
+AVRational Video::fraction_of(double fps)
+{
+    AVRational rate{1, 1};
+    const double thousandths = std::round(std::clamp(fps, 0.001, 65535.) * 1000);
+    av_reduce(&rate.num, &rate.den, int64_t(thousandths), 1000, 65535);
+    return rate;
+}
+
 Video::Video(AVFormatContext* context, Dict options, AVCodecID codec_id, int64_t bit_rate,
-             int width, int height, int fps)
+             int width, int height, AVRational wanted_rate)
 {
     format_context = context;
 
@@ -49,9 +72,10 @@ Video::Video(AVFormatContext* context, Dict options, AVCodecID codec_id, int64_t
     c->bit_rate = bit_rate;
     c->width = width & ~1;
     c->height = height & ~1;
-    stream->time_base = AVRational{1, fps};
+    frame_rate = supported_frame_rate(codec, wanted_rate);
+    stream->time_base = av_inv_q(frame_rate);
     c->time_base = stream->time_base;
-    c->framerate = AVRational{fps, 1};
+    c->framerate = frame_rate;
     // Containers that record a frame rate (Matroska's default duration) take it from here.
     stream->avg_frame_rate = c->framerate;
     c->gop_size = 12;

@@ -14,9 +14,14 @@ namespace kelvane::av {
 class Video : public OutputStream
 {
 public:
-    /// Throws Error when the stream or its encoder cannot be set up.
+    /// Throws Error when the stream or its encoder cannot be set up. An encoder that takes
+    /// only some frame rates gets the one of them nearest to frame_rate.
     Video(AVFormatContext* format_context, Dict options, AVCodecID codec_id, int64_t bit_rate,
-          int width, int height, int fps);
+          int width, int height, AVRational frame_rate);
+
+    /// A frame rate in frames a second as a fraction, to a thousandth of a frame (29.97 is
+    /// 2997/100), with terms an MPEG-4 encoder takes.
+    static AVRational fraction_of(double fps);
 
     /// The first format of a fixed preference list (alpha first) the encoder supports,
     /// else the encoder's first format; AV_PIX_FMT_NONE without a list.
@@ -27,6 +32,8 @@ public:
     AVFrame* get_video_frame(QImage image);
 
     const AVCodec* codec = nullptr;
+    /// The frames a second the stream is written at.
+    AVRational frame_rate{1, 1};
 
 private:
     static void copy_image(const QImage& image, AVFrame* frame);

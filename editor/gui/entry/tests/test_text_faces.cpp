@@ -153,7 +153,8 @@ TEST(CommandLine, CharactersTheFontLacksDrawAsLibrsvgDrawsThem)
 // A slant the family has no face for (Quicksand has Regular and Bold only) is drawn from the
 // upright face slanted, as librsvg draws it (fontconfig shears it by a fifth; Chromium's
 // quarter is not followed); a family with the face keeps it (DejaVu Serif's italic, DejaVu
-// Sans's oblique for an italic). The text was drawn upright. Saved as SVG or in the native
+// Sans's oblique for an italic), as does the family drawn for one that is not found. The text
+// was drawn upright. Saved as SVG or in the native
 // format, the text still asks for the slant, not for the face it is drawn from.
 TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
 {
@@ -165,6 +166,8 @@ TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
         {"H", "Quicksand", "normal", "italic"},   {"l", "Quicksand", "bold", "italic"},
         {"d", "Quicksand", "normal", "oblique"},  {"H", "DejaVu Serif", "normal", "italic"},
         {"H", "DejaVu Sans", "normal", "italic"}, {"H", "Quicksand"},
+        {"H", "Kelvane Missing Family", "normal", "italic"},
+        {"H", "Kelvane Missing Family", "bold", "italic"},
     };
     QStringList labels;
     for ( const Cell& cell : cells )
@@ -226,6 +229,7 @@ TEST(CommandLine, LottieTextSizeIsInPixels)
 // A font entry's "fWeight" gives the weight of its face over the one the style's name spells,
 // as lottie-web asks for it (the face of an SVG text of that weight and of the style's slant,
 // drawn by librsvg, is the reference); an empty "fWeight" leaves the style's. It was not read.
+// The slant of a family that is not found is kept: the text was drawn upright.
 TEST(CommandLine, LottieFontWeightChoosesTheFace)
 {
     const auto [rsvg, missing] = peer_with_quicksand();
@@ -246,6 +250,8 @@ TEST(CommandLine, LottieFontWeightChoosesTheFace)
          {"H", "DejaVu Serif", "700", "italic"}},
         {R"("fFamily":"Quicksand","fStyle":"Italic","fWeight":"700")",
          {"l", "Quicksand", "700", "italic"}},
+        {R"("fFamily":"Kelvane Missing Family","fStyle":"Italic")",
+         {"H", "Kelvane Missing Family", "400", "italic"}},
     };
     const int width = int(cases.size()) * cell_width + 20;
     QJsonArray fonts;

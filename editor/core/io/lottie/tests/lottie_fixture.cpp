@@ -32,6 +32,7 @@
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/core/model/styles/stroke.hpp"
 
@@ -334,6 +335,28 @@ void name_nodes(Document* document)
         walk(comp);
 }
 
+/// A text laid along a curve drawn beside it.
+void text_along_a_path_scene(SceneDocument& s)
+{
+    auto guide = s.add_layer(s.comp->shapes);
+    auto stroke = s.add<Stroke>(guide->shapes);
+    stroke->color.set(QColor(30, 30, 30));
+    stroke->width.set(2);
+    auto curve = s.add<Path>(guide->shapes);
+    math::bezier::Bezier bezier;
+    bezier.add_point({20, 150}, {}, {40, -130});
+    bezier.add_point({180, 150}, {-40, -130}, {});
+    curve->shape.set(bezier);
+
+    auto layer = s.add_layer(s.comp->shapes);
+    fill(s, layer->shapes, QColor(200, 40, 120));
+    auto text = s.add<TextShape>(layer->shapes);
+    text->font->set_face(QStringLiteral("DejaVu Sans"), QStringLiteral("Bold"), 18);
+    text->text.set(QStringLiteral("Along the curve"));
+    text->path.set(curve);
+    text->path_offset.set(10);
+}
+
 const std::vector<Scene>& scenes()
 {
     static const std::vector<Scene> list = {
@@ -347,6 +370,7 @@ const std::vector<Scene>& scenes()
         {"keyframes", keyframes_scene, {0, 10, 25, 45, 59}},
         {"modifiers", modifiers_scene, {0}, false},
         {"image", image_scene, {0}},
+        {"text_along_a_path", text_along_a_path_scene, {0}},
     };
     return list;
 }

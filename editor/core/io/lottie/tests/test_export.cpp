@@ -438,6 +438,36 @@ TEST_F(LottieExport, TextIsWrittenAsPaths)
     EXPECT_FALSE(json.contains("\"fonts\""));
 }
 
+// A text along a path is written as its outline there; where the path or the offset along it
+// moves, the movement is lost and told once, however many texts follow it.
+TEST_F(LottieExport, TextAlongAMovingPathIsToldOnce)
+{
+    QStringList messages;
+    QObject::connect(&format, &io::ImportExport::message,
+                     [&messages](const QString& text, app::log::Severity) {
+                         messages.push_back(text);
+                     });
+    auto layer = s.add_layer(s.comp->shapes);
+    auto still = s.add<model::Path>(layer->shapes);
+    auto moving = s.add<model::Path>(layer->shapes);
+    math::bezier::Bezier line;
+    line.add_point({0, 50});
+    line.add_point({200, 50});
+    still->shape.set(line);
+    moving->shape.set_keyframe(0, line);
+    line.add_point({200, 150});
+    moving->shape.set_keyframe(30, line);
+    for ( model::Path* followed : {still, moving, moving} )
+    {
+        auto text = s.add<model::TextShape>(layer->shapes);
+        text->text.set(QStringLiteral("Hi"));
+        text->path.set(followed);
+    }
+    to_json();
+    EXPECT_EQ(messages, QStringList({"Text along a path is written as it lies at the current "
+                                     "frame: its movement along the path is lost"}));
+}
+
 TEST(LottieFormats, AreRegistered)
 {
     auto& registry = io::IoRegistry::instance();

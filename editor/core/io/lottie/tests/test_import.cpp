@@ -22,6 +22,7 @@
 #include "editor/core/model/shapes/modifiers/repeater.hpp"
 #include "editor/core/model/shapes/modifiers/zig_zag.hpp"
 #include "editor/core/model/shapes/path.hpp"
+#include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/shapes/text/text_shape.hpp"
 #include "editor/core/model/styles/fill.hpp"
@@ -673,6 +674,21 @@ std::vector<HostileCase> hostile_cases()
              EXPECT_TRUE(red(image, 50, 50));
              EXPECT_TRUE(red(image, 50, 15));
              EXPECT_FALSE(red(image, 5, 5));
+         }},
+        {"HugeKeyedStar",
+         shape_file(
+             R"([{"ty":"sr","pt":{"a":1,"k":[{"t":0,"s":[0.5],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},
+                {"t":1,"s":[1e300],"o":{"x":[0],"y":[0]},"i":{"x":[1],"y":[1]}},{"t":2,"s":[-1e300]},
+                {"t":3,"s":[2.5]}]},"p":{"k":[50,50]},"or":{"k":40},"sy":2},)" +
+             fill + "]"),
+         {},
+         [](model::Document* document, const QImage& image) {
+             // The counts passed are cut only up to the most that can be drawn.
+             auto star = shape_at<model::PolyStar>(document, 1);
+             ASSERT_TRUE(star);
+             EXPECT_LE(star->points.keyframe_count(), 2 * (model::PolyStar::max_points + 4));
+             EXPECT_EQ(star->points.get_at(3), 2);
+             EXPECT_TRUE(blank(image));
          }},
         {"HugeZigZag",
          shape_file(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QBuffer>
 #include <QFile>
 
@@ -135,11 +137,27 @@ struct StarCase
     bool trimmed = false;
     /// Whether rlottie draws it as lottie-web does.
     bool rlottie = true;
+    /// Where set, the points are keyed from points at frame 0 to this at frame 10, eased
+    /// from the given handles, and the star is drawn at frame.
+    std::optional<double> points_end = {};
+    double ease_out = 0;
+    double ease_in = 1;
+    int frame = 0;
 };
 
 QByteArray still(double value)
 {
     return "{\"a\":0,\"k\":" + QByteArray::number(value) + "}";
+}
+
+QByteArray keyed(double start, double end, double ease_out, double ease_in)
+{
+    const auto handle = [](double x, double y) {
+        return "{\"x\":[" + QByteArray::number(x) + "],\"y\":[" + QByteArray::number(y) + "]}";
+    };
+    return "{\"a\":1,\"k\":[{\"t\":0,\"s\":[" + QByteArray::number(start) +
+           "],\"o\":" + handle(ease_out, 0) + ",\"i\":" + handle(ease_in, 1) +
+           "},{\"t\":10,\"s\":[" + QByteArray::number(end) + "]}]}";
 }
 
 QByteArray still_array(const char* value)
@@ -155,7 +173,9 @@ QByteArray star_file(const StarCase& c)
                       ",\"d\":" + QByteArray::number(c.direction) +
                       ",\"p\":" + still_array("[100,100]") + ",\"or\":" + still(80) +
                       ",\"os\":" + still(c.outer_roundness) + ",\"r\":" + still(c.rotation) +
-                      ",\"pt\":" + still(c.points);
+                      ",\"pt\":" +
+                      (c.points_end ? keyed(c.points, *c.points_end, c.ease_out, c.ease_in)
+                                    : still(c.points));
     if ( c.type == 1 )
         star += ",\"ir\":" + still(35) + ",\"is\":" + still(c.inner_roundness);
     const QByteArray black = still_array("[0,0,0,1]");
@@ -263,6 +283,22 @@ const StarCase star_cases[] = {
      .points = 7.5,
      .outer_roundness = 50,
      .rlottie = false},
+    {.name = "polygon_keyed_fractional_points",
+     .type = polygon,
+     .points = 3.5,
+     .outer_roundness = 0,
+     .rlottie = false,
+     .points_end = 8.5,
+     .frame = 5},
+    {.name = "star_keyed_fractional_points_eased",
+     .type = star,
+     .points = 9.5,
+     .outer_roundness = 0,
+     .rlottie = false,
+     .points_end = 2.25,
+     .ease_out = 0.6,
+     .ease_in = 0.2,
+     .frame = 3},
     {.name = "polygon_rotated",
      .type = polygon,
      .points = 5,
@@ -302,7 +338,7 @@ TEST(LottieWeb, PolyStarsDrawAsThePlayers)
         documents.push_back(import_lottie(animations.back()));
         animations.push_back(export_lottie(main_comp(documents.back().get())));
         for ( std::size_t i : {animations.size() - 2, animations.size() - 1} )
-            cells.push_back({i, 0, int(i) % columns, int(i) / columns});
+            cells.push_back({i, c.frame, int(i) % columns, int(i) / columns});
     }
     const int rows = (int(cells.size()) + columns - 1) / columns;
     QImage shot = lottie_web_grid(animations, cells, columns, rows);
@@ -311,7 +347,7 @@ TEST(LottieWeb, PolyStarsDrawAsThePlayers)
     for ( std::size_t i = 0; i < std::size(star_cases); i++ )
     {
         const StarCase& c = star_cases[i];
-        QImage ours = main_comp(documents[i].get())->render_image(0);
+        QImage ours = main_comp(documents[i].get())->render_image(c.frame);
         const QImage web = cell_of(shot, cells[2 * i]);
         const QImage exported = cell_of(shot, cells[2 * i + 1]);
         const QString file = dir.filePath(QString::fromLatin1(c.name) + ".json");
@@ -319,7 +355,7 @@ TEST(LottieWeb, PolyStarsDrawAsThePlayers)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(animations[2 * i]);
         out.close();
-        const std::vector<QImage> rlottie = render_with_rlottie(file, ours.size(), {0});
+        const std::vector<QImage> rlottie = render_with_rlottie(file, ours.size(), {c.frame});
         ASSERT_EQ(rlottie.size(), 1u);
         if ( qEnvironmentVariableIsSet("KV_SAVE_RENDERS") )
         {

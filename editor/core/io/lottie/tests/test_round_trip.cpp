@@ -64,10 +64,10 @@ TEST_P(LottieRoundTrip, ExportImportExport)
     const QByteArray third = export_lottie(main_comp(again.get()), pretty);
 
     // Masks come back as track matte pairs in a masked layer of their own, and images as
-    // layers holding them: the files differ, but every matte stays a matte (never a layer
-    // that shows) and the drawing is the same.
-    const bool restructured =
-        scene.name == "mask" || scene.name == "matte" || scene.name == "image";
+    // layers holding them, and texts as unnamed outlines the reader names: the files differ,
+    // but every matte stays a matte (never a layer that shows) and the drawing is the same.
+    const bool restructured = scene.name == "mask" || scene.name == "matte" ||
+                              scene.name == "image" || scene.name == "text_along_a_path";
     if ( restructured )
     {
         EXPECT_EQ(first.count("\"td\": 1"), second.count("\"td\": 1"));

@@ -242,6 +242,41 @@ TEST_F(SpriteSheet, RefusedSettingsWriteNothing)
 // A sheet written with the default options opens again, in the editor's own raster import as
 // in any image reader; options that make one too large to open are warned of, before saving
 // and as it is saved. The readers' limit is made small here, so the sheets stay small too.
+// A sheet with transparent parts written in a format without transparency is told so, once;
+// they were written black without a word.
+TEST_F(SpriteSheet, TransparencyAFormatCannotKeepIsTold)
+{
+    struct Case
+    {
+        const char* file;
+        double rect_width;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"sheet.jpg", 20, 1}, {"sheet.png", 20, 0}, {"sheet.jpg", 40, 0}, {"sheet.ppm", 20, 1}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QVariantMap settings;
+    const auto group = format->save_settings(comp);
+    for ( const auto& setting : group->settings() )
+        settings[setting.slug] = setting.default_value;
+    // A column of frames leaves no cell empty.
+    settings["columns"] = 1;
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.rect_width));
+        static_cast<model::Rect*>(comp->shapes[1])->size.set(QSizeF(c.rect_width, 20));
+        QStringList messages;
+        auto connection = QObject::connect(
+            format, &io::ImportExport::message,
+            [&messages](const QString& text, app::log::Severity) { messages.push_back(text); });
+        ASSERT_TRUE(io::save_file(format, dir.filePath(c.file), comp, settings));
+        QObject::disconnect(connection);
+        EXPECT_EQ(messages.filter(QStringLiteral("keep no transparency")).size(), c.warnings)
+            << messages.join('\n').toStdString();
+    }
+}
+
 TEST_F(SpriteSheet, DefaultSheetOpensAgainAndLargerOnesAreWarnedOf)
 {
     const AllocationLimit limit(1);

@@ -408,6 +408,18 @@ TEST(RiveExportLeftOut, IsToldOncePerKind)
           QStringLiteral(
               "Keyframe easing is not exported to Rive; values change evenly between keyframes"),
           QStringLiteral("Pre-composition start times and stretches are not exported to Rive")}},
+        {"two strokes mitred past four times their width and one cut at four",
+         [](model::Document* document, model::Layer* layer) {
+             for ( float limit : {12.f, 1.5f, 4.f} )
+             {
+                 auto stroke = add<model::Stroke>(document, layer->shapes);
+                 stroke->join.set(model::Stroke::MiterJoin);
+                 stroke->miter_limit.set(limit);
+             }
+             add<model::Stroke>(document, layer->shapes)->miter_limit.set(12);
+         },
+         {QStringLiteral("Miter limits are not exported to Rive; miter joins are cut at four "
+                         "times the stroke width")}},
         {"two conical gradients",
          [](model::Document* document, model::Layer* layer) {
              for ( int i = 0; i < 2; i++ )

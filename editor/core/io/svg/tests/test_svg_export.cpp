@@ -406,6 +406,41 @@ TEST(SvgExport, ScenesRoundTripAndRenderAlikeInLibrsvg)
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
 }
 
+// A held colour stays until its next keyframe when read back, a hold up to the end of the
+// animation included: that one was eased into the colour after it.
+TEST(SvgExport, HeldKeyframesStayHeldWhenReadBack)
+{
+    struct Case
+    {
+        const char* name;
+        double next_key;
+        double frame;
+        QColor drawn;
+    };
+    const QColor held(20, 160, 80), after(250, 250, 0);
+    const Case cases[] = {
+        {"to_the_end", 60, 30, held},
+        {"to_the_end_late", 60, 59, held},
+        {"to_the_middle", 30, 20, held},
+        {"after_the_middle", 30, 45, after},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Drawing d;
+        auto layer = d.layer();
+        auto fill = d.add<Fill>(layer->shapes);
+        fill->color.set_keyframe(0, held)->set_transition(
+            KeyframeTransition(QPointF(0, 0), QPointF(1, 1), true));
+        fill->color.set_keyframe(c.next_key, after);
+        rect(d, layer->shapes, {100, 100}, {200, 200});
+        svg_test::Imported back = svg_test::import_svg(save_svg(d.comp));
+        ASSERT_TRUE(back.ok) << back.messages.join(u'\n').toStdString();
+        const QImage image = back.comp()->render_image(c.frame, QSize(200, 200));
+        EXPECT_EQ(image.pixelColor(100, 100).name(), c.drawn.name());
+    }
+}
+
 // A device that refuses bytes makes the save fail, and through the framework's safe save the
 // file already there stays as it was; ".svgz" writes a gzip stream that opens again.
 TEST(SvgExport, FailedSaveIsReportedAndCompressedSaveOpens)
@@ -908,7 +943,9 @@ TEST(SvgExport, OneFillOverSeveralShapesKeepsItsHoles)
 }
 
 // A modifier's output is geometry a path holds: the fill or stroke it paints draws what the
-// modifier leaves, also through a group, and an eased trim between its keyframes.
+// modifier leaves, also through a group, and an eased trim between its keyframes. A modifier
+// below its fill, which paints the modifier's outline, was written at its keyframes only and
+// eased from one outline to the other.
 TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
 {
     static const auto star = [](Drawing& d, ObjectListProperty<ShapeElement>& list) {
@@ -953,6 +990,17 @@ TEST(SvgExport, ModifiedOutlinesAreWrittenAsTheyArePainted)
              star(d, layer->shapes);
          },
          0},
+        {"offset_eased_below_its_fill",
+         [](Drawing& d) {
+             Layer* layer = d.layer();
+             d.add<Fill>(layer->shapes)->color.set(QColor(90, 160, 30));
+             auto offset = d.add<OffsetPath>(layer->shapes);
+             offset->amount.set_keyframe(0, 0.f)->set_transition(
+                 KeyframeTransition(QPointF(0.42, 0), QPointF(0.58, 1)));
+             offset->amount.set_keyframe(50, 20.f);
+             rect(d, layer->shapes, {100, 100}, {60, 40});
+         },
+         21},
         {"trim_start", trimmed, 0},
         {"trim_eased", trimmed, 17},
         {"trim_end", trimmed, 50},

@@ -135,7 +135,7 @@ TEST(AvLayer, OddSizesAreScaledIntoAnEvenEncoder)
         ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, c.muxer, nullptr), 0);
         av::FormatContextPtr context(raw);
         av::Video video(context.get(), av::Dict(), context->oformat->video_codec, 1000000, c.width,
-                        c.height, 25);
+                        c.height, AVRational{25, 1});
         EXPECT_EQ(video.codec_context->width, c.width & ~1);
         EXPECT_EQ(video.codec_context->height, c.height & ~1);
         EXPECT_EQ(av_cmp_q(video.stream->time_base, AVRational{1, 25}), 0);

@@ -351,9 +351,12 @@ TEST_F(VideoExport, FrameRanges)
         int frames;
         double seconds;
     };
-    // Frames run from the first one up to, not including, the last; 29.97 fps rounds to 30.
-    const Case cases[] = {
-        {0, 60, 30, 60, 60, 2.0}, {10, 20, 29.97f, 10, 10, 1.0 / 3}, {0, 2.5f, 12, 2, 3, 0.25}};
+    // Frames run from the first one up to, not including, the last, at the composition's
+    // rate: 29.97 and 23.976 fps were rounded to whole frames a second, the video too short.
+    const Case cases[] = {{0, 60, 30, 60, 60, 2.0},
+                          {10, 20, 29.97f, 10, 10, 10 / 29.97},
+                          {0, 2.5f, 12, 2, 3, 0.25},
+                          {0, 240, 23.976f, 240, 240, 240 / 23.976}};
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.last);
@@ -370,7 +373,61 @@ TEST_F(VideoExport, FrameRanges)
         EXPECT_EQ(progress_spy.count(), c.frames);
         Decoded decoded = decode_file(file);
         EXPECT_EQ(decoded.frames, c.frames);
-        EXPECT_NEAR(decoded.duration, c.seconds, 0.02);
+        EXPECT_NEAR(decoded.duration, c.seconds, 0.005);
+        EXPECT_NEAR(av_q2d(decoded.frame_rate), c.fps, 0.001);
+    }
+}
+
+// An encoder of fixed frame rates writes the one nearest to the composition's, here the same:
+// 29.97 fps are its 30000/1001, as other encoders write the rate asked for.
+TEST_F(VideoExport, FixedFrameRatesTakeTheNearest)
+{
+    struct Case
+    {
+        const char* file;
+        float fps;
+        double written;
+    };
+    const Case cases[] = {
+        {"rate.mkv", 23.976f, 23.976},
+        {"rate.mpg", 29.97f, 30000 / 1001.},
+        {"rate.mpg", 25, 25},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.fps));
+        comp->fps.set(c.fps);
+        Messages messages(format);
+        const QString file = path(c.file);
+        ASSERT_TRUE(io::save_file(format, file, comp, {})) << messages.text();
+        EXPECT_EQ(messages.lines.filter(QStringLiteral("frame rate")).size(), 0)
+            << messages.text();
+        EXPECT_NEAR(av_q2d(decode_file(file).frame_rate), c.written, 0.001);
+    }
+}
+
+// An encoder without alpha writes what is transparent black: told once, unless a background
+// fills it or the encoder keeps alpha. It was written black without a word.
+TEST_F(VideoExport, TransparencyTheCodecCannotKeepIsTold)
+{
+    struct Case
+    {
+        const char* file;
+        QVariantMap settings;
+        int told;
+    };
+    const Case cases[] = {
+        {"clear.mp4", {}, 1},
+        {"filled.mp4", {{"background", QColor(Qt::white)}}, 0},
+        {"clear.webm", {}, 0},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.file);
+        Messages messages(format);
+        ASSERT_TRUE(io::save_file(format, path(c.file), comp, c.settings)) << messages.text();
+        EXPECT_EQ(messages.lines.filter(QStringLiteral("keeps no transparency")).size(), c.told)
+            << messages.text();
     }
 }
 

@@ -206,6 +206,33 @@ public:
         return nullptr;
     }
 
+    /**
+     * A slant asked of a family that is not found is drawn as the family drawn instead would
+     * draw it: in its face of the slant, else from its upright face slanted. Qt matches the
+     * style by name in the family asked for, and drew an "Italic" of the other family upright.
+     * The slanted face drawn from an upright one; null when a face of the family is drawn.
+     */
+    const SlantedFace* slant_fallback(QFont& query, QRawFont& raw, const QString& style_name)
+    {
+        const FaceTraits wanted = FaceTraits::from_style_name(style_name);
+        if ( wanted.slant == QFont::StyleNormal )
+            return nullptr;
+        const QString drawn_family = raw.familyName();
+        const QString face = face_for(drawn_family, wanted);
+        if ( face.isEmpty() )
+            return nullptr;
+        const SlantedFace* slanted = slanted_face(drawn_family, face);
+        // Qt looks a style name up in the family asked for only: the face of the family drawn
+        // is asked for by its traits.
+        const FaceTraits traits = FaceTraits::of_face(drawn_family, slanted ? slanted->upright : face);
+        query.setStyleName({});
+        query.setWeight(QFont::Weight(traits.weight));
+        query.setStyle(traits.slant);
+        query.setStretch(traits.stretch);
+        raw = QRawFont::fromFont(query);
+        return slanted;
+    }
+
     bool resolved_family_matches() const { return raw.familyName().startsWith(query.family()); }
 
     /// The number of the face a glyph run of the layout was drawn in (see GlyphData).
@@ -419,6 +446,9 @@ void Font::resolve(const QString& style_name)
             raw = combined_raw;
         }
     }
+
+    if ( !raw.familyName().startsWith(query.family()) )
+        slanted = d->slant_fallback(query, raw, style_name);
 
     d->set_query(query, raw, factor_to_size(size.get(), resolved),
                  slanted ? slanted->slant : QFont::StyleNormal);

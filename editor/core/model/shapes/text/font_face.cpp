@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QStringList>
 
@@ -220,10 +221,17 @@ QString style_for(const QString& family, const FaceTraits& wanted)
     const QString face = face_for(family, wanted);
     if ( !face.isEmpty() )
         return face;
-    QFont query(family);
-    query.setWeight(QFont::Weight(wanted.weight));
-    query.setStyle(wanted.slant);
-    return QFontDatabase::styleString(query);
+    // Such a family offers the weights by their names in QFont, each also " Italic" and
+    // " Oblique" (see Font::styles()): Qt's own name for an italic of normal weight, "Italic",
+    // is none of them, and the text lost its slant.
+    const int weight = std::clamp((wanted.weight + 50) / 100 * 100, 100, 900);
+    QString name =
+        QString::fromLatin1(QMetaEnum::fromType<QFont::Weight>().valueToKey(weight));
+    if ( wanted.slant == QFont::StyleItalic )
+        name += QLatin1String(" Italic");
+    else if ( wanted.slant == QFont::StyleOblique )
+        name += QLatin1String(" Oblique");
+    return name;
 }
 
 QString slanted_style_name(const QString& upright, QFont::Style slant)

@@ -52,8 +52,8 @@ QString nearest_face(const QString& family, const FaceTraits& wanted);
 QString face_for(const QString& family, const FaceTraits& wanted);
 
 /**
- * face_for, or for a family the system knows no face of, the name Qt gives a face of wanted's
- * weight and slant ("Bold Italic").
+ * face_for, or for a family the system knows no face of, the style of wanted's weight and
+ * slant among those such a family offers ("Bold Italic", "Normal Italic").
  */
 QString style_for(const QString& family, const FaceTraits& wanted);
 

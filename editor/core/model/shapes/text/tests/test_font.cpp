@@ -1,7 +1,6 @@
 #include <optional>
 
 #include <QFile>
-#include <QFontInfo>
 #include <QSignalSpy>
 
 #include "editor/app/log/logger.hpp"
@@ -482,7 +481,8 @@ TEST_F(FontTest, EmbeddedFontReresolvesAndInvalidatesGraphics)
 
 // A slant a family has no face for is a face of its own, drawn from the upright face its
 // weight asks for, slanted by a fifth of the height above the baseline; a family with a face of
-// the slant (or of the other slant) keeps drawing from it.
+// the slant (or of the other slant) keeps drawing from it. A family that is not found draws
+// the slant as the family drawn instead does (DejaVu Sans here): it was drawn upright.
 TEST_F(FontTest, ASlantTheFamilyLacksIsItsUprightFaceSlanted)
 {
     if ( !QFontDatabase::families().contains(QStringLiteral("Quicksand")) )
@@ -494,6 +494,10 @@ TEST_F(FontTest, ASlantTheFamilyLacksIsItsUprightFaceSlanted)
         const char* style;
         const char* drawn_from;
         QFont::Style synthetic;
+        /// The family drawn when it is not the one asked for.
+        const char* drawn_family = nullptr;
+        /// The slant the font asks Qt for where it is not the synthetic one.
+        std::optional<QFont::Style> slant_asked = {};
     };
     const Case cases[] = {
         {"Quicksand", "Italic", "Italic", "Regular", QFont::StyleItalic},
@@ -503,6 +507,10 @@ TEST_F(FontTest, ASlantTheFamilyLacksIsItsUprightFaceSlanted)
         {"Quicksand", "Regular", "Regular", "Regular", QFont::StyleNormal},
         {"DejaVu Serif", "Italic", "Italic", "Italic", QFont::StyleNormal},
         {"DejaVu Sans", "Italic", "Oblique", "Oblique", QFont::StyleNormal},
+        {"Kelvane Missing Family", "Normal Italic", "Normal Italic", "Oblique",
+         QFont::StyleNormal, "DejaVu Sans", QFont::StyleOblique},
+        {"Kelvane Missing Family", "Bold Italic", "Bold Italic", "Bold Oblique",
+         QFont::StyleNormal, "DejaVu Sans", QFont::StyleOblique},
     };
     const QTransform slant(1, 0, -0.2, 1, 0, 0);
     for ( const Case& test : cases )
@@ -513,10 +521,10 @@ TEST_F(FontTest, ASlantTheFamilyLacksIsItsUprightFaceSlanted)
         EXPECT_EQ(slanted.style.get(), test.style);
         EXPECT_EQ(slanted.raw_font().styleName(), test.drawn_from);
         EXPECT_EQ(slanted.synthetic_slant(), test.synthetic);
-        EXPECT_EQ(slanted.asked_font().style(), test.synthetic);
+        EXPECT_EQ(slanted.asked_font().style(), test.slant_asked.value_or(test.synthetic));
 
         Font upright(&document);
-        upright.set_face(test.family, test.drawn_from, 32);
+        upright.set_face(test.drawn_family ? test.drawn_family : test.family, test.drawn_from, 32);
         const quint32 glyph = upright.raw_font().glyphIndexesForString("H")[0];
         for ( bool simplify : {false, true} )
         {

@@ -1,0 +1,152 @@
+// What each writer leaves out of a file, through the program's command line: an export keeps
+// what its format holds, drawn as the document is once read back, and tells once what it
+// cannot write, however often it occurs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include <QImage>
+
+#include "cli_fixture.hpp"
+
+namespace kelvane::gui::test {
+
+namespace {
+
+/// A 200 × 200 Lottie animation of 30 frames at 30 fps: one layer whose group holds shapes
+/// (items of its "it" list, first on top) and a transform.
+QByteArray lottie_of(const QByteArray& shapes)
+{
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":200,"h":200,"layers":[{"ty":4,"ind":1,)"
+           R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[100,100,0]}},"shapes":[)"
+           R"({"ty":"gr","it":[)" +
+           shapes + R"(,{"ty":"tr","p":{"a":0,"k":[0,0]}}]}]}]})";
+}
+
+const QByteArray rect = R"({"ty":"rc","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[80,60]},)"
+                        R"("r":{"a":0,"k":0}})";
+const QByteArray red_fill = R"({"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"r":1})";
+const QByteArray star = R"({"ty":"sr","sy":1,"p":{"a":0,"k":[0,0]},"or":{"a":0,"k":60},)"
+                        R"("ir":{"a":0,"k":15},"os":{"a":0,"k":0},"is":{"a":0,"k":0},)"
+                        R"("r":{"a":0,"k":0},"pt":{"a":0,"k":5}})";
+
+/// A stroke joined by miters cut at limit times its width.
+QByteArray mitred_stroke(int limit)
+{
+    return R"({"ty":"st","c":{"a":0,"k":[0,0,1,1]},"o":{"a":0,"k":100},"w":{"a":0,"k":8},)"
+           R"("lc":2,"lj":1,"ml":)" +
+           QByteArray::number(limit) + "}";
+}
+
+const QByteArray zig_zag = R"({"ty":"zz","r":{"a":0,"k":5},"s":{"a":0,"k":4},"pt":{"a":0,"k":1}})";
+
+/// Keyframes of a property from start at frame 0 to end at frame 30, eased or held.
+QByteArray keyed(const QByteArray& start, const QByteArray& end, bool hold = false)
+{
+    return R"({"a":1,"k":[{"t":0,"s":)" + start +
+           R"(,"o":{"x":[0.4],"y":[0]},"i":{"x":[0.6],"y":[1]},"h":)" + (hold ? "1" : "0") +
+           R"(},{"t":30,"s":)" + end + "}]}";
+}
+
+/// Mean difference of the grey levels, 0 (same) to 1, of two pictures of one size.
+double grey_difference(const QImage& a, const QImage& b)
+{
+    if ( a.size() != b.size() || a.isNull() )
+        return 1;
+    double total = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.width(); x++ )
+            total += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) / 255.;
+    return total / (double(a.width()) * a.height());
+}
+
+/// The lines of a run's messages that are warnings.
+QStringList warnings_of(const RunResult& run)
+{
+    return run.err.split(u'\n').filter(QStringLiteral("Warning: "));
+}
+
+struct Case
+{
+    const char* name;
+    /// Writes the input, named input, into the sandbox.
+    std::function<void(const Sandbox&, const QString&)> write;
+    const char* input;
+    const char* output;
+    /// The warnings the export gives, one line each; it gives no other.
+    QStringList told;
+    /// The frame at which what is read back draws as the input, or -1 where the drawing
+    /// loses what was told.
+    int alike_at;
+};
+
+auto lottie_input(const QByteArray& shapes)
+{
+    return [shapes](const Sandbox& box, const QString& name) {
+        ASSERT_TRUE(write_text_file(box.path(name), lottie_of(shapes)));
+    };
+}
+
+} // namespace
+
+TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
+{
+    const QByteArray eased_offset = R"({"ty":"op","a":)" + keyed("[0]", "[12]") +
+                                    R"(,"lj":1,"ml":{"a":0,"k":4}})";
+    const QByteArray held_fill =
+        R"({"ty":"fl","c":)" + keyed("[1,0,0,1]", "[0,1,0,1]", true) + R"(,"o":{"a":0,"k":100}})";
+    const std::vector<Case> cases = {
+        // Painted by a fill above it, the outline was eased from one keyframe's to the next.
+        {"an eased offset path in SVG", lottie_input(red_fill + "," + eased_offset + "," + rect),
+         "offset.json", "offset.svg", {}, 12},
+        // Read back, a colour held to the last frame was eased into the next one.
+        {"a held colour in SVG", lottie_input(rect + "," + held_fill), "held.json", "held.svg",
+         {}, 20},
+        {"two zig-zags in an Android drawable",
+         lottie_input(star + "," + zig_zag + "," + zig_zag + "," + mitred_stroke(4)),
+         "zig.json", "zig.xml", {QStringLiteral("Warning: Zig Zag are not supported")}, -1},
+        {"two zig-zags in Rive",
+         lottie_input(star + "," + zig_zag + "," + zig_zag + "," + mitred_stroke(4)),
+         "zig.json", "zig.riv", {QStringLiteral("Warning: Zig Zag is not exported to Rive")}, -1},
+        // The limit was dropped without a word.
+        {"two miter limits Rive lacks and one it has",
+         lottie_input(star + "," + mitred_stroke(12) + "," + mitred_stroke(1) + "," +
+                      mitred_stroke(4)),
+         "mitred.json", "mitred.riv",
+         {QStringLiteral("Warning: Miter limits are not exported to Rive; miter joins are cut "
+                         "at four times the stroke width")},
+         -1},
+        {"a miter limit in the native format", lottie_input(star + "," + mitred_stroke(12)),
+         "mitred.json", "mitred.deru", {}, 0},
+        // The text along a curve was written on a line at the top of the page.
+        {"a text along a moving path in Lottie",
+         [](const Sandbox& box, const QString& name) {
+             box.write_text_document(name, 200, 200, 60);
+         },
+         "text.deru", "text.json",
+         {QStringLiteral("Warning: Text along a path is written as it lies at the current "
+                         "frame: its movement along the path is lost")},
+         0},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        ASSERT_NO_FATAL_FAILURE(c.write(box, QString::fromLatin1(c.input)));
+        const RunResult exported = box.run({c.input, "-o", c.output});
+        ASSERT_EQ(exported.exit_code, 0) << exported.err.toStdString();
+        EXPECT_EQ(warnings_of(exported), c.told) << exported.err.toStdString();
+        if ( c.alike_at < 0 )
+            continue;
+        const QString frame = QString::number(c.alike_at);
+        for ( const RunResult& run :
+              box.run_all({{{}, {c.input, "-r", "input.png", "--frame", frame}},
+                           {{}, {c.output, "-r", "output.png", "--frame", frame}}}) )
+            ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_LT(grey_difference(QImage(box.path("input.png")), QImage(box.path("output.png"))),
+                  0.002);
+    }
+}
+
+} // namespace kelvane::gui::test
