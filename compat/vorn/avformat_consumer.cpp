@@ -85,6 +85,8 @@ public:
     }
     ~AvformatConsumer() override { stop(); }
 
+    std::string settings_refusal() const override { return kinds_refusal({"vn", "an"}, {}); }
+
     bool open() override
     {
         listing = false;
@@ -183,13 +185,13 @@ private:
                 return "out of memory";
         }
         const AVOutputFormat* of = raw->oformat;
-        if ( !get_int("vn") && of->video_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on("vn") && of->video_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_video(of);
             if ( !error.empty() )
                 return error;
         }
-        if ( !get_int("an") && of->audio_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on("an") && of->audio_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_audio(of);
             if ( !error.empty() )

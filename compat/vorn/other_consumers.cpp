@@ -20,6 +20,7 @@ public:
     bool open() override { return true; }
     void deliver(const FramePtr&, bool) override {}
     bool real_time() override { return get_int("real_time") > 0; }
+    std::string settings_refusal() const override { return kinds_refusal({}, {"real_time"}); }
 };
 
 // The window and its renderer are made and destroyed on the thread that starts and stops
@@ -189,6 +190,11 @@ public:
                 if ( has(name) )
                     child->set(name, get(name));
             children.push_back(child);
+            if ( std::string refused = as_consumer(child)->settings_refusal(); !refused.empty() )
+            {
+                fatal("multi: " + refused);
+                return false;
+            }
             if ( !as_consumer(child)->open() )
             {
                 fatal("multi: consumer \"" + id + "\" cannot start");

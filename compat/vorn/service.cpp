@@ -1,10 +1,12 @@
 #include "service.hpp"
 
 #include "files_read.hpp"
+#include "numbers.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -219,10 +221,45 @@ void Consumer::fatal(const std::string& message)
     vorn_events_fire(this, "consumer-fatal-error", vorn_event_data_none());
 }
 
+std::string Consumer::kinds_refusal(std::initializer_list<const char*> switches,
+                                    std::initializer_list<const char*> whole_numbers) const
+{
+    auto refusal = [&](const char* name, const char* what) {
+        return std::string(name) + "=" + get(name) + " of " + get("vorn_service") +
+               ": it must be " + what;
+    };
+    bool on = false;
+    for ( const char* name : switches )
+        if ( has(name) && !switch_value(get(name), on) )
+            return refusal(name, "1 or 0 (yes or no, true or false, on or off)");
+    int64_t number = 0;
+    for ( const char* name : whole_numbers )
+        if ( has(name) && !whole_number_within(get(name), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max(), number) )
+            return refusal(name, "a whole number");
+    return {};
+}
+
+std::string Consumer::settings_refusal() const
+{
+    return {};
+}
+
+bool Consumer::switched_on(const std::string& name) const
+{
+    bool on = false;
+    return has(name) && switch_value(get(name), on) && on;
+}
+
 int Consumer::start()
 {
     if ( running )
         return 0;
+    if ( std::string refused = settings_refusal(); !refused.empty() )
+    {
+        fatal(refused);
+        return 1;
+    }
     if ( !open() )
         return 1;
     opened = true;

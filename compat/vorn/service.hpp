@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +106,11 @@ struct Consumer : Service
     virtual void thread_open() {}
     virtual void thread_close() {}
     void fatal(const std::string& message);
+    // Why a setting of this consumer cannot be used, or empty. Text that is no value of its
+    // kind would read as 0 and quietly do something else.
+    virtual std::string settings_refusal() const;
+    // A switch setting that settings_refusal let through; an absent one is off.
+    bool switched_on(const std::string& name) const;
 
     // A consumer named inside a project file writes nothing but a new file in the project's
     // folder: the name of that project file, or empty.
@@ -115,6 +121,9 @@ struct Consumer : Service
     std::vector<std::string> files_to_spare();
 
 protected:
+    // The refusal of the first of these settings that is no switch or no whole number.
+    std::string kinds_refusal(std::initializer_list<const char*> switches,
+                              std::initializer_list<const char*> whole_numbers) const;
     void run();
     // Renders frames ahead of the output on a thread of its own, a few at most.
     void read_ahead();

@@ -114,6 +114,27 @@ TEST_F(Render, OptionsOfTheCompositionWords)
     EXPECT_EQ(centre_luma("out.yuv", 64, 64), (std::vector<int>{20, 22, 24}));
 }
 
+TEST_F(Render, SwitchWordsTurnStreamsOffAndOn)
+{
+    struct Case
+    {
+        std::string settings;
+        std::string streams;
+    } cases[] = {
+        {"vn=yes", "audio\n"},      {"an=TRUE", "video\n"},
+        {"vn=on an=no", "audio\n"}, {"vn=0 an=off", "video\naudio\n"},
+        {"an=2", "video\n"},        {"vn=false", "video\naudio\n"},
+    };
+    for ( auto& c : cases )
+    {
+        Result r = kiln("colour:red out=4 -consumer avformat:out.nut " + c.settings + " -silent");
+        ASSERT_EQ(r.status, 0) << c.settings << "\n" << r.err;
+        Result probe = shell(kiln_test::quote(sondar_path()) +
+                             " -v error -show_entries stream=codec_type -of csv=p=0 out.nut");
+        EXPECT_EQ(probe.out, c.streams) << c.settings;
+    }
+}
+
 TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
 {
     auto frames = [&](const std::string& words) {
@@ -568,6 +589,17 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "preset=slow: the video encoder mpeg4 has no presets"},
         {"colour:red out=4 -consumer avformat:x.mp4 vb=1M preset=nosuchpreset",
          "cannot open the video encoder libx264"},
+        // Switches and numbers of the consumers that are neither: they read as 0.
+        {"colour:red out=4 -consumer avformat:x.mp4 vn=maybe",
+         "vn=maybe of avformat: it must be 1 or 0 (yes or no, true or false, on or off)"},
+        {"colour:red out=4 -consumer avformat:x.mp4 an=1x", "an=1x of avformat: it must be 1 or 0"},
+        {"colour:red out=4 -consumer null real_time=abc",
+         "real_time=abc of null: it must be a whole number"},
+        {"colour:red out=4 -consumer null -consumer avformat:x.mp4 vn=maybe",
+         "multi: vn=maybe of avformat: it must be 1 or 0"},
+        // A cut played no times would play once.
+        {"colour:red out=4 -repeat 0 -consumer avformat:x.mp4",
+         "-repeat 0: a repeat count must be a whole number from 1 to 2147483647"},
         {"colour:red out=4 -consumer avformat:x.mp4 in=10 out=2",
          "the consumer's in=10 and out=2 leave no frame to play: the composition's frames are 0 "
          "to 4"},
