@@ -398,6 +398,10 @@ const SegmentSet segment_sets[] = {
     {"Segments",
      {"-f", "segment", "-segment_time", "1", "-segment_list", "list.m3u8", "seg%03d.ts"},
      "list.m3u8"},
+    {"WebmChunks",
+     {"-map", "0", "-c:v", "libvpx", "-deadline", "realtime", "-fflags", "+bitexact", "-f",
+      "webm_chunk", "-header", "head.hdr", "chunk%03d.chk"},
+     "head.hdr"},
 };
 
 // Ways a run writing a set ends part-way, as a shell command line run in the folder (the
