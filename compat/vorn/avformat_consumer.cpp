@@ -14,6 +14,9 @@
 #include <limits>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorn {
 
 namespace {
@@ -113,6 +116,7 @@ public:
         {
             output.reset();
             replacement.discard();
+            remove_made_file();
             fatal("avformat: " + error);
             return false;
         }
@@ -151,8 +155,17 @@ public:
             check_write(avio_closep(&output->pb));
         output.reset();
         settle_replacement();
+        if ( failed )
+            remove_made_file();
+        made_file.clear();
         video.reset();
         audio.reset();
+    }
+
+    void abandon() override
+    {
+        failed = true;
+        finish();
     }
 
 private:
@@ -204,11 +217,20 @@ private:
             if ( !error.empty() )
                 return error;
         }
+        // A file this run makes goes again when the run fails: its beginning is no file of the
+        // composition.
+        const std::string local = written.rfind("file:", 0) == 0 ? written.substr(5) : written;
+        if ( struct stat there = {}; !(of->flags & AVFMT_NOFILE) && !replacement.active() &&
+                                     ::lstat(local.c_str(), &there) != 0 && errno == ENOENT )
+            made_file = local;
         if ( !(of->flags & AVFMT_NOFILE) &&
              (code = output_project.empty() ? avio_open(&raw->pb, written.c_str(), AVIO_FLAG_WRITE)
                                             : raw->io_open(raw, &raw->pb, written.c_str(),
                                                            AVIO_FLAG_WRITE, nullptr)) < 0 )
+        {
+            made_file.clear();
             return "cannot write \"" + target + "\": " + error_text(code);
+        }
         if ( (code = avformat_write_header(raw, nullptr)) < 0 )
             return "cannot start \"" + target + "\": " + error_text(code);
         return {};
@@ -254,6 +276,16 @@ private:
                 check_write(code);
             vorn_log(VORN_LOG_ERROR, "avformat: kept \"%s\" as it was\n", get("target").c_str());
         }
+    }
+
+    void remove_made_file()
+    {
+        if ( made_file.empty() )
+            return;
+        if ( ::unlink(made_file.c_str()) == 0 )
+            vorn_log(VORN_LOG_ERROR, "avformat: removed the unfinished \"%s\"\n",
+                     get("target").c_str());
+        made_file.clear();
     }
 
     // Muxers that open their files themselves write segments, parts or other outputs beside
@@ -516,6 +548,8 @@ private:
     bool failed = false;
     std::string confined_target;
     output_guard::Replacement replacement;
+    // The file of the target when this run made it, until the run ends.
+    std::string made_file;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     CodecPtr video, audio;
     AvFramePtr picture;

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -161,6 +162,18 @@ public:
         for ( auto* child : children )
             vorn_consumer_close(child);
         children.clear();
+        child_failed = false;
+        if ( open_children() )
+            return true;
+        // What the children opened before one failed would stay half-made.
+        for ( auto* child : children )
+            as_consumer(child)->abandon();
+        return false;
+    }
+
+private:
+    bool open_children()
+    {
         // Two encoders writing one file would leave only one of them, or neither whole.
         if ( std::string twice = file_written_twice(); !twice.empty() )
         {
@@ -211,6 +224,7 @@ public:
         return true;
     }
 
+public:
     bool real_time() override
     {
         for ( auto* child : children )
@@ -233,15 +247,20 @@ public:
         for ( auto* child : children )
             as_consumer(child)->deliver(frame, repeated);
     }
+    // Once one output failed the run has failed: the others, cut short with it, go too.
     void finish() override
     {
         for ( auto* child : children )
-            as_consumer(child)->finish();
+            if ( child_failed )
+                as_consumer(child)->abandon();
+            else
+                as_consumer(child)->finish();
     }
 
 private:
     static void forward_fatal_error(vorn_properties, void* owner, vorn_event_data data)
     {
+        static_cast<MultiConsumer*>(owner)->child_failed = true;
         vorn_events_fire(static_cast<MultiConsumer*>(owner), "consumer-fatal-error", data);
     }
 
@@ -268,6 +287,7 @@ private:
     }
 
     std::vector<vorn_consumer> children;
+    std::atomic<bool> child_failed = false;
 };
 
 } // namespace

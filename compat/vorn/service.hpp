@@ -101,6 +101,9 @@ struct Consumer : Service
     virtual bool needs_thread() { return true; }
     virtual void deliver(const FramePtr& frame, bool repeated) = 0;
     virtual void finish() {}
+    // Drops what open() prepared when the run ends before it started, as a sibling consumer
+    // could not open: nothing it made is left behind.
+    virtual void abandon() {}
     virtual bool real_time() { return false; }
     // Set-up and tear-down on the consumer's own thread (window systems want that).
     virtual void thread_open() {}

@@ -595,8 +595,11 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -consumer avformat:x.mp4 an=1x", "an=1x of avformat: it must be 1 or 0"},
         {"colour:red out=4 -consumer null real_time=abc",
          "real_time=abc of null: it must be a whole number"},
-        {"colour:red out=4 -consumer null -consumer avformat:x.mp4 vn=maybe",
+        // The first output, made before the second is refused, goes with the run.
+        {"colour:red out=4 -consumer avformat:x.mp4 -consumer avformat:y.mp4 vn=maybe",
          "multi: vn=maybe of avformat: it must be 1 or 0"},
+        {"colour:red out=4 -consumer avformat:x.mp4 -consumer avformat:y.mp4 g=often",
+         "multi: consumer \"avformat\" cannot start"},
         // A cut played no times would play once.
         {"colour:red out=4 -repeat 0 -consumer avformat:x.mp4",
          "-repeat 0: a repeat count must be a whole number from 1 to 2147483647"},
@@ -621,7 +624,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"nosink.kiln", "project file \"nosink.kiln\": no consumer service \"nosuch\""},
         // One of two outputs that fails fails the run.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
-         "avformat:other.mkv",
+         "avformat:x.mp4",
          "cannot write \"/dev/full\": No space left on device"},
         // The multi consumer with nothing to send to would end as a success, having written
         // nothing.
@@ -651,6 +654,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
+    EXPECT_FALSE(std::filesystem::exists(path("y.mp4")));
     // A profile named by the environment is checked the same way.
     Result env = shell("VORN_PROFILE=slow.txt " + kiln_test::quote(kiln_path()) +
                        " colour:red out=4 -consumer avformat:x.mp4 -silent");
