@@ -237,12 +237,17 @@ std::string Consumer::kinds_refusal(std::initializer_list<const char*> switches,
         if ( has(name) && !whole_number_within(get(name), std::numeric_limits<int>::min(),
                                                std::numeric_limits<int>::max(), number) )
             return refusal(name, "a whole number");
+    // Every consumer's output size is scaled by it; the host reads it before the start.
+    if ( double scale = 0;
+         has("scale") &&
+         !number_within(get("scale"), 0, std::numeric_limits<double>::max(), scale) )
+        return refusal("scale", "a number of 0 or more (0 keeps the profile's size)");
     return {};
 }
 
 std::string Consumer::settings_refusal() const
 {
-    return {};
+    return kinds_refusal({}, {});
 }
 
 bool Consumer::switched_on(const std::string& name) const

@@ -593,6 +593,10 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -consumer avformat:x.mp4 vn=maybe",
          "vn=maybe of avformat: it must be 1 or 0 (yes or no, true or false, on or off)"},
         {"colour:red out=4 -consumer avformat:x.mp4 an=1x", "an=1x of avformat: it must be 1 or 0"},
+        {"colour:red out=4 -consumer avformat:x.mp4 scale=half",
+         "scale=half of avformat: it must be a number of 0 or more"},
+        {"colour:red out=4 -consumer avformat:x.mp4 scale=0.5x", "scale=0.5x of avformat"},
+        {"colour:red out=4 -consumer null scale=-2", "scale=-2 of null"},
         {"colour:red out=4 -consumer null real_time=abc",
          "real_time=abc of null: it must be a whole number"},
         // The first output, made before the second is refused, goes with the run.
