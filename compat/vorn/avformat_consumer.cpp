@@ -198,13 +198,13 @@ private:
                 return "out of memory";
         }
         const AVOutputFormat* of = raw->oformat;
-        if ( !switched_on("vn") && of->video_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on(get("vn")) && of->video_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_video(of);
             if ( !error.empty() )
                 return error;
         }
-        if ( !switched_on("an") && of->audio_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on(get("an")) && of->audio_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_audio(of);
             if ( !error.empty() )

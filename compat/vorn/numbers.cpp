@@ -61,6 +61,12 @@ bool switch_value(const std::string& text, bool& on)
     return false;
 }
 
+bool switched_on(const std::string& text)
+{
+    bool on = false;
+    return switch_value(text, on) && on;
+}
+
 bool frame_rate_fits(int64_t num, int64_t den)
 {
     // Sample counts are worked out as frame * 48000 * den / num in 64 bits, for every frame a

@@ -55,7 +55,7 @@ Filter* as_filter(vorn_object* object)
 Filter* enabled_filter(vorn_filter filter)
 {
     Filter* f = as_filter(filter);
-    return f && !f->get_int("disable") ? f : nullptr;
+    return f && !switched_on(f->get("disable")) ? f : nullptr;
 }
 
 Service::~Service()
@@ -248,12 +248,6 @@ std::string Consumer::kinds_refusal(std::initializer_list<const char*> switches,
 std::string Consumer::settings_refusal() const
 {
     return kinds_refusal({}, {});
-}
-
-bool Consumer::switched_on(const std::string& name) const
-{
-    bool on = false;
-    return has(name) && switch_value(get(name), on) && on;
 }
 
 int Consumer::start()

@@ -112,8 +112,6 @@ struct Consumer : Service
     // Why a setting of this consumer cannot be used, or empty. Text that is no value of its
     // kind would read as 0 and quietly do something else.
     virtual std::string settings_refusal() const;
-    // A switch setting that settings_refusal let through; an absent one is off.
-    bool switched_on(const std::string& name) const;
 
     // A consumer named inside a project file writes nothing but a new file in the project's
     // folder: the name of that project file, or empty.

@@ -273,6 +273,10 @@ TEST_F(Render, VolumeFilterAndMixShapeTheSound)
     double half = rms_of_wav(kiln_test::read_file(path("half.wav")));
     EXPECT_GT(plain, 1000);
     EXPECT_NEAR(half / plain, 0.5, 0.05);
+    // A filter switched off leaves the sound as it is.
+    r = kiln("a.mp4 -attach volume gain=0.5 disable=yes -consumer avformat:off.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(rms_of_wav(kiln_test::read_file(path("off.wav"))) / plain, 1, 0.05);
     // Sound cross-fades to the silent colour clip over the whole mix.
     r = kiln("a.mp4 out=24 colour:black out=24 -mix 24 -consumer avformat:mix.wav vn=1 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -619,6 +623,8 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -attach volume:2x -consumer avformat:x.mp4", "gain=2x of volume"},
         {"colour:red out=4 -attach brightness level=1,3 -consumer avformat:x.mp4",
          "level=1,3 of brightness: it must be a number"},
+        {"colour:red out=4 -attach volume disable=maybe -consumer avformat:x.mp4",
+         "disable=maybe of volume: it must be 1 or 0 (yes or no, true or false, on or off)"},
         {"colour:red out=4 -attach crop left=-4 -consumer avformat:x.mp4",
          "left=-4 of crop: it must be a whole number of pixels from 0 to 16384"},
         {"-chain colour:red out=4 -link speed:-2 -consumer avformat:x.mp4",
