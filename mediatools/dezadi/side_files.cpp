@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,8 @@ namespace {
 
 pthread_mutex_t pending_lock = PTHREAD_MUTEX_INITIALIZER;
 std::vector<std::unique_ptr<output_guard::Replacement>> pending;
+// The first error that kept a side file from being written whole.
+int write_error = 0;
 
 } // namespace
 
@@ -27,10 +31,50 @@ output_guard::Replacement* side_file_replacement()
     return kept;
 }
 
+namespace {
+
+int note_close_error(int error, const char* what)
+{
+    char err[AV_ERROR_MAX_STRING_SIZE];
+    av_log(nullptr, AV_LOG_ERROR, "Error closing %s, loss of information possible: %s\n", what,
+           av_make_error_string(err, sizeof(err), error));
+    pthread_mutex_lock(&pending_lock);
+    if ( write_error == 0 )
+        write_error = error;
+    pthread_mutex_unlock(&pending_lock);
+    return error;
+}
+
+} // namespace
+
+int close_side_file(FILE* file, const char* what)
+{
+    // A write that failed on the way leaves the stream's error, which closing may not repeat.
+    const bool failed_before = ferror(file);
+    errno = 0;
+    const bool close_failed = fclose(file) != 0;
+    if ( !close_failed && !failed_before )
+        return 0;
+    return note_close_error(close_failed && errno > 0 ? AVERROR(errno) : AVERROR(EIO), what);
+}
+
+int close_side_file(AVIOContext** io, const char* what)
+{
+    if ( !*io )
+        return 0;
+    int r = (*io)->error;
+    if ( int closed = avio_closep(io); r >= 0 )
+        r = closed;
+    return r < 0 ? note_close_error(r, what) : 0;
+}
+
 int side_files_settle(bool run_succeeded)
 {
-    int ret = 0;
     pthread_mutex_lock(&pending_lock);
+    // A side file cut short is lost information: the run has failed, and none of the new
+    // files takes an old one's place.
+    int ret = write_error;
+    run_succeeded = run_succeeded && ret == 0;
     for ( auto& replacement : pending )
     {
         if ( !run_succeeded )
@@ -40,7 +84,7 @@ int side_files_settle(bool run_succeeded)
     }
     pending.clear();
     pthread_mutex_unlock(&pending_lock);
-    if ( ret < 0 )
+    if ( ret < 0 && ret != write_error )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
         av_log(nullptr, AV_LOG_ERROR,

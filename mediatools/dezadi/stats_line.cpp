@@ -262,7 +262,7 @@ void stats_files_close()
     pthread_mutex_lock(&files_lock);
     for ( StatsFile* f : files )
     {
-        avio_closep(&f->io);
+        close_side_file(&f->io, "encoder statistics file");
         delete f;
     }
     files.clear();

@@ -911,7 +911,7 @@ void transcode_stage_free(TranscodeStage** ps)
     for ( auto& held : s->pending_records )
         av_buffer_unref(&held.second);
     if ( s->passlog )
-        fclose(s->passlog);
+        close_side_file(s->passlog, "logfile");
     av_freep(&s->passlog_in);
     delete s;
     *ps = nullptr;

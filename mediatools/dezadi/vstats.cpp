@@ -77,9 +77,8 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
 void vstats_close()
 {
     pthread_mutex_lock(&vstats_lock);
-    if ( vstats_file && fclose(vstats_file) )
-        av_log(nullptr, AV_LOG_ERROR,
-               "Error closing vstats file, loss of information possible: %s\n", strerror(errno));
+    if ( vstats_file )
+        close_side_file(vstats_file, "vstats file");
     vstats_file = nullptr;
     pthread_mutex_unlock(&vstats_lock);
 }

@@ -263,6 +263,46 @@ TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
     EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
 }
 
+// A side file that does not get all that was written to it (the disk takes no more than 1 kB,
+// or none at all) loses what the user asked for: the run fails with the reason, and the old
+// file stays as it was.
+TEST(DezadiReplace, ASideFileCutShortFailsTheRunAndLeavesTheOldOne)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* file; // the old file kept, or null for a device
+        const char* message;
+    } cases[] = {
+        {{"-vstats_file", "vs.log"}, "vs.log", "Error closing vstats file, loss of information"},
+        {{"-stats_enc_post", "enc.log"}, "enc.log", "Error closing encoder statistics file"},
+        {{"-pass", "1", "-passlogfile", "pl"}, "pl-0.log", "Error closing logfile, loss of"},
+        {{"-progress", "/dev/full"}, nullptr, "Error closing progress log, loss of information"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(words(c.options));
+        std::string folder = fresh_folder("sidecut");
+        if ( c.file )
+            std::ofstream(folder + "/" + c.file) << "the last run's\n";
+        // Only errors are logged: the limit holds for the log the test reads as well.
+        std::vector<std::string> args = {"-v",   "error", "-nostdin", "-y",
+                                         "-f",   "lavfi", "-i",       "testsrc=d=4:s=96x64",
+                                         "-c:v", "mpeg4"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-f", "null", "-"});
+        Result r =
+            run_shell("trap '' XFSZ; ulimit -f 1; " + dezadi_command() + words(args), folder);
+        EXPECT_NE(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        if ( c.file )
+        {
+            EXPECT_EQ(slurp(folder + "/" + c.file), "the last run's\n");
+            EXPECT_EQ(listing(folder), std::string(c.file) + "\n");
+        }
+    }
+}
+
 // A dumped attachment and the SDP description are complete once written: each takes the
 // place of the file there at once, with its permissions.
 TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
