@@ -4,10 +4,12 @@
 #include "mediatools/dezadi/transcoder.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dezadi {
@@ -18,6 +20,8 @@ pthread_mutex_t pending_lock = PTHREAD_MUTEX_INITIALIZER;
 std::vector<std::unique_ptr<output_guard::Replacement>> pending;
 // The first error that kept a side file from being written whole.
 int write_error = 0;
+// The side files that were not there before the run: a failed run takes them back.
+std::vector<std::string> made_files;
 
 } // namespace
 
@@ -46,6 +50,16 @@ int note_close_error(int error, const char* what)
 }
 
 } // namespace
+
+void note_side_file_made(const FileMaking& making)
+{
+    std::string made = making.made();
+    if ( made.empty() )
+        return;
+    pthread_mutex_lock(&pending_lock);
+    made_files.push_back(std::move(made));
+    pthread_mutex_unlock(&pending_lock);
+}
 
 int close_side_file(FILE* file, const char* what)
 {
@@ -83,6 +97,11 @@ int side_files_settle(bool run_succeeded)
             ret = r;
     }
     pending.clear();
+    // What a failed run began is no report or log of a run: it would pass for one.
+    for ( const std::string& made : made_files )
+        if ( !run_succeeded && ::unlink(made.c_str()) == 0 )
+            av_log(nullptr, AV_LOG_ERROR, "Removed the unfinished %s\n", made.c_str());
+    made_files.clear();
     pthread_mutex_unlock(&pending_lock);
     if ( ret < 0 && ret != write_error )
     {

@@ -448,6 +448,9 @@ int side_files_settle(bool run_succeeded);
 // that did not get all that was written to it logs "Error closing <what>, loss of information
 // possible" and fails the run (side_files_settle): its error, else 0.
 int close_side_file(FILE* file, const char* what);
+// Notes a side file that its opening made, for removal when the run fails.
+class FileMaking;
+void note_side_file_made(const FileMaking& making);
 int close_side_file(AVIOContext** io, const char* what);
 
 // Inputs (input_file.cpp, demuxer.cpp).

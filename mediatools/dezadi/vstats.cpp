@@ -44,7 +44,10 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
             pthread_mutex_unlock(&vstats_lock);
             return r;
         }
+        FileMaking making(settings.vstats_filename);
         vstats_file = fopen(replacement->written_path().c_str(), "w");
+        if ( vstats_file )
+            note_side_file_made(making);
         if ( !vstats_file )
         {
             int e = errno;
