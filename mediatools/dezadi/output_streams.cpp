@@ -802,6 +802,17 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);
         }
+        if ( max_rate && av_parse_video_rate(&ost->frame_rate_max, max_rate) < 0 )
+        {
+            av_log(ost, AV_LOG_FATAL, "Invalid maximum framerate value: %s\n", max_rate);
+            av_dict_free(&encoder_opts);
+            return AVERROR(EINVAL);
+        }
+        if ( max_rate && check_frame_rate(ost, ost->frame_rate_max, max_rate) < 0 )
+        {
+            av_dict_free(&encoder_opts);
+            return AVERROR(EINVAL);
+        }
         if ( rate && max_rate )
         {
             av_log(ost, AV_LOG_ERROR, "Only one of -fpsmax and -r can be set for a stream.\n");

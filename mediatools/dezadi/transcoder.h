@@ -230,6 +230,7 @@ struct OutputStream
     InputStream* ist;
     AVStream* st;
     AVRational frame_rate;
+    AVRational frame_rate_max; // -fpsmax, 0/0 when not given
     AVRational frame_aspect_ratio;
     int bitexact;
     char* attachment_filename;
