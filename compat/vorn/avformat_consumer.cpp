@@ -138,6 +138,12 @@ public:
 
     void finish() override
     {
+        write_out();
+        settle(true);
+    }
+
+    void write_out() override
+    {
         if ( !output )
             return;
         if ( !failed && audio )
@@ -154,12 +160,17 @@ public:
         if ( output->pb && !(output->oformat->flags & AVFMT_NOFILE) )
             check_write(avio_closep(&output->pb));
         output.reset();
+        video.reset();
+        audio.reset();
+    }
+
+    void settle(bool keep) override
+    {
+        failed = failed || !keep;
         settle_replacement();
         if ( failed )
             remove_made_file();
         made_file.clear();
-        video.reset();
-        audio.reset();
     }
 
     void abandon() override

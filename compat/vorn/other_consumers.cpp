@@ -247,14 +247,14 @@ public:
         for ( auto* child : children )
             as_consumer(child)->deliver(frame, repeated);
     }
-    // Once one output failed the run has failed: the others, cut short with it, go too.
+    // Once one output failed the run has failed: the others, cut short with it, go too. Each
+    // is written out before any takes its place, so a later one's failure reaches them all.
     void finish() override
     {
         for ( auto* child : children )
-            if ( child_failed )
-                as_consumer(child)->abandon();
-            else
-                as_consumer(child)->finish();
+            as_consumer(child)->write_out();
+        for ( auto* child : children )
+            as_consumer(child)->settle(!child_failed);
     }
 
 private:

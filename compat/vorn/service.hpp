@@ -104,6 +104,10 @@ struct Consumer : Service
     // Drops what open() prepared when the run ends before it started, as a sibling consumer
     // could not open: nothing it made is left behind.
     virtual void abandon() {}
+    // finish() in two steps, for a consumer fed with others: write_out() writes what is left,
+    // then settle() keeps what was written, or drops it when keep is false (a sibling failed).
+    virtual void write_out() { finish(); }
+    virtual void settle(bool) {}
     virtual bool real_time() { return false; }
     // Set-up and tear-down on the consumer's own thread (window systems want that).
     virtual void thread_open() {}

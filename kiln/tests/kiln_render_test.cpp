@@ -636,6 +636,9 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
          "avformat:x.mp4",
          "cannot write \"/dev/full\": No space left on device"},
+        // A later output that fails only as it is closed takes an earlier one with it.
+        {"colour:red out=0 -consumer avformat:x.mp4 -consumer avformat:/dev/full f=matroska",
+         "cannot write \"/dev/full\": No space left on device"},
         // The multi consumer with nothing to send to would end as a success, having written
         // nothing.
         {"colour:red out=4 -consumer multi", "multi: no consumers to send the frames to"},
