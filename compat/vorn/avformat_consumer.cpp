@@ -14,6 +14,9 @@
 #include <limits>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorn {
 
 namespace {
@@ -85,6 +88,8 @@ public:
     }
     ~AvformatConsumer() override { stop(); }
 
+    std::string settings_refusal() const override { return kinds_refusal({"vn", "an"}, {}); }
+
     bool open() override
     {
         listing = false;
@@ -111,6 +116,7 @@ public:
         {
             output.reset();
             replacement.discard();
+            remove_made_file();
             fatal("avformat: " + error);
             return false;
         }
@@ -132,6 +138,12 @@ public:
 
     void finish() override
     {
+        write_out();
+        settle(true);
+    }
+
+    void write_out() override
+    {
         if ( !output )
             return;
         if ( !failed && audio )
@@ -148,9 +160,23 @@ public:
         if ( output->pb && !(output->oformat->flags & AVFMT_NOFILE) )
             check_write(avio_closep(&output->pb));
         output.reset();
-        settle_replacement();
         video.reset();
         audio.reset();
+    }
+
+    void settle(bool keep) override
+    {
+        failed = failed || !keep;
+        settle_replacement();
+        if ( failed )
+            remove_made_file();
+        made_file.clear();
+    }
+
+    void abandon() override
+    {
+        failed = true;
+        finish();
     }
 
 private:
@@ -183,13 +209,13 @@ private:
                 return "out of memory";
         }
         const AVOutputFormat* of = raw->oformat;
-        if ( !get_int("vn") && of->video_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on(get("vn")) && of->video_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_video(of);
             if ( !error.empty() )
                 return error;
         }
-        if ( !get_int("an") && of->audio_codec != AV_CODEC_ID_NONE )
+        if ( !switched_on(get("an")) && of->audio_codec != AV_CODEC_ID_NONE )
         {
             std::string error = open_audio(of);
             if ( !error.empty() )
@@ -202,11 +228,20 @@ private:
             if ( !error.empty() )
                 return error;
         }
+        // A file this run makes goes again when the run fails: its beginning is no file of the
+        // composition.
+        const std::string local = written.rfind("file:", 0) == 0 ? written.substr(5) : written;
+        if ( struct stat there = {}; !(of->flags & AVFMT_NOFILE) && !replacement.active() &&
+                                     ::lstat(local.c_str(), &there) != 0 && errno == ENOENT )
+            made_file = local;
         if ( !(of->flags & AVFMT_NOFILE) &&
              (code = output_project.empty() ? avio_open(&raw->pb, written.c_str(), AVIO_FLAG_WRITE)
                                             : raw->io_open(raw, &raw->pb, written.c_str(),
                                                            AVIO_FLAG_WRITE, nullptr)) < 0 )
+        {
+            made_file.clear();
             return "cannot write \"" + target + "\": " + error_text(code);
+        }
         if ( (code = avformat_write_header(raw, nullptr)) < 0 )
             return "cannot start \"" + target + "\": " + error_text(code);
         return {};
@@ -252,6 +287,16 @@ private:
                 check_write(code);
             vorn_log(VORN_LOG_ERROR, "avformat: kept \"%s\" as it was\n", get("target").c_str());
         }
+    }
+
+    void remove_made_file()
+    {
+        if ( made_file.empty() )
+            return;
+        if ( ::unlink(made_file.c_str()) == 0 )
+            vorn_log(VORN_LOG_ERROR, "avformat: removed the unfinished \"%s\"\n",
+                     get("target").c_str());
+        made_file.clear();
     }
 
     // Muxers that open their files themselves write segments, parts or other outputs beside
@@ -514,6 +559,8 @@ private:
     bool failed = false;
     std::string confined_target;
     output_guard::Replacement replacement;
+    // The file of the target when this run made it, until the run ends.
+    std::string made_file;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     CodecPtr video, audio;
     AvFramePtr picture;

@@ -275,6 +275,8 @@ std::string settings_refusal(vorn_filter filter)
     auto refusal = [&](const char* name, const std::string& what) {
         return std::string(name) + "=" + filter->get(name) + " of " + id + ": it must be " + what;
     };
+    if ( bool on = false; filter->has("disable") && !switch_value(filter->get("disable"), on) )
+        return refusal("disable", "1 or 0 (yes or no, true or false, on or off)");
     double value = 0;
     for ( const Setting& s : settings )
         if ( id == s.service && filter->has(s.name) &&

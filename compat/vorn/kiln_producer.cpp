@@ -248,9 +248,11 @@ bool Builder::number_after(const std::vector<std::string>& words, size_t& i, int
 {
     // The least each option takes; the split frame may count back from the end of the cut.
     const std::string& name = words[i];
-    const int64_t least = name == "-split"                    ? -kMaxTrackLength
-                          : name == "-mix" || name == "-join" ? 1
-                                                              : 0;
+    // A cut played no times in all would have to leave the track: a count that says so is
+    // refused rather than played once.
+    const int64_t least = name == "-split" ? -kMaxTrackLength
+                          : name == "-mix" || name == "-join" || name == "-repeat" ? 1
+                                                                                   : 0;
     const char* what = name == "-blank"    ? "a blank's length in frames"
                        : name == "-repeat" ? "a repeat count"
                        : name == "-split"  ? "a split frame"

@@ -1,5 +1,7 @@
 #include "numbers.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +36,35 @@ bool number_within(const std::string& text, double least, double most, double& v
         return false;
     value = number;
     return true;
+}
+
+bool switch_value(const std::string& text, bool& on)
+{
+    int64_t number = 0;
+    if ( whole_number_within(text, INT64_MIN / 2, INT64_MAX / 2, number) )
+    {
+        on = number != 0;
+        return true;
+    }
+    std::string word = text;
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for ( const char* yes : {"yes", "true", "on"} )
+        if ( word == yes )
+            return on = true;
+    for ( const char* no : {"no", "false", "off"} )
+        if ( word == no )
+        {
+            on = false;
+            return true;
+        }
+    return false;
+}
+
+bool switched_on(const std::string& text)
+{
+    bool on = false;
+    return switch_value(text, on) && on;
 }
 
 bool frame_rate_fits(int64_t num, int64_t den)

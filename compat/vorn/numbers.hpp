@@ -17,6 +17,12 @@ bool whole_number_within(const std::string& text, int64_t least, int64_t most, i
 // within [least, most].
 bool number_within(const std::string& text, double least, double most, double& value);
 
+// The switch the whole text sets: a whole number (0 is off, any other on) or one of the words
+// yes/no, true/false, on/off in any case.
+bool switch_value(const std::string& text, bool& on);
+// Whether the text is a switch that is on.
+bool switched_on(const std::string& text);
+
 // Whether a frame rate of num/den frames a second can be worked with: the denominator from 1 to
 // kMaxFrameRateDen and the rate from 1 to kMaxFrameRate frames a second.
 constexpr int64_t kMaxFrameRateDen = 65535;

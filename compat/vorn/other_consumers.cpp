@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@ public:
     bool open() override { return true; }
     void deliver(const FramePtr&, bool) override {}
     bool real_time() override { return get_int("real_time") > 0; }
+    std::string settings_refusal() const override { return kinds_refusal({}, {"real_time"}); }
 };
 
 // The window and its renderer are made and destroyed on the thread that starts and stops
@@ -160,6 +162,18 @@ public:
         for ( auto* child : children )
             vorn_consumer_close(child);
         children.clear();
+        child_failed = false;
+        if ( open_children() )
+            return true;
+        // What the children opened before one failed would stay half-made.
+        for ( auto* child : children )
+            as_consumer(child)->abandon();
+        return false;
+    }
+
+private:
+    bool open_children()
+    {
         // Two encoders writing one file would leave only one of them, or neither whole.
         if ( std::string twice = file_written_twice(); !twice.empty() )
         {
@@ -189,6 +203,11 @@ public:
                 if ( has(name) )
                     child->set(name, get(name));
             children.push_back(child);
+            if ( std::string refused = as_consumer(child)->settings_refusal(); !refused.empty() )
+            {
+                fatal("multi: " + refused);
+                return false;
+            }
             if ( !as_consumer(child)->open() )
             {
                 fatal("multi: consumer \"" + id + "\" cannot start");
@@ -205,6 +224,7 @@ public:
         return true;
     }
 
+public:
     bool real_time() override
     {
         for ( auto* child : children )
@@ -227,15 +247,20 @@ public:
         for ( auto* child : children )
             as_consumer(child)->deliver(frame, repeated);
     }
+    // Once one output failed the run has failed: the others, cut short with it, go too. Each
+    // is written out before any takes its place, so a later one's failure reaches them all.
     void finish() override
     {
         for ( auto* child : children )
-            as_consumer(child)->finish();
+            as_consumer(child)->write_out();
+        for ( auto* child : children )
+            as_consumer(child)->settle(!child_failed);
     }
 
 private:
     static void forward_fatal_error(vorn_properties, void* owner, vorn_event_data data)
     {
+        static_cast<MultiConsumer*>(owner)->child_failed = true;
         vorn_events_fire(static_cast<MultiConsumer*>(owner), "consumer-fatal-error", data);
     }
 
@@ -262,6 +287,7 @@ private:
     }
 
     std::vector<vorn_consumer> children;
+    std::atomic<bool> child_failed = false;
 };
 
 } // namespace

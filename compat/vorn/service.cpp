@@ -1,10 +1,12 @@
 #include "service.hpp"
 
 #include "files_read.hpp"
+#include "numbers.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -53,7 +55,7 @@ Filter* as_filter(vorn_object* object)
 Filter* enabled_filter(vorn_filter filter)
 {
     Filter* f = as_filter(filter);
-    return f && !f->get_int("disable") ? f : nullptr;
+    return f && !switched_on(f->get("disable")) ? f : nullptr;
 }
 
 Service::~Service()
@@ -219,10 +221,44 @@ void Consumer::fatal(const std::string& message)
     vorn_events_fire(this, "consumer-fatal-error", vorn_event_data_none());
 }
 
+std::string Consumer::kinds_refusal(std::initializer_list<const char*> switches,
+                                    std::initializer_list<const char*> whole_numbers) const
+{
+    auto refusal = [&](const char* name, const char* what) {
+        return std::string(name) + "=" + get(name) + " of " + get("vorn_service") +
+               ": it must be " + what;
+    };
+    bool on = false;
+    for ( const char* name : switches )
+        if ( has(name) && !switch_value(get(name), on) )
+            return refusal(name, "1 or 0 (yes or no, true or false, on or off)");
+    int64_t number = 0;
+    for ( const char* name : whole_numbers )
+        if ( has(name) && !whole_number_within(get(name), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max(), number) )
+            return refusal(name, "a whole number");
+    // Every consumer's output size is scaled by it; the host reads it before the start.
+    if ( double scale = 0;
+         has("scale") &&
+         !number_within(get("scale"), 0, std::numeric_limits<double>::max(), scale) )
+        return refusal("scale", "a number of 0 or more (0 keeps the profile's size)");
+    return {};
+}
+
+std::string Consumer::settings_refusal() const
+{
+    return kinds_refusal({}, {});
+}
+
 int Consumer::start()
 {
     if ( running )
         return 0;
+    if ( std::string refused = settings_refusal(); !refused.empty() )
+    {
+        fatal(refused);
+        return 1;
+    }
     if ( !open() )
         return 1;
     opened = true;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,11 +101,21 @@ struct Consumer : Service
     virtual bool needs_thread() { return true; }
     virtual void deliver(const FramePtr& frame, bool repeated) = 0;
     virtual void finish() {}
+    // Drops what open() prepared when the run ends before it started, as a sibling consumer
+    // could not open: nothing it made is left behind.
+    virtual void abandon() {}
+    // finish() in two steps, for a consumer fed with others: write_out() writes what is left,
+    // then settle() keeps what was written, or drops it when keep is false (a sibling failed).
+    virtual void write_out() { finish(); }
+    virtual void settle(bool) {}
     virtual bool real_time() { return false; }
     // Set-up and tear-down on the consumer's own thread (window systems want that).
     virtual void thread_open() {}
     virtual void thread_close() {}
     void fatal(const std::string& message);
+    // Why a setting of this consumer cannot be used, or empty. Text that is no value of its
+    // kind would read as 0 and quietly do something else.
+    virtual std::string settings_refusal() const;
 
     // A consumer named inside a project file writes nothing but a new file in the project's
     // folder: the name of that project file, or empty.
@@ -115,6 +126,9 @@ struct Consumer : Service
     std::vector<std::string> files_to_spare();
 
 protected:
+    // The refusal of the first of these settings that is no switch or no whole number.
+    std::string kinds_refusal(std::initializer_list<const char*> switches,
+                              std::initializer_list<const char*> whole_numbers) const;
     void run();
     // Renders frames ahead of the output on a thread of its own, a few at most.
     void read_ahead();

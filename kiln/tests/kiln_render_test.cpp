@@ -114,6 +114,27 @@ TEST_F(Render, OptionsOfTheCompositionWords)
     EXPECT_EQ(centre_luma("out.yuv", 64, 64), (std::vector<int>{20, 22, 24}));
 }
 
+TEST_F(Render, SwitchWordsTurnStreamsOffAndOn)
+{
+    struct Case
+    {
+        std::string settings;
+        std::string streams;
+    } cases[] = {
+        {"vn=yes", "audio\n"},      {"an=TRUE", "video\n"},
+        {"vn=on an=no", "audio\n"}, {"vn=0 an=off", "video\naudio\n"},
+        {"an=2", "video\n"},        {"vn=false", "video\naudio\n"},
+    };
+    for ( auto& c : cases )
+    {
+        Result r = kiln("colour:red out=4 -consumer avformat:out.nut " + c.settings + " -silent");
+        ASSERT_EQ(r.status, 0) << c.settings << "\n" << r.err;
+        Result probe = shell(kiln_test::quote(sondar_path()) +
+                             " -v error -show_entries stream=codec_type -of csv=p=0 out.nut");
+        EXPECT_EQ(probe.out, c.streams) << c.settings;
+    }
+}
+
 TEST_F(Render, FiltersOnCutsClipsTracksAndTransitionsBetweenTracks)
 {
     auto frames = [&](const std::string& words) {
@@ -252,6 +273,10 @@ TEST_F(Render, VolumeFilterAndMixShapeTheSound)
     double half = rms_of_wav(kiln_test::read_file(path("half.wav")));
     EXPECT_GT(plain, 1000);
     EXPECT_NEAR(half / plain, 0.5, 0.05);
+    // A filter switched off leaves the sound as it is.
+    r = kiln("a.mp4 -attach volume gain=0.5 disable=yes -consumer avformat:off.wav vn=1 -silent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(rms_of_wav(kiln_test::read_file(path("off.wav"))) / plain, 1, 0.05);
     // Sound cross-fades to the silent colour clip over the whole mix.
     r = kiln("a.mp4 out=24 colour:black out=24 -mix 24 -consumer avformat:mix.wav vn=1 -silent");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -568,6 +593,24 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
          "preset=slow: the video encoder mpeg4 has no presets"},
         {"colour:red out=4 -consumer avformat:x.mp4 vb=1M preset=nosuchpreset",
          "cannot open the video encoder libx264"},
+        // Switches and numbers of the consumers that are neither: they read as 0.
+        {"colour:red out=4 -consumer avformat:x.mp4 vn=maybe",
+         "vn=maybe of avformat: it must be 1 or 0 (yes or no, true or false, on or off)"},
+        {"colour:red out=4 -consumer avformat:x.mp4 an=1x", "an=1x of avformat: it must be 1 or 0"},
+        {"colour:red out=4 -consumer avformat:x.mp4 scale=half",
+         "scale=half of avformat: it must be a number of 0 or more"},
+        {"colour:red out=4 -consumer avformat:x.mp4 scale=0.5x", "scale=0.5x of avformat"},
+        {"colour:red out=4 -consumer null scale=-2", "scale=-2 of null"},
+        {"colour:red out=4 -consumer null real_time=abc",
+         "real_time=abc of null: it must be a whole number"},
+        // The first output, made before the second is refused, goes with the run.
+        {"colour:red out=4 -consumer avformat:x.mp4 -consumer avformat:y.mp4 vn=maybe",
+         "multi: vn=maybe of avformat: it must be 1 or 0"},
+        {"colour:red out=4 -consumer avformat:x.mp4 -consumer avformat:y.mp4 g=often",
+         "multi: consumer \"avformat\" cannot start"},
+        // A cut played no times would play once.
+        {"colour:red out=4 -repeat 0 -consumer avformat:x.mp4",
+         "-repeat 0: a repeat count must be a whole number from 1 to 2147483647"},
         {"colour:red out=4 -consumer avformat:x.mp4 in=10 out=2",
          "the consumer's in=10 and out=2 leave no frame to play: the composition's frames are 0 "
          "to 4"},
@@ -580,6 +623,8 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"colour:red out=4 -attach volume:2x -consumer avformat:x.mp4", "gain=2x of volume"},
         {"colour:red out=4 -attach brightness level=1,3 -consumer avformat:x.mp4",
          "level=1,3 of brightness: it must be a number"},
+        {"colour:red out=4 -attach volume disable=maybe -consumer avformat:x.mp4",
+         "disable=maybe of volume: it must be 1 or 0 (yes or no, true or false, on or off)"},
         {"colour:red out=4 -attach crop left=-4 -consumer avformat:x.mp4",
          "left=-4 of crop: it must be a whole number of pixels from 0 to 16384"},
         {"-chain colour:red out=4 -link speed:-2 -consumer avformat:x.mp4",
@@ -589,7 +634,10 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         {"nosink.kiln", "project file \"nosink.kiln\": no consumer service \"nosuch\""},
         // One of two outputs that fails fails the run.
         {"colour:red out=50 -consumer avformat:/dev/full f=matroska -consumer "
-         "avformat:other.mkv",
+         "avformat:x.mp4",
+         "cannot write \"/dev/full\": No space left on device"},
+        // A later output that fails only as it is closed takes an earlier one with it.
+        {"colour:red out=0 -consumer avformat:x.mp4 -consumer avformat:/dev/full f=matroska",
          "cannot write \"/dev/full\": No space left on device"},
         // The multi consumer with nothing to send to would end as a success, having written
         // nothing.
@@ -619,6 +667,7 @@ TEST_F(Render, BadInputGivesAClearErrorAndStatusOne)
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(path("x.mp4")));
+    EXPECT_FALSE(std::filesystem::exists(path("y.mp4")));
     // A profile named by the environment is checked the same way.
     Result env = shell("VORN_PROFILE=slow.txt " + kiln_test::quote(kiln_path()) +
                        " colour:red out=4 -consumer avformat:x.mp4 -silent");

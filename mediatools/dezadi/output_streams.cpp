@@ -35,6 +35,19 @@ bool is_candidate(const InputStream* ist)
     return ist->user_discard != AVDISCARD_ALL;
 }
 
+// Reads a video rate option's text, when given, into rate: 0, or -22 with the reason logged.
+int parse_stream_rate(OutputStream* ost, const char* text, const char* what, AVRational* rate)
+{
+    if ( !text )
+        return 0;
+    if ( av_parse_video_rate(rate, text) < 0 )
+    {
+        av_log(ost, AV_LOG_FATAL, "Invalid %s value: %s\n", what, text);
+        return AVERROR(EINVAL);
+    }
+    return check_frame_rate(ost, *rate, text) < 0 ? AVERROR(EINVAL) : 0;
+}
+
 int base_score(const InputStream* ist, int value)
 {
     int score = value;
@@ -791,13 +804,8 @@ int output_stream_create(OutputFile* of, FileOptions* o, AVMediaType type, Input
         const char *rate = nullptr, *max_rate = nullptr, *aspect = nullptr;
         stream_option_get_string(ost, &o->frame_rates, oc, st, &rate);
         stream_option_get_string(ost, &o->max_frame_rates, oc, st, &max_rate);
-        if ( rate && av_parse_video_rate(&ost->frame_rate, rate) < 0 )
-        {
-            av_log(ost, AV_LOG_FATAL, "Invalid framerate value: %s\n", rate);
-            av_dict_free(&encoder_opts);
-            return AVERROR(EINVAL);
-        }
-        if ( rate && check_frame_rate(ost, ost->frame_rate, rate) < 0 )
+        if ( parse_stream_rate(ost, rate, "framerate", &ost->frame_rate) < 0 ||
+             parse_stream_rate(ost, max_rate, "maximum framerate", &ost->frame_rate_max) < 0 )
         {
             av_dict_free(&encoder_opts);
             return AVERROR(EINVAL);

@@ -49,21 +49,21 @@ int open_progress_file()
     return r;
 }
 
-void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts)
+int print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts)
 {
     if ( !is_last )
     {
         if ( !settings.print_stats && !settings.progress_avio )
-            return;
+            return 0;
         int64_t elapsed = 0;
         if ( last_report_time == -1 )
             last_report_time = cur_time;
         else
             elapsed = cur_time - last_report_time;
         if ( elapsed < settings.stats_period && !first_report )
-            return;
+            return 0;
         if ( first_report && nb_output_dumped.load() < nb_output_files )
-            return;
+            return 0;
         last_report_time = cur_time;
     }
     float t = static_cast<float>(cur_time - timer_start) / 1000000.0f;
@@ -175,17 +175,22 @@ void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, i
         avio_flush(settings.progress_avio);
         if ( is_last )
         {
-            int r = avio_closep(&settings.progress_avio);
+            // A block that did not go out whole leaves its error on the context.
+            int r = settings.progress_avio->error;
+            if ( int closed = avio_closep(&settings.progress_avio); r >= 0 )
+                r = closed;
             if ( r < 0 )
             {
                 char err[AV_ERROR_MAX_STRING_SIZE];
                 av_log(nullptr, AV_LOG_ERROR,
                        "Error closing progress log, loss of information possible: %s\n",
                        av_make_error_string(err, sizeof(err), r));
+                return r;
             }
         }
     }
     first_report = 0;
+    return 0;
 }
 
 int poll_console_keys(int64_t cur_time)

@@ -1,12 +1,13 @@
-// The files of a segmenting muxer (HLS, DASH, segments): segments written one after another,
-// and playlists and manifests written again after each of them. The library writes each
-// playlist, manifest and DASH chunk under its name with ".tmp" appended and renames it over
-// the name once whole; segments it writes in place. A set already there belongs with its
-// playlist, so a run that fails part-way must not leave the old playlist over new segments,
-// nor a new playlist over a mix: the first time the run writes a file that is there, the old
-// one is kept beside it (a link where the library renames over it, else moved aside), and a
-// run that fails removes every file it made and puts the old ones back. A run that succeeds
-// drops them, leaving the files it wrote as they were written.
+// The files of a segmenting muxer (HLS, DASH, segments, WebM chunks): segments written one
+// after another, and playlists, manifests and headers written again after each of them or at
+// the start. The library writes each playlist, manifest and DASH chunk under its name with
+// ".tmp" appended and renames it over the name once whole; segments, WebM chunks and their
+// header it writes in place. A set already there belongs with its playlist or header, so a run
+// that fails part-way must not leave the old playlist over new segments, nor a new playlist
+// over a mix: the first time the run writes a file that is there, the old one is kept beside
+// it (a link where the library renames over it, else moved aside), and a run that fails
+// removes every file it made and puts the old ones back. A run that succeeds drops them,
+// leaving the files it wrote as they were written.
 #include "mediatools/dezadi/transcoder.h"
 
 #include "compat/output_guard/replacement.h"
@@ -113,7 +114,7 @@ int note_set_file(const AVFormatContext* output, const std::string& path, bool r
 
 bool writes_segments(const AVFormatContext* output)
 {
-    static const char* const names[] = {"hls", "dash", "segment", "stream_segment"};
+    static const char* const names[] = {"hls", "dash", "segment", "stream_segment", "webm_chunk"};
     return std::any_of(std::begin(names), std::end(names),
                        [&](const char* name) { return !std::strcmp(output->oformat->name, name); });
 }

@@ -60,6 +60,17 @@ std::string encoder_pixel_formats(const AVCodec* c)
     });
 }
 
+// The rate the pictures are made constant at: the one asked for, else the input's as long as
+// it is not above the most asked for, else that most; 0/0 without either.
+AVRational constant_rate(const TranscodeStage* s)
+{
+    if ( s->frame_rate.num > 0 || s->frame_rate_max.num <= 0 )
+        return s->frame_rate;
+    AVRational in = s->graph_output < 0 && !s->inputs.empty() ? s->inputs[0]->rate : AVRational{};
+    return in.num > 0 && in.den > 0 && av_cmp_q(in, s->frame_rate_max) <= 0 ? in
+                                                                            : s->frame_rate_max;
+}
+
 // The conversions appended to the user's chain so that the encoder gets what it takes.
 std::string conversion_chain(TranscodeStage* s)
 {
@@ -78,9 +89,8 @@ std::string conversion_chain(TranscodeStage* s)
         int width = enc ? enc->width : s->width, height = enc ? enc->height : s->height;
         if ( width > 0 && height > 0 )
             add("scale=" + std::to_string(width) + ":" + std::to_string(height));
-        if ( s->fps_mode == FPS_MODE_CFR && s->frame_rate.num > 0 )
-            add("fps=" + std::to_string(s->frame_rate.num) + "/" +
-                std::to_string(s->frame_rate.den));
+        if ( AVRational rate = constant_rate(s); s->fps_mode == FPS_MODE_CFR && rate.num > 0 )
+            add("fps=" + std::to_string(rate.num) + "/" + std::to_string(rate.den));
         AVPixelFormat pix_fmt = enc ? enc->pix_fmt : s->pix_fmt;
         std::string formats =
             pix_fmt != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(pix_fmt) : encoder_pixel_formats(c);

@@ -82,7 +82,10 @@ int open_shared(const char* path, StatsFile** out, void* logctx)
     }
     auto* f = new StatsFile();
     f->path = path;
+    FileMaking making(path);
     r = cli_common::open_replacing(&f->io, path, *side_file_replacement(), nullptr, nullptr);
+    if ( r >= 0 )
+        note_side_file_made(making);
     if ( r < 0 )
     {
         char err[AV_ERROR_MAX_STRING_SIZE];
@@ -262,7 +265,7 @@ void stats_files_close()
     pthread_mutex_lock(&files_lock);
     for ( StatsFile* f : files )
     {
-        avio_closep(&f->io);
+        close_side_file(&f->io, "encoder statistics file");
         delete f;
     }
     files.clear();

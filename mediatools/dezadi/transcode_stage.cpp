@@ -740,6 +740,7 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
     if ( s->type == AVMEDIA_TYPE_VIDEO )
     {
         s->frame_rate = ost->frame_rate;
+        s->frame_rate_max = ost->frame_rate_max;
         const char *size = nullptr, *pix = nullptr, *mode = nullptr, *keys = nullptr;
         stream_option_get_string(ost, &o->frame_sizes, oc, st, &size);
         if ( size && av_parse_video_size(&s->width, &s->height, size) < 0 )
@@ -771,8 +772,18 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
                 return AVERROR(EINVAL);
             }
         }
+        // A most rate holds only where frames are made at a constant rate.
+        if ( s->frame_rate_max.num > 0 && method >= 0 && method != FPS_MODE_CFR &&
+             method != FPS_MODE_DROP )
+        {
+            av_log(s, AV_LOG_FATAL,
+                   "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+                   "contradictory.\n");
+            return AVERROR(EINVAL);
+        }
         if ( method < 0 || method == FPS_MODE_DROP )
-            method = s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)
+            method = s->frame_rate_max.num > 0 ? FPS_MODE_CFR
+                     : s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)
                          ? FPS_MODE_CFR
                      : s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_NOTIMESTAMPS)
                          ? FPS_MODE_CFR
@@ -911,7 +922,7 @@ void transcode_stage_free(TranscodeStage** ps)
     for ( auto& held : s->pending_records )
         av_buffer_unref(&held.second);
     if ( s->passlog )
-        fclose(s->passlog);
+        close_side_file(s->passlog, "logfile");
     av_freep(&s->passlog_in);
     delete s;
     *ps = nullptr;

@@ -128,8 +128,10 @@ struct TranscodeStage
     // Decoded frames to the filtergraph thread, filtered frames to the encoder thread.
     ThreadQueue* decoded_queue;
     ThreadQueue* filtered_queue;
-    // Video: the requested rate, size, format and frame-rate mode; forced key frames.
+    // Video: the requested rate (or the most it may be), size, format and frame-rate mode;
+    // forced key frames.
     AVRational frame_rate;
+    AVRational frame_rate_max;
     int width, height;
     AVPixelFormat pix_fmt = AV_PIX_FMT_NONE;
     int fps_mode;

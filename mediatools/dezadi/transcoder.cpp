@@ -210,7 +210,10 @@ int transcode(Scheduler* sch)
             ret = r;
     }
     log_line_reset();
-    print_progress_report(1, timer_start, av_gettime_relative(), transcode_ts);
+    // A progress block the reader did not get whole is a write that failed.
+    if ( int r = print_progress_report(1, timer_start, av_gettime_relative(), transcode_ts);
+         r < 0 && (ret == 0 || ret == AVERROR_EOF) )
+        ret = r;
     winapi::console_restore();
     return ret;
 }

@@ -230,6 +230,7 @@ struct OutputStream
     InputStream* ist;
     AVStream* st;
     AVRational frame_rate;
+    AVRational frame_rate_max; // -fpsmax, 0/0 when not given
     AVRational frame_aspect_ratio;
     int bitexact;
     char* attachment_filename;
@@ -444,6 +445,14 @@ output_guard::Replacement* side_file_replacement();
 // Puts the side files in place when the run succeeded, or removes them and keeps the old
 // ones. 0, or the first error that kept a new file from its place (logged).
 int side_files_settle(bool run_succeeded);
+// Closes a side file the run wrote (the -vstats report, a pass log, encoder statistics). One
+// that did not get all that was written to it logs "Error closing <what>, loss of information
+// possible" and fails the run (side_files_settle): its error, else 0.
+int close_side_file(FILE* file, const char* what);
+// Notes a side file that its opening made, for removal when the run fails.
+class FileMaking;
+void note_side_file_made(const FileMaking& making);
+int close_side_file(AVIOContext** io, const char* what);
 
 // Inputs (input_file.cpp, demuxer.cpp).
 int input_file_open(FileOptions* o, const char* filename, Scheduler* sch);
@@ -531,7 +540,9 @@ int64_t output_file_current_size(const OutputFile* of);
 
 // Progress and keys (progress.cpp).
 int open_progress_file();
-void print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
+// The final report (is_last) answers the error that kept its progress block from being
+// written whole; every other call 0.
+int print_progress_report(int is_last, int64_t timer_start, int64_t cur_time, int64_t pts);
 int poll_console_keys(int64_t cur_time);
 
 // Shared helpers: the stream after prev over all files (the first with prev null), or null.

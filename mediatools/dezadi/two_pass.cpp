@@ -36,9 +36,11 @@ std::FILE* open_pass_log(const char* name)
         }
         written = replacement->written_path();
     }
+    FileMaking making(name);
     int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if ( fd < 0 )
         return nullptr;
+    note_side_file_made(making);
     struct stat st = {};
     int failure = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
     if ( !failure && (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) )

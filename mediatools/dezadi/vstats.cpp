@@ -44,7 +44,10 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
             pthread_mutex_unlock(&vstats_lock);
             return r;
         }
+        FileMaking making(settings.vstats_filename);
         vstats_file = fopen(replacement->written_path().c_str(), "w");
+        if ( vstats_file )
+            note_side_file_made(making);
         if ( !vstats_file )
         {
             int e = errno;
@@ -77,9 +80,8 @@ int vstats_write(TranscodeStage* s, const AVPacket* pkt)
 void vstats_close()
 {
     pthread_mutex_lock(&vstats_lock);
-    if ( vstats_file && fclose(vstats_file) )
-        av_log(nullptr, AV_LOG_ERROR,
-               "Error closing vstats file, loss of information possible: %s\n", strerror(errno));
+    if ( vstats_file )
+        close_side_file(vstats_file, "vstats file");
     vstats_file = nullptr;
     pthread_mutex_unlock(&vstats_lock);
 }

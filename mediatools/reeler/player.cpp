@@ -569,7 +569,9 @@ int player_main(int argc, char** argv)
     }
     if ( g_options.display_disable )
         g_options.video_disable = 1;
-    Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER;
+    // The event queue carries the end of playback and failures to the main loop: without a
+    // window or sound nothing else would start it, and a run would wait for ever.
+    Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
     if ( g_options.audio_disable )
         flags &= ~SDL_INIT_AUDIO;
     else if ( !SDL_getenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE") )

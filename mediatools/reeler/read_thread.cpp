@@ -174,16 +174,23 @@ void choose_streams(ReaderContext& r)
             r.chosen[type] = INT_MAX;
         }
     int* c = r.chosen;
-    if ( !g_options.video_disable )
-        c[AVMEDIA_TYPE_VIDEO] =
-            av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, c[AVMEDIA_TYPE_VIDEO], -1, nullptr, 0);
-    if ( !g_options.audio_disable )
-        c[AVMEDIA_TYPE_AUDIO] = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, c[AVMEDIA_TYPE_AUDIO],
-                                                    c[AVMEDIA_TYPE_VIDEO], nullptr, 0);
-    if ( !g_options.video_disable && !g_options.subtitle_disable )
-        c[AVMEDIA_TYPE_SUBTITLE] = av_find_best_stream(
-            ic, AVMEDIA_TYPE_SUBTITLE, c[AVMEDIA_TYPE_SUBTITLE],
-            c[AVMEDIA_TYPE_AUDIO] >= 0 ? c[AVMEDIA_TYPE_AUDIO] : c[AVMEDIA_TYPE_VIDEO], nullptr, 0);
+    // A type that is not played has no stream, also when its specifier matched none (whose
+    // index no stream has).
+    c[AVMEDIA_TYPE_VIDEO] =
+        g_options.video_disable
+            ? -1
+            : av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, c[AVMEDIA_TYPE_VIDEO], -1, nullptr, 0);
+    c[AVMEDIA_TYPE_AUDIO] = g_options.audio_disable
+                                ? -1
+                                : av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, c[AVMEDIA_TYPE_AUDIO],
+                                                      c[AVMEDIA_TYPE_VIDEO], nullptr, 0);
+    c[AVMEDIA_TYPE_SUBTITLE] =
+        g_options.video_disable || g_options.subtitle_disable
+            ? -1
+            : av_find_best_stream(ic, AVMEDIA_TYPE_SUBTITLE, c[AVMEDIA_TYPE_SUBTITLE],
+                                  c[AVMEDIA_TYPE_AUDIO] >= 0 ? c[AVMEDIA_TYPE_AUDIO]
+                                                             : c[AVMEDIA_TYPE_VIDEO],
+                                  nullptr, 0);
 }
 
 int open_streams(ReaderContext& r)

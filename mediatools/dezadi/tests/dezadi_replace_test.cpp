@@ -263,6 +263,50 @@ TEST(DezadiReplace, PassLogsAndStatisticsOfAFailedRunLeaveTheOldOnes)
     EXPECT_EQ(listing(folder), "enc.log\npl-0.log\nvs.log\n");
 }
 
+// A side file that does not get all that was written to it (the disk takes no more than 1 kB,
+// or none at all) loses what the user asked for: the run fails with the reason, the old file
+// stays as it was, and a new one goes.
+TEST(DezadiReplace, ASideFileCutShortFailsTheRunAndLeavesTheOldOne)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* file; // the side file, or null for a device
+        const char* message;
+    } cases[] = {
+        {{"-vstats_file", "vs.log"}, "vs.log", "Error closing vstats file, loss of information"},
+        {{"-stats_enc_post", "enc.log"}, "enc.log", "Error closing encoder statistics file"},
+        {{"-pass", "1", "-passlogfile", "pl"}, "pl-0.log", "Error closing logfile, loss of"},
+        {{"-progress", "/dev/full"}, nullptr, "Error closing progress log, loss of information"},
+    };
+    for ( const Case& c : cases )
+        for ( bool old : {true, false} )
+        {
+            SCOPED_TRACE(words(c.options) + (old ? " over an old file" : " as a new file"));
+            std::string folder = fresh_folder("sidecut");
+            if ( c.file && old )
+                std::ofstream(folder + "/" + c.file) << "the last run's\n";
+            // Only errors are logged: the limit holds for the log the test reads as well.
+            std::vector<std::string> args = {"-v",   "error", "-nostdin", "-y",
+                                             "-f",   "lavfi", "-i",       "testsrc=d=4:s=96x64",
+                                             "-c:v", "mpeg4"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {"-f", "null", "-"});
+            Result r =
+                run_shell("trap '' XFSZ; ulimit -f 1; " + dezadi_command() + words(args), folder);
+            EXPECT_NE(r.status, 0) << r.err;
+            EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+            if ( c.file && old )
+            {
+                EXPECT_EQ(slurp(folder + "/" + c.file), "the last run's\n");
+            }
+            if ( c.file )
+            {
+                EXPECT_EQ(listing(folder), old ? std::string(c.file) + "\n" : "");
+            }
+        }
+}
+
 // A dumped attachment and the SDP description are complete once written: each takes the
 // place of the file there at once, with its permissions.
 TEST(DezadiReplace, AnAttachmentAndTheDescriptionReplaceTheirFilesWhole)
@@ -398,6 +442,10 @@ const SegmentSet segment_sets[] = {
     {"Segments",
      {"-f", "segment", "-segment_time", "1", "-segment_list", "list.m3u8", "seg%03d.ts"},
      "list.m3u8"},
+    {"WebmChunks",
+     {"-map", "0", "-c:v", "libvpx", "-deadline", "realtime", "-fflags", "+bitexact", "-f",
+      "webm_chunk", "-header", "head.hdr", "chunk%03d.chk"},
+     "head.hdr"},
 };
 
 // Ways a run writing a set ends part-way, as a shell command line run in the folder (the

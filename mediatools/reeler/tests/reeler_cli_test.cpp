@@ -306,6 +306,8 @@ TEST_F(ReelerTest, InputThatCannotBePlayedFails)
         {"-af nosuchfilter " + quote(media("tone.wav")), "Failed to open file"},
         {"-ast 9 " + quote(media("tone.wav")),
          "Stream specifier 9 does not match any audio stream"},
+        // Neither sound nor pictures: nothing to play, which used to wait for ever.
+        {"-an -nodisp " + quote(media("tone.wav")), "Failed to open file"},
         {"-vcodec nosuch " + quote(media("bars.mp4")),
          "No codec could be found with name 'nosuch'"},
         // No memory for the video's filter graph ends the program instead of playing on blind.
@@ -343,6 +345,8 @@ TEST_F(ReelerTest, PlayedSoundMatchesTheInput)
         {"-nodisp", "-", "tone.wav", 1.0, 1.0},
         // The cover picture of the MP3 is shown while its sound plays.
         {"", "cover.mp3", "cover.wav", 1.0, 1.0},
+        // Pictures that are not shown have no stream, also when their specifier matches none.
+        {"-nodisp -vst 9", "cover.mp3", "cover.wav", 1.0, 1.0},
     };
     for ( const Case& c : cases )
     {
