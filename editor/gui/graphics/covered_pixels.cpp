@@ -1,6 +1,7 @@
 #include "covered_pixels.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace kelvane::gui::graphics {
 
@@ -56,25 +57,42 @@ CoveredPixels::CoveredPixels(const QRect& area)
             row(y)[words - 1] = all << (64 - spare);
 }
 
-bool CoveredPixels::covers(const QPoint& corner, const SpriteMasks& masks) const
+std::uint64_t CoveredPixels::covered_bits(const std::uint64_t* row, int column) const
+{
+    const Placement at(column);
+    const auto word = [&](int index) { return index >= 0 && index < words ? row[index] : all; };
+    if ( !at.shift )
+        return word(at.word);
+    return (word(at.word) >> at.shift) | (word(at.word + 1) << (64 - at.shift));
+}
+
+QRect CoveredPixels::uncovered(const QPoint& corner, const SpriteMasks& masks) const
 {
     const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
-    const Placement at(corner.x() - area.left());
-    // The middle row first: a sprite that shows mostly shows there, and is told at once.
-    for ( int i = 0; i < rows; i++ )
+    int left = 64 * masks.words, right = -1, top = -1, bottom = -1;
+    for ( int r = 0; r < rows; r++ )
     {
-        const int r = i == 0 ? rows / 2 : i - (i <= rows / 2);
         const int y = corner.y() + r;
         if ( y < area.top() || y > area.bottom() )
             continue;
         const std::uint64_t* covered = row(y);
-        if ( !each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, at, words,
-                        [covered](int word, std::uint64_t painted) {
-                            return (painted & ~covered[word]) == 0;
-                        }) )
-            return false;
+        for ( int k = 0; k < masks.words; k++ )
+        {
+            const std::uint64_t painted = masks.painted[std::size_t(r) * masks.words + k];
+            if ( !painted )
+                continue;
+            const std::uint64_t shown =
+                painted & ~covered_bits(covered, corner.x() - area.left() + 64 * k);
+            if ( !shown )
+                continue;
+            left = std::min(left, 64 * k + std::countr_zero(shown));
+            right = std::max(right, 64 * k + 63 - std::countl_zero(shown));
+            if ( top < 0 )
+                top = r;
+            bottom = r;
+        }
     }
-    return true;
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 bool CoveredPixels::covers(const QRect& pixels) const

@@ -22,13 +22,23 @@ public:
     explicit CoveredPixels(const QRect& area);
 
     /// Whether every pixel a sprite with its top-left corner at a device pixel paints is covered.
-    bool covers(const QPoint& corner, const SpriteMasks& masks) const;
+    bool covers(const QPoint& corner, const SpriteMasks& masks) const
+    {
+        return uncovered(corner, masks).isEmpty();
+    }
+    /// The smallest rectangle of a sprite's own pixels, its top-left corner at a device pixel,
+    /// that holds every pixel it paints that is not covered; empty when all are. A copy of that
+    /// part alone leaves the same picture once the later drawings are painted.
+    QRect uncovered(const QPoint& corner, const SpriteMasks& masks) const;
     /// Whether every pixel of a rectangle of device pixels is covered.
     bool covers(const QRect& pixels) const;
     /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque.
     void cover(const QPoint& corner, const SpriteMasks& masks);
 
 private:
+    /// The bits of 64 pixels of a row from a column of the area on, those off it covered.
+    std::uint64_t covered_bits(const std::uint64_t* row, int column) const;
+
     std::uint64_t* row(int y) { return bits.data() + std::size_t(y - area.top()) * words; }
     const std::uint64_t* row(int y) const
     {
