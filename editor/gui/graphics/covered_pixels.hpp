@@ -34,11 +34,11 @@ public:
     bool covers(const QRect& pixels) const;
     /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque.
     void cover(const QPoint& corner, const SpriteMasks& masks);
+    /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque, and
+    /// returns the part of it that showed before, as uncovered() would have: one pass for both.
+    QRect cover_showing(const QPoint& corner, const SpriteMasks& masks);
 
 private:
-    /// The bits of 64 pixels of a row from a column of the area on, those off it covered.
-    std::uint64_t covered_bits(const std::uint64_t* row, int column) const;
-
     std::uint64_t* row(int y) { return bits.data() + std::size_t(y - area.top()) * words; }
     const std::uint64_t* row(int y) const
     {

@@ -74,6 +74,16 @@ struct HandleSet
     /// How far past their points the markers reach on screen, in pixels.
     double reach = handle_radius + marker_margin;
 
+    /// How many drawings the look takes at most: its box, its markers and their lines.
+    std::size_t drawings() const
+    {
+        std::size_t lines = 0;
+        for ( int i = 0; i < count; i++ )
+            lines += markers[i].handle == TransformGraphicsItem::Pos ||
+                     markers[i].handle == TransformGraphicsItem::Rot;
+        return 1 + std::size_t(count) + lines;
+    }
+
     /// The box and the markers' points, kept even when the box has no width or height.
     QRectF local_area() const
     {
@@ -277,13 +287,12 @@ public:
         QRect part = sprite.picture->rect();
         if ( covered )
         {
-            part = covered->uncovered(sprite.corner, *sprite.masks);
+            part = covered->cover_showing(sprite.corner, *sprite.masks);
             if ( part.isEmpty() )
             {
                 left_out++;
                 return;
             }
-            covered->cover(sprite.corner, *sprite.masks);
         }
         shown.push_back({Drawing::Sprite, sprite, 0, part});
     }
@@ -659,6 +668,12 @@ void EditorStandIns::paint_sprites(QPainter* painter, const QTransform& view, co
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;
+        // A node all of whose drawings are painted over is left out before any is found.
+        if ( drawings.painted_over(device_area(look, to_device * to_pixels)) )
+        {
+            drawings.leave_out(look.drawings());
+            continue;
+        }
         add_markers(look, to_device, look.before_box, look.count);
         drawings.add_box({to_device, look.box}, box_footprint(to_device * to_pixels, look.box));
         add_markers(look, to_device, 0, look.before_box);
