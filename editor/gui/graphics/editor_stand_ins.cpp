@@ -3,10 +3,12 @@
 // draws all their handles and boxes instead, pixel for pixel as the editors would, and the
 // scene makes a node's real editor when a handle is pressed ("stand-ins" for the editors).
 // Its fast paint uses a sprite cache: each handle's look at a device size is drawn once and
-// kept (HandleSprite in move_handle.hpp), then copied by whole device pixels. The paint walks its list back to front over a coverage mask of the
-// device pixels already painted opaque (covered_pixels.cpp) and leaves out every sprite
-// that later ones hide entirely: occlusion culling, since a large selection's handles pile
-// up on each other. Where a copy would not be exact (scaled device, another composition
+// kept (HandleSprite in move_handle.hpp), then copied by whole device pixels. The paint finds
+// its drawings from the last back to the first over a coverage mask of the device pixels that
+// later ones paint opaque (covered_pixels.cpp): a node, a handle or a sprite that later ones
+// hide entirely is left out as soon as it is found, and of a sprite that shows only the part
+// that still shows is copied. That is occlusion culling, since a large selection's handles
+// pile up on each other. Where a copy would not be exact (scaled device, another composition
 // mode, not the raster engine) every handle is drawn anew instead.
 #include "editor_stand_ins.hpp"
 
