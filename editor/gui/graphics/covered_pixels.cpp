@@ -1,6 +1,7 @@
 #include "covered_pixels.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace kelvane::gui::graphics {
 
@@ -21,25 +22,56 @@ struct Placement
     {}
 };
 
-/// Calls part(word, bits) for the words of an area's row that a row of mask words lands on;
-/// the words off the row are left out, and a part that answers false ends the walk.
-template <class Part>
-bool each_word(const std::uint64_t* mask, int mask_words, const Placement& at, int row_words,
-               const Part& part)
+/**
+ * The part of a sprite, its top-left corner at a device pixel, that still shows over the bits
+ * of an area's rows, as uncovered() answers it; with cover, its opaque pixels are then covered,
+ * each row's after its test, as they are not under the sprite itself.
+ */
+template <bool cover, class Bits>
+QRect show_sprite(Bits* bits, int words, const QRect& area, const QPoint& corner,
+                  const SpriteMasks& masks)
 {
-    for ( int k = 0; k < mask_words; k++ )
+    const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
+    const Placement at(corner.x() - area.left());
+    const auto inside = [words](int word) { return word >= 0 && word < words; };
+    int left = 64 * masks.words, right = -1, top = -1, bottom = -1;
+    for ( int r = 0; r < rows; r++ )
     {
-        const std::uint64_t bits = mask[k];
-        if ( !bits )
+        const int y = corner.y() + r;
+        if ( y < area.top() || y > area.bottom() )
             continue;
-        const int word = at.word + k;
-        if ( word >= 0 && word < row_words && !part(word, bits << at.shift) )
-            return false;
-        if ( at.shift && word + 1 >= 0 && word + 1 < row_words &&
-             !part(word + 1, bits >> (64 - at.shift)) )
-            return false;
+        Bits* covered = bits + std::size_t(y - area.top()) * words;
+        for ( int k = 0; k < masks.words; k++ )
+        {
+            const std::size_t entry = std::size_t(r) * masks.words + k;
+            const std::uint64_t painted = masks.painted[entry];
+            if ( !painted )
+                continue;
+            // Words off the area's row stand for pixels outside it: covered.
+            const int word = at.word + k;
+            const std::uint64_t low = inside(word) ? covered[word] : all;
+            const std::uint64_t high = inside(word + 1) ? covered[word + 1] : all;
+            const std::uint64_t under =
+                at.shift ? (low >> at.shift) | (high << (64 - at.shift)) : low;
+            if ( const std::uint64_t shown = painted & ~under )
+            {
+                left = std::min(left, 64 * k + std::countr_zero(shown));
+                right = std::max(right, 64 * k + 63 - std::countl_zero(shown));
+                if ( top < 0 )
+                    top = r;
+                bottom = r;
+            }
+            if constexpr ( cover )
+            {
+                const std::uint64_t opaque = masks.opaque[entry];
+                if ( inside(word) )
+                    covered[word] |= opaque << at.shift;
+                if ( at.shift && inside(word + 1) )
+                    covered[word + 1] |= opaque >> (64 - at.shift);
+            }
+        }
     }
-    return true;
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -56,35 +88,13 @@ CoveredPixels::CoveredPixels(const QRect& area)
             row(y)[words - 1] = all << (64 - spare);
 }
 
-bool CoveredPixels::covers(const QPoint& corner, const SpriteMasks& masks) const
-{
-    const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
-    const Placement at(corner.x() - area.left());
-    // The middle row first: a sprite that shows mostly shows there, and is told at once.
-    for ( int i = 0; i < rows; i++ )
-    {
-        const int r = i == 0 ? rows / 2 : i - (i <= rows / 2);
-        const int y = corner.y() + r;
-        if ( y < area.top() || y > area.bottom() )
-            continue;
-        const std::uint64_t* covered = row(y);
-        if ( !each_word(masks.painted.data() + std::size_t(r) * masks.words, masks.words, at, words,
-                        [covered](int word, std::uint64_t painted) {
-                            return (painted & ~covered[word]) == 0;
-                        }) )
-            return false;
-    }
-    return true;
-}
-
 bool CoveredPixels::covers(const QRect& pixels) const
 {
     const QRect inside = pixels & area;
     if ( inside.isEmpty() )
         return true;
     const int first = inside.left() - area.left(), last = inside.right() - area.left();
-    for ( int y = inside.top(); y <= inside.bottom(); y++ )
-    {
+    const auto row_covered = [&](int y) {
         const std::uint64_t* covered = row(y);
         for ( int word = first / 64; word <= last / 64; word++ )
         {
@@ -93,26 +103,31 @@ bool CoveredPixels::covers(const QRect& pixels) const
             if ( (wanted & ~covered[word]) != 0 )
                 return false;
         }
-    }
+        return true;
+    };
+    // The middle row first: what shows mostly shows there, and is told at once.
+    const int middle = (inside.top() + inside.bottom()) / 2;
+    if ( !row_covered(middle) )
+        return false;
+    for ( int y = inside.top(); y <= inside.bottom(); y++ )
+        if ( y != middle && !row_covered(y) )
+            return false;
     return true;
+}
+
+QRect CoveredPixels::uncovered(const QPoint& corner, const SpriteMasks& masks) const
+{
+    return show_sprite<false>(bits.data(), words, area, corner, masks);
 }
 
 void CoveredPixels::cover(const QPoint& corner, const SpriteMasks& masks)
 {
-    const int rows = masks.words ? int(masks.opaque.size() / masks.words) : 0;
-    const Placement at(corner.x() - area.left());
-    for ( int r = 0; r < rows; r++ )
-    {
-        const int y = corner.y() + r;
-        if ( y < area.top() || y > area.bottom() )
-            continue;
-        std::uint64_t* covered = row(y);
-        each_word(masks.opaque.data() + std::size_t(r) * masks.words, masks.words, at, words,
-                  [covered](int word, std::uint64_t opaque) {
-                      covered[word] |= opaque;
-                      return true;
-                  });
-    }
+    show_sprite<true>(bits.data(), words, area, corner, masks);
+}
+
+QRect CoveredPixels::cover_showing(const QPoint& corner, const SpriteMasks& masks)
+{
+    return show_sprite<true>(bits.data(), words, area, corner, masks);
 }
 
 } // namespace kelvane::gui::graphics

@@ -22,11 +22,21 @@ public:
     explicit CoveredPixels(const QRect& area);
 
     /// Whether every pixel a sprite with its top-left corner at a device pixel paints is covered.
-    bool covers(const QPoint& corner, const SpriteMasks& masks) const;
+    bool covers(const QPoint& corner, const SpriteMasks& masks) const
+    {
+        return uncovered(corner, masks).isEmpty();
+    }
+    /// The smallest rectangle of a sprite's own pixels, its top-left corner at a device pixel,
+    /// that holds every pixel it paints that is not covered; empty when all are. A copy of that
+    /// part alone leaves the same picture once the later drawings are painted.
+    QRect uncovered(const QPoint& corner, const SpriteMasks& masks) const;
     /// Whether every pixel of a rectangle of device pixels is covered.
     bool covers(const QRect& pixels) const;
     /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque.
     void cover(const QPoint& corner, const SpriteMasks& masks);
+    /// Covers the pixels a sprite with its top-left corner at a device pixel paints opaque, and
+    /// returns the part of it that showed before, as uncovered() would have: one pass for both.
+    QRect cover_showing(const QPoint& corner, const SpriteMasks& masks);
 
 private:
     std::uint64_t* row(int y) { return bits.data() + std::size_t(y - area.top()) * words; }

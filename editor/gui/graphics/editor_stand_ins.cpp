@@ -3,15 +3,18 @@
 // draws all their handles and boxes instead, pixel for pixel as the editors would, and the
 // scene makes a node's real editor when a handle is pressed ("stand-ins" for the editors).
 // Its fast paint uses a sprite cache: each handle's look at a device size is drawn once and
-// kept (HandleSprite in move_handle.hpp), then copied by whole device pixels. The paint walks its list back to front over a coverage mask of the
-// device pixels already painted opaque (covered_pixels.cpp) and leaves out every sprite
-// that later ones hide entirely: occlusion culling, since a large selection's handles pile
-// up on each other. Where a copy would not be exact (scaled device, another composition
+// kept (HandleSprite in move_handle.hpp), then copied by whole device pixels. The paint finds
+// its drawings from the last back to the first over a coverage mask of the device pixels that
+// later ones paint opaque (covered_pixels.cpp): a node, a handle or a sprite that later ones
+// hide entirely is left out as soon as it is found, and of a sprite that shows only the part
+// that still shows is copied. That is occlusion culling, since a large selection's handles
+// pile up on each other. Where a copy would not be exact (scaled device, another composition
 // mode, not the raster engine) every handle is drawn anew instead.
 #include "editor_stand_ins.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -72,6 +75,16 @@ struct HandleSet
     QRectF box;
     /// How far past their points the markers reach on screen, in pixels.
     double reach = handle_radius + marker_margin;
+
+    /// How many drawings the look takes at most: its box, its markers and their lines.
+    std::size_t drawings() const
+    {
+        std::size_t lines = 0;
+        for ( int i = 0; i < count; i++ )
+            lines += markers[i].handle == TransformGraphicsItem::Pos ||
+                     markers[i].handle == TransformGraphicsItem::Rot;
+        return 1 + std::size_t(count) + lines;
+    }
 
     /// The box and the markers' points, kept even when the box has no width or height.
     QRectF local_area() const
@@ -200,71 +213,13 @@ void draw_marker(QPainter* painter, const QPointF& device, const QPointF& offset
                  handle_colors::border());
 }
 
-/// What a paint of the stand-ins draws, in its order: every node's markers and boxes.
-struct Drawings
+/// The device pixels of an area of the device, any area too far out to measure reaching
+/// everywhere: such a drawing is never taken as painted over.
+QRect device_pixels(const QRectF& area)
 {
-    /// One drawing: a copy of a cached sprite, a node's box or a handle drawn anew.
-    struct Drawing
-    {
-        enum Kind
-        {
-            Sprite,
-            Box,
-            Handle,
-        };
-        Kind kind;
-        HandleSprite sprite;
-        /// The box's or the handle's entry.
-        std::size_t index = 0;
-        bool hidden = false;
-    };
-    struct BoxDrawing
-    {
-        QTransform to_device;
-        QRectF box;
-    };
-    struct HandleDrawing
-    {
-        QPointF at;
-        QPointF offset;
-        Marker marker;
-    };
-
-    std::vector<Drawing> order;
-    std::vector<BoxDrawing> boxes;
-    std::vector<HandleDrawing> handles;
-    /// The device pixels that the boxes and the handles drawn anew may touch, and all of them.
-    std::vector<QRect> footprints;
-    QRect reach;
-
-    /// Emptied for the next paint, keeping the room the last one took.
-    void clear()
-    {
-        order.clear();
-        boxes.clear();
-        handles.clear();
-        footprints.clear();
-        reach = QRect();
-    }
-
-    void add_sprite(const HandleSprite& sprite)
-    {
-        order.push_back({Drawing::Sprite, sprite});
-        const SpriteMasks& masks = *sprite.masks;
-        const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
-        reach |= QRect(sprite.corner, QSize(sprite.picture->width(), rows));
-    }
-
-    void add_footprint(Drawing::Kind kind, std::size_t index, const QRectF& area)
-    {
-        order.push_back({kind, {}, index});
-        // Anything unmeasurable is kept drawn: it reaches everywhere.
-        const QRectF limit(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
-        const QRect pixels = limit.contains(area) ? area.toAlignedRect() : limit.toAlignedRect();
-        footprints.push_back(pixels);
-        reach |= pixels;
-    }
-};
+    const QRectF limit(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
+    return limit.contains(area) ? area.toAlignedRect() : limit.toAlignedRect();
+}
 
 /// The pixels a box drawn with the one-pixel outline pen may touch: its outline, the pen's
 /// square caps and a pixel of antialiasing, and one to spare.
@@ -283,68 +238,204 @@ QRectF handle_footprint(const QPointF& device, const QPointF& offset, double rad
 }
 
 /**
- * Marks the drawings that later ones paint over opaque, pixel for pixel, so that skipping
- * them leaves the same picture. Only cached sprites are known pixel by pixel: they alone
- * cover, while boxes and handles drawn anew are hidden only inside what covers them whole.
- * The area is where the paint can reach, clipped to what the device shows.
+ * What a paint of the stand-ins draws, found from the last drawing back to the first over a
+ * map of the device pixels that later ones paint opaque: a drawing painted over pixel for
+ * pixel is left out as soon as it is found, before its sprite is even looked up, so a large
+ * selection piled onto few pixels costs about what shows. Only cached sprites are known pixel
+ * by pixel: they alone cover, while boxes and handles drawn anew are left out only inside what
+ * covers them whole.
  */
-std::size_t hide_covered(Drawings& drawings, const QRect& area)
+class Drawings
 {
-    // Too large a view for a map of its pixels: everything is drawn.
-    if ( area.isEmpty() || qint64(area.width()) * area.height() > (qint64(1) << 26) )
-        return 0;
-    std::size_t hidden = 0;
-    CoveredPixels covered(area);
-    std::size_t footprint = drawings.footprints.size();
-    for ( auto drawing = drawings.order.rbegin(); drawing != drawings.order.rend(); ++drawing )
+public:
+    struct BoxDrawing
     {
-        const HandleSprite& sprite = drawing->sprite;
-        if ( drawing->kind != Drawings::Drawing::Sprite )
-            drawing->hidden = covered.covers(drawings.footprints[--footprint]);
-        else if ( !(drawing->hidden = covered.covers(sprite.corner, *sprite.masks)) )
-            covered.cover(sprite.corner, *sprite.masks);
-        hidden += drawing->hidden;
-    }
-    return hidden;
-}
+        QTransform to_device;
+        QRectF box;
+    };
+    struct HandleDrawing
+    {
+        QPointF at;
+        QPointF offset;
+        Marker marker;
+    };
 
-/// Draws what is not hidden, in order: pictures copied to their pixels, boxes through their
-/// nodes' transformations, handles drawn anew as their items draw them.
-void draw_in_order(QPainter* painter, const Drawings& drawings, const QPen& box_pen,
-                   const QColor& line)
-{
-    bool translated = false;
-    for ( const Drawings::Drawing& drawing : drawings.order )
+    /// Emptied for a paint that reaches no pixel outside an area, keeping the room the last
+    /// one took; an area too large for a map of its pixels has every drawing drawn.
+    void start(const QRect& area)
     {
-        if ( drawing.hidden )
-            continue;
-        switch ( drawing.kind )
+        shown.clear();
+        boxes.clear();
+        handles.clear();
+        left_out = 0;
+        if ( area.isEmpty() || qint64(area.width()) * area.height() > (qint64(1) << 26) )
+            covered.reset();
+        else
+            covered.emplace(area);
+    }
+
+    /// Whether later drawings paint over every pixel of an area of the device.
+    bool painted_over(const QRectF& area) const
+    {
+        return covered && covered->covers(device_pixels(area));
+    }
+
+    /// One more drawing found painted over.
+    void leave_out(std::size_t count = 1) { left_out += count; }
+
+    void add_sprite(const HandleSprite& sprite)
+    {
+        // Only the part that shows is copied: what later drawings cover they paint anew.
+        QRect part = sprite.picture->rect();
+        if ( covered )
         {
-            case Drawings::Drawing::Sprite:
-                if ( translated )
-                    painter->setWorldTransform(QTransform());
-                translated = false;
-                draw_sprite(painter, drawing.sprite);
-                break;
-            case Drawings::Drawing::Box:
+            part = covered->cover_showing(sprite.corner, *sprite.masks);
+            if ( part.isEmpty() )
             {
-                const Drawings::BoxDrawing& box = drawings.boxes[drawing.index];
-                painter->setWorldTransform(box.to_device);
-                painter->setPen(box_pen);
-                painter->setBrush(Qt::NoBrush);
-                painter->drawRect(box.box);
-                translated = true;
-                break;
+                left_out++;
+                return;
             }
-            case Drawings::Drawing::Handle:
+        }
+        shown.push_back({Drawing::Sprite, sprite, 0, part});
+    }
+
+    void add_box(const BoxDrawing& box, const QRectF& footprint)
+    {
+        if ( painted_over(footprint) )
+            return leave_out();
+        shown.push_back({Drawing::Box, {}, boxes.size(), {}});
+        boxes.push_back(box);
+    }
+
+    void add_handle(const HandleDrawing& handle, const QRectF& footprint)
+    {
+        if ( painted_over(footprint) )
+            return leave_out();
+        shown.push_back({Drawing::Handle, {}, handles.size(), {}});
+        handles.push_back(handle);
+    }
+
+    std::size_t count_left_out() const { return left_out; }
+
+    /// Draws what shows, first to last: pictures copied to their pixels, boxes through their
+    /// nodes' transformations, handles drawn anew as their items draw them.
+    void draw(QPainter* painter, const QPen& box_pen, const QColor& line) const
+    {
+        bool translated = false;
+        for ( auto drawing = shown.rbegin(); drawing != shown.rend(); ++drawing )
+        {
+            switch ( drawing->kind )
             {
-                const Drawings::HandleDrawing& handle = drawings.handles[drawing.index];
-                draw_marker(painter, handle.at, handle.offset, handle.marker, line);
-                translated = true;
-                break;
+                case Drawing::Sprite:
+                    if ( translated )
+                        painter->setWorldTransform(QTransform());
+                    translated = false;
+                    draw_sprite_part(painter, drawing->sprite, drawing->part);
+                    break;
+                case Drawing::Box:
+                {
+                    const BoxDrawing& box = boxes[drawing->index];
+                    painter->setWorldTransform(box.to_device);
+                    painter->setPen(box_pen);
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawRect(box.box);
+                    translated = true;
+                    break;
+                }
+                case Drawing::Handle:
+                {
+                    const HandleDrawing& handle = handles[drawing->index];
+                    draw_marker(painter, handle.at, handle.offset, handle.marker, line);
+                    translated = true;
+                    break;
+                }
             }
         }
     }
+
+private:
+    /// One drawing: a copy of a cached sprite, a node's box or a handle drawn anew.
+    struct Drawing
+    {
+        enum Kind
+        {
+            Sprite,
+            Box,
+            Handle,
+        };
+        Kind kind;
+        HandleSprite sprite;
+        /// The box's or the handle's entry.
+        std::size_t index = 0;
+        /// The sprite's pixels that are copied.
+        QRect part;
+    };
+
+    /// The drawings that show, last to first.
+    std::vector<Drawing> shown;
+    std::vector<BoxDrawing> boxes;
+    std::vector<HandleDrawing> handles;
+    std::optional<CoveredPixels> covered;
+    std::size_t left_out = 0;
+};
+
+/// The device pixels a look's drawings can paint, the node seen through to_device.
+QRectF device_area(const HandleSet& look, const QTransform& to_device)
+{
+    // Past their reach by the pen's half width and a pixel of antialiasing, and one to spare.
+    const double reach = look.reach + 2;
+    return to_device.mapRect(look.local_area()).adjusted(-reach, -reach, reach, reach);
+}
+
+/// The device pixels a paint can reach: the device's clip, or where the nodes' drawings reach.
+QRect paintable_pixels(QPainter* painter, const std::vector<model::VisualNode*>& nodes,
+                       const QTransform& to_pixels)
+{
+    if ( const QPaintEngine* engine = painter->paintEngine() )
+        if ( !engine->systemClip().isEmpty() )
+            return engine->systemClip().boundingRect();
+    QRect pixels;
+    for ( model::VisualNode* node : nodes )
+    {
+        const HandleSet look = handle_set_of(node);
+        pixels |= device_pixels(device_area(look, look.to_scene * to_pixels));
+    }
+    return pixels;
+}
+
+/**
+ * Finds a handle's drawings, its marker before the line out to it as the walk goes from the
+ * last drawing back, the handle's point at a device point: sprites where both have one, the
+ * handle drawn anew otherwise. What later drawings cover whole is left out unlooked-for.
+ */
+void add_handle(Drawings& drawings, const QPointF& at, const QPointF& offset, const Marker& marker,
+                const QPointF& to_pixels, const QColor& line, bool antialiased)
+{
+    // Where a handle drawn there puts its line and its marker, to the bit.
+    const QPointF origin(at.x() + to_pixels.x(), at.y() + to_pixels.y());
+    const QPointF centre(at.x() + offset.x() + to_pixels.x(), at.y() + offset.y() + to_pixels.y());
+    const bool has_line = !offset.isNull();
+    const bool marker_over = drawings.painted_over(marker_sprite_area(centre, marker.radius));
+    const bool line_over =
+        !has_line || drawings.painted_over(offset_line_sprite_area(origin, offset));
+    if ( marker_over && line_over )
+        return drawings.leave_out(has_line ? 2 : 1);
+    const HandleSprite marker_sprite_ =
+        marker_over ? HandleSprite()
+                    : marker_sprite(centre, marker.shape, marker.radius, handle_colors::rest(),
+                                    handle_colors::border(), antialiased);
+    const HandleSprite line_sprite =
+        line_over ? HandleSprite() : offset_line_sprite(origin, offset, line, antialiased);
+    if ( (marker_over || marker_sprite_) && (line_over || line_sprite) )
+    {
+        if ( marker_sprite_ )
+            drawings.add_sprite(marker_sprite_);
+        if ( line_sprite )
+            drawings.add_sprite(line_sprite);
+        drawings.leave_out(marker_over + (has_line && line_over));
+        return;
+    }
+    drawings.add_handle({at, offset, marker}, handle_footprint(origin, offset, marker.radius));
 }
 
 } // namespace
@@ -554,63 +645,43 @@ void EditorStandIns::paint_sprites(QPainter* painter, const QTransform& view, co
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     // View pixels to device pixels: a translation, as copies are exact.
     const QTransform to_pixels = painter->deviceTransform();
-    const double shift_x = to_pixels.dx(), shift_y = to_pixels.dy();
+    const QPointF shift(to_pixels.dx(), to_pixels.dy());
 
-    // A paint of a large selection lists hundreds of thousands of drawings: the room for
+    // A paint of a large selection finds hundreds of thousands of drawings: the room for
     // them is kept from one paint to the next rather than taken from the system anew.
     thread_local Drawings drawings;
-    drawings.clear();
+    const std::vector<model::VisualNode*> listed = nodes();
+    drawings.start(paintable_pixels(painter, listed, view * to_pixels));
     // The sprites are all found before any is copied.
     const SpritesKept kept;
     auto add_markers = [&](const HandleSet& look, const QTransform& to_device, int from, int to) {
-        for ( int i = from; i < to; i++ )
+        for ( int i = to - 1; i >= from; i-- )
         {
             const Marker& marker = look.markers[i];
             const QPointF at = to_device.map(marker.at);
             const QPointF offset = marker.offset(to_device);
-            if ( !handle_painted(region, at + offset, marker.radius) )
-                continue;
-            // Where a handle drawn there puts its line and its marker, to the bit.
-            const QPointF line_origin(at.x() + shift_x, at.y() + shift_y);
-            const QPointF centre(at.x() + offset.x() + shift_x, at.y() + offset.y() + shift_y);
-            const HandleSprite line_sprite =
-                offset.isNull() ? HandleSprite()
-                                : offset_line_sprite(line_origin, offset, line, antialiased);
-            const HandleSprite marker_sprite_ =
-                marker_sprite(centre, marker.shape, marker.radius, handle_colors::rest(),
-                              handle_colors::border(), antialiased);
-            if ( marker_sprite_ && (offset.isNull() || line_sprite) )
-            {
-                if ( line_sprite )
-                    drawings.add_sprite(line_sprite);
-                drawings.add_sprite(marker_sprite_);
-                continue;
-            }
-            drawings.add_footprint(Drawings::Drawing::Handle, drawings.handles.size(),
-                                   handle_footprint(line_origin, offset, marker.radius));
-            drawings.handles.push_back({at, offset, marker});
+            if ( handle_painted(region, at + offset, marker.radius) )
+                add_handle(drawings, at, offset, marker, shift, line, antialiased);
         }
     };
-    for ( model::VisualNode* node : nodes() )
+    for ( auto node = listed.rbegin(); node != listed.rend(); ++node )
     {
-        const HandleSet look = handle_set_of(node);
+        const HandleSet look = handle_set_of(*node);
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;
-        add_markers(look, to_device, 0, look.before_box);
-        drawings.add_footprint(Drawings::Drawing::Box, drawings.boxes.size(),
-                               box_footprint(to_device * to_pixels, look.box));
-        drawings.boxes.push_back({to_device, look.box});
+        // A node all of whose drawings are painted over is left out before any is found.
+        if ( drawings.painted_over(device_area(look, to_device * to_pixels)) )
+        {
+            drawings.leave_out(look.drawings());
+            continue;
+        }
         add_markers(look, to_device, look.before_box, look.count);
+        drawings.add_box({to_device, look.box}, box_footprint(to_device * to_pixels, look.box));
+        add_markers(look, to_device, 0, look.before_box);
     }
-
-    // Nothing is painted outside the device's clip, when it has one.
-    QRect area = drawings.reach;
-    if ( const QPaintEngine* engine = painter->paintEngine() )
-        if ( !engine->systemClip().isEmpty() )
-            area &= engine->systemClip().boundingRect();
-    painted_over = hide_covered(drawings, area);
-    draw_in_order(painter, drawings, outline_pen(option->palette), line);
+    painted_over = drawings.count_left_out();
+    drawings.draw(painter, outline_pen(option->palette), line);
 }
 
 } // namespace kelvane::gui::graphics

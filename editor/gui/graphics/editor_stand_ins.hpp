@@ -41,7 +41,7 @@ public:
     void geometry_changed();
 
     /// How many markers, lines and boxes the last paint left out as later ones painted over
-    /// every pixel of them.
+    /// every pixel of them; a node left out whole counts all it could draw.
     std::size_t left_out() const { return painted_over; }
 
     QRectF boundingRect() const override;

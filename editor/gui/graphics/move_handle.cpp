@@ -376,6 +376,28 @@ HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, co
                        [&](QPainter* p) { paint_offset_line_directly(p, offset, line); });
 }
 
+namespace {
+
+/// The pixels a sprite of a reach can cover with its origin at a device point: its corner goes
+/// to the origin's whole pixel or the next one, as the place within the pixel rounds.
+QRectF sprite_area(const QPointF& origin, const QRect& reach)
+{
+    return QRectF(std::floor(origin.x()) + reach.left(), std::floor(origin.y()) + reach.top(),
+                  reach.width() + 1, reach.height() + 1);
+}
+
+} // namespace
+
+QRectF marker_sprite_area(const QPointF& device, double r)
+{
+    return sprite_area(device, marker_reach(r));
+}
+
+QRectF offset_line_sprite_area(const QPointF& device, const QPointF& offset)
+{
+    return sprite_area(device, offset_line_reach(offset));
+}
+
 SpritesKept::SpritesKept()
 {
     picture_holds++;
@@ -399,6 +421,24 @@ void draw_sprite(QPainter* painter, const HandleSprite& sprite)
     const QTransform device = painter->deviceTransform();
     painter->drawImage(QPointF(sprite.corner.x() - device.dx(), sprite.corner.y() - device.dy()),
                        *sprite.picture);
+}
+
+void draw_sprite_part(QPainter* painter, const HandleSprite& sprite, const QRect& part)
+{
+    const QImage& picture = *sprite.picture;
+    const QRect inside = part & picture.rect();
+    if ( inside == picture.rect() )
+        return draw_sprite(painter, sprite);
+    if ( inside.isEmpty() )
+        return;
+    // The part's own picture over the same pixels: copied whole, it takes the plain blend.
+    const QImage piece(picture.constBits() + qsizetype(inside.y()) * picture.bytesPerLine() +
+                           qsizetype(inside.x()) * (picture.depth() / 8),
+                       inside.width(), inside.height(), picture.bytesPerLine(), picture.format());
+    const QTransform device = painter->deviceTransform();
+    painter->drawImage(QPointF(sprite.corner.x() + inside.x() - device.dx(),
+                               sprite.corner.y() + inside.y() - device.dy()),
+                       piece);
 }
 
 void paint_handle(QPainter* painter, const QPointF& offset, const QColor& line,

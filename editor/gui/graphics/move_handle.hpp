@@ -159,11 +159,19 @@ HandleSprite marker_sprite(const QPointF& device, MoveHandle::Shape shape, doubl
 /// The sprite of the line from a device point out to an offset marker, none for a line drawn anew.
 HandleSprite offset_line_sprite(const QPointF& device, const QPointF& offset, const QColor& line,
                                 bool antialiased);
+/// The device pixels that the sprite of a marker centred on a device point can cover, found
+/// without drawing it: its picture's whole rectangle, whatever place within a pixel it takes.
+QRectF marker_sprite_area(const QPointF& device, double r);
+/// The device pixels that the sprite of the line from a device point out to an offset can cover.
+QRectF offset_line_sprite_area(const QPointF& device, const QPointF& offset);
 /// Whether sprites copied through the painter are the drawings they keep: whole device pixels,
 /// nothing faded, the usual blending, the raster engine.
 bool sprites_are_exact(QPainter* painter);
 /// Copies a sprite to its device pixels through a painter whose transformation only translates.
 void draw_sprite(QPainter* painter, const HandleSprite& sprite);
+/// Copies the part of a sprite inside a rectangle of its own pixels, as the whole copy paints
+/// it there.
+void draw_sprite_part(QPainter* painter, const HandleSprite& sprite, const QRect& part);
 
 /// The handle colours every editor of the canvas uses.
 namespace handle_colors {

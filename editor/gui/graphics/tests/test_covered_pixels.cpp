@@ -103,6 +103,48 @@ TEST(CoveredPixelsTest, ASpriteIsCoveredOnlyWhereEveryPixelItPaintsIsPaintedOver
     }
 }
 
+// The part of a sprite copied alone is the least rectangle of its pixels that still show.
+TEST(CoveredPixelsTest, TheUncoveredPartHoldsEveryPaintedPixelLeftShowing)
+{
+    const SpriteMasks big = ringed_square(9);
+    const SpriteMasks margined = masks_of({".....", ".+#+.", ".###.", ".....", "....."});
+    const SpriteMasks wide = masks_of({QString(70, '#'), QString(70, '#')});
+    const SpriteMasks tall = masks_of(std::vector<QString>(9, QStringLiteral("####")));
+    const SpriteMasks two_words = masks_of({QString(60, '.') + "+" + QString(9, '.')});
+    struct Case
+    {
+        const char* name;
+        QRect area;
+        std::vector<Sprite> later;
+        Sprite earlier;
+        QRect part;
+    };
+    const Case cases[] = {
+        {"nothing over it", {0, 0, 100, 100}, {}, {{10, 10}, big}, {0, 0, 9, 9}},
+        {"a margin left alone", {0, 0, 100, 100}, {}, {{10, 10}, margined}, {1, 1, 3, 2}},
+        {"its bottom rows covered",
+         {0, 0, 100, 100},
+         {{{0, 16}, wide}, {{0, 18}, wide}},
+         {{10, 10}, big},
+         {0, 0, 9, 6}},
+        {"its left columns covered",
+         {0, 0, 100, 100},
+         {{{9, 10}, tall}},
+         {{10, 10}, big},
+         {3, 0, 6, 9}},
+        {"covered whole", {0, 0, 100, 100}, {{{4, 2}, wide}}, {{10, 1}, margined}, {}},
+        {"its top off the area", {0, 5, 100, 100}, {}, {{10, 2}, big}, {0, 3, 9, 6}},
+        {"a pixel in its second word", {0, 0, 200, 10}, {}, {{50, 3}, two_words}, {60, 0, 1, 1}},
+    };
+    for ( const Case& c : cases )
+    {
+        CoveredPixels covered(c.area);
+        for ( const Sprite& sprite : c.later )
+            covered.cover(sprite.corner, sprite.masks);
+        EXPECT_EQ(covered.uncovered(c.earlier.corner, c.earlier.masks), c.part) << c.name;
+    }
+}
+
 TEST(CoveredPixelsTest, ARectangleIsCoveredWhenItsPixelsInsideTheAreaAre)
 {
     const SpriteMasks wide = masks_of({QString(70, '#'), QString(70, '#'), QString(70, '#')});

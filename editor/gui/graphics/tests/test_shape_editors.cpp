@@ -558,6 +558,7 @@ TEST_F(ManyShapeEditorsTest, EditorsPaintedOverByLaterOnesAreLeftOutUnseen)
         {"plain", 1, 0},
         {"zoomed out", 0.5, 0},
         {"far out", 0.2, 0},
+        {"piled up, a third of a pixel apart", 0.04, 0},
         {"zoomed in and turned", 1.6, 0.3},
     };
     const auto stand_ins = [this]() -> EditorStandIns* {
