@@ -9,10 +9,8 @@
 
 #include <QApplication>
 #include <QBackingStore>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QWidget>
-#include <QWindow>
 
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/model/shapes/composition.hpp"
@@ -26,6 +24,7 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_node_graphics_item.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "support/canvas_setup.hpp"
 #include "support/recording_tool.hpp"
 #include "support/test_selection_manager.hpp"
 
@@ -51,23 +50,10 @@ protected:
         comp->animation->last_frame.set(20);
         build_scene();
 
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        scene.set_active_tool(&tool);
         tool.record_moves = false;
-        canvas = new Canvas(&window);
-        canvas->setScene(&scene);
-        canvas->set_tool_target(&manager);
-        canvas->set_active_tool(&tool);
-        canvas->setGeometry(31, 17, 460, 350);
+        canvas = add_canvas_to(window, QRect(31, 17, 460, 350), scene, manager, tool);
         window.resize(520, 390);
-        window.show();
-        QDeadlineTimer deadline(10000);
-        while ( !(window.windowHandle() && window.windowHandle()->isExposed()) &&
-                !deadline.hasExpired() )
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        window.repaint();
-        QApplication::processEvents();
+        show_painted(window);
         for ( QGraphicsItem* item : scene.items() )
             if ( auto found = dynamic_cast<graphics::CompositionItem*>(item) )
                 composition_item = found;
@@ -164,16 +150,7 @@ protected:
         return buffer().copy();
     }
 
-    /// The pixels that differ, and whether the colour shows anywhere in the first.
-    static int differing_pixels(const QImage& a, const QImage& b)
-    {
-        int differing = 0;
-        for ( int y = 0; y < a.height(); y++ )
-            for ( int x = 0; x < a.width(); x++ )
-                differing += a.pixel(x, y) != b.pixel(x, y);
-        return differing;
-    }
-
+    /// Whether the colour shows anywhere in the image.
     static bool shows(const QImage& image, QColor color)
     {
         for ( int y = 0; y < image.height(); y++ )
