@@ -10,6 +10,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/rasterizer/device_reach.hpp"
 #include "editor/core/model/shapes/opacity_layer.hpp"
+#include "editor/core/model/shapes/painted_boxes.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/utils/resource_limits.hpp"
@@ -437,7 +438,8 @@ void VisualNode::paint_children(QPainter* painter, FrameTime t, PaintMode mode,
         VisualNode* child = docnode_visual_child(i);
         // A shape paints nothing itself (the stylers before it draw its outline) and has no
         // children: passing it by spares a painter state saved and restored for nothing.
-        if ( !child || child->node_kind() == NodeKind::Shape )
+        if ( !child || child->node_kind() == NodeKind::Shape ||
+             PaintArea::passes_by(child, painter, t, modifier) )
             continue;
         child->paint(painter, t, mode, modifier);
         if ( is_modifier(child) )

@@ -77,6 +77,9 @@ public:
     virtual bool paints_nothing(FrameTime t) const;
     /// Where in its own coordinates the node's painting at t stays, for nodes that know.
     virtual std::optional<QRectF> painted_area(FrameTime t) const;
+    /// Whether everything the node paints stays inside its painted_area, so that a paint of
+    /// part of the canvas may pass it by where the area lies outside.
+    virtual bool paints_within_area() const { return false; }
 
     bool docnode_valid_color() const;
     QColor docnode_group_color() const;

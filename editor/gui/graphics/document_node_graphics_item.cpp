@@ -1,5 +1,8 @@
 #include "document_node_graphics_item.hpp"
 
+#include <QPaintEngine>
+#include <QPainter>
+
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
@@ -213,15 +216,48 @@ CompositionItem::CompositionItem(model::Composition* composition, QGraphicsItem*
     setFlag(ItemHasNoContents, false);
     set_selection_mode(None);
     if ( model::Document* document = composition->document() )
-        connect(document, &model::Document::graphics_invalidated, this, [this] { update(); });
+    {
+        connect(document, &model::Document::graphics_invalidated, this, [this] {
+            boxes.clear();
+            update();
+        });
+        // The boxes the groups paint within go with any change that could move one.
+        const auto forget_boxes = [this] { boxes.clear(); };
+        connect(document, &model::Document::visual_node_changed, this, forget_boxes);
+        connect(document, &model::Document::child_list_changed, this, forget_boxes);
+        connect(document, &model::Document::current_time_changed, this, forget_boxes);
+    }
     connect(composition, &model::Composition::width_changed, this, &CompositionItem::size_changed);
     connect(composition, &model::Composition::height_changed, this, &CompositionItem::size_changed);
 }
 
 void CompositionItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    if ( composition )
-        composition->paint(painter, composition->time(), model::VisualNode::Canvas, nullptr);
+    if ( !composition )
+        return;
+    const model::FrameTime time = composition->time();
+    model::PaintArea area(painter, time, exposed_only ? exposed_part(painter) : QRegion(), boxes);
+    composition->paint(painter, time, model::VisualNode::Canvas, nullptr);
+}
+
+QRegion CompositionItem::exposed_part(const QPainter* painter) const
+{
+    // The device's clip is the part of the window being painted; a view that shows all of the
+    // composition and paints all of it has nothing to leave out, nor a box to measure.
+    const QPaintEngine* engine = painter->paintEngine();
+    if ( !engine )
+        return {};
+    const QRegion exposed = engine->systemClip();
+    const QTransform& device = painter->deviceTransform();
+    if ( exposed.isEmpty() || device.type() == QTransform::TxProject )
+        return exposed;
+    const QRect shown = device.mapRect(boundingRect()).toAlignedRect();
+    return (QRegion(shown) - exposed).isEmpty() ? QRegion() : exposed;
+}
+
+void CompositionItem::set_exposed_only(bool only)
+{
+    exposed_only = only;
 }
 
 void CompositionItem::size_changed()

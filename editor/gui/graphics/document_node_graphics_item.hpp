@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/painted_boxes.hpp"
 #include "precomp_outline.hpp"
 
 namespace kelvane::model {
@@ -118,7 +119,10 @@ private:
     mutable bool cached_valid = false;
 };
 
-/// The composition's item, the only node item that paints: it draws the whole composition.
+/**
+ * The composition's item, the only node item that paints: it draws the composition, leaving
+ * out the groups that lie wholly outside the part of the view being painted.
+ */
 class CompositionItem : public DocumentNodeGraphicsItem
 {
     Q_OBJECT
@@ -126,12 +130,21 @@ class CompositionItem : public DocumentNodeGraphicsItem
 public:
     explicit CompositionItem(model::Composition* composition, QGraphicsItem* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// Whether groups outside the part being painted are left out (they are unless told
+    /// otherwise); either way the same pixels are drawn.
+    void set_exposed_only(bool exposed_only);
 
 public slots:
     void size_changed();
 
 private:
+    /// The part of the painter's device being painted, where it leaves some of the
+    /// composition out; empty where all of it is painted.
+    QRegion exposed_part(const QPainter* painter) const;
+
     QPointer<model::Composition> composition;
+    model::PaintedBoxes boxes;
+    bool exposed_only = true;
 };
 
 } // namespace kelvane::gui::graphics

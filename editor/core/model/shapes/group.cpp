@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/group.hpp"
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/painted_boxes.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 #include "editor/core/model/theme_icon.hpp"
@@ -100,6 +101,8 @@ void Group::paint_children(QPainter* painter, FrameTime time, PaintMode mode,
     // rectangles of a large group are not visited at all.
     for ( ShapeElement* child : shapes.non_shapes_in_order() )
     {
+        if ( PaintArea::passes_by(child, painter, time, modifier) )
+            continue;
         child->paint(painter, time, mode, modifier);
         if ( is_modifier(child) )
             break;

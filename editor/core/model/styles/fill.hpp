@@ -27,6 +27,8 @@ public:
     QString type_name_human() const override;
     QIcon tree_icon() const override;
     QRectF local_bounding_rect(FrameTime t) const override;
+    /// The outlines it fills, which its bounds hold.
+    bool paints_within_area() const override { return true; }
     bool paints_own_shapes_through_modifier() const override { return true; }
 
 protected:

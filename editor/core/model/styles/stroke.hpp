@@ -49,6 +49,7 @@ public:
     bool paints_nothing(FrameTime t) const override;
     /// The bounds, widened by as far as a miter or a square cap reaches past half the width.
     std::optional<QRectF> painted_area(FrameTime t) const override;
+    bool paints_within_area() const override { return true; }
 
 protected:
     void on_paint(QPainter* painter, FrameTime t, PaintMode mode,

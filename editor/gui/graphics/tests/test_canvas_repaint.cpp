@@ -22,6 +22,7 @@
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "support/canvas_setup.hpp"
 #include "support/recording_tool.hpp"
 #include "support/test_selection_manager.hpp"
 
@@ -46,25 +47,10 @@ protected:
         comp->height.set(280);
         build_scene();
 
-        scene.set_document(doc);
-        scene.set_composition(comp);
-        scene.set_active_tool(&tool);
         tool.record_moves = false;
-        canvas = new Canvas(&window);
-        canvas->setScene(&scene);
-        canvas->set_tool_target(&manager);
-        canvas->set_active_tool(&tool);
-        canvas->setGeometry(37, 23, 420, 330);
+        canvas = add_canvas_to(window, QRect(37, 23, 420, 330), scene, manager, tool);
         window.resize(500, 380);
-        window.show();
-        // On X11 the window's buffer is made by its first paint, once the server has shown
-        // the window, which a busy machine may take a while to do.
-        QDeadlineTimer deadline(10000);
-        while ( !(window.windowHandle() && window.windowHandle()->isExposed()) &&
-                !deadline.hasExpired() )
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        window.repaint();
-        QApplication::processEvents();
+        show_painted(window);
     }
 
     ~CanvasRepaintTest() override { DirectFillSwitch::allowed = true; }
@@ -187,16 +173,6 @@ protected:
     QWidget window;
     Canvas* canvas = nullptr;
 };
-
-/// The pixels of the window's buffer that differ between two of its images.
-int differing_pixels(const QImage& a, const QImage& b)
-{
-    int differing = 0;
-    for ( int y = 0; y < a.height(); y++ )
-        for ( int x = 0; x < a.width(); x++ )
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
 
 TEST_F(CanvasRepaintTest, FillsDirectlyWithThePaintersPixels)
 {

@@ -5,8 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QWidget>
+#include <QWindow>
 
 #include "editor/core/model/shapes/rect.hpp"
 
@@ -31,6 +36,46 @@ inline void show_canvas_over(Canvas& canvas, DocumentScene& scene, TestSelection
     canvas.resize(size);
     canvas.show();
     canvas.set_zoom_anchor(1, QPointF(0, 0));
+}
+
+/// A canvas over a scene of the manager's composition, with the tool active on both, made a
+/// child of the window at `geometry`, where it paints into the window's own buffer.
+inline Canvas* add_canvas_to(QWidget& window, const QRect& geometry, DocumentScene& scene,
+                             TestSelectionManager& manager, tools::Tool& tool)
+{
+    scene.set_document(manager.document());
+    scene.set_composition(manager.composition);
+    scene.set_active_tool(&tool);
+    auto canvas = new Canvas(&window);
+    canvas->setScene(&scene);
+    canvas->set_tool_target(&manager);
+    canvas->set_active_tool(&tool);
+    canvas->setGeometry(geometry);
+    return canvas;
+}
+
+/// Shows the window and returns once it has painted itself into its own buffer.
+inline void show_painted(QWidget& window)
+{
+    window.show();
+    // On X11 the window's buffer is made by its first paint, once the server has shown the
+    // window, which a busy machine may take a while to do.
+    QDeadlineTimer deadline(10000);
+    while ( !(window.windowHandle() && window.windowHandle()->isExposed()) &&
+            !deadline.hasExpired() )
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    window.repaint();
+    QApplication::processEvents();
+}
+
+/// The pixels that differ between two images of the same size.
+inline int differing_pixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.width(); x++ )
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
 }
 
 /// Adds count rectangles to shapes in a square grid over 790 pixels from (5, 5), each 80% of its
