@@ -7,6 +7,7 @@
 #include <cstring>
 #include <regex>
 #include <thread>
+#include <utility>
 
 using kiln_test::Folder;
 using kiln_test::Result;
@@ -125,8 +126,14 @@ TEST_F(Interactive, TransportKeysInATerminal)
               std::string::npos);
 
     send("5");
-    pause_for(600);
+    // The pause has taken when the position holds from one look to the next (25 fps moves
+    // it between any two); it must then stay where it is.
     int paused = position();
+    for ( int i = 0, was = -2; i < 100 && paused != was; ++i )
+    {
+        pause_for(100);
+        was = std::exchange(paused, position());
+    }
     pause_for(600);
     EXPECT_EQ(position(), paused);
     send("l");

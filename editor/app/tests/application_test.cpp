@@ -34,6 +34,14 @@ protected:
 
     static void make(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }
 
+    /// The settings store lives as long as the process and keeps every group registered in
+    /// it: each run of a test registers a group of its own, named from `base`.
+    static QString fresh_group(const QString& base)
+    {
+        static int runs = 0;
+        return base + QString::number(++runs);
+    }
+
     QTemporaryDir dir;
     QString user;
     QString system;
@@ -87,22 +95,24 @@ TEST_F(DataFolders, RootsListUserSystemAndProgramFolders)
 TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
 {
     make(user + "/kelvane/kelvane");
+    const QString hooks = fresh_group("hooks");
     QFile file(app->writable_data_path("settings.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[hooks]\nlevel=7\nchoice=2\nother=kept\n[foreign]\nkey=1\n");
+    file.write("[" + hooks.toUtf8() + "]\nlevel=7\nchoice=2\nother=kept\n[foreign]\nkey=1\n");
     file.close();
 
     auto* test_app = TestApplication::instance();
+    test_app->calls.clear();
     int read_in_hook = -1;
     test_app->settings_hook = [&] {
         settings::Settings::instance().add_group(
-            "hooks", "Hooks", "",
+            hooks, "Hooks", "",
             {
                 settings::Setting("level", "Level", "", 1, 0, 10),
                 settings::Setting("choice", "Choice", "", settings::Setting::Int, 0,
                                   QVariantMap{{"a", 1}, {"b", 2}}),
             });
-        read_in_hook = settings::get<int>("hooks", "level");
+        read_in_hook = settings::get<int>(hooks, "level");
     };
     test_app->initialize();
 
@@ -110,14 +120,14 @@ TEST_F(DataFolders, InitializeRunsTheHooksThenLoadsSettingsAndSaveWritesThem)
               (std::vector<std::string>{"initialize", "translations", "settings"}));
     EXPECT_EQ(read_in_hook, 1) << "settings load after the hooks";
     // A number read back from the file is a number again.
-    EXPECT_EQ(settings::Settings::instance().get_value("hooks", "level"), QVariant(7));
-    EXPECT_EQ(settings::Settings::instance().get_value("hooks", "choice"), QVariant(2));
+    EXPECT_EQ(settings::Settings::instance().get_value(hooks, "level"), QVariant(7));
+    EXPECT_EQ(settings::Settings::instance().get_value(hooks, "choice"), QVariant(2));
 
-    EXPECT_TRUE(settings::set<int>("hooks", "level", 9));
+    EXPECT_TRUE(settings::set<int>(hooks, "level", 9));
     settings::Settings::instance().save();
     QSettings saved = app->qsettings();
-    EXPECT_EQ(saved.value("hooks/level").toInt(), 9);
-    EXPECT_EQ(saved.value("hooks/other").toString(), "kept");
+    EXPECT_EQ(saved.value(hooks + "/level").toInt(), 9);
+    EXPECT_EQ(saved.value(hooks + "/other").toString(), "kept");
     EXPECT_EQ(saved.value("foreign/key").toInt(), 1);
 }
 
@@ -127,13 +137,14 @@ TEST_F(DataFolders, ASaveKeepsWhatAnotherRunChangedSinceTheLoad)
 {
     make(user + "/kelvane/kelvane");
     const QString name = app->writable_data_path("settings.ini");
+    const QString runs = fresh_group("runs");
     {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[runs]\nmine=1\ntheirs=1\nboth=1\ngone=1\n");
+        file.write("[" + runs.toUtf8() + "]\nmine=1\ntheirs=1\nboth=1\ngone=1\n");
     }
     auto& settings = settings::Settings::instance();
-    settings.add_group("runs", "Runs", "",
+    settings.add_group(runs, "Runs", "",
                        {
                            settings::Setting("mine", "Mine", "", 0, 0, 10),
                            settings::Setting("theirs", "Theirs", "", 0, 0, 10),
@@ -144,22 +155,22 @@ TEST_F(DataFolders, ASaveKeepsWhatAnotherRunChangedSinceTheLoad)
     {
         // The other run saves while this one is still open.
         QSettings other(name, QSettings::IniFormat);
-        other.setValue("runs/theirs", 2);
-        other.setValue("runs/both", 2);
-        other.remove("runs/gone");
-        other.setValue("runs/new", 2);
+        other.setValue(runs + "/theirs", 2);
+        other.setValue(runs + "/both", 2);
+        other.remove(runs + "/gone");
+        other.setValue(runs + "/new", 2);
     }
-    EXPECT_TRUE(settings::set<int>("runs", "mine", 3));
-    EXPECT_TRUE(settings::set<int>("runs", "both", 3));
+    EXPECT_TRUE(settings::set<int>(runs, "mine", 3));
+    EXPECT_TRUE(settings::set<int>(runs, "both", 3));
     settings.save();
 
     QSettings saved = app->qsettings();
     saved.sync();
-    EXPECT_EQ(saved.value("runs/mine").toInt(), 3);
-    EXPECT_EQ(saved.value("runs/theirs").toInt(), 2);
-    EXPECT_EQ(saved.value("runs/both").toInt(), 3);
-    EXPECT_FALSE(saved.contains("runs/gone"));
-    EXPECT_EQ(saved.value("runs/new").toInt(), 2);
+    EXPECT_EQ(saved.value(runs + "/mine").toInt(), 3);
+    EXPECT_EQ(saved.value(runs + "/theirs").toInt(), 2);
+    EXPECT_EQ(saved.value(runs + "/both").toInt(), 3);
+    EXPECT_FALSE(saved.contains(runs + "/gone"));
+    EXPECT_EQ(saved.value(runs + "/new").toInt(), 2);
 }
 
 // A settings file that does not read is neither replaced by the defaults nor let go without

@@ -88,6 +88,8 @@ TEST(SettingsDialog, OneRowAndPagePerVisibleGroup)
 TEST(SettingsDialog, ReturnInAFieldKeepsItOpenAndEveryCloseKeepsTheEdits)
 {
     register_groups();
+    // The edits of an earlier run in this process are still in the store.
+    ASSERT_TRUE(Settings::instance().set_value("dlg_small", "name", "kel"));
     for ( bool escape : {false, true} )
     {
         SettingsDialog dialog;

@@ -167,7 +167,8 @@ QString pixel_text(const QImage& image, int x, int y)
 
 PYBIND11_EMBEDDED_MODULE(bridge_test, m)
 {
-    captured_log();
+    // Each interpreter imports the module anew: its log starts with what this import says.
+    captured_log().clear();
     py::class_<QObject>(m, "__QObject");
     bind_values(m);
 

@@ -1,6 +1,7 @@
 #include "native_fixture.hpp"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "editor/core/model/animation/keyframe.hpp"
 
@@ -123,15 +124,20 @@ TEST_F(NativeReader, RoundTripIsIdentical)
     MessageLog log(&format);
     QJsonObject second = reload(&loaded, first);
     EXPECT_EQ(log.text(), "");
+    QString kept;
     if ( first != second )
     {
-        QFile a("/tmp/io_first.json"), b("/tmp/io_second.json");
+        // Both sides are left, in a folder of this run's own, to compare.
+        QTemporaryDir dir;
+        dir.setAutoRemove(false);
+        kept = dir.path();
+        QFile a(dir.filePath("first.json")), b(dir.filePath("second.json"));
         a.open(QIODevice::WriteOnly);
         a.write(QJsonDocument(first).toJson());
         b.open(QIODevice::WriteOnly);
         b.write(QJsonDocument(second).toJson());
     }
-    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(first == second) << "both are in " << kept.toStdString();
     expect_same(comp, &loaded);
 
     // References point into the loaded tree, forward and backward.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,11 +144,15 @@ TEST_F(TemplateFileTest, CreateGivesFreshUuidsAndUniqueNames)
 TEST(DocumentTemplates, LoadsDataFoldersOnceSortedWithoutRepeats)
 {
     const auto& templates = DocumentTemplates::instance().templates();
+    // Only the files written above count: tests that ran before may have saved more.
+    const QStringList written{"zebra.deru", "apple.anything", "lower.deru", "zebra2.deru",
+                              "notes.txt"};
     QStringList names;
     for ( const auto& templ : templates )
-        names.push_back(templ.name());
+        if ( written.contains(QFileInfo(templ.filename()).fileName()) )
+            names.push_back(templ.name());
     // Files of any extension are read; text files are skipped; the shared Zebra is hidden.
-    EXPECT_EQ(names.mid(0, 3), (QStringList{"Apple", "Zebra", "apple"}));
+    EXPECT_EQ(names, (QStringList{"Apple", "Zebra", "apple"}));
     int zebras = 0;
     for ( const auto& templ : templates )
         if ( templ.name() == "Zebra" )

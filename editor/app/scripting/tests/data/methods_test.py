@@ -152,6 +152,6 @@ def test_registration_problems_were_logged():
         assert line in lines, (line, lines)
     assert not any("protected_slot" in line or "touched" in line for line in lines)
     opaque = [line for line in lines if "take_opaque" in line]
-    assert len(opaque) == 2 and opaque[0].startswith("Invalid parameter CallHost :: take_opaque 0 value of type 0")
+    assert len(opaque) == 2 and opaque[0].startswith("Invalid parameter CallHost :: take_opaque 0 value of type 0"), opaque
     assert opaque[1].startswith("Invalid method"), opaque
     assert not hasattr(bt.CallHost, "take_opaque")
