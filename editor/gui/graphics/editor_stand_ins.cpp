@@ -466,54 +466,67 @@ bool EditorStandIns::contains(model::VisualNode* node) const
 {
     // A place whose node was destroyed meanwhile is empty: another node may have its address.
     auto found = places.find(node);
-    return found != places.end() && order[found->second] == node;
+    return found != places.end() && found->second != taken_away && order[found->second] == node;
 }
 
 void EditorStandIns::add(model::VisualNode* node)
 {
     if ( contains(node) )
         return;
-    places[node] = order.size();
+    // Gaps are closed when they outnumber the nodes, here rather than as nodes go, so that
+    // taking a large selection away touches each place once and no table is rebuilt meanwhile.
+    if ( gaps > count )
+        compact();
+    auto [place, added] = places.try_emplace(node, order.size());
+    if ( added || place->second == taken_away )
+        count++;
+    place->second = order.size();
     order.emplace_back(node);
 }
 
 bool EditorStandIns::remove(model::VisualNode* node)
 {
     auto found = places.find(node);
-    if ( found == places.end() )
+    if ( found == places.end() || found->second == taken_away )
         return false;
     const bool present = order[found->second] == node;
     order[found->second] = nullptr;
-    places.erase(found);
-    // Gaps are closed when they outnumber the nodes, so removing many stays linear.
-    if ( ++gaps > places.size() )
-    {
-        std::vector<QPointer<model::VisualNode>> kept;
-        kept.reserve(places.size());
-        places.clear();
-        for ( const auto& entry : order )
-            if ( entry )
-            {
-                places[entry.data()] = kept.size();
-                kept.push_back(entry);
-            }
-        order = std::move(kept);
-        gaps = 0;
-    }
+    // Marked rather than erased: a miss and a removal then cost one look-up each.
+    found->second = taken_away;
+    gaps++;
+    if ( --count == 0 )
+        clear();
     return present;
+}
+
+void EditorStandIns::compact()
+{
+    std::vector<QPointer<model::VisualNode>> kept;
+    kept.reserve(count);
+    places.clear();
+    for ( const auto& entry : order )
+        if ( entry )
+        {
+            places[entry.data()] = kept.size();
+            kept.push_back(entry);
+        }
+    order = std::move(kept);
+    count = places.size();
+    gaps = 0;
 }
 
 void EditorStandIns::clear()
 {
     order.clear();
     places.clear();
+    count = 0;
     gaps = 0;
 }
 
 std::vector<model::VisualNode*> EditorStandIns::nodes() const
 {
     std::vector<model::VisualNode*> result;
-    result.reserve(places.size());
+    result.reserve(count);
     // Entries taken away are emptied in place, and a node destroyed meanwhile empties its own.
     for ( const auto& entry : order )
         if ( entry )

@@ -28,7 +28,7 @@ public:
     static bool can_stand_for(model::VisualNode* node);
 
     bool contains(model::VisualNode* node) const;
-    std::size_t size() const { return places.size(); }
+    std::size_t size() const { return count; }
     void add(model::VisualNode* node);
     bool remove(model::VisualNode* node);
     void clear();
@@ -56,8 +56,15 @@ private:
     void paint_sprites(QPainter* painter, const QTransform& view, const QRegion& region,
                        const QStyleOptionGraphicsItem* option);
 
+    /// Closes the gaps that nodes taken away left in the order.
+    void compact();
+
+    /// The place of a node taken away, kept in the table until the gaps are closed.
+    static constexpr std::size_t taken_away = std::size_t(-1);
     std::vector<QPointer<model::VisualNode>> order;
     std::unordered_map<model::VisualNode*, std::size_t> places;
+    /// The nodes whose places are not taken away, those destroyed meanwhile among them.
+    std::size_t count = 0;
     std::size_t gaps = 0;
     mutable QRectF bounds;
     /// Scene units per screen pixel of the view the area was measured for: handles keep their

@@ -631,3 +631,48 @@ TEST_F(ShapeEditorTest, FlatShapesShowTheirHandlesAmongMany)
     QCoreApplication::processEvents();
     EXPECT_TRUE(drawn == canvas.grab().toImage());
 }
+
+// Taking nodes away, again, all at once or after one was destroyed keeps the others in the
+// order they came, and a node taken away can come back at the end.
+TEST_F(ShapeEditorTest, StandInsKeepTheirNodesInOrderAsNodesComeAndGo)
+{
+    std::vector<model::VisualNode*> rects;
+    for ( int i = 0; i < 6; i++ )
+        rects.push_back(add_rect(QRectF(10 * i, 0, 5, 5)));
+    auto destroyed = std::make_unique<model::Rect>(doc);
+    EditorStandIns set;
+    for ( int round = 0; round < 2; round++ )
+    {
+        for ( model::VisualNode* node : rects )
+            set.add(node);
+        set.add(destroyed.get());
+        EXPECT_TRUE(set.remove(rects[1]));
+        EXPECT_FALSE(set.remove(rects[1]));
+        EXPECT_TRUE(set.remove(rects[2]));
+        EXPECT_TRUE(set.remove(rects[3]));
+        EXPECT_TRUE(set.remove(rects[0]));
+        set.add(rects[1]);
+        set.add(rects[1]);
+        EXPECT_TRUE(set.contains(rects[1]));
+        EXPECT_FALSE(set.contains(rects[2]));
+        EXPECT_EQ(set.nodes(), (std::vector<model::VisualNode*>{rects[4], rects[5],
+                                                                 destroyed.get(), rects[1]}));
+        EXPECT_EQ(set.size(), 4u);
+        model::VisualNode* gone = destroyed.get();
+        if ( round == 0 )
+        {
+            destroyed.reset();
+            EXPECT_EQ(set.nodes().size(), 3u);
+            EXPECT_FALSE(set.remove(gone));
+            destroyed = std::make_unique<model::Rect>(doc);
+            for ( model::VisualNode* node : set.nodes() )
+                set.remove(node);
+        }
+        else
+        {
+            set.clear();
+        }
+        EXPECT_EQ(set.size(), 0u);
+        EXPECT_TRUE(set.nodes().empty());
+    }
+}
