@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"<svg a=\"1\"b=\"2\">" G3 "</svg>"sv},
         BoundsCase{"<svg xmlns:a=\"urn:&#x61;\" xmlns:b=\"urn:b\"><g a:x='1'/></svg>"sv},
         BoundsCase{"<svg><g xmlns='urn:x'><g xmlns:y='urn:y'/></g></svg>"sv},
+        BoundsCase{"<svg xmlns:a='\xEF\xBB\xBFurn:a'><g a:x='1'/></svg>"sv},
         // Tags with blanks where none belong, and tags a reader would not close.
         BoundsCase{"<svg>< /g>" G3 "</svg>"sv}, BoundsCase{"<svg><g/ >" G3 "</svg>"sv},
         BoundsCase{"<svg><g / >" G3 "</g></svg>"sv}, BoundsCase{"<svg>" G3 "</ svg>"sv},
