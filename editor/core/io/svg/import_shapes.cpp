@@ -335,7 +335,9 @@ void SvgParser::Private::finish_skews(std::size_t from)
 {
     for ( std::size_t i = from; i < pending_skew_.size(); i++ )
     {
-        const auto& [group, first] = pending_skew_[i];
+        // Named apart: older compilers cannot take a structured binding into a lambda.
+        model::Group* group = pending_skew_[i].first;
+        const QTransform& first = pending_skew_[i].second;
         // A masked layer keeps its mask first: the mask and what it masks turn apart, alike.
         auto layer = qobject_cast<model::Layer*>(group);
         const bool masked = layer && layer->mask->mask.get() != model::MaskSettings::NoMask &&

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <QStringDecoder>
+
 namespace kelvane::io::svg::detail {
 
 namespace {
@@ -11,6 +13,14 @@ namespace {
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// The name a namespace value stands for, as a reader decodes it: a mark of byte order at its
+/// start is a character of the name, where a plain decoding would drop it.
+QString namespace_name(std::string_view value)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(value.data(), qsizetype(value.size())));
 }
 
 /// Reads the markup of a document byte by byte: where each piece of it ends.
@@ -97,7 +107,7 @@ private:
             // References and blanks change what the reader makes of the value.
             if ( value.find_first_of("&<\t\n\r") != std::string_view::npos )
                 return std::string_view::npos;
-            namespaces->insert(QString::fromUtf8(value.data(), qsizetype(value.size())));
+            namespaces->insert(namespace_name(value));
         }
         return value_end + 1;
     }
