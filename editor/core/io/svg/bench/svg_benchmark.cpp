@@ -73,36 +73,29 @@ void rsvg_convert(const QString& program, const QString& output)
         {QStringLiteral("-w"), QString::number(side), QStringLiteral("-h"), QString::number(side)});
 }
 
+using kelvane::io::svg::bench::mean_seconds;
+using kelvane::io::svg::bench::rsvg_convert_program;
 using kelvane::io::svg::bench::seconds_of;
+using kelvane::io::svg::bench::time_rsvg_beside_ours;
 
 /// Mean seconds of one import and render, from the benchmark above when it ran.
 double ours_seconds = 0;
 
 void BM_ImportAndRender(benchmark::State& state)
 {
-    double total = 0;
-    for ( auto _ : state )
-        total += seconds_of(import_and_render);
-    ours_seconds = total / double(state.iterations());
+    ours_seconds = mean_seconds(state, import_and_render);
     state.counters["paths"] = path_count;
 }
 BENCHMARK(BM_ImportAndRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RsvgConvert(benchmark::State& state)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    const QString program = rsvg_convert_program(state);
     if ( program.isEmpty() )
-    {
-        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
         return;
-    }
     const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
-    double rsvg_seconds = 0;
-    for ( auto _ : state )
-        rsvg_seconds += seconds_of([&] { rsvg_convert(program, output); });
-    if ( ours_seconds == 0 )
-        ours_seconds = seconds_of(import_and_render);
-    state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
+    time_rsvg_beside_ours(
+        state, [&] { rsvg_convert(program, output); }, ours_seconds, import_and_render);
 }
 BENCHMARK(BM_RsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 

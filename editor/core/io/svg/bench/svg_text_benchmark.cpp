@@ -3,7 +3,6 @@
 // on the same file; BM_ManyTextsRsvg reports ours_over_rsvg, the ratio of the mean times.
 #include <benchmark/benchmark.h>
 
-
 #include <QStandardPaths>
 
 #include "editor/core/io/svg/bench/svg_bench_file.hpp"
@@ -48,39 +47,29 @@ void import_and_render()
     kelvane::io::svg::bench::import_and_render(fixture(), side);
 }
 
-using kelvane::io::svg::bench::seconds_of;
+using kelvane::io::svg::bench::mean_seconds;
+using kelvane::io::svg::bench::rsvg_convert_program;
+using kelvane::io::svg::bench::time_rsvg_beside_ours;
 
 /// Mean seconds of one import and render, from the benchmark below when it ran.
 double ours_seconds = 0;
 
 void BM_ManyTexts(benchmark::State& state)
 {
-    double total = 0;
-    for ( auto _ : state )
-        total += seconds_of(import_and_render);
-    ours_seconds = total / double(state.iterations());
+    ours_seconds = mean_seconds(state, import_and_render);
     state.counters["texts"] = text_count;
 }
 BENCHMARK(BM_ManyTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ManyTextsRsvg(benchmark::State& state)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    const QString program = rsvg_convert_program(state);
     if ( program.isEmpty() )
-    {
-        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
         return;
-    }
     const QString output = fixture().dir.filePath(QStringLiteral("out.png"));
-    double rsvg_seconds = 0;
-    for ( auto _ : state )
-    {
-        rsvg_seconds += seconds_of(
-            [&] { kelvane::io::svg::bench::rsvg_convert(program, fixture().file, output); });
-    }
-    if ( ours_seconds == 0 )
-        ours_seconds = seconds_of(import_and_render);
-    state.counters["ours_over_rsvg"] = ours_seconds / (rsvg_seconds / double(state.iterations()));
+    time_rsvg_beside_ours(
+        state, [&] { kelvane::io::svg::bench::rsvg_convert(program, fixture().file, output); },
+        ours_seconds, import_and_render);
 }
 BENCHMARK(BM_ManyTextsRsvg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
