@@ -25,14 +25,19 @@ bool whole_number_within(const std::string& text, int64_t least, int64_t most, i
     return true;
 }
 
-bool number_within(const std::string& text, double least, double most, double& value)
+bool classic_number(const std::string& text, double& value)
 {
-    // Read as get_double reads a property.
     std::istringstream in(text);
     in.imbue(std::locale::classic());
+    value = 0;
+    return (in >> value) && in.peek() == std::char_traits<char>::eof();
+}
+
+bool number_within(const std::string& text, double least, double most, double& value)
+{
     double number = 0;
-    if ( !(in >> number) || in.peek() != std::char_traits<char>::eof() || !std::isfinite(number) ||
-         number < least || number > most )
+    if ( !classic_number(text, number) || !std::isfinite(number) || number < least ||
+         number > most )
         return false;
     value = number;
     return true;

@@ -13,6 +13,10 @@ namespace vorn {
 // is one and it lies within [least, most].
 bool whole_number_within(const std::string& text, int64_t least, int64_t most, int64_t& value);
 
+// The number text starts with, written with a full stop whatever the locale (0 when it starts
+// with none), in value; whether that number is the whole text.
+bool classic_number(const std::string& text, double& value);
+
 // The number the whole text holds, written with a full stop whatever the locale, when it lies
 // within [least, most].
 bool number_within(const std::string& text, double least, double most, double& value);

@@ -1,5 +1,7 @@
 #include "object.hpp"
 
+#include "numbers.hpp"
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -55,12 +57,9 @@ double vorn_object_s::get_double(const std::string& name, double fallback) const
 {
     if ( !has(name) )
         return fallback;
-    std::string text = get(name);
     // Numbers in property texts always use a full stop, whatever the locale says.
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
     double value = 0;
-    in >> value;
+    vorn::classic_number(get(name), value);
     return value;
 }
 
