@@ -168,15 +168,21 @@ bool keep_unread(const QSettings& file)
 
 using FileValues = QMap<QString, QVariant>;
 
+/// Every key the settings hold, with its value.
+FileValues values_of(const QSettings& file)
+{
+    FileValues values;
+    for ( const QString& key : file.allKeys() )
+        values.insert(key, file.value(key));
+    return values;
+}
+
 /// Every key of the file as it is on disk now, with its value as read from there.
 FileValues values_on_disk(const SettingsFileProvider& provider)
 {
     QSettings file = provider.qsettings();
     file.sync();
-    FileValues values;
-    for ( const QString& key : file.allKeys() )
-        values.insert(key, file.value(key));
-    return values;
+    return values_of(file);
 }
 
 /**
@@ -216,7 +222,7 @@ void Settings::load()
     {
         QSettings file = provider->qsettings();
         d->file_unread = !keep_unread(file);
-        d->loaded = d->file_unread ? FileValues{} : values_on_disk(*provider);
+        d->loaded = d->file_unread ? FileValues{} : values_of(file);
         load(file);
     }
 }
@@ -230,9 +236,10 @@ void Settings::save()
         const FileValues before = values_on_disk(*provider);
         QSettings file = provider->qsettings();
         save(file);
+        // Synced, the settings hold what the file does.
         file.sync();
-        keep_changes_made_elsewhere(file, d->loaded, before, values_on_disk(*provider));
-        d->loaded = values_on_disk(*provider);
+        keep_changes_made_elsewhere(file, d->loaded, before, values_of(file));
+        d->loaded = values_of(file);
     }
 }
 
