@@ -192,6 +192,8 @@ public:
     // ---- end of core
 
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
+    /// The save prompt's detail: the file's name, and what the file lacks of the document.
+    QString unsaved_changes_detail() const;
     bool close_document();
     void setup_document_new(const QString& filename);
     void setup_document_ptr(std::unique_ptr<model::Document> document);
@@ -213,6 +215,10 @@ public:
     void autosave_timer_start(int minutes = -1);
     void autosave_timer_load_settings();
     void autosave_timer_tick();
+    /// Writes the whole document to its backup; whether it was written.
+    bool write_backup();
+    /// Writes the backup where the document's file now has it and removes the one at old.
+    void move_backup(const QString& old);
     void shutdown();
     void show_startup_dialog();
     /// Every view lets go of the current document (the document itself stays).
@@ -327,6 +333,12 @@ public:
     LossyOverwrite ask_lossy_overwrite();
     /// The same folder and name in the editor's own format.
     static io::Options native_copy(const io::Options& options);
+    /// Records the save of the document to options' file; left_out names what the file
+    /// lacks, and backup is where the backup was before.
+    void saved_to(const io::Options& options, const QStringList& left_out, const QString& backup);
+    /// What the document's own file lacks of it, as the format told when it was saved; empty
+    /// when the file holds it whole.
+    QStringList file_left_out;
     /// The status-bar report of a save or an export.
     void show_save_result(bool saved, bool exported);
     bool save_running = false;

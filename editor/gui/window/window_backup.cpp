@@ -65,8 +65,11 @@ QString file_of(const model::Document& document)
 /// The hidden backup beside the document's file, when its folder takes one; else empty.
 QString backup_beside_file(const model::Document& document)
 {
+    // Beside a file that does not open as an animation, nothing would ever find it again: it
+    // stays in the backup folder, offered at start like that of an animation never saved.
+    const io::ImportExport* format = document.io_options().format;
     const QString name = file_of(document);
-    if ( name.isEmpty() || !QFileInfo::exists(name) )
+    if ( !format || !format->can_open() || name.isEmpty() || !QFileInfo::exists(name) )
         return {};
     // A hidden file beside the document's file, named after it, so that a later run opening
     // that file finds it again (the document's uuid is new in every run). Only looked at,
@@ -333,19 +336,39 @@ void KelvaneWindow::Private::autosave_timer_tick()
          save_in_progress() )
         return;
 
+    write_backup();
+}
+
+bool KelvaneWindow::Private::write_backup()
+{
     QString name = backup_name();
     QDir().mkpath(QFileInfo(name).absolutePath());
     if ( !hold_backup_lock(name) )
-        return;
+        return false;
     // Written whole or not at all: a backup cut short by a crash would be worse than none.
     QSaveFile file(name);
     if ( !file.open(QIODevice::WriteOnly) )
-        return;
+        return false;
     io::kelvane::KelvaneFormat exporter;
     if ( !exporter.save(file, file.fileName(), comp, {}) )
+    {
         file.cancelWriting();
-    else if ( file.commit() )
-        backup_written = true;
+        return false;
+    }
+    if ( !file.commit() )
+        return false;
+    backup_written = true;
+    return true;
+}
+
+void KelvaneWindow::Private::move_backup(const QString& old)
+{
+    // Nothing written yet: the next tick writes the backup where the new file has it.
+    if ( !backup_written )
+        return;
+    const QString name = backup_name();
+    if ( write_backup() && QFileInfo(name).absoluteFilePath() != QFileInfo(old).absoluteFilePath() )
+        QFile::remove(old);
 }
 
 } // namespace kelvane::gui

@@ -123,7 +123,7 @@ bool KelvaneWindow::Private::close_document()
             box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
             box.setText(KelvaneWindow::tr(
                 "The animation has unsaved changes.\nDo you want to save your changes?"));
-            box.setInformativeText(current_document->filename());
+            box.setInformativeText(unsaved_changes_detail());
             box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Save);
             box.setIcon(QMessageBox::Warning);
@@ -132,6 +132,9 @@ bool KelvaneWindow::Private::close_document()
             {
                 if ( !save_document(false, false) )
                     return false;
+                // Told that the file lacks part of the work, the user let that part go.
+                if ( !file_left_out.isEmpty() && !autosave_load )
+                    remove_backup(backup_name());
             }
             else if ( answer != QMessageBox::Discard )
             {
@@ -158,6 +161,17 @@ bool KelvaneWindow::Private::close_document()
     comp_selections.clear();
     menu_new_comp_layer->clear();
     return true;
+}
+
+QString KelvaneWindow::Private::unsaved_changes_detail() const
+{
+    QString detail = current_document->filename();
+    if ( file_left_out.isEmpty() )
+        return detail;
+    return detail + QStringLiteral("\n\n") +
+           KelvaneWindow::tr("%1 does not hold all of the animation:")
+               .arg(QFileInfo(current_document->io_options().filename).fileName()) +
+           QStringLiteral("\n") + file_left_out.join(QLatin1Char('\n'));
 }
 
 void KelvaneWindow::Private::release_document_views()
@@ -357,6 +371,7 @@ void KelvaneWindow::Private::do_setup_document()
     backup_lock.reset();
     import_losses.clear();
     imported_file.clear();
+    file_left_out.clear();
 
     model::CompositionList* list = document->assets()->compositions();
     QObject::connect(list, &model::DocumentNode::docnode_child_remove_begin, parent,

@@ -31,7 +31,12 @@ void KelvaneWindow::Private::show_save_result(bool saved, bool exported)
 {
     if ( saved )
     {
-        status_message(exported ? tr("File exported") : tr("File saved"), 5000);
+        if ( !exported && !file_left_out.isEmpty() )
+            status_message(tr("File saved without all of the animation: %1")
+                               .arg(file_left_out.join(QStringLiteral("; "))),
+                           0);
+        else
+            status_message(exported ? tr("File exported") : tr("File saved"), 5000);
         return;
     }
     QString failure = exported ? tr("Could not export file") : tr("Could not save file");
@@ -215,7 +220,6 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     if ( !options.format )
         return false;
 
-    // The last error the format reports is the reason the failure names.
     last_save_error.clear();
     // The document's own file holds it whole; an export in its place would leave the
     // document taken for saved in a file that no longer holds it.
@@ -230,11 +234,16 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     const QString backup = backup_name();
 
     export_status()->reset(options.format, options.filename);
+    // The last error the format reports is the reason the failure names; what it warns it
+    // leaves out of the file is what a save in it loses.
+    QStringList left_out;
     auto connection = QObject::connect(
         options.format, &io::ImportExport::message, parent,
-        [this](const QString& message, app::log::Severity severity) {
+        [this, &left_out](const QString& message, app::log::Severity severity) {
             if ( severity == app::log::Error )
                 last_save_error = message;
+            else if ( severity == app::log::Warning )
+                left_out.push_back(message);
         },
         Qt::DirectConnection);
     bool written = write_file(options);
@@ -256,22 +265,42 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
         return true;
     }
 
+    if ( !options.format->can_open() )
+        left_out.prepend(
+            tr("A %1 file cannot be opened as an animation again").arg(options.format->name()));
+    saved_to(options, left_out, backup);
+    return true;
+}
+
+void KelvaneWindow::Private::saved_to(const io::Options& options, const QStringList& left_out,
+                                      const QString& backup)
+{
     if ( options.format->can_open() )
         most_recent_file(options.filename);
-    current_document->undo_stack().setClean();
     last_saved_file = options.filename;
+    current_document_has_file = true;
+    app::settings::set("open_save", "path", options.path.absolutePath());
+    current_document->set_io_options(options);
+    if ( !export_options.format )
+        export_options.path = options.path;
+
+    file_left_out = left_out;
+    if ( !left_out.isEmpty() )
+    {
+        // The file lacks part of the work: the window does not pass for saved, and the
+        // backup, now the only whole copy, stays and follows the file.
+        current_document->undo_stack().resetClean();
+        move_backup(backup);
+        return;
+    }
+
+    current_document->undo_stack().setClean();
     // A backup being read back holds work not in the document yet: it stays.
     if ( !autosave_load )
         remove_backup(backup);
     // The file now holds what the document holds; the next save loses nothing more.
     import_losses.clear();
     imported_file.clear();
-    current_document_has_file = true;
-    app::settings::set("open_save", "path", options.path.absolutePath());
-    current_document->set_io_options(options);
-    if ( !export_options.format )
-        export_options.path = options.path;
-    return true;
 }
 
 bool KelvaneWindow::Private::ask_save_file(io::Options& options)

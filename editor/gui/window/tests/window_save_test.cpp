@@ -73,14 +73,15 @@ public:
     QThread* thread = nullptr;
 };
 
-/// A format that takes its time to write, while the GUI thread keeps serving events.
+/// A format that takes its time to write, while the GUI thread keeps serving events; it
+/// passes for one that reads its files back whole, so a save in it makes the window clean.
 class SlowFormat : public io::ImportExport
 {
 public:
     QString name() const override { return "Slow"; }
     QString slug() const override { return "slow"; }
     QStringList extensions() const override { return {"slow"}; }
-    bool can_open() const override { return false; }
+    bool can_open() const override { return true; }
     bool can_save() const override { return true; }
 
     bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
@@ -272,18 +273,30 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     io::IoRegistry::instance().unregister(broken);
 }
 
+// A plugin format that reads its files back counts as saved like a built-in one; one that
+// only writes them leaves the work unsaved, like a built-in export-only format.
 TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
 {
-    for ( bool self_opening : {false, true} )
+    struct Case
     {
-        SCOPED_TRACE(self_opening);
+        bool self_opening;
+        bool reads_back;
+    };
+    for ( const Case& c : {Case{false, true}, Case{true, true}, Case{false, false}} )
+    {
+        SCOPED_TRACE(testing::Message() << c.self_opening << " " << c.reads_back);
         plugin::IoService service;
         service.slug = "plugin_writer";
         service.format_name = "Plugin Writer";
         service.extensions = {"plugw"};
-        service.auto_open = !self_opening;
+        service.auto_open = !c.self_opening;
         service.save.module = "writer";
         service.save.function = "save";
+        if ( c.reads_back )
+        {
+            service.open.module = "writer";
+            service.open.function = "open";
+        }
         PluginWriter writer(&service);
 
         add_rect(document(), comp(), "Box");
@@ -297,7 +310,7 @@ TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
         ASSERT_TRUE(d->save_document(false, false));
         EXPECT_EQ(writer.thread, QThread::currentThread());
         EXPECT_EQ(read(path("plugin.plugw")), "plugin data");
-        EXPECT_TRUE(document()->undo_stack().isClean());
+        EXPECT_EQ(document()->undo_stack().isClean(), c.reads_back);
         document()->set_io_options({});
     }
 }

@@ -1,0 +1,184 @@
+// Whether the window passes for saved: after a save only a file that holds the whole
+// animation makes it clean, so that Close still asks while part of the work is in no file.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimerEvent>
+#include <QUuid>
+
+#include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/shapes/content/precomp_layer.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/gui/entry/kelvane_app.hpp"
+#include "window_io_fixture.hpp"
+#include "window_test_support.hpp"
+
+using namespace kelvane;
+using kelvane::gui::test::ModalScript;
+using kelvane::gui::test::WindowIoTest;
+
+namespace {
+
+/// What the save prompt showed, when it came.
+struct Prompt
+{
+    bool asked = false;
+    QString detail;
+};
+
+/// Runs close, answering the save prompt with button.
+Prompt answering(QMessageBox::StandardButton button, const std::function<void()>& close)
+{
+    Prompt prompt;
+    test::ModalAnswer<QMessageBox> answer([&prompt, button](QMessageBox* box) {
+        prompt.asked = box->windowTitle() == "Closing Animation";
+        prompt.detail = box->informativeText();
+        box->button(button)->click();
+    });
+    close();
+    return prompt;
+}
+
+} // namespace
+
+class WindowSavedState : public WindowIoTest
+{
+protected:
+    void add_shape(std::unique_ptr<model::ShapeElement> shape)
+    {
+        document()->push_command(
+            new command::AddObject<model::ShapeElement>(&comp()->shapes, std::move(shape)));
+    }
+
+    /// A composition layer in a plain group, where Lottie has no place for it.
+    std::unique_ptr<model::ShapeElement> grouped_composition_layer()
+    {
+        auto group = std::make_unique<model::Group>(document());
+        group->shapes.insert(std::make_unique<model::PreCompLayer>(document()), 0);
+        return group;
+    }
+
+    /// Save As through the window's action, picking file in the format slug.
+    void save_as(const QString& file, const QString& slug)
+    {
+        io::ImportExport* chosen = format(slug);
+        ModalScript script;
+        script.on<QFileDialog>([file, chosen](QFileDialog* dialog) {
+            dialog->selectNameFilter(chosen->name_filter());
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        auto options = chosen->save_settings(comp());
+        if ( options && !options->settings().empty() )
+            script.on<QDialog>([](QDialog* dialog) { dialog->accept(); });
+        d->action_save_as->trigger();
+        EXPECT_TRUE(script.done());
+    }
+
+    void autosave_tick()
+    {
+        QTimerEvent tick(1);
+        QCoreApplication::sendEvent(window.get(), &tick);
+    }
+
+    QString uuid_backup() const
+    {
+        return QDir(gui::KelvaneApp::instance()->backup_path())
+            .filePath(document()->uuid().toString(QUuid::Id128) + ".bak.deru");
+    }
+
+    QString backup_beside(const QString& file) const
+    {
+        return path("." + QFileInfo(file).fileName() + ".bak.deru");
+    }
+};
+
+// A save into a file that holds less than the animation (a format that cannot open it again,
+// or one that told what it left out) leaves the work unsaved: the title keeps its mark, Close
+// asks and says what the file lacks, and the backup stays, beside the new file. A file that
+// holds it all makes the window clean, and the backup goes.
+TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
+{
+    struct Case
+    {
+        const char* name;
+        const char* slug;
+        const char* file;
+        /// A composition layer in a group, which Lottie leaves out.
+        bool grouped_layer;
+        /// What the prompt says the file lacks; empty when the window is saved.
+        QString lacks;
+        /// Where the backup then is: beside the file, or (when nothing opens that file) still
+        /// in the backup folder.
+        bool backup_beside_file;
+    };
+    const Case cases[] = {
+        {"native", "kelvane", "whole.deru", true, {}, false},
+        {"lottie_whole", "lottie", "whole.json", false, {}, false},
+        {"lottie_lossy", "lottie", "lossy.json", true, "Composition layers cannot be grouped",
+         true},
+        {"export_only", "spritesheet", "sheet.png", false, "cannot be opened as an animation",
+         false},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<gui::KelvaneWindow>(false, false);
+        d = &kelvane::gui::test::window_private(*window);
+        // A few frames: the sheet is drawn quickly.
+        comp()->animation->last_frame.set(4);
+        auto rect = std::make_unique<model::Rect>(document());
+        rect->name.set("Work");
+        add_shape(std::move(rect));
+        if ( c.grouped_layer )
+            add_shape(grouped_composition_layer());
+        autosave_tick();
+        const QString before = uuid_backup();
+        ASSERT_TRUE(QFileInfo::exists(before));
+
+        const QString target = path(c.file);
+        save_as(target, c.slug);
+        ASSERT_TRUE(QFileInfo(target).isFile());
+        const bool saved = c.lacks.isEmpty();
+        EXPECT_EQ(document()->undo_stack().isClean(), saved);
+        EXPECT_EQ(window->windowTitle().endsWith(" *"), !saved)
+            << window->windowTitle().toStdString();
+        EXPECT_EQ(status_text() == "File saved", saved) << status_text().toStdString();
+        // The format is remembered; only a file that opens again is a recent one.
+        EXPECT_EQ(document()->io_options().format, format(c.slug));
+        EXPECT_EQ(document()->io_options().filename, target);
+        EXPECT_EQ(d->recent_files.contains(target), format(c.slug)->can_open());
+
+        // The backup holds the work until a file does.
+        EXPECT_EQ(QFileInfo::exists(before), !saved && !c.backup_beside_file);
+        EXPECT_EQ(QFileInfo::exists(backup_beside(target)), c.backup_beside_file);
+
+        if ( !saved )
+        {
+            // A plain Save writes the same file again without asking, and still says so.
+            bool dialog = false;
+            {
+                test::ModalAnswer<QDialog> unexpected([&dialog](QDialog* shown) {
+                    dialog = true;
+                    shown->reject();
+                });
+                ASSERT_TRUE(d->save_document(false, false));
+            }
+            EXPECT_FALSE(dialog);
+            EXPECT_FALSE(document()->undo_stack().isClean());
+
+            Prompt kept = answering(QMessageBox::Cancel, [this] { EXPECT_FALSE(window->close()); });
+            EXPECT_TRUE(kept.asked);
+            EXPECT_TRUE(kept.detail.contains(c.lacks)) << kept.detail.toStdString();
+            EXPECT_TRUE(kept.detail.contains(c.file)) << kept.detail.toStdString();
+        }
+        // Saving from the prompt writes the file and lets the window close.
+        Prompt closing = answering(QMessageBox::Save, [this] { EXPECT_TRUE(window->close()); });
+        EXPECT_EQ(closing.asked, !saved);
+        EXPECT_FALSE(QFileInfo::exists(backup_beside(target)));
+        EXPECT_FALSE(QFileInfo::exists(before));
+    }
+}
