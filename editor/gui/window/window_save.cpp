@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -176,7 +177,13 @@ bool KelvaneWindow::Private::write_file(const io::Options& options)
     // over it), so a failed save keeps the previous file. A plugin format that opens the
     // device itself gets it unopened, and its script runs on this thread.
     if ( qobject_cast<plugin::IoFormat*>(options.format) )
+    {
+        // The script may run an event loop of its own (a dialog of the plugin): what arrives
+        // meanwhile may neither replace nor edit the document it writes.
+        save_running = true;
+        const auto done = qScopeGuard([this] { save_running = false; });
         return io::save_file(options.format, options.filename, composition, options.settings);
+    }
 
     bool result = false;
     run_on_worker([&result, options, composition] {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -65,12 +66,16 @@ public:
     bool on_save(QIODevice& file, const QString&, model::Composition*, const QVariantMap&) override
     {
         thread = QThread::currentThread();
+        if ( during )
+            during();
         if ( !file.isOpen() && !file.open(QIODevice::WriteOnly) )
             return false;
         return file.write("plugin data") > 0;
     }
 
     QThread* thread = nullptr;
+    /// What the script does before it writes, such as running a dialog of its own.
+    std::function<void()> during;
 };
 
 /// A format that takes its time to write, while the GUI thread keeps serving events; it
@@ -313,6 +318,47 @@ TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
         EXPECT_EQ(document()->undo_stack().isClean(), c.reads_back);
         document()->set_io_options({});
     }
+}
+
+// A plugin's script that runs an event loop of its own while it saves (a dialog, say) keeps
+// the document it writes: what arrives meanwhile does not replace it.
+TEST_F(WindowSave, NothingReplacesTheDocumentDuringAPluginSave)
+{
+    plugin::IoService service;
+    service.slug = "plugin_looper";
+    service.format_name = "Plugin Looper";
+    service.extensions = {"plugl"};
+    service.save.module = "looper";
+    service.save.function = "save";
+    service.open = service.save;
+    PluginWriter writer(&service);
+    add_rect(document(), comp(), "Box");
+    io::Options options;
+    options.format = &writer;
+    options.path = QDir(dir.path());
+    options.filename = path("looped.plugl");
+    document()->set_io_options(options);
+    d->current_document_has_file = true;
+    model::Document* saving = document();
+
+    bool blocked = false;
+    writer.during = [&] {
+        QEventLoop loop;
+        // What a host command does while the script's dialog is up.
+        QTimer::singleShot(0, &loop, [&] {
+            blocked = d->save_in_progress();
+            kelvane::test::ModalAnswer<QMessageBox> discard(
+                [](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
+            window->document_new();
+            loop.quit();
+        });
+        loop.exec();
+    };
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(document(), saving);
+    EXPECT_TRUE(document()->undo_stack().isClean());
+    EXPECT_FALSE(d->save_in_progress());
 }
 
 TEST_F(WindowSave, NothingReplacesOrEditsTheDocumentDuringAWorkerSave)
