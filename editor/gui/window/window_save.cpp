@@ -194,6 +194,8 @@ bool KelvaneWindow::Private::write_file(const io::Options& options)
 
 bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
 {
+    // A reason left from an earlier failure is not the reason of this one.
+    last_save_error.clear();
     if ( !current_document || !comp || save_running )
         return false;
 
@@ -227,7 +229,6 @@ bool KelvaneWindow::Private::save_document(bool force_dialog, bool export_)
     if ( !options.format )
         return false;
 
-    last_save_error.clear();
     // The document's own file holds it whole; an export in its place would leave the
     // document taken for saved in a file that no longer holds it.
     if ( export_ && is_document_file(options) )

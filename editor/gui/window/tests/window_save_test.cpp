@@ -275,6 +275,11 @@ TEST_F(WindowSave, FailedWriteKeepsTheOldFileAndTheState)
     EXPECT_NE(broken->thread, QThread::currentThread());
     EXPECT_FALSE(d->save_in_progress());
 
+    // A Save As cancelled later names no reason: the disk was not what stopped it.
+    script.on<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    window->document_save_as();
+    EXPECT_EQ(status_text(), "Could not save file");
+
     io::IoRegistry::instance().unregister(broken);
 }
 
