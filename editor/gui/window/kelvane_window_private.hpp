@@ -238,6 +238,8 @@ public:
     void adopt_recovered_options(const io::Options& options);
     /// Deletes the backup name, the current document's work being in a file or let go.
     void remove_backup(const QString& name);
+    /// Deletes the file name, unless it is the document's own file.
+    void delete_backup_file(const QString& name);
     /// Reads device into document through the options' format, noting in losses what a
     /// foreign format warns it did not bring in.
     bool read_document(QIODevice& device, const io::Options& options, model::Document* document,

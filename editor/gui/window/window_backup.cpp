@@ -302,8 +302,7 @@ void KelvaneWindow::Private::load_unsaved_backup(const QString& name)
 
 void KelvaneWindow::Private::remove_backup(const QString& name)
 {
-    if ( !name.isEmpty() )
-        QFile::remove(name);
+    delete_backup_file(name);
     backup_lock.reset();
     recovered_backup.clear();
     backup_written = false;
@@ -368,7 +367,18 @@ void KelvaneWindow::Private::move_backup(const QString& old)
         return;
     const QString name = backup_name();
     if ( write_backup() && QFileInfo(name).absoluteFilePath() != QFileInfo(old).absoluteFilePath() )
-        QFile::remove(old);
+        delete_backup_file(old);
+}
+
+void KelvaneWindow::Private::delete_backup_file(const QString& name)
+{
+    if ( name.isEmpty() || !current_document )
+        return;
+    // Saved over its own backup, the work's file is no backup to remove.
+    const QString own = QFileInfo(current_document->io_options().filename).canonicalFilePath();
+    if ( !own.isEmpty() && QFileInfo(name).canonicalFilePath() == own )
+        return;
+    QFile::remove(name);
 }
 
 } // namespace kelvane::gui

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimerEvent>
 #include <QUuid>
 
@@ -181,4 +182,36 @@ TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
         EXPECT_FALSE(QFileInfo::exists(backup_beside(target)));
         EXPECT_FALSE(QFileInfo::exists(before));
     }
+}
+
+// Work read back from a backup and saved over that very backup file is in that file: it is
+// not removed afterwards as the backup that the save made needless.
+TEST_F(WindowSavedState, SavingOverTheBackupItWasReadFromKeepsTheFile)
+{
+    const QString backup = QDir(gui::KelvaneApp::instance()->backup_path())
+                               .filePath(QUuid::createUuid().toString(QUuid::Id128) + ".bak.deru");
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    comp()->shapes[0]->name.set("Recovered");
+    ASSERT_TRUE(io::save_file(format("kelvane"), backup, comp(), {}));
+
+    window->offer_unsaved_backups();
+    QPushButton* load = test::bar_button(*window, "Load Backup");
+    ASSERT_NE(load, nullptr);
+    load->click();
+    ASSERT_EQ(comp()->shapes[0]->name.get(), "Recovered");
+
+    ModalScript script;
+    script
+        .on<QFileDialog>([&backup](QFileDialog* dialog) {
+            dialog->selectNameFilter(format("kelvane")->name_filter());
+            dialog->selectFile(backup);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        })
+        .on<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    d->action_save_as->trigger();
+    ASSERT_TRUE(script.done());
+    EXPECT_EQ(status_text(), "File saved");
+    EXPECT_TRUE(document()->undo_stack().isClean());
+    EXPECT_TRUE(read(backup).contains("Recovered"));
+    QFile::remove(backup);
 }
