@@ -194,6 +194,11 @@ public:
     // ---- Document life cycle, backups and autosave (window_document.cpp, window_backup.cpp)
     /// The save prompt's detail: the file's name, and what the file lacks of the document.
     QString unsaved_changes_detail() const;
+    /// Asks whether to save the unsaved changes and does what the user answers; whether the
+    /// document may go.
+    bool settle_unsaved_changes();
+    /// The prompt's Save; whether the document may go.
+    bool save_from_prompt();
     bool close_document();
     void setup_document_new(const QString& filename);
     void setup_document_ptr(std::unique_ptr<model::Document> document);

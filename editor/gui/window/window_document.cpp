@@ -117,37 +117,9 @@ bool KelvaneWindow::Private::close_document()
             if ( backup_written && !autosave_load )
                 remove_backup(backup_name());
         }
-        else
+        else if ( !settle_unsaved_changes() )
         {
-            QMessageBox box(parent);
-            box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
-            box.setText(KelvaneWindow::tr(
-                "The animation has unsaved changes.\nDo you want to save your changes?"));
-            box.setInformativeText(unsaved_changes_detail());
-            box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Save);
-            box.setIcon(QMessageBox::Warning);
-            int answer = box.exec();
-            if ( answer == QMessageBox::Save )
-            {
-                if ( !save_document(false, false) )
-                    return false;
-                // Told that the file lacks part of the work, the user let that part go.
-                if ( !file_left_out.isEmpty() && !autosave_load )
-                    remove_backup(backup_name());
-            }
-            else if ( answer != QMessageBox::Discard )
-            {
-                return false;
-            }
-            else if ( !autosave_load )
-            {
-                remove_backup(backup_name());
-            }
-            // The prompt ran an event loop; a save may have started meanwhile.
-            if ( save_in_progress() )
-                return false;
-            current_document->undo_stack().clear();
+            return false;
         }
     }
 
@@ -160,6 +132,58 @@ bool KelvaneWindow::Private::close_document()
     release_document_views();
     comp_selections.clear();
     menu_new_comp_layer->clear();
+    return true;
+}
+
+bool KelvaneWindow::Private::settle_unsaved_changes()
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(KelvaneWindow::tr("Closing Animation"));
+    box.setText(
+        KelvaneWindow::tr("The animation has unsaved changes.\nDo you want to save your changes?"));
+    box.setInformativeText(unsaved_changes_detail());
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setIcon(QMessageBox::Warning);
+    int answer = box.exec();
+    if ( answer == QMessageBox::Save )
+    {
+        if ( !save_from_prompt() )
+            return false;
+    }
+    else if ( answer != QMessageBox::Discard )
+    {
+        return false;
+    }
+    else if ( !autosave_load )
+    {
+        remove_backup(backup_name());
+    }
+    // The prompt ran an event loop; a save may have started meanwhile.
+    if ( save_in_progress() )
+        return false;
+    current_document->undo_stack().clear();
+    return true;
+}
+
+bool KelvaneWindow::Private::save_from_prompt()
+{
+    const QStringList told = file_left_out;
+    if ( !save_document(false, false) )
+        return false;
+    // A file that turned out to lack what the prompt did not name keeps the window open, so
+    // that the user learns what it lacks before the rest is gone.
+    for ( const QString& lack : file_left_out )
+    {
+        if ( !told.contains(lack) )
+        {
+            show_save_result(true, false);
+            return false;
+        }
+    }
+    // Told that the file lacks part of the work, the user let that part go.
+    if ( !file_left_out.isEmpty() && !autosave_load )
+        remove_backup(backup_name());
     return true;
 }
 

@@ -65,8 +65,16 @@ protected:
     /// Save As through the window's action, picking file in the format slug.
     void save_as(const QString& file, const QString& slug)
     {
-        io::ImportExport* chosen = format(slug);
         ModalScript script;
+        pick_file(script, file, slug);
+        d->action_save_as->trigger();
+        EXPECT_TRUE(script.done());
+    }
+
+    /// The steps of the save dialogs that pick file in the format slug with its default options.
+    void pick_file(ModalScript& script, const QString& file, const QString& slug)
+    {
+        io::ImportExport* chosen = format(slug);
         script.on<QFileDialog>([file, chosen](QFileDialog* dialog) {
             dialog->selectNameFilter(chosen->name_filter());
             dialog->selectFile(file);
@@ -75,8 +83,6 @@ protected:
         auto options = chosen->save_settings(comp());
         if ( options && !options->settings().empty() )
             script.on<QDialog>([](QDialog* dialog) { dialog->accept(); });
-        d->action_save_as->trigger();
-        EXPECT_TRUE(script.done());
     }
 
     void autosave_tick()
@@ -214,4 +220,29 @@ TEST_F(WindowSavedState, SavingOverTheBackupItWasReadFromKeepsTheFile)
     EXPECT_TRUE(document()->undo_stack().isClean());
     EXPECT_TRUE(read(backup).contains("Recovered"));
     QFile::remove(backup);
+}
+
+// Save at Close on a document never saved, into a file that turns out to lack part of the
+// work: the window stays, saying what the file lacks; asked again, knowing it, the user may
+// let that part go.
+TEST_F(WindowSavedState, APromptsSaveThatLosesWhatItDidNotNameKeepsTheWindow)
+{
+    add_shape(grouped_composition_layer());
+    const QString target = path("closing.json");
+    {
+        ModalScript script;
+        pick_file(script, target, "lottie");
+        Prompt first = answering(QMessageBox::Save, [this] { EXPECT_FALSE(window->close()); });
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(first.asked);
+    }
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_FALSE(document()->undo_stack().isClean());
+    EXPECT_TRUE(status_text().startsWith("File saved without all of the animation: "))
+        << status_text().toStdString();
+
+    Prompt second = answering(QMessageBox::Save, [this] { EXPECT_TRUE(window->close()); });
+    EXPECT_TRUE(second.asked);
+    EXPECT_TRUE(second.detail.contains("Composition layers cannot be grouped"))
+        << second.detail.toStdString();
 }
