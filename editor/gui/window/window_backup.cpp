@@ -362,8 +362,9 @@ bool KelvaneWindow::Private::write_backup()
 
 void KelvaneWindow::Private::move_backup(const QString& old)
 {
-    // Nothing written yet: the next tick writes the backup where the new file has it.
-    if ( !backup_written )
+    // Nothing written yet: the next tick writes the backup where the new file has it. While
+    // a backup is being loaded, the document saved is the one about to go.
+    if ( !backup_written || autosave_load )
         return;
     const QString name = backup_name();
     if ( write_backup() && QFileInfo(name).absoluteFilePath() != QFileInfo(old).absoluteFilePath() )

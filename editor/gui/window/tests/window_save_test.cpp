@@ -149,8 +149,12 @@ protected:
     /// The record of a document that was already saved to file_name in the format slug.
     void saved_as(const QString& file_name, const QString& slug)
     {
+        saved_as(file_name, format(slug));
+    }
+    void saved_as(const QString& file_name, io::ImportExport* saved_format)
+    {
         io::Options options;
-        options.format = format(slug);
+        options.format = saved_format;
         options.path = QDir(dir.path());
         options.filename = file_name;
         document()->set_io_options(options);
@@ -310,12 +314,7 @@ TEST_F(WindowSave, PluginFormatsSaveOnTheGuiThreadLikeBuiltInOnes)
         PluginWriter writer(&service);
 
         add_rect(document(), comp(), "Box");
-        io::Options options;
-        options.format = &writer;
-        options.path = QDir(dir.path());
-        options.filename = path("plugin.plugw");
-        document()->set_io_options(options);
-        d->current_document_has_file = true;
+        saved_as(path("plugin.plugw"), &writer);
 
         ASSERT_TRUE(d->save_document(false, false));
         EXPECT_EQ(writer.thread, QThread::currentThread());
@@ -338,12 +337,7 @@ TEST_F(WindowSave, NothingReplacesTheDocumentDuringAPluginSave)
     service.open = service.save;
     PluginWriter writer(&service);
     add_rect(document(), comp(), "Box");
-    io::Options options;
-    options.format = &writer;
-    options.path = QDir(dir.path());
-    options.filename = path("looped.plugl");
-    document()->set_io_options(options);
-    d->current_document_has_file = true;
+    saved_as(path("looped.plugl"), &writer);
     model::Document* saving = document();
 
     bool blocked = false;
