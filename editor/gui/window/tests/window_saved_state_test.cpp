@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QUuid>
 
+#include <optional>
+
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
@@ -245,4 +247,58 @@ TEST_F(WindowSavedState, APromptsSaveThatLosesWhatItDidNotNameKeepsTheWindow)
     EXPECT_TRUE(second.asked);
     EXPECT_TRUE(second.detail.contains("Composition layers cannot be grouped"))
         << second.detail.toStdString();
+}
+
+// Save at Close into a file that cannot be written: the window stays with its changes, the
+// file keeps what it held, and the backup keeps the work.
+TEST_F(WindowSavedState, ASaveAtCloseThatFailsKeepsTheWindowTheFileAndTheBackup)
+{
+    struct Case
+    {
+        const char* name;
+        /// The disk has no room, else the file's folder is not there.
+        bool full_disk;
+    };
+    for ( const Case& c : {Case{"full_disk", true}, Case{"missing_folder", false}} )
+    {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<gui::KelvaneWindow>(false, false);
+        d = &kelvane::gui::test::window_private(*window);
+        const QString file = path(c.full_disk ? "kept.deru" : "missing/kept.deru");
+        if ( c.full_disk )
+        {
+            ASSERT_TRUE(io::save_file(format("kelvane"), file, comp(), {}));
+            window->document_open(file);
+        }
+        else
+        {
+            io::Options options;
+            options.format = format("kelvane");
+            options.path = QDir(path("missing"));
+            options.filename = file;
+            document()->set_io_options(options);
+            d->current_document_has_file = true;
+        }
+        const QByteArray before = read(file);
+        auto rect = std::make_unique<model::Rect>(document());
+        rect->name.set("Unsaved");
+        add_shape(std::move(rect));
+        autosave_tick();
+        const QString backup = d->backup_name();
+        ASSERT_GT(QFileInfo(backup).size(), 0);
+        model::Document* kept = document();
+
+        {
+            std::optional<kelvane::test::FullDisk> full;
+            if ( c.full_disk )
+                full.emplace(64);
+            Prompt prompt = answering(QMessageBox::Save, [this] { EXPECT_FALSE(window->close()); });
+            EXPECT_TRUE(prompt.asked);
+        }
+        EXPECT_EQ(document(), kept);
+        EXPECT_FALSE(document()->undo_stack().isClean());
+        EXPECT_EQ(read(file), before);
+        EXPECT_TRUE(read(backup).contains("Unsaved"));
+        QFile::remove(backup);
+    }
 }
