@@ -50,6 +50,20 @@ Prompt answering(QMessageBox::StandardButton button, const std::function<void()>
 class WindowSavedState : public WindowIoTest
 {
 protected:
+    /// A window of its own for a case of a table.
+    void fresh_window()
+    {
+        window = std::make_unique<gui::KelvaneWindow>(false, false);
+        d = &kelvane::gui::test::window_private(*window);
+    }
+
+    void add_rect(const QString& name)
+    {
+        auto rect = std::make_unique<model::Rect>(document());
+        rect->name.set(name);
+        add_shape(std::move(rect));
+    }
+
     void add_shape(std::unique_ptr<model::ShapeElement> shape)
     {
         document()->push_command(
@@ -107,8 +121,9 @@ protected:
 
 // A save into a file that holds less than the animation (a format that cannot open it again,
 // or one that told what it left out) leaves the work unsaved: the title keeps its mark, Close
-// asks and says what the file lacks, and the backup stays, beside the new file. A file that
-// holds it all makes the window clean, and the backup goes.
+// asks and says what the file lacks, and the backup stays: beside the new file, or in the
+// backup folder when nothing opens that file. A file that holds it all makes the window
+// clean, and the backup goes.
 TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
 {
     struct Case
@@ -135,13 +150,10 @@ TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
     for ( const Case& c : cases )
     {
         SCOPED_TRACE(c.name);
-        window = std::make_unique<gui::KelvaneWindow>(false, false);
-        d = &kelvane::gui::test::window_private(*window);
+        fresh_window();
         // A few frames: the sheet is drawn quickly.
         comp()->animation->last_frame.set(4);
-        auto rect = std::make_unique<model::Rect>(document());
-        rect->name.set("Work");
-        add_shape(std::move(rect));
+        add_rect("Work");
         if ( c.grouped_layer )
             add_shape(grouped_composition_layer());
         autosave_tick();
@@ -262,8 +274,7 @@ TEST_F(WindowSavedState, ASaveAtCloseThatFailsKeepsTheWindowTheFileAndTheBackup)
     for ( const Case& c : {Case{"full_disk", true}, Case{"missing_folder", false}} )
     {
         SCOPED_TRACE(c.name);
-        window = std::make_unique<gui::KelvaneWindow>(false, false);
-        d = &kelvane::gui::test::window_private(*window);
+        fresh_window();
         const QString file = path(c.full_disk ? "kept.deru" : "missing/kept.deru");
         if ( c.full_disk )
         {
@@ -280,9 +291,7 @@ TEST_F(WindowSavedState, ASaveAtCloseThatFailsKeepsTheWindowTheFileAndTheBackup)
             d->current_document_has_file = true;
         }
         const QByteArray before = read(file);
-        auto rect = std::make_unique<model::Rect>(document());
-        rect->name.set("Unsaved");
-        add_shape(std::move(rect));
+        add_rect("Unsaved");
         autosave_tick();
         const QString backup = d->backup_name();
         ASSERT_GT(QFileInfo(backup).size(), 0);
