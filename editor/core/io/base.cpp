@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,6 +23,7 @@
 #include "compat/winapi/winapi.h"
 #include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/comp_graph.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/object_list_property.hpp"
 #include "editor/core/model/random_id.hpp"
@@ -55,6 +58,31 @@ model::Composition* first_composition(model::Document* document)
         if ( auto comp = qobject_cast<model::Composition*>(item.value<model::Object*>()) )
             return comp;
     return nullptr;
+}
+
+/// The names of the document's compositions that composition shows neither itself nor
+/// through the pre-compositions it shows, in the document's order.
+static QStringList compositions_not_shown(model::Composition* composition)
+{
+    model::Document* document = composition ? composition->document() : nullptr;
+    if ( !document )
+        return {};
+    const model::CompGraph& graph = document->assets()->comp_graph();
+    std::set<model::Composition*> shown{composition};
+    std::vector<model::Composition*> pending{composition};
+    while ( !pending.empty() )
+    {
+        model::Composition* comp = pending.back();
+        pending.pop_back();
+        for ( model::Composition* child : graph.children(comp) )
+            if ( shown.insert(child).second )
+                pending.push_back(child);
+    }
+    QStringList names;
+    for ( model::Composition* comp : document->assets()->compositions()->values )
+        if ( !shown.count(comp) )
+            names.push_back(comp->name.get());
+    return names;
 }
 
 bool write_all(QIODevice& device, const QByteArray& data)
@@ -543,8 +571,19 @@ bool ImportExport::save(QIODevice& file, const QString& filename, model::Composi
         error(tr("Could not write the whole file: %1").arg(checked.failure()));
         result = false;
     }
+    if ( result && holds_one_composition() )
+        tell_compositions_left_out(composition);
     emit completed(result);
     return result;
+}
+
+void ImportExport::tell_compositions_left_out(model::Composition* composition)
+{
+    const QStringList names = compositions_not_shown(composition);
+    if ( !names.isEmpty() )
+        warning(tr("Compositions not written (a %1 file holds one composition and those it "
+                   "shows): %2")
+                    .arg(name(), names.join(QStringLiteral(", "))));
 }
 
 bool ImportExport::save(QIODevice& file, const QString& filename, model::Document* document,

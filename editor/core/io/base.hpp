@@ -62,6 +62,9 @@ public:
     virtual bool can_save() const = 0;
     virtual int priority() const { return 0; }
     virtual bool auto_open() const { return true; }
+    /// Whether a file of this format holds one composition (with those it shows) rather than
+    /// the whole document: a save then tells which compositions it leaves out.
+    virtual bool holds_one_composition() const { return false; }
     /// Whether extensions() holds extension; formats that list theirs slowly may tell sooner.
     virtual bool lists_extension(const QString& extension) const;
 
@@ -116,6 +119,9 @@ signals:
     void completed(bool success);
 
 private:
+    /// Warns of the compositions a file of one composition leaves out.
+    void tell_compositions_left_out(model::Composition* composition);
+
     /// The supplied values with every declared option they lack set to its default.
     static QVariantMap complete_settings(const QVariantMap& values,
                                          const app::settings::SettingsGroup* group);

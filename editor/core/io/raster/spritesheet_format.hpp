@@ -53,6 +53,7 @@ public:
     QString save_warning(model::Composition* comp, const QVariantMap& settings) const override;
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
+    bool holds_one_composition() const override { return true; }
     int priority() const override { return -2; }
 
     bool on_save(QIODevice& device, const QString& filename, model::Composition* comp,

@@ -18,6 +18,7 @@ public:
     }
     bool can_open() const override { return true; }
     bool can_save() const override { return true; }
+    bool holds_one_composition() const override { return true; }
 
     bool on_open(QIODevice& file, const QString& filename, model::Document* document,
                  const QVariantMap& settings) override;

@@ -29,6 +29,7 @@ public:
     save_settings(model::Composition* composition) const override;
     bool can_open() const override { return false; }
     bool can_save() const override { return true; }
+    bool holds_one_composition() const override { return true; }
 
     bool on_save(QIODevice& device, const QString& filename, model::Composition* composition,
                  const QVariantMap& settings) override;

@@ -81,6 +81,22 @@ struct Case
     int alike_at;
 };
 
+/// A Lottie animation with one pre-composition asset named Inner (holding a red rectangle);
+/// shown says whether a layer of the main composition shows it.
+QByteArray lottie_with_inner(bool shown)
+{
+    const QByteArray shape_layer =
+        R"({"ty":4,"ind":1,"ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[100,100,0]}},)"
+        R"("shapes":[{"ty":"gr","it":[)" +
+        rect + "," + red_fill + R"(,{"ty":"tr","p":{"a":0,"k":[0,0]}}]}]})";
+    const QByteArray precomp_layer =
+        R"({"ty":0,"ind":1,"refId":"inner","w":200,"h":200,"ip":0,"op":30,"st":0,"sr":1,)"
+        R"("ks":{}})";
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":200,"h":200,)"
+           R"("assets":[{"id":"inner","nm":"Inner","layers":[)" +
+           shape_layer + R"(]}],"layers":[)" + (shown ? precomp_layer : shape_layer) + "]}";
+}
+
 auto lottie_input(const QByteArray& shapes)
 {
     return [shapes](const Sandbox& box, const QString& name) {
@@ -128,6 +144,21 @@ TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
          {QStringLiteral("Warning: Text along a path is written as it lies at the current "
                          "frame: its movement along the path is lost")},
          0},
+        // A file of one composition holds the compositions it shows; the others were gone
+        // without a word.
+        {"a composition shown by a layer in SVG",
+         [](const Sandbox& box, const QString& name) {
+             ASSERT_TRUE(write_text_file(box.path(name), lottie_with_inner(true)));
+         },
+         "shown.json", "shown.svg", {}, 10},
+        {"a composition nothing shows in SVG",
+         [](const Sandbox& box, const QString& name) {
+             ASSERT_TRUE(write_text_file(box.path(name), lottie_with_inner(false)));
+         },
+         "unused.json", "unused.svg",
+         {QStringLiteral("Warning: Compositions not written (a SVG file holds one composition "
+                         "and those it shows): Inner")},
+         10},
     };
     for ( const Case& c : cases )
     {

@@ -138,6 +138,8 @@ TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
         /// Where the backup then is: beside the file, or (when nothing opens that file) still
         /// in the backup folder.
         bool backup_beside_file;
+        /// A second composition, shown in its own tab, that the first does not show.
+        bool second_composition = false;
     };
     const Case cases[] = {
         {"native", "kelvane", "whole.deru", true, {}, false},
@@ -146,6 +148,8 @@ TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
          true},
         {"export_only", "spritesheet", "sheet.png", false, "cannot be opened as an animation",
          false},
+        {"one_of_two_compositions", "svg", "two.svg", false, "Compositions not written", true,
+         true},
     };
     for ( const Case& c : cases )
     {
@@ -156,6 +160,8 @@ TEST_F(WindowSavedState, OnlyAFileThatHoldsTheWholeAnimationCountsAsSaved)
         add_rect("Work");
         if ( c.grouped_layer )
             add_shape(grouped_composition_layer());
+        if ( c.second_composition )
+            d->add_composition();
         autosave_tick();
         const QString before = uuid_backup();
         ASSERT_TRUE(QFileInfo::exists(before));
