@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include <QDir>
 #include <QImage>
 
 #include "cli_fixture.hpp"
@@ -14,12 +15,16 @@ namespace kelvane::gui::test {
 
 namespace {
 
-/// A 200 × 200 Lottie animation of 30 frames at 30 fps: one layer whose group holds shapes
-/// (items of its "it" list, first on top) and a transform.
-QByteArray lottie_of(const QByteArray& shapes)
+/// A side × side Lottie animation of 30 frames at 30 fps: one layer centred on the page whose
+/// group holds shapes (items of its "it" list, first on top) and a transform.
+QByteArray lottie_of(const QByteArray& shapes, int side = 200)
 {
-    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":200,"h":200,"layers":[{"ty":4,"ind":1,)"
-           R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[100,100,0]}},"shapes":[)"
+    const QByteArray size = QByteArray::number(side);
+    const QByteArray centre = QByteArray::number(side / 2);
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":)" + size + R"(,"h":)" + size +
+           R"(,"layers":[{"ty":4,"ind":1,)"
+           R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[)" +
+           centre + "," + centre + R"(,0]}},"shapes":[)"
            R"({"ty":"gr","it":[)" +
            shapes + R"(,{"ty":"tr","p":{"a":0,"k":[0,0]}}]}]}]})";
 }
@@ -146,6 +151,58 @@ TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
             ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
         EXPECT_LT(grey_difference(QImage(box.path("input.png")), QImage(box.path("output.png"))),
                   0.002);
+    }
+}
+
+TEST(CommandLine, RendersToPicturesWithoutTransparencyTellItOnce)
+{
+    // A rectangle as large as a page of side pixels, filled at an opacity going from opaque.
+    const auto page = [](int side, const QByteArray& opacity) {
+        const QByteArray size = QByteArray::number(side);
+        return lottie_of(R"({"ty":"rc","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[)" + size + "," +
+                             size + R"(]},"r":{"a":0,"k":0}},{"ty":"fl","c":{"a":0,"k":[1,0,0,1]},)"
+                             R"("o":)" + opacity + "}",
+                         side);
+    };
+    const QByteArray transparent = lottie_of(rect + "," + red_fill);
+    const QByteArray opaque = page(200, R"({"a":0,"k":100})");
+    // Large frames, which go to the workers once the first has taken its time: only those
+    // after the first are transparent.
+    const QByteArray fading = page(800, keyed("[100]", "[50]"));
+    const auto told = [](const char* format) {
+        return QStringList{QStringLiteral("Warning: %1 pictures keep no transparency: the render "
+                                          "is written opaque, black where it is transparent")
+                               .arg(QLatin1String(format))};
+    };
+    struct Render
+    {
+        const char* name;
+        const QByteArray& input;
+        QStringList arguments;
+        QStringList told;
+        /// The files written, frames of "out" or the one picture asked for.
+        int files;
+    };
+    const std::vector<Render> cases = {
+        {"one frame in JPEG", transparent, {"-r", "out.jpg"}, told("JPG"), 1},
+        {"every frame in JPEG", transparent, {"-r", "out.jpg", "--frame", "all"}, told("JPG"), 30},
+        {"every frame in BMP", transparent, {"-r", "out.bmp", "--frame", "all"}, told("BMP"), 30},
+        {"one frame in PPM", transparent, {"-r", "out.img", "--render-format", "ppm"},
+         told("PPM"), 1},
+        {"every frame in PNG", transparent, {"-r", "out.png", "--frame", "all"}, {}, 30},
+        {"opaque frames in JPEG", opaque, {"-r", "out.jpg", "--frame", "all"}, {}, 30},
+        {"frames turning transparent in JPEG", fading, {"-r", "out.jpg", "--frame", "all"},
+         told("JPG"), 30},
+    };
+    for ( const Render& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        ASSERT_TRUE(write_text_file(box.path("in.json"), c.input));
+        const RunResult run = box.run(QStringList{"in.json"} + c.arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_EQ(warnings_of(run), c.told) << run.err.toStdString();
+        EXPECT_EQ(QDir(box.path(".")).entryList({"out*"}, QDir::Files).size(), c.files);
     }
 }
 
