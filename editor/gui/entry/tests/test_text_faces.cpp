@@ -244,6 +244,8 @@ TEST(CommandLine, LottieFontWeightChoosesTheFace)
     const std::vector<Case> cases = {
         {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":"700")", {"H", "DejaVu Sans", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":700)", {"e", "DejaVu Sans", "700"}},
+        {R"("fFamily":"DejaVu Serif","fStyle":"Regular","fWeight":"700")",
+         {"e", "DejaVu Serif", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"")", {"H", "DejaVu Sans", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"400")", {"H", "DejaVu Sans", "400"}},
         {R"("fFamily":"DejaVu Serif","fStyle":"Italic","fWeight":"bold")",
