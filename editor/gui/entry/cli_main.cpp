@@ -636,13 +636,12 @@ int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
     const QByteArray image_format =
         writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
     utils::TransparencyNotice notice = transparency_notice(image_format);
-    Renderer renderer = format == "svg" ? Renderer(&render_frame_svg)
-                                        : Renderer([&notice](model::Composition* composition,
-                                                             float time, QIODevice& file,
-                                                             const QByteArray& format) {
-                                              return render_frame_img(composition, time, file,
-                                                                      format, &notice);
-                                          });
+    Renderer renderer = format == "svg"
+                            ? Renderer(&render_frame_svg)
+                            : Renderer([&notice](model::Composition* composition, float time,
+                                                 QIODevice& file, const QByteArray& format) {
+                                  return render_frame_img(composition, time, file, format, &notice);
+                              });
 
     // Read before the document is: a frame that is no number would render frame 0 as if it
     // had been asked for.

@@ -163,9 +163,12 @@ TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
         GTEST_SKIP() << missing.toStdString();
 
     const std::vector<Cell> cells = {
-        {"H", "Quicksand", "normal", "italic"},   {"l", "Quicksand", "bold", "italic"},
-        {"d", "Quicksand", "normal", "oblique"},  {"H", "DejaVu Serif", "normal", "italic"},
-        {"H", "DejaVu Sans", "normal", "italic"}, {"H", "Quicksand"},
+        {"H", "Quicksand", "normal", "italic"},
+        {"l", "Quicksand", "bold", "italic"},
+        {"d", "Quicksand", "normal", "oblique"},
+        {"H", "DejaVu Serif", "normal", "italic"},
+        {"H", "DejaVu Sans", "normal", "italic"},
+        {"H", "Quicksand"},
         {"H", "Kelvane Missing Family", "normal", "italic"},
         {"H", "Kelvane Missing Family", "bold", "italic"},
     };
