@@ -37,15 +37,7 @@ model::Composition* texts_and_modifiers(model::Document& document)
     gui::test::EveryNodeBuilder build(&document);
     build.fill(comp->shapes, Qt::black);
 
-    math::bezier::Bezier wave;
-    wave.add_point(QPointF(10, 60));
-    wave.add_point(QPointF(100, 30), QPointF(-30, 0), QPointF(30, 0));
-    wave.add_point(QPointF(190, 60));
-    math::bezier::Bezier flatter = wave;
-    flatter[1].pos = QPointF(100, 50);
-    auto followed = build.add<model::Path>(comp->shapes);
-    followed->shape.set_keyframe(0, wave);
-    followed->shape.set_keyframe(last_frame, flatter);
+    model::Path* followed = build.animated_wave(comp->shapes, last_frame);
 
     model::TextShape* previous = nullptr;
     for ( model::ShapeElement* path : std::vector<model::ShapeElement*>{followed, nullptr} )
