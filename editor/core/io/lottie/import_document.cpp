@@ -113,7 +113,9 @@ QString blend_mode_name(int mode)
 /// expressions read (a group of them is type 5) draw nothing, nor does an effect turned off.
 bool effect_draws(const QJsonObject& effect)
 {
-    return effect[QLatin1String("ty")].toInt() >= 20 && effect[QLatin1String("en")].toInt(1) != 0;
+    const QJsonValue enabled = effect[QLatin1String("en")];
+    return effect[QLatin1String("ty")].toInt() >= 20 &&
+           (enabled.isBool() ? enabled.toBool() : enabled.toInt(1) != 0);
 }
 
 /// Takes an array out of its object, which then no longer keeps it alive.
@@ -945,6 +947,9 @@ void LottieImporterState::tell_blend_mode(const QJsonObject& json, const QJsonOb
 
 void LottieImporterState::tell_left_out_of_layer(const QJsonObject& json)
 {
+    // What a hidden layer would draw otherwise is never seen.
+    if ( json[QLatin1String("hd")].toBool() )
+        return;
     tell_blend_mode(json, json);
     for ( const QJsonValue& value : json[QLatin1String("ef")].toArray() )
     {
@@ -965,6 +970,8 @@ void LottieImporterState::tell_left_out_of_layer(const QJsonObject& json)
 
 void LottieImporterState::tell_left_out_of_shape(const QJsonObject& json)
 {
+    if ( json[QLatin1String("hd")].toBool() )
+        return;
     tell_blend_mode(json, current_layer_json);
     if ( json[QLatin1String("ty")].toString() == QLatin1String("st") &&
          !json[QLatin1String("d")].toArray().isEmpty() )

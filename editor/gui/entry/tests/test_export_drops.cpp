@@ -263,12 +263,13 @@ TEST(CommandLine, LottieImportTellsOnceWhatItDrawsOtherwise)
     };
     const std::vector<Import> cases = {
         {"values that mean the default", with(R"("bm":0,"ef":[],)", R"("markers":[],)"), {}},
+        {"a hidden layer's blend mode", with(R"("bm":2,"hd":true,)"), {}},
         {"a blend mode of the layer and of a shape",
          with(R"("bm":1,)", {}, multiplied_rect + "," + red_fill),
          {told("Blend mode multiply is not supported, drawn as normal")}},
         {"effects, of which one draws",
          with(R"("ef":[{"ty":25,"nm":"Drop Shadow","en":1},{"ty":5,"nm":"Slider","en":1},)"
-              R"({"ty":29,"nm":"Blur","en":0}],)"),
+              R"({"ty":29,"nm":"Blur","en":0},{"ty":20,"nm":"Tint","en":false}],)"),
          {told("Effect Drop Shadow is not supported, drawn without it")}},
         {"an expression",
          with({}, {}, rect_by_expression + "," + red_fill),
