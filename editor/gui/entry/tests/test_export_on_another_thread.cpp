@@ -91,7 +91,7 @@ std::vector<QImage> frames_of(model::Composition* comp)
 
 TEST(ExportOnAnotherThread, WritesWhatTheDocumentsThreadWritesWhileItPaints)
 {
-    for ( const char* slug : {"lottie", "svg"} )
+    for ( const char* slug : {"lottie", "svg", "avd"} )
     {
         SCOPED_TRACE(slug);
         model::Document document(QStringLiteral("doc"));
