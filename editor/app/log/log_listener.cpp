@@ -27,7 +27,10 @@ public:
 ListenerFile::ListenerFile(const QString& file_name) : d(std::make_unique<Private>())
 {
     d->file.setFileName(file_name);
-    d->file.open(QIODevice::WriteOnly | QIODevice::Text);
+    // Emptied once here, then every entry goes to the end of the file as it is then: another
+    // run that empties the file while this one still logs leaves its later lines at the start,
+    // where writing on from the old offset would put them after a run of zero bytes.
+    d->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Append | QIODevice::Text);
 }
 
 ListenerFile::~ListenerFile() = default;

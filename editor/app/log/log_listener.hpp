@@ -10,8 +10,10 @@ namespace kelvane::app::log {
 /**
  * Writes each line to a file, one entry per line:
  * ISO time, severity name, source, detail and message separated by single spaces.
- * The file is emptied when the listener is created; a file that cannot be opened
- * drops its entries silently.
+ * The file is emptied when the listener is created, and each entry is added at the end of
+ * the file as it then is, so that another listener emptying it later (a second run of the
+ * program) leaves no gap before the entries that follow. A file that cannot be opened drops
+ * its entries silently.
  */
 class ListenerFile : public LogListener
 {

@@ -1,5 +1,8 @@
 #include "editor/core/utils/transparency.hpp"
 
+#include <QBuffer>
+#include <QImageWriter>
+
 namespace kelvane::utils {
 
 bool has_transparency(const QImage& image)
@@ -17,6 +20,36 @@ bool has_transparency(const QImage& image)
                 return true;
     }
     return false;
+}
+
+bool keeps_transparency(const QByteArray& format)
+{
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.fill(Qt::transparent);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if ( !writer.write(probe) )
+        return true;
+    const QImage back = QImage::fromData(buffer.data(), format.constData());
+    return back.isNull() || qAlpha(back.pixel(0, 0)) == 0;
+}
+
+TransparencyNotice::TransparencyNotice(QByteArray format, std::function<void()> tell,
+                                       std::optional<bool> keeps)
+    : format_(std::move(format)), tell_(std::move(tell)), keeps_(keeps)
+{}
+
+void TransparencyNotice::check(const QImage& image)
+{
+    if ( told_ || keeps_.value_or(false) || !has_transparency(image) )
+        return;
+    if ( !keeps_ )
+        keeps_ = keeps_transparency(format_);
+    if ( *keeps_ )
+        return;
+    told_ = true;
+    tell_();
 }
 
 } // namespace kelvane::utils

@@ -28,6 +28,7 @@
 #include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/rasterizer/offscreen_budget.hpp"
 #include "editor/core/utils/export_limits.hpp"
+#include "editor/core/utils/transparency.hpp"
 #include "editor/gui/entry/cli_plugin_executor.hpp"
 #include "editor/gui/entry/frame_writer.hpp"
 #include "editor/gui/entry/kelvane_app_core.hpp"
@@ -392,8 +393,8 @@ constexpr std::chrono::microseconds first_frame_allowance{1000};
  */
 qint64 render_quick_frames_here(model::Composition* composition, const FrameSpan& span,
                                 const FramePath& path_of, InputGuard& guard,
-                                const QByteArray& format, std::vector<FrameWriter::Failure>& failed,
-                                bool& ok)
+                                const QByteArray& format, utils::TransparencyNotice& notice,
+                                std::vector<FrameWriter::Failure>& failed, bool& ok)
 {
     QImage image;
     bool cleared = false;
@@ -418,6 +419,7 @@ qint64 render_quick_frames_here(model::Composition* composition, const FrameSpan
         }
         else
         {
+            notice.check(image);
             const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
             if ( QString reason; !write_frame_file(path, format, image, reason) )
             {
@@ -442,6 +444,7 @@ qint64 render_quick_frames_here(model::Composition* composition, const FrameSpan
 /// the next are painted, as render_quick_frames_here() does in turn.
 void render_frames_on_workers(model::Composition* composition, const FrameSpan& span,
                               const FramePath& path_of, InputGuard& guard, const QByteArray& format,
+                              utils::TransparencyNotice& notice,
                               std::vector<FrameWriter::Failure>& failed, bool& ok)
 {
     // Writers are started as the frames outrun them, on the cores the painting leaves: the
@@ -514,6 +517,7 @@ void render_frames_on_workers(model::Composition* composition, const FrameSpan& 
             ok = false;
             return;
         }
+        notice.check(frame.image);
         writer.write(path, format, std::move(frame.image));
     };
     model::FrameWorkers::run(
@@ -528,18 +532,19 @@ void render_frames_on_workers(model::Composition* composition, const FrameSpan& 
 
 /// Paints the frames of span and writes each to path_of(frame); a frame that cannot be
 /// written leaves no file behind and makes the result false. The frames that cannot be
-/// written are told last, in frame order.
+/// written are told last, in frame order; notice sees each frame painted before it is written.
 bool render_frames_img(model::Composition* composition, const FrameSpan& span,
-                       const FramePath& path_of, const RunFiles& files, const QByteArray& format)
+                       const FramePath& path_of, const RunFiles& files, const QByteArray& format,
+                       utils::TransparencyNotice& notice)
 {
     bool ok = true;
     InputGuard guard(files);
     std::vector<FrameWriter::Failure> failed;
     const qint64 done =
-        render_quick_frames_here(composition, span, path_of, guard, format, failed, ok);
+        render_quick_frames_here(composition, span, path_of, guard, format, notice, failed, ok);
     if ( done < span.count )
         render_frames_on_workers(composition, {span.first + done, span.count - done}, path_of,
-                                 guard, format, failed, ok);
+                                 guard, format, notice, failed, ok);
     for ( const FrameWriter::Failure& failure : failed )
         print_error(with_reason(tr("Could not save to %1").arg(failure.path), failure.reason));
     return ok;
@@ -588,6 +593,27 @@ bool read_frame_number(const QString& value, float& time)
     return ok && std::isfinite(time);
 }
 
+/// Tells once a run that its pictures, of image_format, are written opaque: the frames keep
+/// their pixels, and where they are transparent the file shows what the format makes of them.
+utils::TransparencyNotice transparency_notice(const QByteArray& image_format)
+{
+    // Our own writers: PNG keeps transparency, BMP drops it as the platform's writer does.
+    std::optional<bool> keeps;
+    if ( image_format.compare("png", Qt::CaseInsensitive) == 0 )
+        keeps = true;
+    else if ( image_format.compare("bmp", Qt::CaseInsensitive) == 0 )
+        keeps = false;
+    return utils::TransparencyNotice(
+        image_format,
+        [image_format] {
+            log_message(tr("%1 pictures keep no transparency: the render is written opaque, "
+                           "black where it is transparent")
+                            .arg(QString::fromUtf8(image_format.toUpper())),
+                        app::log::Warning);
+        },
+        keeps);
+}
+
 /// Renders as the command line asks; exported names the file the run's export wrote, if any.
 int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
 {
@@ -606,8 +632,16 @@ int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
         if ( !format.contains("svg") )
             format.clear();
     }
-    Renderer renderer = format == "svg" ? Renderer(&render_frame_svg) : Renderer(&render_frame_img);
     QByteArray writer_format = format.toUpper().toUtf8();
+    const QByteArray image_format =
+        writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
+    utils::TransparencyNotice notice = transparency_notice(image_format);
+    Renderer renderer = format == "svg"
+                            ? Renderer(&render_frame_svg)
+                            : Renderer([&notice](model::Composition* composition, float time,
+                                                 QIODevice& file, const QByteArray& format) {
+                                  return render_frame_img(composition, time, file, format, &notice);
+                              });
 
     // Read before the document is: a frame that is no number would render frame 0 as if it
     // had been asked for.
@@ -634,8 +668,6 @@ int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
 
     // Checked before the output folder is made, so that a refused render writes nothing.
     const FrameSpan span = every_frame ? FrameSpan::of(composition) : FrameSpan{};
-    const QByteArray image_format =
-        writer_format.isEmpty() ? output_info.suffix().toUtf8() : writer_format;
     const QString refusal =
         every_frame ? every_frame_refusal(composition, span, format != "svg", image_format)
                     : frame_refusal(composition, time);
@@ -676,7 +708,7 @@ int cli_render(const app::cli::ParsedArguments& args, const QString& exported)
         ok = render_frames_img(
             composition, span,
             [&](qint64 i) { return folder.filePath(frame_file_name(output, i, digits)); }, files,
-            writer_format);
+            writer_format, notice);
     }
     return ok ? 0 : 1;
 }
@@ -784,11 +816,14 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
 }
 
 bool render_frame_img(model::Composition* composition, float time, QIODevice& file,
-                      const QByteArray& format)
+                      const QByteArray& format, utils::TransparencyNotice* notice)
 {
     QImage image;
-    return composition && paint_frame_image(composition, time, image) &&
-           write_frame_image(image, file, format, &image_writer_error);
+    if ( !composition || !paint_frame_image(composition, time, image) )
+        return false;
+    if ( notice )
+        notice->check(image);
+    return write_frame_image(image, file, format, &image_writer_error);
 }
 
 void cli_main(KelvaneAppCore& app, app::cli::ParsedArguments& args)

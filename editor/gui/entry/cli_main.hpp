@@ -11,6 +11,10 @@ namespace kelvane::model {
 class Composition;
 } // namespace kelvane::model
 
+namespace kelvane::utils {
+class TransparencyNotice;
+} // namespace kelvane::utils
+
 namespace kelvane::gui {
 
 class KelvaneAppCore;
@@ -35,7 +39,8 @@ bool paint_frame_image(model::Composition* composition, float time, QImage& imag
                        bool cleared = false, QString* error = nullptr);
 
 /// Paints the composition at time into an image and writes it with format; false on failure.
+/// notice, when given, sees the image before it is written.
 bool render_frame_img(model::Composition* composition, float time, QIODevice& file,
-                      const QByteArray& format);
+                      const QByteArray& format, utils::TransparencyNotice* notice = nullptr);
 
 } // namespace kelvane::gui

@@ -76,6 +76,21 @@ TEST(ListenerFile, EmptiesAnExistingFile)
     EXPECT_EQ(read_all(path), "2024-05-01T12:00:00 Info a b c\n");
 }
 
+TEST(ListenerFile, AnotherListenerEmptyingTheFileLeavesNoGap)
+{
+    // Two listeners each open the file on their own, as two runs of the program do.
+    QTemporaryDir dir;
+    QString path = dir.filePath("log.txt");
+    ListenerFile first(path);
+    first.on_line(make_line(Info, "first", "", "before the second run"));
+    ListenerFile second(path);
+    EXPECT_EQ(read_all(path), "");
+    first.on_line(make_line(Info, "first", "", "after"));
+    second.on_line(make_line(Info, "second", "", "own"));
+    EXPECT_EQ(read_all(path), "2024-05-01T12:00:00 Info first  after\n"
+                              "2024-05-01T12:00:00 Info second  own\n");
+}
+
 TEST(ListenerFile, UnopenableFileDropsEntries)
 {
     QTemporaryDir dir;

@@ -97,20 +97,25 @@ QString entry_face(const QString& family, const QString& style, int weight)
     return model::style_for(family, wanted);
 }
 
-/// Whether a Lottie value is animated or holds a number other than 0.
-bool nonzero(const QJsonObject& value)
+/// The name of a Lottie blend mode ("bm"), or its number for one the format does not name.
+QString blend_mode_name(int mode)
 {
-    if ( LottieImporterState::animated(value) )
-        return true;
-    const QJsonValue k = value[QLatin1String("k")];
-    if ( k.isArray() )
-    {
-        for ( const QJsonValue& item : k.toArray() )
-            if ( item.toDouble() != 0 )
-                return true;
-        return false;
-    }
-    return k.toDouble() != 0;
+    static const char* const names[] = {
+        "normal",      "multiply",   "screen",     "overlay",    "darken",     "lighten",
+        "color dodge", "color burn", "hard light", "soft light", "difference", "exclusion",
+        "hue",         "saturation", "color",      "luminosity", "add",        "hard mix"};
+    if ( mode >= 0 && mode < int(std::size(names)) )
+        return QString::fromLatin1(names[mode]);
+    return QString::number(mode);
+}
+
+/// Whether an effect of a layer changes how the players draw it: the controls that only
+/// expressions read (a group of them is type 5) draw nothing, nor does an effect turned off.
+bool effect_draws(const QJsonObject& effect)
+{
+    const QJsonValue enabled = effect[QLatin1String("en")];
+    return effect[QLatin1String("ty")].toInt() >= 20 &&
+           (enabled.isBool() ? enabled.toBool() : enabled.toInt(1) != 0);
 }
 
 /// Takes an array out of its object, which then no longer keeps it alive.
@@ -126,7 +131,7 @@ bool cuts_by_outside(const QJsonObject& mask)
     // Keyframes, or a value other than a plain number, are no full strength to rely on.
     const QJsonValue opacity = mask[QLatin1String("o")].toObject()[QLatin1String("k")];
     if ( !(opacity.isUndefined() || (opacity.isDouble() && opacity.toDouble() == 100)) ||
-         nonzero(mask[QLatin1String("x")].toObject()) )
+         LottieImporterState::nonzero(mask[QLatin1String("x")].toObject()) )
         return false;
     return goes_round_once(mask[QLatin1String("pt")].toObject());
 }
@@ -142,7 +147,7 @@ std::optional<QRectF> room_around(const std::vector<QJsonObject>& masks)
     for ( const QJsonObject& mask : masks )
     {
         const std::vector<QPointF> controls = still_outline_controls(mask);
-        if ( controls.empty() || nonzero(mask[QLatin1String("x")].toObject()) )
+        if ( controls.empty() || LottieImporterState::nonzero(mask[QLatin1String("x")].toObject()) )
             return std::nullopt;
         for ( const QPointF& point : controls )
         {
@@ -193,6 +198,8 @@ void LottieImporterState::load(QJsonObject owned)
     assets = QJsonArray();
 
     load_fonts(json[QLatin1String("fonts")].toObject()[QLatin1String("list")].toArray());
+    if ( !json[QLatin1String("markers")].toArray().isEmpty() )
+        warning_once(tr("Markers are not supported, left out"), {});
     load_composition(json, std::move(layers), main);
     for ( auto& [asset, comp] : precomps )
     {
@@ -407,6 +414,7 @@ void LottieImporterState::place_matted_parents()
 
 void LottieImporterState::create_layer(const QJsonObject& json, const std::set<int>& referenced)
 {
+    tell_left_out_of_layer(json);
     const int index = json[QLatin1String("ind")].toInt();
     if ( !json[QLatin1String("ty")].isDouble() )
     {
@@ -732,6 +740,8 @@ LottieImporterState::load_precomp_layer(const QJsonObject& json)
     UnconsumedKeys unconsumed(json);
     auto layer = std::make_unique<model::PreCompLayer>(document);
     current_node = layer.get();
+    // Its transform's warnings name it.
+    current_layer_json = json;
     load_visibility(layer.get(), json);
     layer->timing->start_time.set(float(json[QLatin1String("st")].toDouble()));
     // The model's timing moves and stretches a composition's time but cannot remap it.
@@ -792,10 +802,10 @@ model::Layer* LottieImporterState::load_masks(model::Layer* layer, const QJsonAr
             warning_once(tr("Mask mode %1 is not supported, drawn as add").arg(mode), layer_json);
             mode = QStringLiteral("a");
         }
-        if ( nonzero(mask[QLatin1String("x")].toObject()) )
+        if ( LottieImporterState::nonzero(mask[QLatin1String("x")].toObject()) )
             warning_once(tr("Mask expansion is not supported, drawn as a stroke around the mask"),
                          layer_json);
-        if ( nonzero(mask[QLatin1String("f")].toObject()) )
+        if ( LottieImporterState::nonzero(mask[QLatin1String("f")].toObject()) )
             warning_once(tr("Mask feather is not supported, drawn with a hard edge"), layer_json);
 
         const bool takes_away = mode == QLatin1String("s") ? !inverted : inverted;
@@ -919,11 +929,53 @@ void LottieImporterState::warning_once(const QString& message, const QJsonObject
 {
     if ( !warned.insert(message).second )
         return;
-    if ( layer_json.contains(QLatin1String("nm")) )
+    if ( layer_json.isEmpty() || layer_json.contains(QLatin1String("nm")) )
         warning(message, layer_json);
     else
         warning(tr("Layer %1: ").arg(layer_json[QLatin1String("ind")].toInt()) + message,
                 layer_json);
+}
+
+void LottieImporterState::tell_blend_mode(const QJsonObject& json, const QJsonObject& layer_json)
+{
+    const int mode = json[QLatin1String("bm")].toInt();
+    if ( mode != 0 )
+        warning_once(
+            tr("Blend mode %1 is not supported, drawn as normal").arg(blend_mode_name(mode)),
+            layer_json);
+}
+
+void LottieImporterState::tell_left_out_of_layer(const QJsonObject& json)
+{
+    // What a hidden layer would draw otherwise is never seen.
+    if ( json[QLatin1String("hd")].toBool() )
+        return;
+    tell_blend_mode(json, json);
+    for ( const QJsonValue& value : json[QLatin1String("ef")].toArray() )
+    {
+        const QJsonObject effect = value.toObject();
+        if ( !effect_draws(effect) )
+            continue;
+        QString name = effect[QLatin1String("nm")].toString();
+        if ( name.isEmpty() )
+            name = effect[QLatin1String("ty")].toVariant().toString();
+        warning_once(tr("Effect %1 is not supported, drawn without it").arg(name), json);
+    }
+    const QJsonObject text = json[QLatin1String("t")].toObject();
+    if ( !text[QLatin1String("a")].toArray().isEmpty() )
+        warning_once(tr("Text animators are not supported, drawn without them"), json);
+    if ( text[QLatin1String("p")].toObject().contains(QLatin1String("m")) )
+        warning_once(tr("Text along a mask is not supported, drawn on a line"), json);
+}
+
+void LottieImporterState::tell_left_out_of_shape(const QJsonObject& json)
+{
+    if ( json[QLatin1String("hd")].toBool() )
+        return;
+    tell_blend_mode(json, current_layer_json);
+    if ( json[QLatin1String("ty")].toString() == QLatin1String("st") &&
+         !json[QLatin1String("d")].toArray().isEmpty() )
+        warning_once(tr("Dashed strokes are not supported, drawn solid"), current_layer_json);
 }
 
 void LottieImporterState::load_fonts(const QJsonArray& list)

@@ -23,14 +23,17 @@ bool LottieImporterState::load_plain_shape(const JsonSpan& span, model::ShapeEle
     constexpr qsizetype largest_plain_shape = qsizetype(1) << 20;
     if ( qobject_cast<model::Group*>(shape) || qobject_cast<model::Styler*>(shape) ||
          qobject_cast<model::Repeater*>(shape) || qobject_cast<model::Path*>(shape) ||
-         qobject_cast<model::PolyStar*>(shape) ||
-         span.second - span.first > largest_plain_shape )
+         qobject_cast<model::PolyStar*>(shape) || span.second - span.first > largest_plain_shape )
         return false;
     if ( !plain.read(
              QByteArrayView(pieces->text.constData() + span.first, span.second - span.first)) )
         return false;
     plain_reads.clear();
     plain_keyframes.clear();
+    // A blend mode is told by the tree reader.
+    if ( const int blend = plain.member(PlainJson::root, QLatin1String("bm"));
+         blend >= 0 && plain.scalar(blend).toInt() != 0 )
+        return false;
     if ( !plan_plain_rows(shape) )
         return false;
 
@@ -196,7 +199,8 @@ bool LottieImporterState::plan_plain_animated(model::AnimatableBase* property, i
     if ( plain.kind(node) != PlainJson::Object )
         return false;
     const int k = plain.member(node, QLatin1String("k"));
-    if ( k < 0 )
+    // An expression is told by the tree reader.
+    if ( k < 0 || plain.member(node, QLatin1String("x")) >= 0 )
         return false;
     // As animated() reads the tree.
     const int a = plain.member(node, QLatin1String("a"));

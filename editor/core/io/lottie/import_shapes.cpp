@@ -151,6 +151,7 @@ void LottieImporterState::load_shape(QJsonObject owned, model::ShapeElement* sha
     QJsonArray items = group ? owned.take(QLatin1String("it")).toArray() : QJsonArray();
     const QJsonObject& json = owned;
     current_node = shape;
+    tell_left_out_of_shape(json);
     if ( auto styler = qobject_cast<model::Styler*>(shape) )
     {
         load_styler(styler, json);

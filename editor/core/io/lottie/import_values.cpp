@@ -357,6 +357,21 @@ bool LottieImporterState::animated(const QJsonObject& value)
     return first.isObject() && first.toObject().contains(QLatin1String("s"));
 }
 
+bool LottieImporterState::nonzero(const QJsonObject& value)
+{
+    if ( animated(value) )
+        return true;
+    const QJsonValue k = value[QLatin1String("k")];
+    if ( k.isArray() )
+    {
+        for ( const QJsonValue& item : k.toArray() )
+            if ( item.toDouble() != 0 )
+                return true;
+        return false;
+    }
+    return k.toDouble() != 0;
+}
+
 QPointF LottieImporterState::keyframe_bezier_handle(const QJsonValue& handle)
 {
     auto coordinate = [](const QJsonValue& value) {
@@ -380,6 +395,10 @@ void LottieImporterState::load_animated(model::AnimatableBase* property, const Q
                              app::log::Warning);
         return;
     }
+    // The players work an expression out at every frame; the model keeps what the file
+    // holds beside it.
+    if ( !json.value(QLatin1String("x")).toString().isEmpty() )
+        warning_once(tr("Expressions are not supported, drawn without them"), current_layer_json);
     if ( !animated(json) )
     {
         load_value(property, k, transform);
@@ -495,6 +514,9 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
 
     if ( opacity && json.contains(QLatin1String("o")) )
         load_animated(opacity, json[QLatin1String("o")], FloatMult(100));
+
+    if ( nonzero(json[QLatin1String("sk")].toObject()) )
+        warning_once(tr("Skew is not supported, drawn without it"), current_layer_json);
 
     if ( split )
         position_from_split(position.toObject(), transform);

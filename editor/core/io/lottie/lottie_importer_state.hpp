@@ -186,6 +186,8 @@ public:
     bool compound_value_2d_raw(const QJsonValue& value, QPointF& out, double scale = 1);
     bool compound_value_color(const QJsonValue& value, QColor& out);
     static bool animated(const QJsonObject& value);
+    /// Whether a Lottie value is animated or holds a number other than 0.
+    static bool nonzero(const QJsonObject& value);
     static QPointF keyframe_bezier_handle(const QJsonValue& handle);
     void load_transform(const QJsonObject& json, model::Transform* transform,
                         model::AnimatableBase* opacity);
@@ -193,8 +195,17 @@ public:
     void load_visibility(model::VisualNode* node, const QJsonObject& json);
     void load_basic_check(const UnconsumedKeys& unconsumed);
     void warning(QString message, const QJsonObject& json);
-    /// A warning about what the model cannot draw, given once per file, naming the layer.
+    /// A warning about what the model cannot draw, given once per file, naming the layer
+    /// (none for a warning about the whole file, given no layer).
     void warning_once(const QString& message, const QJsonObject& layer_json);
+    /// Tells once what the model draws otherwise of a layer: its blend mode, the effects
+    /// that draw, the animators and the path of a text.
+    void tell_left_out_of_layer(const QJsonObject& json);
+    /// Tells once what the model draws otherwise of a shape of the layer being read: its
+    /// blend mode, the dashes of a stroke.
+    void tell_left_out_of_shape(const QJsonObject& json);
+    /// Tells once that the blend mode of json ("bm") is drawn as normal, unless it is.
+    void tell_blend_mode(const QJsonObject& json, const QJsonObject& layer_json);
     QString object_error_string(model::Object* object) const;
     QString property_error_string(model::BaseProperty* property) const;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -161,21 +160,6 @@ QString SpritesheetFormat::save_warning(model::Composition* comp, const QVariant
 
 namespace {
 
-/// Whether pictures written in format keep what is transparent: a transparent pixel written
-/// and read again is still transparent.
-bool keeps_transparency(const QByteArray& format)
-{
-    QImage probe(1, 1, QImage::Format_ARGB32);
-    probe.fill(Qt::transparent);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if ( !writer.write(probe) )
-        return true;
-    const QImage back = QImage::fromData(buffer.data(), format.constData());
-    return back.isNull() || qAlpha(back.pixel(0, 0)) == 0;
-}
-
 /**
  * Paints the frames of layout into its cells of sheet, the first at frame first and each next
  * one step further. Frames are painted on workers, each straight into its own cell of the
@@ -270,7 +254,7 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename,
 
     if ( !image.isNull() )
         paint_cells(image, layout, comp, layout.first, step);
-    if ( utils::has_transparency(image) && !keeps_transparency(writer.format()) )
+    if ( utils::has_transparency(image) && !utils::keeps_transparency(writer.format()) )
         warning(tr("%1 pictures keep no transparency: the sprite sheet is written opaque, "
                    "black where it is transparent")
                     .arg(QString::fromLatin1(writer.format().toUpper())));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QSet>
+#include <QThread>
 
 #ifdef __linux__
 #include <sched.h>
@@ -274,6 +275,11 @@ int FrameWorkers::machine_threads()
 bool FrameWorkers::on_worker()
 {
     return on_frame_worker;
+}
+
+bool FrameWorkers::keeps_per_time(const QObject* node)
+{
+    return !on_frame_worker && node->thread() == QThread::currentThread();
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+class QObject;
+
 namespace kelvane::model {
 
 class Composition;
@@ -89,6 +91,12 @@ public:
 
     /// True on the thread of a frame worker while it paints.
     static bool on_worker();
+
+    /// Whether node may keep on this thread what it works out for one time: on node's own
+    /// thread, and not on a frame worker. Frames painted at once, or a file written on another
+    /// thread while node's own paints it, would each store their own time there; such readers
+    /// work it out and keep nothing.
+    static bool keeps_per_time(const QObject* node);
 
     /**
      * Paints frames [first, first + count) with paint and gives each to take, in order.

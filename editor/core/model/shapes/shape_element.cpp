@@ -97,7 +97,7 @@ void ShapeElement::on_composition_changed(Composition*, Composition*) {}
 QPainterPath ShapeElement::to_painter_path(FrameTime time) const
 {
     // Frames painted at once on several threads would each store their own time here.
-    if ( FrameWorkers::on_worker() )
+    if ( !FrameWorkers::keeps_per_time(this) )
         return to_painter_path_impl(time);
     Private* p = sd();
     // A NaN time never equals the cached one, so it is recomputed every time.

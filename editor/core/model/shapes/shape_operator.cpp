@@ -87,7 +87,7 @@ math::bezier::MultiBezier ShapeOperator::collect_shapes(FrameTime time,
                                                         const QTransform& transform) const
 {
     // Frames painted at once on several threads would each store their own time here.
-    if ( FrameWorkers::on_worker() )
+    if ( !FrameWorkers::keeps_per_time(this) )
         return collect_shapes_now(time, transform);
     Private* p = od();
     if ( p->shapes_dirty || !(time == p->cached_shapes_time) )
@@ -130,7 +130,7 @@ QRectF ShapeOperator::collected_bounds(FrameTime time) const
 
 bool ShapeOperator::shapes_cached_at(FrameTime time) const
 {
-    if ( FrameWorkers::on_worker() )
+    if ( !FrameWorkers::keeps_per_time(this) )
         return false;
     return !od()->shapes_dirty && time == od()->cached_shapes_time;
 }

@@ -59,6 +59,22 @@ public:
         return rect;
     }
 
+    /// A path waving from (10, 60) to (190, 60) through (100, 30) at frame 0, and through
+    /// (100, 50) at frame `flat`.
+    model::Path* animated_wave(model::ObjectListProperty<model::ShapeElement>& list, float flat)
+    {
+        math::bezier::Bezier wave;
+        wave.add_point(QPointF(10, 60));
+        wave.add_point(QPointF(100, 30), QPointF(-30, 0), QPointF(30, 0));
+        wave.add_point(QPointF(190, 60));
+        math::bezier::Bezier flatter = wave;
+        flatter[1].pos = QPointF(100, 50);
+        auto path = add<model::Path>(list);
+        path->shape.set_keyframe(0, wave);
+        path->shape.set_keyframe(flat, flatter);
+        return path;
+    }
+
     model::Fill* fill(model::ObjectListProperty<model::ShapeElement>& list, const QColor& colour)
     {
         auto fill = add<model::Fill>(list);

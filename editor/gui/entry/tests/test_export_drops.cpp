@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "cli_fixture.hpp"
@@ -14,12 +16,17 @@ namespace kelvane::gui::test {
 
 namespace {
 
-/// A 200 × 200 Lottie animation of 30 frames at 30 fps: one layer whose group holds shapes
-/// (items of its "it" list, first on top) and a transform.
-QByteArray lottie_of(const QByteArray& shapes)
+/// A side × side Lottie animation of 30 frames at 30 fps: one layer centred on the page whose
+/// group holds shapes (items of its "it" list, first on top) and a transform.
+QByteArray lottie_of(const QByteArray& shapes, int side = 200)
 {
-    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":200,"h":200,"layers":[{"ty":4,"ind":1,)"
-           R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[100,100,0]}},"shapes":[)"
+    const QByteArray size = QByteArray::number(side);
+    const QByteArray centre = QByteArray::number(side / 2);
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":)" + size + R"(,"h":)" + size +
+           R"(,"layers":[{"ty":4,"ind":1,)"
+           R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"p":{"a":0,"k":[)" +
+           centre + "," + centre +
+           R"(,0]}},"shapes":[)"
            R"({"ty":"gr","it":[)" +
            shapes + R"(,{"ty":"tr","p":{"a":0,"k":[0,0]}}]}]}]})";
 }
@@ -108,39 +115,59 @@ auto lottie_input(const QByteArray& shapes)
 
 TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
 {
-    const QByteArray eased_offset = R"({"ty":"op","a":)" + keyed("[0]", "[12]") +
-                                    R"(,"lj":1,"ml":{"a":0,"k":4}})";
+    const QByteArray eased_offset =
+        R"({"ty":"op","a":)" + keyed("[0]", "[12]") + R"(,"lj":1,"ml":{"a":0,"k":4}})";
     const QByteArray held_fill =
         R"({"ty":"fl","c":)" + keyed("[1,0,0,1]", "[0,1,0,1]", true) + R"(,"o":{"a":0,"k":100}})";
     const std::vector<Case> cases = {
         // Painted by a fill above it, the outline was eased from one keyframe's to the next.
-        {"an eased offset path in SVG", lottie_input(red_fill + "," + eased_offset + "," + rect),
-         "offset.json", "offset.svg", {}, 12},
+        {"an eased offset path in SVG",
+         lottie_input(red_fill + "," + eased_offset + "," + rect),
+         "offset.json",
+         "offset.svg",
+         {},
+         12},
         // Read back, a colour held to the last frame was eased into the next one.
-        {"a held colour in SVG", lottie_input(rect + "," + held_fill), "held.json", "held.svg",
-         {}, 20},
+        {"a held colour in SVG",
+         lottie_input(rect + "," + held_fill),
+         "held.json",
+         "held.svg",
+         {},
+         20},
         {"two zig-zags in an Android drawable",
          lottie_input(star + "," + zig_zag + "," + zig_zag + "," + mitred_stroke(4)),
-         "zig.json", "zig.xml", {QStringLiteral("Warning: Zig Zag are not supported")}, -1},
+         "zig.json",
+         "zig.xml",
+         {QStringLiteral("Warning: Zig Zag are not supported")},
+         -1},
         {"two zig-zags in Rive",
          lottie_input(star + "," + zig_zag + "," + zig_zag + "," + mitred_stroke(4)),
-         "zig.json", "zig.riv", {QStringLiteral("Warning: Zig Zag is not exported to Rive")}, -1},
+         "zig.json",
+         "zig.riv",
+         {QStringLiteral("Warning: Zig Zag is not exported to Rive")},
+         -1},
         // The limit was dropped without a word.
         {"two miter limits Rive lacks and one it has",
          lottie_input(star + "," + mitred_stroke(12) + "," + mitred_stroke(1) + "," +
                       mitred_stroke(4)),
-         "mitred.json", "mitred.riv",
+         "mitred.json",
+         "mitred.riv",
          {QStringLiteral("Warning: Miter limits are not exported to Rive; miter joins are cut "
                          "at four times the stroke width")},
          -1},
-        {"a miter limit in the native format", lottie_input(star + "," + mitred_stroke(12)),
-         "mitred.json", "mitred.deru", {}, 0},
+        {"a miter limit in the native format",
+         lottie_input(star + "," + mitred_stroke(12)),
+         "mitred.json",
+         "mitred.deru",
+         {},
+         0},
         // The text along a curve was written on a line at the top of the page.
         {"a text along a moving path in Lottie",
          [](const Sandbox& box, const QString& name) {
              box.write_text_document(name, 200, 200, 60);
          },
-         "text.deru", "text.json",
+         "text.deru",
+         "text.json",
          {QStringLiteral("Warning: Text along a path is written as it lies at the current "
                          "frame: its movement along the path is lost")},
          0},
@@ -177,6 +204,147 @@ TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
             ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
         EXPECT_LT(grey_difference(QImage(box.path("input.png")), QImage(box.path("output.png"))),
                   0.002);
+    }
+}
+
+TEST(CommandLine, RendersToPicturesWithoutTransparencyTellItOnce)
+{
+    // A rectangle as large as a page of side pixels, filled at an opacity going from opaque.
+    const auto page = [](int side, const QByteArray& opacity) {
+        const QByteArray size = QByteArray::number(side);
+        return lottie_of(R"({"ty":"rc","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[)" + size + "," +
+                             size +
+                             R"(]},"r":{"a":0,"k":0}},{"ty":"fl","c":{"a":0,"k":[1,0,0,1]},)"
+                             R"("o":)" +
+                             opacity + "}",
+                         side);
+    };
+    const QByteArray transparent = lottie_of(rect + "," + red_fill);
+    const QByteArray opaque = page(200, R"({"a":0,"k":100})");
+    // Large frames, which go to the workers once the first has taken its time: only those
+    // after the first are transparent.
+    const QByteArray fading = page(800, keyed("[100]", "[50]"));
+    const auto told = [](const char* format) {
+        return QStringList{QStringLiteral("Warning: %1 pictures keep no transparency: the render "
+                                          "is written opaque, black where it is transparent")
+                               .arg(QLatin1String(format))};
+    };
+    struct Render
+    {
+        const char* name;
+        const QByteArray& input;
+        QStringList arguments;
+        QStringList told;
+        /// The files written, frames of "out" or the one picture asked for.
+        int files;
+    };
+    const std::vector<Render> cases = {
+        {"one frame in JPEG", transparent, {"-r", "out.jpg"}, told("JPG"), 1},
+        {"every frame in JPEG", transparent, {"-r", "out.jpg", "--frame", "all"}, told("JPG"), 30},
+        {"every frame in BMP", transparent, {"-r", "out.bmp", "--frame", "all"}, told("BMP"), 30},
+        {"one frame in PPM",
+         transparent,
+         {"-r", "out.img", "--render-format", "ppm"},
+         told("PPM"),
+         1},
+        {"every frame in PNG", transparent, {"-r", "out.png", "--frame", "all"}, {}, 30},
+        {"opaque frames in JPEG", opaque, {"-r", "out.jpg", "--frame", "all"}, {}, 30},
+        {"frames turning transparent in JPEG",
+         fading,
+         {"-r", "out.jpg", "--frame", "all"},
+         told("JPG"),
+         30},
+    };
+    for ( const Render& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        ASSERT_TRUE(write_text_file(box.path("in.json"), c.input));
+        const RunResult run = box.run(QStringList{"in.json"} + c.arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_EQ(warnings_of(run), c.told) << run.err.toStdString();
+        EXPECT_EQ(QDir(box.path(".")).entryList({"out*"}, QDir::Files).size(), c.files);
+    }
+}
+
+TEST(CommandLine, LottieImportTellsOnceWhatItDrawsOtherwise)
+{
+    // The animation of lottie_of with members added to its layer and to the animation itself.
+    const auto with = [](const QByteArray& layer, const QByteArray& animation = {},
+                         const QByteArray& shapes = rect + "," + red_fill) {
+        QByteArray lottie = lottie_of(shapes);
+        lottie.replace(R"("ind":1,)", R"("ind":1,)" + layer);
+        return lottie.replace(R"({"v":"5.7.0",)", R"({"v":"5.7.0",)" + animation);
+    };
+    const auto told = [](const char* message) {
+        return QStringLiteral("Warning: Layer 1: ") + QLatin1String(message);
+    };
+    const QByteArray multiplied_rect =
+        QByteArray(rect).replace(R"({"ty":"rc",)", R"({"ty":"rc","bm":1,)");
+    const QByteArray rect_by_expression =
+        QByteArray(rect).replace(R"("k":[80,60]})", R"("k":[80,60],"x":"value"})");
+    const QByteArray dashed_stroke =
+        QByteArray(mitred_stroke(4))
+            .replace(R"("lc":2,)", R"("lc":2,"d":[{"n":"d","v":{"a":0,"k":6}}],)");
+    struct Import
+    {
+        const char* name;
+        QByteArray input;
+        QStringList told;
+    };
+    const std::vector<Import> cases = {
+        {"values that mean the default", with(R"("bm":0,"ef":[],)", R"("markers":[],)"), {}},
+        {"a hidden layer's blend mode", with(R"("bm":2,"hd":true,)"), {}},
+        {"a blend mode of the layer and of a shape",
+         with(R"("bm":1,)", {}, multiplied_rect + "," + red_fill),
+         {told("Blend mode multiply is not supported, drawn as normal")}},
+        {"effects, of which one draws",
+         with(R"("ef":[{"ty":25,"nm":"Drop Shadow","en":1},{"ty":5,"nm":"Slider","en":1},)"
+              R"({"ty":29,"nm":"Blur","en":0},{"ty":20,"nm":"Tint","en":false}],)"),
+         {told("Effect Drop Shadow is not supported, drawn without it")}},
+        {"an expression",
+         with({}, {}, rect_by_expression + "," + red_fill),
+         {told("Expressions are not supported, drawn without them")}},
+        {"a skew",
+         with({}).replace(R"("ks":{"p":)", R"("ks":{"sk":{"a":0,"k":15},"p":)"),
+         {told("Skew is not supported, drawn without it")}},
+        {"a dashed stroke",
+         with({}, {}, rect + "," + dashed_stroke),
+         {told("Dashed strokes are not supported, drawn solid")}},
+        {"markers",
+         with({}, R"("markers":[{"tm":0,"cm":"start","dr":0}],)"),
+         {QStringLiteral("Warning: Markers are not supported, left out")}},
+    };
+    const auto convert = [](const Sandbox& box, const QString& input) {
+        const RunResult run = box.run({input, "-o", "out.json"});
+        EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(box.path("out.json")));
+        return run;
+    };
+    for ( const Import& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        ASSERT_TRUE(write_text_file(box.path("in.json"), c.input));
+        const RunResult run = convert(box, "in.json");
+        EXPECT_EQ(warnings_of(run), c.told) << run.err.toStdString();
+    }
+
+    // Files made by designers: one that holds nothing the model draws otherwise, one that does.
+    const std::vector<std::pair<const char*, QStringList>> real = {
+        {"gift.json", {}},
+        {"earnTask.json",
+         {QStringLiteral("Warning: Markers are not supported, left out"),
+          QStringLiteral(
+              "Warning: Circle: Effect Drop Shadow is not supported, drawn without it")}},
+    };
+    for ( const auto& [name, expected] : real )
+    {
+        SCOPED_TRACE(name);
+        Sandbox box;
+        const QString path = QStringLiteral(KV_LOTTIE_REAL_DIR "/") + QLatin1String(name);
+        ASSERT_TRUE(QFile::exists(path)) << "run tools/setup to fetch " << path.toStdString();
+        EXPECT_EQ(warnings_of(convert(box, path)), expected);
     }
 }
 

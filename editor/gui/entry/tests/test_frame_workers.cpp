@@ -108,15 +108,7 @@ model::Composition* text_along_animated_path(model::Document& document, const QS
     // A fill paints the shapes listed after it.
     build.fill(comp->shapes, Qt::black);
 
-    math::bezier::Bezier wave;
-    wave.add_point(QPointF(10, 60));
-    wave.add_point(QPointF(100, 30), QPointF(-30, 0), QPointF(30, 0));
-    wave.add_point(QPointF(190, 60));
-    math::bezier::Bezier flatter = wave;
-    flatter[1].pos = QPointF(100, 50);
-    auto followed = build.add<model::Path>(comp->shapes);
-    followed->shape.set_keyframe(0, wave);
-    followed->shape.set_keyframe(24, flatter);
+    model::Path* followed = build.animated_wave(comp->shapes, 24);
 
     model::TextShape* along =
         text_along(build, comp, QStringLiteral("Along the\nwave"), followed, 0, 80);

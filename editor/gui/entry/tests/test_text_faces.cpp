@@ -163,9 +163,12 @@ TEST(CommandLine, ASlantTheFamilyLacksIsDrawnAsLibrsvgDrawsIt)
         GTEST_SKIP() << missing.toStdString();
 
     const std::vector<Cell> cells = {
-        {"H", "Quicksand", "normal", "italic"},   {"l", "Quicksand", "bold", "italic"},
-        {"d", "Quicksand", "normal", "oblique"},  {"H", "DejaVu Serif", "normal", "italic"},
-        {"H", "DejaVu Sans", "normal", "italic"}, {"H", "Quicksand"},
+        {"H", "Quicksand", "normal", "italic"},
+        {"l", "Quicksand", "bold", "italic"},
+        {"d", "Quicksand", "normal", "oblique"},
+        {"H", "DejaVu Serif", "normal", "italic"},
+        {"H", "DejaVu Sans", "normal", "italic"},
+        {"H", "Quicksand"},
         {"H", "Kelvane Missing Family", "normal", "italic"},
         {"H", "Kelvane Missing Family", "bold", "italic"},
     };
@@ -244,6 +247,8 @@ TEST(CommandLine, LottieFontWeightChoosesTheFace)
     const std::vector<Case> cases = {
         {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":"700")", {"H", "DejaVu Sans", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Book","fWeight":700)", {"e", "DejaVu Sans", "700"}},
+        {R"("fFamily":"DejaVu Serif","fStyle":"Regular","fWeight":"700")",
+         {"e", "DejaVu Serif", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"")", {"H", "DejaVu Sans", "700"}},
         {R"("fFamily":"DejaVu Sans","fStyle":"Bold","fWeight":"400")", {"H", "DejaVu Sans", "400"}},
         {R"("fFamily":"DejaVu Serif","fStyle":"Italic","fWeight":"bold")",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -100,13 +101,17 @@ struct TextShape::LineGlyph
 };
 
 /**
- * What the outline is made from. Only the thread owning the document fills it (on first
- * request, or in prepare_painting() before frames are painted on workers, which then only read
- * it), and changes to the text, its font or its followed shape empty it.
+ * What the outline is made from. The glyphs are made on first request (or in
+ * prepare_painting() before frames are painted on workers, which then only read them) by
+ * whichever thread asks first, under the lock: a file written on another thread reads them as
+ * the document's own thread paints. The outlines of one time are kept only on the document's
+ * own thread (FrameWorkers::keeps_per_time()). Changes to the text, its font or its followed
+ * shape, made on the document's thread while nothing else reads it, empty them.
  */
 class TextShape::TextPrivate
 {
 public:
+    mutable std::mutex glyphs_mutex;
     mutable Font::CharDataCache glyph_cache;
     mutable std::optional<GlyphOutline> plain_glyphs;
     /// The whole outline, for those that ask for it as one path (not the painting).
@@ -121,6 +126,7 @@ public:
 
     void forget_outline()
     {
+        const std::lock_guard lock(glyphs_mutex);
         plain_glyphs.reset();
         plain_outline.reset();
         line_glyphs.reset();
@@ -158,6 +164,7 @@ QPainterPath TextShape::to_painter_path_impl(FrameTime) const
 
 const GlyphOutline& TextShape::plain_glyphs() const
 {
+    const std::lock_guard lock(td->glyphs_mutex);
     if ( !td->plain_glyphs )
     {
         // A frame worker would reach Qt's font engines and write what the others read.
@@ -178,7 +185,7 @@ const GlyphOutline& TextShape::plain_glyphs() const
 QPainterPath TextShape::plain_outline() const
 {
     // Frames painted at once on several threads would each store their own here.
-    if ( FrameWorkers::on_worker() )
+    if ( !FrameWorkers::keeps_per_time(this) )
         return plain_glyphs().path();
     if ( !td->plain_outline )
     {
@@ -190,6 +197,7 @@ QPainterPath TextShape::plain_outline() const
 
 const std::vector<TextShape::LineGlyph>& TextShape::line_glyphs() const
 {
+    const std::lock_guard lock(td->glyphs_mutex);
     if ( !td->line_glyphs )
     {
         static const std::vector<LineGlyph> unprepared;
@@ -254,7 +262,7 @@ QPainterPath TextShape::untranslated_path(FrameTime t) const
     if ( OutlineInProgress::holds(this) )
         return {};
     // Frames painted at once on several threads would each store their own time here.
-    if ( FrameWorkers::on_worker() )
+    if ( !FrameWorkers::keeps_per_time(this) )
         return outline_along_path(t);
     // A NaN time never equals the kept one, so it is laid out every time.
     if ( !td->along_time || !(*td->along_time == t) )
@@ -465,7 +473,10 @@ void TextShape::on_text_changed()
 
 void TextShape::on_font_changed()
 {
-    td->glyph_cache.clear();
+    {
+        const std::lock_guard lock(td->glyphs_mutex);
+        td->glyph_cache.clear();
+    }
     on_text_changed();
 }
 
