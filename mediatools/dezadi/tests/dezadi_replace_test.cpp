@@ -562,6 +562,52 @@ TEST(DezadiReplace, ANewTeeSlaveOfAFailedRunIsRemoved)
     EXPECT_EQ(listing(folder), "new.mkv\nold.mkv\n");
 }
 
+// A slave that fails while the others go on (onfail=ignore, or a header the library passes
+// over) takes no file's place in a run that succeeds: the old file stays, a new one goes,
+// and the run says which. The slaves that did not fail are written as usual.
+TEST(DezadiReplace, AFailedSlaveOfARunThatGoesOnTakesNoFilesPlace)
+{
+    struct Case
+    {
+        const char* name;
+        const char* limit; // shell words run before dezadi
+        const char* slave; // the format and options of the failing slaves
+        const char* extension;
+    };
+    const Case cases[] = {
+        // The sound format takes no picture: its header fails.
+        {"HeaderRefused", "", "f=wav:onfail=ignore", "wav"},
+        // The disk takes no more than 16 kB: the large pictures cannot all be written.
+        {"WriteCutShort", "trap '' XFSZ; ulimit -f 16; ", "f=matroska:onfail=ignore", "mkv"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        std::string folder = fresh_folder("failedslave");
+        const std::string old_file = std::string("old.") + c.extension;
+        const std::string new_file = std::string("new.") + c.extension;
+        std::ofstream(folder + "/" + old_file) << "the last run's output\n";
+        Result r = run_shell(std::string(c.limit) + dezadi_command() +
+                                 " -hide_banner -nostdin -y -f lavfi -i testsrc=d=2:s=320x240 "
+                                 "-map 0 -c:v ffv1 -f tee '[f=framecrc]frames.crc|[" +
+                                 c.slave + "]" + old_file + "|[" + c.slave + "]" + new_file +
+                                 "'",
+                             folder);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "Kept " + old_file +
+                                        " as it was; its tee slave failed, so its new output "
+                                        "is removed"))
+            << r.err;
+        EXPECT_TRUE(contains(r.err, "Removed " + new_file + "; its tee slave failed")) << r.err;
+        EXPECT_EQ(slurp(folder + "/" + old_file), "the last run's output\n");
+        EXPECT_EQ(listing(folder), "frames.crc\n" + old_file + "\n");
+        // Every picture reached the slave that did not fail: a line each in its checksums.
+        std::string frames = "\n" + slurp(folder + "/frames.crc");
+        EXPECT_TRUE(contains(frames, "\n0,         49,")) << frames;
+        EXPECT_FALSE(contains(frames, "\n0,         50,")) << frames;
+    }
+}
+
 // The fourth signal ends the run at once, without its clean-up: the new file being written
 // beside an old one goes all the same, and the old one stays as it was.
 TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)
