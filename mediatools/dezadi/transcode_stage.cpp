@@ -772,9 +772,9 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
                 return AVERROR(EINVAL);
             }
         }
-        // A most rate holds only where frames are made at a constant rate.
-        if ( s->frame_rate_max.num > 0 && method >= 0 && method != FPS_MODE_CFR &&
-             method != FPS_MODE_DROP )
+        // A rate, or a most rate, holds only where frames are made at a constant rate.
+        if ( (s->frame_rate.num > 0 || s->frame_rate_max.num > 0) && method >= 0 &&
+             method != FPS_MODE_CFR )
         {
             av_log(s, AV_LOG_FATAL,
                    "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "

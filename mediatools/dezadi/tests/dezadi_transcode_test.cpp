@@ -166,12 +166,6 @@ const TranscodeCase transcode_cases[] = {
      100,
      "Video;%FrameRate%",
      "50.000"},
-    {"vfr_drops_frames_on_one_tick",
-     {"-i", "av.mkv", "-an", "-fps_mode", "vfr", "-r", "10", "-c:v", "ffv1", "out.mkv"},
-     "ffv1",
-     21,
-     nullptr,
-     nullptr},
     {"passthrough_keeps_every_frame",
      {"-i", "av.mkv", "-an", "-fps_mode", "passthrough", "-c:v", "ffv1", "out.mkv"},
      "ffv1",
@@ -365,6 +359,23 @@ TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
         Result lines = run_shell("sed -n 3p s.txt", folder);
         EXPECT_EQ(lines.out, std::string(c.expected) + "\n") << c.options.size();
         EXPECT_EQ(mediainfo("Video;%FrameCount%", folder + "/out.mkv"), "25");
+    }
+}
+
+// Two seconds of 25 frames a second timed in tenths: vfr drops the frames that land on a tick
+// already used, passthrough moves them on by one tick and keeps them all.
+TEST(DezadiTranscodeTimeBase, VariableFramesOnOneTickAreDropped)
+{
+    const std::pair<const char*, int> cases[] = {{"vfr", 21}, {"passthrough", 50}};
+    for ( const auto& [mode, packets] : cases )
+    {
+        SCOPED_TRACE(mode);
+        std::string folder = fresh_folder("onetick");
+        Result r = dezadi({"-i", media("av.mkv"), "-an", "-fps_mode", mode, "-enc_time_base",
+                           "1:10", "-c:v", "ffv1", "out.mkv"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(video_packets(folder + "/out.mkv", false), packets);
     }
 }
 
@@ -762,6 +773,26 @@ const EverydayCase everyday_cases[] = {
      "Invalid maximum framerate value: fast"},
     {"most_frame_rate_of_variable_frames",
      {"-i", "av.mp4", "-fpsmax", "10", "-fps_mode", "vfr", "o.mkv"},
+     1,
+     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+     "contradictory."},
+    {"most_frame_rate_of_passed_frames",
+     {"-i", "av.mp4", "-fpsmax", "10", "-fps_mode", "passthrough", "o.mkv"},
+     1,
+     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+     "contradictory."},
+    {"frame_rate_of_variable_frames",
+     {"-i", "av.mp4", "-r", "25", "-fps_mode", "vfr", "o.mkv"},
+     1,
+     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+     "contradictory."},
+    {"frame_rate_of_passed_frames",
+     {"-i", "av.mp4", "-r", "25", "-fps_mode", "passthrough", "o.mkv"},
+     1,
+     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+     "contradictory."},
+    {"frame_rate_of_variable_frames_for_every_stream",
+     {"-vsync", "vfr", "-i", "av.mp4", "-r", "25", "o.mkv"},
      1,
      "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
      "contradictory."},
