@@ -366,7 +366,9 @@ TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
 // already used, passthrough moves them on by one tick and keeps them all.
 TEST(DezadiTranscodeTimeBase, VariableFramesOnOneTickAreDropped)
 {
-    const std::pair<const char*, int> cases[] = {{"vfr", 21}, {"passthrough", 50}};
+    // The mode is read without regard to case.
+    const std::pair<const char*, int> cases[] = {
+        {"vfr", 21}, {"VFR", 21}, {"passthrough", 50}, {"Passthrough", 50}};
     for ( const auto& [mode, packets] : cases )
     {
         SCOPED_TRACE(mode);
@@ -541,7 +543,7 @@ const FailureCase failure_cases[] = {
     {"bad_fps_mode",
      {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"},
      1,
-     "Invalid value for fps_mode: sometimes."},
+     "Invalid value sometimes specified for fps_mode of #0:0."},
     {"filters_with_copy",
      {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
      1,
@@ -788,6 +790,11 @@ const EverydayCase everyday_cases[] = {
      "contradictory."},
     {"frame_rate_of_passed_frames",
      {"-i", "av.mp4", "-r", "25", "-fps_mode", "passthrough", "o.mkv"},
+     1,
+     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
+     "contradictory."},
+    {"frame_rate_of_dropped_timestamps",
+     {"-i", "av.mp4", "-r", "25", "-fps_mode", "drop", "o.mkv"},
      1,
      "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
      "contradictory."},
