@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -778,31 +779,6 @@ const EverydayCase everyday_cases[] = {
      1,
      "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
      "contradictory."},
-    {"most_frame_rate_of_passed_frames",
-     {"-i", "av.mp4", "-fpsmax", "10", "-fps_mode", "passthrough", "o.mkv"},
-     1,
-     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
-     "contradictory."},
-    {"frame_rate_of_variable_frames",
-     {"-i", "av.mp4", "-r", "25", "-fps_mode", "vfr", "o.mkv"},
-     1,
-     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
-     "contradictory."},
-    {"frame_rate_of_passed_frames",
-     {"-i", "av.mp4", "-r", "25", "-fps_mode", "passthrough", "o.mkv"},
-     1,
-     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
-     "contradictory."},
-    {"frame_rate_of_dropped_timestamps",
-     {"-i", "av.mp4", "-r", "25", "-fps_mode", "drop", "o.mkv"},
-     1,
-     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
-     "contradictory."},
-    {"frame_rate_of_variable_frames_for_every_stream",
-     {"-vsync", "vfr", "-i", "av.mp4", "-r", "25", "o.mkv"},
-     1,
-     "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
-     "contradictory."},
     {"frame_rate_above_a_million",
      {"-i", "av.mp4", "-r", "1e9", "o.mkv"},
      1,
@@ -882,6 +858,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases
                          [](const testing::TestParamInfo<EverydayCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// An output frame rate, like a most frame rate, holds only where frames are made at a
+// constant rate: any other mode, of the stream or of every stream, is refused before an
+// output is made; cfr and auto take the rate.
+TEST(DezadiTranscodeRates, ARateWithAModeOtherThanCfrIsContradictory)
+{
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"-i", "av.mp4", "-fpsmax", "10", "-fps_mode", "passthrough"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "vfr"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "passthrough"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "drop"}, 1},
+        {{"-vsync", "vfr", "-i", "av.mp4", "-r", "25"}, 1},
+        {{"-i", "av.mp4", "-r", "10", "-fps_mode", "auto"}, 0},
+        {{"-vsync", "cfr", "-i", "av.mp4", "-r", "10"}, 0},
+    };
+    for ( const auto& [words, status] : cases )
+    {
+        std::vector<std::string> args = words;
+        args.insert(args.end(), {"-an", "-c:v", "ffv1", "o.mkv"});
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::string folder = fresh_folder("contradictory");
+        Result r = dezadi(with_media_paths(args), folder);
+        EXPECT_EQ(r.status, status) << r.err;
+        EXPECT_EQ(contains(r.err, "One of -r/-fpsmax was specified together a non-CFR "
+                                  "-vsync/-fps_mode. This is contradictory."),
+                  status != 0)
+            << r.err;
+        if ( status == 0 )
+            EXPECT_EQ(video_packets(folder + "/o.mkv", false), 10);
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder + "/o.mkv"));
+    }
+}
 
 // The graph that reads two loopback decoders ends after three frames; the encoders behind the
 // decoders still give their own files every frame.
