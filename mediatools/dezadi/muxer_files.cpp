@@ -158,7 +158,8 @@ int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
         note_segment_file_closed(output, r);
         return r;
     }
-    if ( pb && pb->write_flag && s != output_of(s) && writes_slaves(output_of(s)) )
+    // A slave's own file (not the pictures a picture slave writes).
+    if ( pb && pb == s->pb && pb->write_flag && s != output_of(s) && writes_slaves(output_of(s)) )
         return close_slave_file(s, pb);
     std::unique_ptr<BesideFile> picture = writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
     if ( !picture )

@@ -606,6 +606,16 @@ TEST(DezadiReplace, AFailedSlaveOfARunThatGoesOnTakesNoFilesPlace)
         EXPECT_TRUE(contains(frames, "\n0,         49,")) << frames;
         EXPECT_FALSE(contains(frames, "\n0,         50,")) << frames;
     }
+    // The pictures of a picture slave are closed one by one while the run goes: none of them
+    // is a slave that failed.
+    std::string folder = fresh_folder("pictureslave");
+    std::ofstream(folder + "/pic-1.png") << "the last run's picture\n";
+    Result r = dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-frames:v", "2", "-map", "0",
+                       "-c:v", "png", "-f", "tee", "[f=image2]pic-%d.png|[f=framecrc]frames.crc"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listing(folder), "frames.crc\npic-1.png\npic-2.png\n");
+    EXPECT_EQ(mediainfo("Image;%Width%", folder + "/pic-1.png"), "32");
 }
 
 // The fourth signal ends the run at once, without its clean-up: the new file being written
