@@ -500,8 +500,8 @@ void hook_muxer_files(AVFormatContext* oc);
 void note_muxer_finishing(const AVFormatContext* oc);
 // Puts the files the muxer wrote beside existing ones in their place (keep) or removes them,
 // and removes the files it made when remove_made (logged). A tee slave that failed while the
-// run went on takes no file's place either way, and its new file is removed (logged). 0, or the first error that kept a
-// new file from its place (logged).
+// run went on takes no file's place either way, and its new file is removed (logged). 0, or
+// the first error that kept a new file from its place (logged).
 int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made);
 // The files of segmenting muxers (segment_files.cpp). Whether output is one.
 bool writes_segments(const AVFormatContext* output);

@@ -590,8 +590,7 @@ TEST(DezadiReplace, AFailedSlaveOfARunThatGoesOnTakesNoFilesPlace)
         Result r = run_shell(std::string(c.limit) + dezadi_command() +
                                  " -hide_banner -nostdin -y -f lavfi -i testsrc=d=2:s=320x240 "
                                  "-map 0 -c:v ffv1 -f tee '[f=framecrc]frames.crc|[" +
-                                 c.slave + "]" + old_file + "|[" + c.slave + "]" + new_file +
-                                 "'",
+                                 c.slave + "]" + old_file + "|[" + c.slave + "]" + new_file + "'",
                              folder);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(contains(r.err, "Kept " + old_file +
