@@ -252,7 +252,9 @@ int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made)
     int ret = 0;
     for ( BesideFile& file : files )
     {
-        if ( file.failed )
+        // A failed run takes all its new files back as usual; a run that keeps its new files
+        // keeps none of a slave that failed.
+        if ( file.failed && (keep || !remove_made) )
             settle_failed_slave(file);
         else if ( !file.replacement )
         {

@@ -617,6 +617,40 @@ TEST(DezadiReplace, AFailedSlaveOfARunThatGoesOnTakesNoFilesPlace)
     EXPECT_EQ(mediainfo("Image;%Width%", folder + "/pic-1.png"), "32");
 }
 
+// A slave that fails the run (onfail=abort) goes with it as every new file does, and the file
+// of the slave that did not fail stays as it was. A run stopped by a signal keeps the new
+// slave it finished, not the one that failed.
+TEST(DezadiReplace, AFailedSlaveGoesWithARunThatFailsOrIsStopped)
+{
+    std::string folder = fresh_folder("abortingslave");
+    std::ofstream(folder + "/old.mkv") << "the last run's output\n";
+    Result aborted =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-map", "0", "-c:v", "ffv1", "-f",
+                "tee", "[f=matroska]old.mkv|[f=wav:onfail=abort]new.wav"},
+               folder);
+    EXPECT_EQ(aborted.status, 1) << aborted.err;
+    EXPECT_TRUE(contains(
+        aborted.err, "Kept old.mkv as it was; the new output of this unfinished run is removed"))
+        << aborted.err;
+    EXPECT_TRUE(contains(aborted.err, "Removed the unfinished output new.wav")) << aborted.err;
+    EXPECT_EQ(slurp(folder + "/old.mkv"), "the last run's output\n");
+    EXPECT_EQ(listing(folder), "old.mkv\n");
+
+    std::string stopped_folder = fresh_folder("stoppedslave");
+    Result stopped = run_shell(
+        dezadi_command() +
+            " -hide_banner -nostdin -y -re -f lavfi -i testsrc=d=20:s=96x64 -c:v mpeg4 -map 0 "
+            "-f tee '[f=matroska]new.mkv|[f=wav:onfail=ignore]new.wav' 2>err.txt & pid=$!; for i "
+            "in $(seq 600); do grep -q 'time=00:00:01' err.txt && break; sleep 0.05; done; kill "
+            "-INT $pid; wait $pid; echo status=$?; cat err.txt >&2; rm err.txt",
+        stopped_folder);
+    EXPECT_EQ(stopped.out, "status=255\n") << stopped.err;
+    EXPECT_TRUE(contains(stopped.err, "Removed new.wav; its tee slave failed before it was whole"))
+        << stopped.err;
+    EXPECT_EQ(sondar_codecs(stopped_folder + "/new.mkv"), "mpeg4");
+    EXPECT_EQ(listing(stopped_folder), "new.mkv\n");
+}
+
 // The fourth signal ends the run at once, without its clean-up: the new file being written
 // beside an old one goes all the same, and the old one stays as it was.
 TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)
