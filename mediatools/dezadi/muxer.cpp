@@ -547,6 +547,7 @@ int mux_write_trailer(OutputFile* of)
                "no packets.\n");
         return AVERROR(EINVAL);
     }
+    note_muxer_finishing(fc);
     int r = av_write_trailer(fc);
     bool eof = r == AVERROR_EOF;
     if ( r < 0 && !eof )

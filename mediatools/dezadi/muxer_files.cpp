@@ -3,7 +3,8 @@
 // that is already there is written beside and takes the old one's place only once complete:
 // a picture as soon as it is closed whole, a slave when the run succeeds. A slave the run
 // made is taken back when the run fails, as the output's own file is, and so is a new picture
-// that was not written whole.
+// that was not written whole. A slave that failed while the others went on (closed before
+// its output is finished, or with a write error) takes no file's place, and a new one goes.
 #include "mediatools/dezadi/transcoder.h"
 #include "compat/output_guard/output_guard.h"
 
@@ -39,11 +40,14 @@ struct BesideFile
     std::string name;
     std::unique_ptr<output_guard::Replacement> replacement; // null for a file made
     std::string made;                                       // the real path of a file made
+    bool failed = false; // a tee slave that stopped while its output went on
 };
 
 // Muxer threads of several outputs open and close their files at once.
 std::mutex beside_files_lock;
 std::vector<BesideFile> beside_files;
+// The outputs whose trailers are being written: their slaves close because they are done.
+std::vector<const AVFormatContext*> finishing_outputs;
 
 bool writes_pictures(const AVFormatContext* s)
 {
@@ -114,6 +118,33 @@ std::unique_ptr<BesideFile> take_beside_file(const AVFormatContext* s, const AVI
     return file;
 }
 
+// Closes a file the muxer wrote: the write error that kept it from being whole, or what the
+// closing returned.
+int close_written_file(AVFormatContext* s, AVIOContext* pb)
+{
+    avio_flush(pb);
+    int error = pb->error;
+    int closed = library_io_close(s, pb);
+    return error < 0 ? error : closed;
+}
+
+// A tee slave closed before its output is finishing, or with a write error, failed: its file
+// is marked so and stays out of the place of the file of its name.
+int close_slave_file(AVFormatContext* s, AVIOContext* pb)
+{
+    const AVFormatContext* output = output_of(s);
+    int r = close_written_file(s, pb);
+    std::lock_guard lock(beside_files_lock);
+    bool finishing = std::find(finishing_outputs.begin(), finishing_outputs.end(), output) !=
+                     finishing_outputs.end();
+    if ( finishing && r >= 0 )
+        return r;
+    for ( BesideFile& f : beside_files )
+        if ( f.muxer == s && f.pb == pb )
+            f.failed = true;
+    return r;
+}
+
 // A picture is complete once closed without a write error: it takes its place then. One whose
 // writing failed is removed, and the picture there before is kept; a new one cut short goes.
 int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
@@ -123,20 +154,17 @@ int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
     if ( const AVFormatContext* output = output_of(s);
          pb && pb->write_flag && writes_segments(output) )
     {
-        avio_flush(pb);
-        int r = pb->error;
-        int closed = library_io_close(s, pb);
-        note_segment_file_closed(output, r < 0 ? r : closed);
-        return r < 0 ? r : closed;
+        int r = close_written_file(s, pb);
+        note_segment_file_closed(output, r);
+        return r;
     }
+    // A slave's own file (not the pictures a picture slave writes).
+    if ( pb && pb == s->pb && pb->write_flag && s != output_of(s) && writes_slaves(output_of(s)) )
+        return close_slave_file(s, pb);
     std::unique_ptr<BesideFile> picture = writes_pictures(s) ? take_beside_file(s, pb) : nullptr;
     if ( !picture )
         return library_io_close(s, pb);
-    avio_flush(pb);
-    int r = pb->error;
-    int closed = library_io_close(s, pb);
-    if ( r >= 0 )
-        r = closed;
+    int r = close_written_file(s, pb);
     if ( !picture->replacement )
     {
         if ( r < 0 && ::unlink(picture->made.c_str()) == 0 )
@@ -154,6 +182,21 @@ int close_muxer_file(AVFormatContext* s, AVIOContext* pb)
                picture->name.c_str(), av_make_error_string(err, sizeof(err), r));
     }
     return r;
+}
+
+// A failed slave's new file goes; the file of its name stays as it was.
+void settle_failed_slave(BesideFile& file)
+{
+    if ( file.replacement )
+    {
+        file.replacement->discard();
+        av_log(nullptr, AV_LOG_ERROR,
+               "Kept %s as it was; its tee slave failed, so its new output is removed\n",
+               file.name.c_str());
+    }
+    else if ( ::unlink(file.made.c_str()) == 0 )
+        av_log(nullptr, AV_LOG_ERROR, "Removed %s; its tee slave failed before it was whole\n",
+               file.name.c_str());
 }
 
 } // namespace
@@ -185,11 +228,18 @@ std::string FileMaking::made() const
     return output_guard::real_path(path_);
 }
 
+void note_muxer_finishing(const AVFormatContext* oc)
+{
+    std::lock_guard lock(beside_files_lock);
+    finishing_outputs.push_back(oc);
+}
+
 int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made)
 {
     std::vector<BesideFile> files;
     {
         std::lock_guard lock(beside_files_lock);
+        std::erase(finishing_outputs, oc);
         for ( auto it = beside_files.begin(); it != beside_files.end(); )
             if ( it->output == oc )
             {
@@ -202,7 +252,11 @@ int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made)
     int ret = 0;
     for ( BesideFile& file : files )
     {
-        if ( !file.replacement )
+        // A failed run takes all its new files back as usual; a run that keeps its new files
+        // keeps none of a slave that failed.
+        if ( file.failed && (keep || !remove_made) )
+            settle_failed_slave(file);
+        else if ( !file.replacement )
         {
             if ( remove_made && ::unlink(file.made.c_str()) == 0 )
                 av_log(nullptr, AV_LOG_INFO, "Removed the unfinished output %s\n",

@@ -652,6 +652,20 @@ int fps_mode_word(const char* arg, int* mode)
 }
 } // namespace
 
+int parse_fps_mode(const char* text, int* mode, int file_index, int stream_index)
+{
+    if ( fps_mode_word(text, mode) == 0 )
+        return 0;
+    if ( !av_strcasecmp(text, "auto") )
+    {
+        *mode = -1;
+        return 0;
+    }
+    av_log(nullptr, AV_LOG_FATAL, "Invalid value %s specified for fps_mode of #%d:%d.\n", text,
+           file_index, stream_index);
+    return AVERROR(EINVAL);
+}
+
 int opt_vsync(void*, const char*, const char* arg)
 {
     av_log(nullptr, AV_LOG_WARNING, "-vsync is deprecated. Use -fps_mode\n");

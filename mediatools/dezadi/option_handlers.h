@@ -42,6 +42,11 @@ DZ_HANDLER(opt_deprecated_noop);
 DZ_HANDLER(opt_vsync);
 #undef DZ_HANDLER
 
+// The frame-rate mode that text names, without regard to case: passthrough 0, cfr 1, vfr 2,
+// drop 4 (deprecated, said) and auto -1. 0, or -22 after saying that text is no value for
+// output stream file_index:stream_index.
+int parse_fps_mode(const char* text, int* mode, int file_index, int stream_index);
+
 // Filtering, decoding and encoding stages are not part of this build: a command line that
 // asks for a complex filtergraph fails with one clear message. 0 when none was asked for.
 // Whether the text after a stream specifier starts a view specifier, which is refused (said

@@ -7,6 +7,7 @@
 #include "mediatools/dezadi/transcode_stage.h"
 
 #include "mediatools/cli_common/platform.h"
+#include "mediatools/dezadi/option_handlers.h"
 #include "mediatools/dezadi/side_record.h"
 
 #include <algorithm>
@@ -756,32 +757,18 @@ int transcode_stage_create(OutputFile* of, OutputStream* ost,
         }
         stream_option_get_string(ost, &o->fps_mode, oc, st, &mode);
         int method = settings.video_sync_method;
-        if ( mode )
-        {
-            if ( !std::strcmp(mode, "cfr") )
-                method = FPS_MODE_CFR;
-            else if ( !std::strcmp(mode, "vfr") )
-                method = FPS_MODE_VFR;
-            else if ( !std::strcmp(mode, "passthrough") )
-                method = FPS_MODE_PASSTHROUGH;
-            else if ( !std::strcmp(mode, "auto") )
-                method = -1;
-            else
-            {
-                av_log(s, AV_LOG_FATAL, "Invalid value for fps_mode: %s.\n", mode);
-                return AVERROR(EINVAL);
-            }
-        }
-        // A most rate holds only where frames are made at a constant rate.
-        if ( s->frame_rate_max.num > 0 && method >= 0 && method != FPS_MODE_CFR &&
-             method != FPS_MODE_DROP )
+        if ( mode && parse_fps_mode(mode, &method, s->of->index, s->ost->index) < 0 )
+            return AVERROR(EINVAL);
+        // A rate, or a most rate, holds only where frames are made at a constant rate.
+        if ( (s->frame_rate.num > 0 || s->frame_rate_max.num > 0) && method >= 0 &&
+             method != FPS_MODE_CFR )
         {
             av_log(s, AV_LOG_FATAL,
                    "One of -r/-fpsmax was specified together a non-CFR -vsync/-fps_mode. This is "
                    "contradictory.\n");
             return AVERROR(EINVAL);
         }
-        if ( method < 0 || method == FPS_MODE_DROP )
+        if ( method < 0 )
             method = s->frame_rate_max.num > 0 ? FPS_MODE_CFR
                      : s->frame_rate.num > 0 && !(oc->oformat->flags & AVFMT_VARIABLE_FPS)
                          ? FPS_MODE_CFR

@@ -20,7 +20,7 @@ enum
     FPS_MODE_PASSTHROUGH = 0,
     FPS_MODE_CFR = 1,
     FPS_MODE_VFR = 2,
-    FPS_MODE_DROP = 3
+    FPS_MODE_DROP = 4
 };
 
 struct TranscodeStage;

@@ -496,9 +496,12 @@ int output_file_settle(OutputFile* of, bool run_succeeded, bool stopped_by_signa
 // The files the muxer of oc opens itself (muxer_files.cpp): checked as written files, and
 // written beside the existing ones they replace.
 void hook_muxer_files(AVFormatContext* oc);
+// Before the trailer of oc is written: the slaves it closes from now on are done, not failed.
+void note_muxer_finishing(const AVFormatContext* oc);
 // Puts the files the muxer wrote beside existing ones in their place (keep) or removes them,
-// and removes the files it made when remove_made (logged). 0, or the first error that kept a
-// new file from its place (logged).
+// and removes the files it made when remove_made (logged). A tee slave that failed while the
+// run went on takes no file's place either way, and its new file is removed (logged). 0, or
+// the first error that kept a new file from its place (logged).
 int settle_muxer_files(const AVFormatContext* oc, bool keep, bool remove_made);
 // The files of segmenting muxers (segment_files.cpp). Whether output is one.
 bool writes_segments(const AVFormatContext* output);

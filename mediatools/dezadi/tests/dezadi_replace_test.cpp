@@ -562,6 +562,95 @@ TEST(DezadiReplace, ANewTeeSlaveOfAFailedRunIsRemoved)
     EXPECT_EQ(listing(folder), "new.mkv\nold.mkv\n");
 }
 
+// A slave that fails while the others go on (onfail=ignore, or a header the library passes
+// over) takes no file's place in a run that succeeds: the old file stays, a new one goes,
+// and the run says which. The slaves that did not fail are written as usual.
+TEST(DezadiReplace, AFailedSlaveOfARunThatGoesOnTakesNoFilesPlace)
+{
+    struct Case
+    {
+        const char* name;
+        const char* limit; // shell words run before dezadi
+        const char* slave; // the format and options of the failing slaves
+        const char* extension;
+    };
+    const Case cases[] = {
+        // The sound format takes no picture: its header fails.
+        {"HeaderRefused", "", "f=wav:onfail=ignore", "wav"},
+        // The disk takes no more than 16 kB: the large pictures cannot all be written.
+        {"WriteCutShort", "trap '' XFSZ; ulimit -f 16; ", "f=matroska:onfail=ignore", "mkv"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        std::string folder = fresh_folder("failedslave");
+        const std::string old_file = std::string("old.") + c.extension;
+        const std::string new_file = std::string("new.") + c.extension;
+        std::ofstream(folder + "/" + old_file) << "the last run's output\n";
+        Result r = run_shell(std::string(c.limit) + dezadi_command() +
+                                 " -hide_banner -nostdin -y -f lavfi -i testsrc=d=2:s=320x240 "
+                                 "-map 0 -c:v ffv1 -f tee '[f=framecrc]frames.crc|[" +
+                                 c.slave + "]" + old_file + "|[" + c.slave + "]" + new_file + "'",
+                             folder);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "Kept " + old_file +
+                                        " as it was; its tee slave failed, so its new output "
+                                        "is removed"))
+            << r.err;
+        EXPECT_TRUE(contains(r.err, "Removed " + new_file + "; its tee slave failed")) << r.err;
+        EXPECT_EQ(slurp(folder + "/" + old_file), "the last run's output\n");
+        EXPECT_EQ(listing(folder), "frames.crc\n" + old_file + "\n");
+        // Every picture reached the slave that did not fail: a line each in its checksums.
+        std::string frames = "\n" + slurp(folder + "/frames.crc");
+        EXPECT_TRUE(contains(frames, "\n0,         49,")) << frames;
+        EXPECT_FALSE(contains(frames, "\n0,         50,")) << frames;
+    }
+    // The pictures of a picture slave are closed one by one while the run goes: none of them
+    // is a slave that failed.
+    std::string folder = fresh_folder("pictureslave");
+    std::ofstream(folder + "/pic-1.png") << "the last run's picture\n";
+    Result r = dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-frames:v", "2", "-map", "0",
+                       "-c:v", "png", "-f", "tee", "[f=image2]pic-%d.png|[f=framecrc]frames.crc"},
+                      folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listing(folder), "frames.crc\npic-1.png\npic-2.png\n");
+    EXPECT_EQ(mediainfo("Image;%Width%", folder + "/pic-1.png"), "32");
+}
+
+// A slave that fails the run (onfail=abort) goes with it as every new file does, and the file
+// of the slave that did not fail stays as it was. A run stopped by a signal keeps the new
+// slave it finished, not the one that failed.
+TEST(DezadiReplace, AFailedSlaveGoesWithARunThatFailsOrIsStopped)
+{
+    std::string folder = fresh_folder("abortingslave");
+    std::ofstream(folder + "/old.mkv") << "the last run's output\n";
+    Result aborted =
+        dezadi({"-f", "lavfi", "-i", "testsrc=d=1:s=32x32", "-map", "0", "-c:v", "ffv1", "-f",
+                "tee", "[f=matroska]old.mkv|[f=wav:onfail=abort]new.wav"},
+               folder);
+    EXPECT_EQ(aborted.status, 1) << aborted.err;
+    EXPECT_TRUE(contains(
+        aborted.err, "Kept old.mkv as it was; the new output of this unfinished run is removed"))
+        << aborted.err;
+    EXPECT_TRUE(contains(aborted.err, "Removed the unfinished output new.wav")) << aborted.err;
+    EXPECT_EQ(slurp(folder + "/old.mkv"), "the last run's output\n");
+    EXPECT_EQ(listing(folder), "old.mkv\n");
+
+    std::string stopped_folder = fresh_folder("stoppedslave");
+    Result stopped = run_shell(
+        dezadi_command() +
+            " -hide_banner -nostdin -y -re -f lavfi -i testsrc=d=20:s=96x64 -c:v mpeg4 -map 0 "
+            "-f tee '[f=matroska]new.mkv|[f=wav:onfail=ignore]new.wav' 2>err.txt & pid=$!; for i "
+            "in $(seq 600); do grep -q 'time=00:00:01' err.txt && break; sleep 0.05; done; kill "
+            "-INT $pid; wait $pid; echo status=$?; cat err.txt >&2; rm err.txt",
+        stopped_folder);
+    EXPECT_EQ(stopped.out, "status=255\n") << stopped.err;
+    EXPECT_TRUE(contains(stopped.err, "Removed new.wav; its tee slave failed before it was whole"))
+        << stopped.err;
+    EXPECT_EQ(sondar_codecs(stopped_folder + "/new.mkv"), "mpeg4");
+    EXPECT_EQ(listing(stopped_folder), "new.mkv\n");
+}
+
 // The fourth signal ends the run at once, without its clean-up: the new file being written
 // beside an old one goes all the same, and the old one stays as it was.
 TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -166,12 +167,6 @@ const TranscodeCase transcode_cases[] = {
      100,
      "Video;%FrameRate%",
      "50.000"},
-    {"vfr_drops_frames_on_one_tick",
-     {"-i", "av.mkv", "-an", "-fps_mode", "vfr", "-r", "10", "-c:v", "ffv1", "out.mkv"},
-     "ffv1",
-     21,
-     nullptr,
-     nullptr},
     {"passthrough_keeps_every_frame",
      {"-i", "av.mkv", "-an", "-fps_mode", "passthrough", "-c:v", "ffv1", "out.mkv"},
      "ffv1",
@@ -368,6 +363,25 @@ TEST(DezadiTranscodeTimeBase, EncoderTimeBaseIsTheGivenTheDemuxedOrTheFrameRate)
     }
 }
 
+// Two seconds of 25 frames a second timed in tenths: vfr drops the frames that land on a tick
+// already used, passthrough moves them on by one tick and keeps them all.
+TEST(DezadiTranscodeTimeBase, VariableFramesOnOneTickAreDropped)
+{
+    // The mode is read without regard to case.
+    const std::pair<const char*, int> cases[] = {
+        {"vfr", 21}, {"VFR", 21}, {"passthrough", 50}, {"Passthrough", 50}};
+    for ( const auto& [mode, packets] : cases )
+    {
+        SCOPED_TRACE(mode);
+        std::string folder = fresh_folder("onetick");
+        Result r = dezadi({"-i", media("av.mkv"), "-an", "-fps_mode", mode, "-enc_time_base",
+                           "1:10", "-c:v", "ffv1", "out.mkv"},
+                          folder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(video_packets(folder + "/out.mkv", false), packets);
+    }
+}
+
 // A stream whose frame size shrinks half way: the graph configured again still gives the
 // encoder the size it was opened with; without conversion filters the frames it cannot take
 // are dropped.
@@ -530,7 +544,7 @@ const FailureCase failure_cases[] = {
     {"bad_fps_mode",
      {"-i", "av.mp4", "-fps_mode", "sometimes", "o.mkv"},
      1,
-     "Invalid value for fps_mode: sometimes."},
+     "Invalid value sometimes specified for fps_mode of #0:0."},
     {"filters_with_copy",
      {"-i", "av.mp4", "-vf", "hflip", "-c", "copy", "o.mkv"},
      1,
@@ -844,6 +858,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, DezadiEveryday, testing::ValuesIn(everyday_cases
                          [](const testing::TestParamInfo<EverydayCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// An output frame rate, like a most frame rate, holds only where frames are made at a
+// constant rate: any other mode, of the stream or of every stream, is refused before an
+// output is made; cfr and auto take the rate.
+TEST(DezadiTranscodeRates, ARateWithAModeOtherThanCfrIsContradictory)
+{
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"-i", "av.mp4", "-fpsmax", "10", "-fps_mode", "passthrough"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "vfr"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "passthrough"}, 1},
+        {{"-i", "av.mp4", "-r", "25", "-fps_mode", "drop"}, 1},
+        {{"-vsync", "vfr", "-i", "av.mp4", "-r", "25"}, 1},
+        {{"-i", "av.mp4", "-r", "10", "-fps_mode", "auto"}, 0},
+        {{"-vsync", "cfr", "-i", "av.mp4", "-r", "10"}, 0},
+    };
+    for ( const auto& [words, status] : cases )
+    {
+        std::vector<std::string> args = words;
+        args.insert(args.end(), {"-an", "-c:v", "ffv1", "o.mkv"});
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::string folder = fresh_folder("contradictory");
+        Result r = dezadi(with_media_paths(args), folder);
+        EXPECT_EQ(r.status, status) << r.err;
+        EXPECT_EQ(contains(r.err, "One of -r/-fpsmax was specified together a non-CFR "
+                                  "-vsync/-fps_mode. This is contradictory."),
+                  status != 0)
+            << r.err;
+        if ( status == 0 )
+            EXPECT_EQ(video_packets(folder + "/o.mkv", false), 10);
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder + "/o.mkv"));
+    }
+}
 
 // The graph that reads two loopback decoders ends after three frames; the encoders behind the
 // decoders still give their own files every frame.
