@@ -658,32 +658,35 @@ struct LeftOutCase
 // their defaults tell nothing.
 TEST(AepProjects, LeftOutIsToldOncePerKind)
 {
-    const QString text_cos = QStringLiteral(
-        "/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[]] [[]]]]] >>");
+    const QString text_cos =
+        QStringLiteral("/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[]] [[]]]]] >>");
     const std::vector<LeftOutCase> cases{
         {"text layers",
          [&] {
              return two_layers({.type = 3}, [&] {
                  std::vector<fx::Entry> list;
-                 list.push_back(group(
-                     "ADBE Text Properties",
-                     {entry("ADBE Text Document", fx::text_document(text_cos.toLatin1()))}));
+                 list.push_back(
+                     group("ADBE Text Properties",
+                           {entry("ADBE Text Document", fx::text_document(text_cos.toLatin1()))}));
                  return list;
              });
          },
          {"Text layers are not imported; they are left empty"}},
         {"track mattes",
-         [] { return two_layers({.source = 10, .matte_mode = 1}, [] { return std::vector<fx::Entry>{}; }); },
+         [] {
+             return two_layers({.source = 10, .matte_mode = 1},
+                               [] { return std::vector<fx::Entry>{}; });
+         },
          {"Track mattes are not imported; the layers are drawn unmatted"}},
         {"effects",
          [] {
              return two_layers({.source = 10}, [] {
                  std::vector<fx::Entry> list;
-                 list.push_back(group(
-                     "ADBE Effect Parade",
-                     {entry("ADBE Gaussian Blur 2",
-                            fx::list("sspc", {fx::named("fnam", QStringLiteral("Blur")),
-                                              fx::group({})}))}));
+                 list.push_back(
+                     group("ADBE Effect Parade",
+                           {entry("ADBE Gaussian Blur 2",
+                                  fx::list("sspc", {fx::named("fnam", QStringLiteral("Blur")),
+                                                    fx::group({})}))}));
                  return list;
              });
          },
@@ -704,10 +707,9 @@ TEST(AepProjects, LeftOutIsToldOncePerKind)
          [] {
              return two_layers({.source = 10}, [] {
                  std::vector<fx::Entry> list;
-                 list.push_back(entry("ADBE Time Remapping",
-                                      fx::keyframes({{.time = 0, .value = {1}},
-                                                     {.time = 30, .value = {0}}},
-                                                    1)));
+                 list.push_back(entry(
+                     "ADBE Time Remapping",
+                     fx::keyframes({{.time = 0, .value = {1}}, {.time = 30, .value = {0}}}, 1)));
                  return list;
              });
          },
