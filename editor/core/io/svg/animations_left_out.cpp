@@ -1,6 +1,7 @@
-// What of an element's animations the reader has no place for: animation elements it does
-// not read, attributes no element of the document animates, transform kinds it does not
-// animate, and values added to the element's own.
+// What of an element's animations and text layout the reader has no place for: animation
+// elements it does not read, attributes no element of the document animates, transform kinds
+// it does not animate, values added to the element's own; spacing, decoration, shifts and
+// directions of text.
 #include "editor/core/io/svg/svg_parser_private.hpp"
 
 #include <QCoreApplication>
@@ -116,6 +117,36 @@ void SvgParser::Private::tell_animation_left_out(const QString& attribute)
     warn_once(QStringLiteral("animate ") + attribute,
               QCoreApplication::translate("SvgParser", "Animations of `%1` are not imported")
                   .arg(attribute));
+}
+
+const QSet<QString>& SvgParser::Private::text_tags()
+{
+    static const QSet<QString> tags = {QStringLiteral("text"), QStringLiteral("tspan"),
+                                       QStringLiteral("textPath")};
+    return tags;
+}
+
+void SvgParser::Private::note_left_out_text(const QDomElement& element, const Style& style)
+{
+    // Each with the values that lay text out as the document does.
+    static const std::pair<QString, QStringList> properties[] = {
+        {QStringLiteral("letter-spacing"), {QStringLiteral("normal"), QStringLiteral("0")}},
+        {QStringLiteral("word-spacing"), {QStringLiteral("normal"), QStringLiteral("0")}},
+        {QStringLiteral("text-decoration"), {QStringLiteral("none")}},
+        {QStringLiteral("baseline-shift"), {QStringLiteral("baseline"), QStringLiteral("0")}},
+        {QStringLiteral("font-variant"), {QStringLiteral("normal")}},
+        {QStringLiteral("writing-mode"),
+         {QStringLiteral("horizontal-tb"), QStringLiteral("lr"), QStringLiteral("lr-tb")}},
+    };
+    for ( const auto& [name, laid_out] : properties )
+    {
+        const QString value = style.get(name).trimmed();
+        if ( !value.isEmpty() && !laid_out.contains(value) )
+            warn_unsupported(name);
+    }
+    for ( const QString& attribute : {QStringLiteral("rotate"), QStringLiteral("textLength")} )
+        if ( element.hasAttribute(attribute) )
+            warn_unsupported(attribute);
 }
 
 } // namespace kelvane::io::svg

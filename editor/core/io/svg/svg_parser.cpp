@@ -343,6 +343,8 @@ void SvgParser::Private::note_unsupported(const QDomElement& element, const Styl
         if ( value.startsWith(QLatin1String("context-")) )
             warn_unsupported(QStringLiteral("context-fill` and `context-stroke"));
     }
+    if ( text_tags().contains(element.tagName()) )
+        note_left_out_text(element, style);
     note_left_out_animations(element);
 }
 

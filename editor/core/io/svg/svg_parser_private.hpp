@@ -89,6 +89,10 @@ public:
     void note_left_out_animations(const QDomElement& element);
     void note_left_out_animation(const QDomElement& element, const QDomElement& animation);
     void tell_animation_left_out(const QString& attribute);
+    /// The elements that lay out text.
+    static const QSet<QString>& text_tags();
+    /// Tells what of the layout of the text of element the document has no place for.
+    void note_left_out_text(const QDomElement& element, const Style& style);
     void parseshape_switch(const ParseFuncArgs& args);
     void parseshape_svg(const ParseFuncArgs& args);
     /// How a viewBox with preserveAspectRatio maps into rect; user_box gets the box, in the

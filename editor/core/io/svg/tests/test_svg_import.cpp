@@ -1088,6 +1088,56 @@ TEST(SvgAnimation, LeftOutIsToldOncePerKind)
     }
 }
 
+// What the layout of text and the colours of gradients hold that the document does not is
+// told once per kind; their defaults tell nothing.
+TEST(SvgImport, TextAndGradientsLeftOutAreToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        QStringList warnings;
+    };
+    auto unsupported = [](const char* feature) {
+        return QStringLiteral("W: `%1` is not supported: it was left out of the drawing")
+            .arg(QLatin1String(feature));
+    };
+    const char* gradient = "<linearGradient id='g'><stop offset='0' stop-color='red'>"
+                           "<animate attributeName='stop-color' values='red;blue' dur='1s'/>"
+                           "</stop><stop offset='1' stop-color='blue'/>"
+                           "<animateTransform attributeName='gradientTransform' type='rotate' "
+                           "from='0' to='90' dur='1s'/></linearGradient>";
+    const std::vector<Case> cases{
+        {"spacing, decoration, direction and variants",
+         "<g letter-spacing='2' text-decoration='underline'><text x='5' y='20' "
+         "writing-mode='tb' font-variant='small-caps'>A <tspan word-spacing='4' "
+         "baseline-shift='super'>B</tspan></text><text y='40'>C</text></g>",
+         {unsupported("letter-spacing"), unsupported("text-decoration"),
+          unsupported("font-variant"), unsupported("writing-mode"), unsupported("word-spacing"),
+          unsupported("baseline-shift")}},
+        {"glyphs turned and stretched",
+         "<text y='20' rotate='30' textLength='80'>AB</text><text y='40' rotate='10'>C</text>",
+         {unsupported("rotate"), unsupported("textLength")}},
+        {"text laid out as the document does",
+         "<text y='20' letter-spacing='normal' word-spacing='0' text-decoration='none' "
+         "baseline-shift='baseline' writing-mode='horizontal-tb' font-variant='normal'>A</text>",
+         {}},
+        {"animated stops and gradient transform",
+         gradient,
+         {"W: Animations of the stops of a gradient with several stops are not imported",
+          "W: Animations of `gradientTransform` are not imported"}},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string body = std::string(c.body) +
+                                 "<rect width='10' height='10' fill='url(#g)'/>"
+                                 "<rect width='10' height='10' fill='url(#g)'/>";
+        auto imported = import_svg(svg(body.c_str()));
+        ASSERT_TRUE(imported.ok) << c.name;
+        EXPECT_EQ(imported.messages, c.warnings) << c.name;
+    }
+}
+
 // An attribute the file leaves out is animated with the value the element is drawn with: a
 // place of 0, a radius as the other one; a colour animation under its older name is read.
 TEST(SvgAnimation, AttributesLeftOutTakeTheValueDrawn)
