@@ -1105,6 +1105,26 @@ TEST(RiveRoundTrip, AnimatedTransform)
     EXPECT_FLOAT_EQ(holder->opacity.keyframe(0)->value().toFloat(), 0.5f);
 }
 
+namespace {
+
+/// A 40 x 20 rectangle in shape 1 with corner radii of 4, 8, 12 and 16, linked or not.
+Record four_corners(bool linked)
+{
+    Record rect{TypeId::Rectangle,
+                {{"parentId", parent(1)},
+                 {"width", 40.0},
+                 {"height", 20.0},
+                 {"cornerRadiusTL", 4.0},
+                 {"cornerRadiusTR", 8.0},
+                 {"cornerRadiusBL", 12.0},
+                 {"cornerRadiusBR", 16.0}}};
+    if ( !linked )
+        rect.values.push_back({"linkCornerRadius", false});
+    return rect;
+}
+
+} // namespace
+
 TEST(RiveImport, PaintsCornersAndTriangles)
 {
     // Artboard 0; shape 1 holding a rectangle 2 with four corner radii, a fill 3 whose solid
@@ -1113,14 +1133,7 @@ TEST(RiveImport, PaintsCornersAndTriangles)
     const QByteArray data = rive_file({
         {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
         {TypeId::Shape, {{"parentId", parent(0)}}},
-        {TypeId::Rectangle,
-         {{"parentId", parent(1)},
-          {"width", 40.0},
-          {"height", 20.0},
-          {"cornerRadiusTL", 4.0},
-          {"cornerRadiusTR", 8.0},
-          {"cornerRadiusBL", 12.0},
-          {"cornerRadiusBR", 16.0}}},
+        four_corners(true),
         {TypeId::Fill, {{"parentId", parent(1)}}},
         {TypeId::SolidColor, {{"parentId", parent(3)}}},
         {TypeId::Stroke, {{"parentId", parent(1)}}},
@@ -1424,15 +1437,7 @@ TEST(RiveImport, OneAnimationPerTimeline)
 // often; the same values at Rive's defaults tell nothing.
 TEST(RiveImport, ValuesLeftOutAreToldOnce)
 {
-    const Record unlinked{TypeId::Rectangle,
-                          {{"parentId", parent(1)},
-                           {"width", 40.0},
-                           {"height", 20.0},
-                           {"linkCornerRadius", false},
-                           {"cornerRadiusTL", 4.0},
-                           {"cornerRadiusTR", 8.0},
-                           {"cornerRadiusBL", 12.0},
-                           {"cornerRadiusBR", 16.0}}};
+    const Record unlinked = four_corners(false);
     const Record rounded_path{TypeId::PointsPath, {{"parentId", parent(1)}}};
     auto vertex = [](unsigned long long path, double radius) {
         return Record{TypeId::StraightVertex, {{"parentId", parent(path)}, {"radius", radius}}};
@@ -1500,15 +1505,7 @@ TEST(RiveImport, UnlinkedCornersGradientOpacityAndSpeed)
     const QByteArray data = rive_file({
         {TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
         {TypeId::Shape, {{"parentId", parent(0)}}},
-        {TypeId::Rectangle,
-         {{"parentId", parent(1)},
-          {"width", 40.0},
-          {"height", 20.0},
-          {"linkCornerRadius", false},
-          {"cornerRadiusTL", 4.0},
-          {"cornerRadiusTR", 8.0},
-          {"cornerRadiusBL", 12.0},
-          {"cornerRadiusBR", 16.0}}},
+        four_corners(false),
         {TypeId::Fill, {{"parentId", parent(1)}}},
         {TypeId::LinearGradient, {{"parentId", parent(3)}, {"endX", 10.0}, {"opacity", 0.5}}},
         {TypeId::GradientStop,
