@@ -293,8 +293,9 @@ void AepLoader::load_masks(model::Layer* target, const Layer& layer)
     if ( parade.class_type() == PropertyBase::PropertyBaseType )
         return;
     const std::vector<const PropertyBase*> masks = drawn_masks(parade);
-    // Masks that shape nothing leave the layer as it is, not hidden under an empty clip.
-    if ( masks.empty() && parade.begin() != parade.end() )
+    // Masks that shape nothing, or none at all, leave the layer as it is, not hidden under
+    // an empty clip.
+    if ( masks.empty() )
         return;
     tell_masks_left_out(io, masks);
     target->mask->mask.set(model::MaskSettings::Alpha);

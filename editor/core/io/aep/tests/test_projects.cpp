@@ -803,6 +803,7 @@ TEST(AepProjects, MasksOfNoModeAndInvertedAlone)
         {"added", {left_half()}, blue, none},
         {"none only", {left_half(0)}, blue, blue},
         {"none beside an added one", {left_half(0), left_half()}, blue, none},
+        {"no mask in the parade", {}, blue, blue},
         {"inverted alone", {left_half(1, true)}, none, blue},
     };
     for ( const Case& c : cases )
