@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "editor/core/io/aep/aep_loader.hpp"
 #include "editor/core/io/aep/aep_parser.hpp"
@@ -60,6 +61,10 @@ bool AepFormat::riff_to_document(const RiffChunk& root, model::Document* documen
                       [](const Composition* comp) { return comp->id != 0; }) )
         throw AepError(tr("no composition in the project"));
 
+    LeftOut left_out([this](const QString& text) { warning(text); });
+    left_out_ = &left_out;
+    // Cleared however the load ends: an exception goes on to guarded.
+    const auto done = qScopeGuard([this] { left_out_ = nullptr; });
     AepLoader loader(document, project, QFileInfo(filename).dir(), this);
     loader.load_project();
     return true;

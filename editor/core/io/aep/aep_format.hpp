@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/io/io_registry.hpp"
+#include "editor/core/io/left_out.hpp"
 
 namespace kelvane::io::aep {
 
@@ -23,12 +24,19 @@ public:
 
     static Autoreg<AepFormat> autoreg;
 
+    /// What the import under way leaves out of the document, told once per kind; null
+    /// outside an import.
+    LeftOut* left_out() const { return left_out_; }
+
 protected:
     bool riff_to_document(const RiffChunk& root, model::Document* document,
                           const QString& filename);
     /// Runs a whole import step, turning every exception into the one error message.
     template <class Func>
     bool guarded(Func&& func);
+
+private:
+    LeftOut* left_out_ = nullptr;
 };
 
 /// Opens the XML form of After Effects projects.

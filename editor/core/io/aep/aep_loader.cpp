@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "editor/core/io/aep/import_left_out.hpp"
 #include "editor/core/io/aep/property_conversion.hpp"
 #include "editor/core/io/aep/shape_factory.hpp"
 #include "editor/core/io/aep/transform_loader.hpp"
@@ -213,6 +214,7 @@ void AepLoader::load_layer(const Layer& layer, CompData& data)
     target->auto_orient.set(layer.auto_orient);
     if ( layer.null_layer )
         return;
+    tell_layer_left_out(io, layer);
 
     if ( layer.source_id != 0 )
         asset_layer(target, layer);
@@ -275,54 +277,72 @@ void AepLoader::asset_layer(model::Layer* target, const Layer& layer)
     }
 }
 
+std::vector<const PropertyBase*> AepLoader::drawn_masks(const PropertyBase& parade)
+{
+    std::vector<const PropertyBase*> masks;
+    for ( const PropertyPair* atom = parade.begin(); atom != parade.end(); ++atom )
+        if ( atom->match_name == QLatin1String("ADBE Mask Atom") && atom->value &&
+             !(as_mask(*atom->value) && as_mask(*atom->value)->mode == 0) )
+            masks.push_back(atom->value.get());
+    return masks;
+}
+
 void AepLoader::load_masks(model::Layer* target, const Layer& layer)
 {
     const PropertyBase& parade = layer.properties[QStringLiteral("ADBE Mask Parade")];
     if ( parade.class_type() == PropertyBase::PropertyBaseType )
         return;
+    const std::vector<const PropertyBase*> masks = drawn_masks(parade);
+    // Masks that shape nothing, or none at all, leave the layer as it is, not hidden under
+    // an empty clip.
+    if ( masks.empty() )
+        return;
+    tell_masks_left_out(io, masks);
     target->mask->mask.set(model::MaskSettings::Alpha);
+    // One inverted mask alone shows the layer outside it.
+    target->mask->inverted.set(masks.size() == 1 && as_mask(*masks[0]) &&
+                               as_mask(*masks[0])->inverted);
     auto clip_owned = std::make_unique<model::Group>(document);
     model::Group* clip = clip_owned.get();
     document->set_best_name(clip, QObject::tr("Clip"));
     target->shapes.insert(std::move(clip_owned), 0);
+    for ( const PropertyBase* mask : masks )
+        clip->shapes.insert(load_mask(*mask));
+}
 
-    for ( const PropertyPair* atom = parade.begin(); atom != parade.end(); ++atom )
+std::unique_ptr<model::Group> AepLoader::load_mask(const PropertyBase& mask)
+{
+    auto group = std::make_unique<model::Group>(document);
+
+    auto fill = std::make_unique<model::Fill>(document);
+    fill->color.set(QColor(255, 255, 255, 255));
+    document->set_best_name(fill.get());
+    if ( const PropertyPair* opacity = mask.get_pair(QStringLiteral("ADBE Mask Opacity"));
+         opacity && opacity->value )
+        load_property_check(io, fill->opacity, *opacity->value, opacity->match_name,
+                            &convert_divide<100, double>);
+    group->shapes.insert(std::move(fill));
+
+    if ( const PropertyPair* offset = mask.get_pair(QStringLiteral("ADBE Mask Offset"));
+         offset && offset->value )
     {
-        if ( atom->match_name != QLatin1String("ADBE Mask Atom") || !atom->value )
-            continue;
-        const PropertyBase& mask = *atom->value;
-        auto group = std::make_unique<model::Group>(document);
-
-        auto fill = std::make_unique<model::Fill>(document);
-        fill->color.set(QColor(255, 255, 255, 255));
-        document->set_best_name(fill.get());
-        if ( const PropertyPair* opacity = mask.get_pair(QStringLiteral("ADBE Mask Opacity"));
-             opacity && opacity->value )
-            load_property_check(io, fill->opacity, *opacity->value, opacity->match_name,
-                                &convert_divide<100, double>);
-        group->shapes.insert(std::move(fill));
-
-        if ( const PropertyPair* offset = mask.get_pair(QStringLiteral("ADBE Mask Offset"));
-             offset && offset->value )
-        {
-            auto path = std::make_unique<model::OffsetPath>(document);
-            document->set_best_name(path.get());
-            load_property_check(io, path->amount, *offset->value, offset->match_name,
-                                DefaultConverter<float>());
-            group->shapes.insert(std::move(path));
-        }
-        if ( const PropertyPair* shape = mask.get_pair(QStringLiteral("ADBE Mask Shape"));
-             shape && shape->value )
-        {
-            auto path = std::make_unique<model::Path>(document);
-            document->set_best_name(path.get());
-            load_property_check(io, path->shape, *shape->value, shape->match_name,
-                                DefaultConverter<math::bezier::Bezier>());
-            path->closed.set(true);
-            group->shapes.insert(std::move(path));
-        }
-        clip->shapes.insert(std::move(group));
+        auto path = std::make_unique<model::OffsetPath>(document);
+        document->set_best_name(path.get());
+        load_property_check(io, path->amount, *offset->value, offset->match_name,
+                            DefaultConverter<float>());
+        group->shapes.insert(std::move(path));
     }
+    if ( const PropertyPair* shape = mask.get_pair(QStringLiteral("ADBE Mask Shape"));
+         shape && shape->value )
+    {
+        auto path = std::make_unique<model::Path>(document);
+        document->set_best_name(path.get());
+        load_property_check(io, path->shape, *shape->value, shape->match_name,
+                            DefaultConverter<math::bezier::Bezier>());
+        path->closed.set(true);
+        group->shapes.insert(std::move(path));
+    }
+    return group;
 }
 
 } // namespace kelvane::io::aep

@@ -12,6 +12,7 @@ namespace kelvane::model {
 class Bitmap;
 class Composition;
 class Document;
+class Group;
 class Layer;
 class NamedColor;
 } // namespace kelvane::model
@@ -64,6 +65,9 @@ private:
     void shape_layer(model::Layer* target, const Layer& layer);
     void asset_layer(model::Layer* target, const Layer& layer);
     void load_masks(model::Layer* target, const Layer& layer);
+    /// The mask atoms of parade that shape the layer, in order: a mask of mode None does not.
+    static std::vector<const PropertyBase*> drawn_masks(const PropertyBase& parade);
+    std::unique_ptr<model::Group> load_mask(const PropertyBase& mask);
     void warning(const QString& text);
 
     model::Document* document;

@@ -800,15 +800,15 @@ AepParser::parse_animated_with_values(const RiffChunk* chunk, const PropertyCont
 std::unique_ptr<EffectInstance> AepParser::parse_effect_instance(const RiffChunk* chunk,
                                                                  const PropertyContext& context)
 {
-    if ( !extended )
-        return nullptr;
     auto effect = std::make_unique<EffectInstance>();
     const RiffChunk* fnam = nullptr;
     const RiffChunk* tdgp = nullptr;
     chunk->find_multiple({&fnam, &tdgp}, {"fnam", "tdgp"});
     if ( fnam )
         effect->name = to_string(fnam->child("Utf8"));
-    if ( tdgp )
+    // Without the extended model the effect keeps its name alone: the loader tells it is
+    // left out.
+    if ( extended && tdgp )
         parse_property_group(tdgp, effect->parameters, context);
     return effect;
 }

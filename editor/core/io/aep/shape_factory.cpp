@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/core/io/aep/import_left_out.hpp"
 #include "editor/core/io/aep/transform_loader.hpp"
 #include "editor/core/model/animation/join_animatables.hpp"
 #include "editor/core/model/animation/transform.hpp"
@@ -346,6 +347,10 @@ void load_shape_list(ImportExport* io, model::Document* document, const Property
         if ( !element )
         {
             report(io, app::log::Info, AepFormat::tr("Unknown shape %1").arg(entry->match_name));
+            tell_left_out(io, QStringLiteral("shape ") + entry->match_name,
+                          AepFormat::tr("Shape item %1 is not imported; the shapes are drawn "
+                                        "without it")
+                              .arg(entry->match_name));
             continue;
         }
         if ( entry->value && entry->value->class_type() == PropertyBase::PropertyGroup )

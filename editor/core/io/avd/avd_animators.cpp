@@ -40,12 +40,42 @@ AvdParser::Private::get_animations(const QDomElement& element)
     return animations[value(element, QStringLiteral("name"))];
 }
 
-void AvdParser::Private::parse_animator(AnimatedProperties& properties, const QDomElement& animator)
+double AvdParser::Private::parse_animators(AnimatedProperties& properties,
+                                           const QDomElement& element, double base)
+{
+    if ( local_tag(element) == QLatin1String("objectAnimator") )
+        return parse_animator(properties, element, base);
+    // A sequential set starts each of its parts as the one before it ends.
+    const bool sequential =
+        local_tag(element) == QLatin1String("set") &&
+        value(element, QStringLiteral("ordering")) == QLatin1String("sequentially");
+    double end = base;
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
+    {
+        const double child_end = parse_animators(properties, child, sequential ? end : base);
+        end = std::max(end, child_end);
+    }
+    return end;
+}
+
+double AvdParser::Private::parse_animator(AnimatedProperties& properties,
+                                          const QDomElement& animator, double base)
 {
     const double offset =
-        to_number(value(animator, QStringLiteral("startOffset"), QStringLiteral("0")));
+        base + to_number(value(animator, QStringLiteral("startOffset"), QStringLiteral("0")));
     const double duration =
         to_number(value(animator, QStringLiteral("duration"), QStringLiteral("0")));
+    const QString repeats = value(animator, QStringLiteral("repeatCount"), QStringLiteral("0"));
+    if ( repeats.trimmed() != QLatin1String("0") )
+        left_out.tell(QCoreApplication::translate(
+            "AvdParser", "Animator repeats (`repeatCount`) are not imported; each animator "
+                         "plays once"));
+    if ( has(animator, QStringLiteral("propertyXName")) ||
+         has(animator, QStringLiteral("propertyYName")) )
+        left_out.tell(QCoreApplication::translate(
+            "AvdParser", "Animators along a path (`propertyXName`, `propertyYName`) are not "
+                         "imported"));
     const double fps = animate_parser.fps;
     const double start =
         std::clamp(std::round(offset / 1000 * fps), -svg::detail::AnimateParser::max_frame,
@@ -80,6 +110,7 @@ void AvdParser::Private::parse_animator(AnimatedProperties& properties, const QD
         std::stable_sort(keyframes.begin(), keyframes.end(),
                          [](const auto& a, const auto& b) { return a.time < b.time; });
     }
+    return offset + std::max(duration, 0.0);
 }
 
 void AvdParser::Private::parse_animated_prop(io::detail::AnimatedProperty& property,

@@ -2,6 +2,9 @@
 // dispatch of its children.
 #include "editor/core/io/avd/avd_parser_private.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 
 #include "editor/core/io/base.hpp"
@@ -126,11 +129,12 @@ void AvdParser::Private::on_parse_prepare(const QDomElement& root)
             if ( local_tag(child) != QLatin1String("attr") ||
                  !value(child, QStringLiteral("name")).endsWith(QLatin1String("animation")) )
                 continue;
-            AnimatedProperties& entry = animations[name];
-            for ( const QDomElement& animator :
-                  descendants(child, QStringLiteral("objectAnimator")) )
-                parse_animator(entry, animator);
+            parse_animators(animations[name], child, 0);
         }
+        if ( has(target, QStringLiteral("animation")) )
+            left_out.tell(QCoreApplication::translate(
+                "AvdParser", "Animators in files of their own (`android:animation` of a target) "
+                             "are not imported; only the animators inside the drawing are read"));
     }
 }
 
@@ -208,6 +212,19 @@ void AvdParser::Private::parse_vector(const ParseFuncArgs& args)
     }
     layer->transform->position.set(QPointF(0, 0));
     layer->transform->scale.set(scale);
+    // The whole drawing's opacity, which a target named as the vector may animate; a value
+    // that is not a number (a theme's, say) leaves it opaque.
+    bool read = false;
+    const double alpha = value(args.element, QStringLiteral("alpha")).toDouble(&read);
+    layer->opacity.set(read && std::isfinite(alpha) ? float(std::clamp(alpha, 0.0, 1.0)) : 1.f);
+    svg::detail::copy_keyframes(get_animations(args.element).single(QStringLiteral("alpha")),
+                                layer->opacity, [](const io::detail::ValueVariant& v) {
+                                    return float(
+                                        std::clamp(svg::detail::first_number(v), 0.0, 1.0));
+                                });
+    if ( has(args.element, QStringLiteral("tint")) )
+        left_out.tell(QCoreApplication::translate(
+            "AvdParser", "`tint` is not imported; the drawing keeps its own colours"));
 
     parse_children({args.element, &layer->shapes, args.parent_style, false});
 }

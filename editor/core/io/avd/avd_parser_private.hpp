@@ -4,6 +4,7 @@
 #include <set>
 
 #include "editor/core/io/avd/avd_parser.hpp"
+#include "editor/core/io/left_out.hpp"
 #include "editor/core/io/svg/parser_base.hpp"
 #include "editor/core/model/shapes/group.hpp"
 
@@ -51,6 +52,8 @@ public:
     std::map<QString, AnimatedProperties> animations;
     int depth = 0;
     bool depth_warned = false;
+    /// What the drawing holds that the document does not, told once per kind.
+    LeftOut left_out{[this](const QString& text) { warning(text); }};
 
     // Attributes and tags by their local name, whatever prefix the file gives them
     static QString local_tag(const QDomElement& element);
@@ -90,7 +93,12 @@ public:
 
     // Animators
     AnimatedProperties& get_animations(const QDomElement& element);
-    void parse_animator(AnimatedProperties& properties, const QDomElement& animator);
+    /// Reads the animators at and below element that start base milliseconds in, the ones of
+    /// a sequential set one after the other; gives the time in milliseconds they end.
+    double parse_animators(AnimatedProperties& properties, const QDomElement& element, double base);
+    /// Reads one animator that starts base milliseconds in; gives its end, in milliseconds.
+    double parse_animator(AnimatedProperties& properties, const QDomElement& animator,
+                          double base = 0);
     void parse_animated_prop(io::detail::AnimatedProperty& property, const QString& name,
                              const QDomElement& element, double start, double end);
     io::detail::ValueVariant parse_animated_value(const QString& text,

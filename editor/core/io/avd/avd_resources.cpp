@@ -176,6 +176,11 @@ model::BrushStyle* AvdParser::Private::parse_gradient(Resource* resource)
     model::Gradient* gradient = document->assets()->add_gradient(-1);
     gradient->colors.set(colors);
     const QString type = value(element, QStringLiteral("type"), QStringLiteral("linear"));
+    const QString tile = value(element, QStringLiteral("tileMode"), QStringLiteral("clamp"));
+    if ( tile != QLatin1String("clamp") && tile != QLatin1String("disabled") )
+        left_out.tell(QCoreApplication::translate(
+            "AvdParser", "Gradients that repeat or mirror (`tileMode`) are not imported as such; "
+                         "they go on in their end colours"));
     if ( type == QLatin1String("linear") )
         gradient->type.set(model::Gradient::Linear);
     else if ( type == QLatin1String("radial") )

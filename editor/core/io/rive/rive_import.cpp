@@ -627,11 +627,19 @@ model::Gradient* LoadContext::load_gradient(Object* object, model::Gradient::Gra
     auto colors = std::make_unique<model::GradientColors>(document);
     colors->name.set(name);
     // Stops keep the file's order; a stop without a colour stays without one.
+    // The gradient's own opacity fades each of its stops.
+    const double fade =
+        std::clamp(double(object->get<float>(QStringLiteral("opacity"), 1)), 0.0, 1.0);
     QGradientStops stops;
     for ( Object* child : object->children )
-        if ( child->type->id == TypeId::GradientStop )
-            stops.push_back({child->get<float>(QStringLiteral("position"), 0),
-                             child->get<QColor>(QStringLiteral("colorValue"), QColor())});
+    {
+        if ( child->type->id != TypeId::GradientStop )
+            continue;
+        QColor color = child->get<QColor>(QStringLiteral("colorValue"), QColor());
+        if ( color.isValid() )
+            color.setAlphaF(float(color.alphaF() * fade));
+        stops.push_back({child->get<float>(QStringLiteral("position"), 0), color});
+    }
     colors->colors.set(stops);
     model::GradientColors* raw_colors =
         document->assets()->gradient_colors()->values.insert(std::move(colors), -1);
@@ -746,14 +754,32 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
             auto rect = std::make_unique<model::Rect>(document);
             load_joined(object, rect->size, {QStringLiteral("width"), QStringLiteral("height")},
                         {0, 0}, size);
-            // One rounding for all four corners: their mean, in single precision.
-            load_joined(object, rect->rounded,
-                        {QStringLiteral("cornerRadiusTL"), QStringLiteral("cornerRadiusBL"),
-                         QStringLiteral("cornerRadiusBR"), QStringLiteral("cornerRadiusTR")},
-                        {0, 0, 0, 0}, [](const std::vector<double>& v) {
-                            return std::max(
-                                0.f, (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
-                        });
+            // Linked corners, as Rive has them unless told otherwise, all take the top left
+            // one's radius; others make one rounding for all four corners, their mean in
+            // single precision.
+            if ( object->get<bool>(QStringLiteral("linkCornerRadius"), true) )
+            {
+                load_joined(
+                    object, rect->rounded, {QStringLiteral("cornerRadiusTL")}, {0},
+                    [](const std::vector<double>& v) { return std::max(0.f, float(v[0])); });
+            }
+            else
+            {
+                const float corner = object->get<float>(QStringLiteral("cornerRadiusTL"), 0);
+                for ( const char* other : {"cornerRadiusTR", "cornerRadiusBL", "cornerRadiusBR"} )
+                    if ( object->get<float>(QString::fromLatin1(other), 0) != corner )
+                        tell_left_out(QT_TRANSLATE_NOOP(
+                            "RiveLoader", "Rectangles with corners of different radii are not "
+                                          "imported as such; every corner takes their mean"));
+                load_joined(object, rect->rounded,
+                            {QStringLiteral("cornerRadiusTL"), QStringLiteral("cornerRadiusBL"),
+                             QStringLiteral("cornerRadiusBR"), QStringLiteral("cornerRadiusTR")},
+                            {0, 0, 0, 0}, [](const std::vector<double>& v) {
+                                return std::max(
+                                    0.f,
+                                    (float(v[0]) + float(v[1]) + float(v[2]) + float(v[3])) / 4);
+                            });
+            }
             rect->name.set(name);
             group->shapes.insert(std::move(rect), -1);
         }
@@ -784,6 +810,10 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         stroke->join.set(joins[std::min<unsigned long long>(
             object->get<unsigned long long>(QStringLiteral("join"), 0), 2)]);
         stroke->miter_limit.set(4);
+        if ( !object->get<bool>(QStringLiteral("transformAffectsStroke"), true) )
+            tell_left_out(QT_TRANSLATE_NOOP(
+                "RiveLoader", "Strokes that keep their width when scaled are not imported; they "
+                              "scale with their shapes"));
         result = std::move(stroke);
     }
     else if ( type == TypeId::Triangle )
@@ -813,8 +843,15 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
         auto path = std::make_unique<model::Path>(document);
         math::bezier::Bezier bezier;
         for ( Object* vertex : object->children )
-            if ( derives(vertex, TypeId::PathVertex) )
-                bezier.points().push_back(load_vertex(vertex));
+        {
+            if ( !derives(vertex, TypeId::PathVertex) )
+                continue;
+            bezier.points().push_back(load_vertex(vertex));
+            if ( vertex->type->id == TypeId::StraightVertex &&
+                 vertex->get<float>(QStringLiteral("radius"), 0) > 0 )
+                tell_left_out(QT_TRANSLATE_NOOP(
+                    "RiveLoader", "Rounded path corners are not imported; the corners are sharp"));
+        }
         const bool closed = object->get<unsigned long long>(QStringLiteral("isClosed"), 0) != 0;
         bezier.set_closed(closed);
         path->shape.set(bezier);
@@ -836,6 +873,10 @@ std::unique_ptr<model::ShapeElement> LoadContext::load_shape(Object* object, int
                     {0, 0, 1, 1}, [](const std::vector<double>& v) {
                         return QVector2D(float(v[0] / 200 * v[2]), float(v[1] / 200 * v[3]));
                     });
+        if ( object->get<float>(QStringLiteral("cornerRadius"), 0) > 0 )
+            tell_left_out(QT_TRANSLATE_NOOP(
+                "RiveLoader",
+                "Rounded corners of stars and polygons are not imported; the corners are sharp"));
         auto star = std::make_unique<model::PolyStar>(document);
         star->name.set(name);
         star->type.set(type == TypeId::Star ? model::PolyStar::Star : model::PolyStar::Polygon);
@@ -1052,8 +1093,21 @@ void LoadContext::build()
         const Object* animation =
             board.animations.empty() ? nullptr : board.animations[board.shown];
         if ( animation )
-            comp->fps.set(float(std::clamp<unsigned long long>(
-                animation->get<unsigned long long>(QStringLiteral("fps"), 60), 1, 1000)));
+        {
+            // A speed plays the same frames at another rate.
+            const double speed = animation->get<float>(QStringLiteral("speed"), 1);
+            const double fps = double(std::clamp<unsigned long long>(
+                animation->get<unsigned long long>(QStringLiteral("fps"), 60), 1, 1000));
+            comp->fps.set(float(speed > 0 ? std::clamp(fps * speed, 1.0, 1000.0) : fps));
+            if ( !(speed > 0) )
+                tell_left_out(QT_TRANSLATE_NOOP(
+                    "RiveLoader", "Animations played backwards or stopped (a speed of 0 or "
+                                  "less) are not imported; they play forwards"));
+            if ( animation->get<unsigned long long>(QStringLiteral("loopValue"), 0) == 2 )
+                tell_left_out(QT_TRANSLATE_NOOP(
+                    "RiveLoader", "Ping-pong loops are not imported; the animation plays "
+                                  "forwards only"));
+        }
         unsigned long long frames =
             animation ? animation->get<unsigned long long>(QStringLiteral("duration"), 0) : 0;
         if ( animation && !frames )

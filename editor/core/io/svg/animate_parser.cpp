@@ -344,7 +344,9 @@ AnimateParser::parse_animated_properties(const QDomElement& element) const
 {
     return parse_animated_elements(
         element, false, [](const QDomElement& child, Collected& collected) {
-            if ( child.tagName() == QLatin1String("animate") &&
+            // The older name of animate for colours animates the same way.
+            if ( (child.tagName() == QLatin1String("animate") ||
+                  child.tagName() == QLatin1String("animateColor")) &&
                  child.hasAttribute(QStringLiteral("attributeName")) )
                 collected[child.attribute(QStringLiteral("attributeName"))].push_back(child);
             else if ( child.tagName() == QLatin1String("animateMotion") )
@@ -365,17 +367,57 @@ AnimateParser::parse_animated_transform(const QDomElement& element) const
                 collected[QStringLiteral("motion")].push_back(child);
         });
 }
+namespace {
+
+/// Places and coordinates of shapes that a file leaves out are 0.
+bool zero_by_default(const QString& tag, const QString& name)
+{
+    if ( name == QLatin1String("x") || name == QLatin1String("y") )
+        return tag == QLatin1String("rect") || tag == QLatin1String("text") ||
+               tag == QLatin1String("tspan");
+    if ( name == QLatin1String("cx") || name == QLatin1String("cy") )
+        return tag == QLatin1String("circle") || tag == QLatin1String("ellipse");
+    if ( name == QLatin1String("x1") || name == QLatin1String("y1") ||
+         name == QLatin1String("x2") || name == QLatin1String("y2") )
+        return tag == QLatin1String("line");
+    return false;
+}
+
+/// One radius of a rounded rectangle or an ellipse that the file leaves out is the other.
+bool is_radius(const QString& tag, const QString& name)
+{
+    return (tag == QLatin1String("rect") || tag == QLatin1String("ellipse")) &&
+           (name == QLatin1String("rx") || name == QLatin1String("ry"));
+}
+
+} // namespace
+
 bool AnimateParser::AnimatedProperties::prepare_joined(
     std::vector<io::detail::JoinedProperty>& props) const
 {
-    for ( auto& prop : props )
+    std::vector<const QString*> missing(props.size(), nullptr);
+    for ( std::size_t i = 0; i < props.size(); i++ )
     {
-        if ( auto name = std::get_if<const QString*>(&prop.prop) )
+        if ( auto name = std::get_if<const QString*>(&props[i].prop) )
         {
             if ( !element.hasAttribute(**name) )
-                return false;
-            prop.prop = io::detail::ValueVariant(split_values(element.attribute(**name)));
+                missing[i] = *name;
+            else
+                props[i].prop = io::detail::ValueVariant(split_values(element.attribute(**name)));
         }
+    }
+    // What the file leaves out takes the value the element itself is drawn with.
+    const QString tag = element.tagName();
+    for ( std::size_t i = 0; i < props.size(); i++ )
+    {
+        if ( !missing[i] )
+            continue;
+        if ( props.size() == 2 && is_radius(tag, *missing[i]) && !missing[1 - i] )
+            props[i] = props[1 - i];
+        else if ( zero_by_default(tag, *missing[i]) )
+            props[i].prop = io::detail::ValueVariant(std::vector<double>{0});
+        else
+            return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <QCoreApplication>
 #include <QPolygonF>
 
 #include "editor/core/io/svg/parse_color.hpp"
@@ -141,6 +142,17 @@ void SvgParser::Private::parse_gradient_nolink(const QDomElement& gradient, cons
         brush_styles[u'#' + id] = raw;
         return;
     }
+    // The colours of a gradient of several stops are still.
+    for ( QDomElement stop = stops_owner.firstChildElement(QStringLiteral("stop")); !stop.isNull();
+          stop = stop.nextSiblingElement(QStringLiteral("stop")) )
+        for ( QDomElement child = stop.firstChildElement(); !child.isNull();
+              child = child.nextSiblingElement() )
+            if ( child.tagName().startsWith(QLatin1String("animate")) ||
+                 child.tagName() == QLatin1String("set") )
+                warn_once(QStringLiteral("animate stop"),
+                          QCoreApplication::translate("SvgParser",
+                                                      "Animations of the stops of a gradient with "
+                                                      "several stops are not imported"));
     auto colors = std::make_unique<model::GradientColors>(document);
     colors->name.set(stops_owner.attribute(QStringLiteral("id"), id));
     colors->colors.set(stops);
@@ -248,6 +260,10 @@ void SvgParser::Private::parse_gradient(const std::vector<QDomElement>& chain, c
         return len_attr(found, key);
     };
     const auto animations = animate_parser.parse_animated_properties(element);
+    for ( QDomElement child = element.firstChildElement(); !child.isNull();
+          child = child.nextSiblingElement() )
+        if ( child.tagName() == QLatin1String("animateTransform") )
+            tell_animation_left_out(QStringLiteral("gradientTransform"));
     auto point = [&](const std::vector<Value>& v) {
         return t.map(QPointF(number(v, 0), number(v, 1)));
     };

@@ -185,6 +185,9 @@ QPointF SvgParser::Private::parse_text_element(const ParseFuncArgs& args, const 
 {
     const TextStyle style = parse_text_style(args, parent);
     const Style css = parse_style(args.element, *args.parent_style);
+    // The runs inside a text are read here, not as shapes: what they hold is told here.
+    note_left_out_text(args.element, css);
+    note_left_out_animations(args.element);
     // A copy: the children read their own animations through the same cache.
     const auto animations = animations_of(args.element);
     text_scopes_.push_back(&animations);

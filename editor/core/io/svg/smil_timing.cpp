@@ -22,7 +22,7 @@ bool is_animation(const QDomElement& element)
 {
     const QString tag = element.tagName();
     return tag == QLatin1String("animate") || tag == QLatin1String("animateTransform") ||
-           tag == QLatin1String("animateMotion");
+           tag == QLatin1String("animateMotion") || tag == QLatin1String("animateColor");
 }
 
 void collect(const QDomElement& element, std::vector<QDomElement>& out)

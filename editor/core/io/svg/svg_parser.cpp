@@ -343,14 +343,22 @@ void SvgParser::Private::note_unsupported(const QDomElement& element, const Styl
         if ( value.startsWith(QLatin1String("context-")) )
             warn_unsupported(QStringLiteral("context-fill` and `context-stroke"));
     }
+    if ( text_tags().contains(element.tagName()) )
+        note_left_out_text(element, style);
+    note_left_out_animations(element);
 }
 
 void SvgParser::Private::warn_unsupported(const QString& feature)
 {
-    if ( unsupported_warned_.contains(feature) )
+    warn_once(feature, tr("`%1` is not supported: it was left out of the drawing").arg(feature));
+}
+
+void SvgParser::Private::warn_once(const QString& kind, const QString& message)
+{
+    if ( unsupported_warned_.contains(kind) )
         return;
-    unsupported_warned_.insert(feature);
-    warning(tr("`%1` is not supported: it was left out of the drawing").arg(feature));
+    unsupported_warned_.insert(kind);
+    warning(message);
 }
 
 void SvgParser::Private::parse_shape_impl(const ParseFuncArgs& args)

@@ -83,6 +83,16 @@ public:
     bool conditions_hold(const QDomElement& element) const;
     void note_unsupported(const QDomElement& element, const Style& style);
     void warn_unsupported(const QString& feature);
+    /// Passes message on the first time one of its kind is given.
+    void warn_once(const QString& kind, const QString& message);
+    /// Tells what of the animations of element, its own and those naming it, is left out.
+    void note_left_out_animations(const QDomElement& element);
+    void note_left_out_animation(const QDomElement& element, const QDomElement& animation);
+    void tell_animation_left_out(const QString& attribute);
+    /// The elements that lay out text.
+    static const QSet<QString>& text_tags();
+    /// Tells what of the layout of the text of element the document has no place for.
+    void note_left_out_text(const QDomElement& element, const Style& style);
     void parseshape_switch(const ParseFuncArgs& args);
     void parseshape_svg(const ParseFuncArgs& args);
     /// How a viewBox with preserveAspectRatio maps into rect; user_box gets the box, in the

@@ -731,6 +731,44 @@ TEST_F(WindowSave, SaveAfterAFailedOpenAsksForAName)
 
 #include "window_save_test.moc"
 
+// What a reader leaves out of a file opened in the window is kept, once per kind, for the
+// question asked before that file is written over; a file that loses nothing keeps nothing.
+TEST_F(WindowSave, ImportLossesHoldWhatTheReaderLeftOutOnce)
+{
+    const QByteArray svg_head = "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'>";
+    const QByteArray drawable_head =
+        "<vector xmlns:android='http://schemas.android.com/apk/res/android' "
+        "android:width='24dp' android:height='24dp' android:viewportWidth='24' "
+        "android:viewportHeight='24' ";
+    const QByteArray path_element =
+        "><path android:fillColor='#f00' android:pathData='M0,0h9v9z'/></vector>";
+    struct Case
+    {
+        const char* file;
+        QByteArray contents;
+        QStringList losses;
+    };
+    const std::vector<Case> cases{
+        {"turns.svg",
+         svg_head + "<text y='20' letter-spacing='2'>A</text><text y='40' letter-spacing='2'>B"
+                    "</text></svg>",
+         {"`letter-spacing` is not supported: it was left out of the drawing"}},
+        {"tinted.xml",
+         drawable_head + "android:tint='#00f'" + path_element,
+         {"`tint` is not imported; the drawing keeps its own colours"}},
+        {"plain.xml", drawable_head + "android:alpha='0.5'" + path_element, {}},
+    };
+    for ( const Case& c : cases )
+    {
+        const QString file = path(QString::fromLatin1(c.file));
+        write(file, c.contents);
+        window->document_open(file);
+        ASSERT_EQ(document()->io_options().filename, file) << c.file;
+        EXPECT_EQ(d->import_losses.join(u'\n').toStdString(), c.losses.join(u'\n').toStdString())
+            << c.file;
+    }
+}
+
 // A file that was read with losses is not written over in its own format unasked: the user
 // is told what would go, and keeps the file or saves the work in the editor's own format.
 TEST_F(WindowSave, SavingOverAFileImportedWithLossesAsks)

@@ -320,6 +320,7 @@ Node layer(const LayerHeader& s, std::vector<Entry> properties)
         .u32(40, s.source)
         .u8(61, quint32(s.label))
         .u16(110, quint32(s.stretch_den))
+        .u8(107, quint32(s.matte_mode))
         .u8(131, quint32(s.type))
         .u32(132, s.parent);
     ldta.cut(s.header_length);
@@ -336,13 +337,22 @@ Node group(std::vector<Entry> entries, bool visible)
 
 Node mask_parade(std::vector<std::vector<Entry>> masks)
 {
+    std::vector<MaskAtom> atoms;
+    for ( auto& mask : masks )
+        atoms.push_back({std::move(mask)});
+    return mask_atoms(std::move(atoms));
+}
+
+Node mask_atoms(std::vector<MaskAtom> masks)
+{
     std::vector<Entry> atoms;
     for ( auto& mask : masks )
     {
         Node pair;
         pair.name = "mkif";
-        pair.children.push_back(data("mkif", Record(8).u16(6, 1)));
-        pair.children.push_back(group(std::move(mask)));
+        pair.children.push_back(
+            data("mkif", Record(8).u8(0, mask.inverted ? 1 : 0).u16(6, quint32(mask.mode))));
+        pair.children.push_back(group(std::move(mask.properties)));
         atoms.push_back({QStringLiteral("ADBE Mask Atom"), std::move(pair)});
     }
     return group(std::move(atoms));

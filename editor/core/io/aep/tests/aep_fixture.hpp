@@ -131,6 +131,8 @@ struct LayerHeader
     /// Newer versions add the matte layer's id at 160.
     int header_length = header_length::ldta;
     quint32 matte = 0;
+    /// How the layer is matted by the one above it; 0 for not at all.
+    int matte_mode = 0;
 };
 
 /// One entry of a property group: the match name and the property's chunk.
@@ -149,6 +151,16 @@ Node layer(const LayerHeader& header, std::vector<Entry> properties);
 
 Node group(std::vector<Entry> entries, bool visible = true);
 Node mask_parade(std::vector<std::vector<Entry>> masks);
+
+/// One mask of a layer: its properties, its mode (1 adds, 0 shapes nothing) and whether it is
+/// inverted.
+struct MaskAtom
+{
+    std::vector<Entry> properties;
+    int mode = 1;
+    bool inverted = false;
+};
+Node mask_atoms(std::vector<MaskAtom> masks);
 
 enum class Kind
 {

@@ -385,7 +385,12 @@ TEST(AepParser, ExtendedModeReadsEffectsMarkersAndOrientation)
         {
             EXPECT_TRUE(project.effects.empty());
             EXPECT_EQ(parsed->camera_layer, nullptr);
-            EXPECT_TRUE(layer.properties.properties.empty());
+            // The effect keeps its name alone, so that the loader can tell it is left out.
+            ASSERT_EQ(layer.properties.properties.size(), 1u);
+            ASSERT_EQ(layer.properties["fx"].class_type(), PropertyBase::EffectInstance);
+            const auto& bare = static_cast<const EffectInstance&>(layer.properties["fx"]);
+            EXPECT_EQ(bare.name, QStringLiteral("My blur"));
+            EXPECT_TRUE(bare.parameters.properties.empty());
             continue;
         }
         const EffectDefinition& blur = project.effects.at(QStringLiteral("ADBE Blur"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
@@ -572,11 +574,244 @@ TEST(AepProjects, TextLayerIsEmpty)
     for ( fx::Form form : forms )
     {
         Loaded loaded = load(text_project(), form);
-        ASSERT_TRUE(clean(loaded)) << form_name(form);
+        ASSERT_TRUE(loaded.ok) << form_name(form);
+        // Said, not left out silently.
+        EXPECT_EQ(loaded.messages,
+                  QStringList{QStringLiteral("Text layers are not imported; they are left empty")});
         model::Layer* layer = loaded.layer(0);
         EXPECT_EQ(layer->name.get(), QStringLiteral("Title"));
         EXPECT_EQ(layer->shapes.size(), 0);
         QImage image = loaded.comp()->render_image(0);
         expect_color(image, 50, 50, QColor(0, 0, 0, 0), form_name(form));
+    }
+}
+
+namespace {
+
+/// A project of one 100 x 100 composition with two layers of header, each holding entries
+/// beside its transform: what both leave out is told once.
+fx::Node two_layers(fx::LayerHeader header, const std::function<std::vector<fx::Entry>()>& more)
+{
+    std::vector<fx::Node> layers;
+    for ( quint32 id : {1u, 2u} )
+    {
+        header.id = id;
+        std::vector<fx::Entry> entries;
+        entries.push_back(layer_transform({0.5, 0.5}, {50, 50}));
+        for ( auto& e : more() )
+            entries.push_back(std::move(e));
+        layers.push_back(fx::layer(header, std::move(entries)));
+    }
+    return fx::project({fx::comp_item({}, std::move(layers)),
+                        fx::solid_item(10, QStringLiteral("Blue"), 100, 100, QColor(0, 0, 255))});
+}
+
+/// Two shape layers whose group holds a red rectangle and, after it, paint.
+fx::Node painted_shapes(const std::function<fx::Entry()>& paint)
+{
+    return two_layers({}, [&] {
+        std::vector<fx::Entry> root;
+        root.push_back(shape_group({rect({50, 50}, {40, 40}), paint()}));
+        std::vector<fx::Entry> list;
+        list.push_back(group("ADBE Root Vectors Group", std::move(root)));
+        return list;
+    });
+}
+
+fx::Entry stroke_with(std::vector<fx::Entry> more)
+{
+    std::vector<fx::Entry> entries;
+    entries.push_back(entry("ADBE Vector Stroke Color", color(0, 0, 0)));
+    for ( auto& e : more )
+        entries.push_back(std::move(e));
+    return group("ADBE Vector Graphic - Stroke", std::move(entries));
+}
+
+/// Two solid layers, each under the masks given.
+fx::Node masked_solids(const std::function<std::vector<fx::MaskAtom>()>& masks)
+{
+    return two_layers({.source = 10}, [&] {
+        std::vector<fx::Entry> list;
+        list.push_back(entry("ADBE Mask Parade", fx::mask_atoms(masks())));
+        return list;
+    });
+}
+
+fx::MaskAtom left_half(int mode = 1, bool inverted = false, double feather = 0)
+{
+    return {{entry("ADBE Mask Shape", fx::shape(box_path({0, 0, 50, 100}))),
+             entry("ADBE Mask Feather", fx::value({feather, feather}))},
+            mode,
+            inverted};
+}
+
+struct LeftOutCase
+{
+    const char* name;
+    std::function<fx::Node()> project;
+    QStringList warnings;
+};
+
+} // namespace
+
+// What the document cannot hold is told once per kind, in every form; the same things at
+// their defaults tell nothing.
+TEST(AepProjects, LeftOutIsToldOncePerKind)
+{
+    const QString text_cos =
+        QStringLiteral("/0 << /1 [[[[[(Arial)]]]]] >> /1 << /1 [[[(Hello) 0 0 0 0 [[]] [[]]]]] >>");
+    const std::vector<LeftOutCase> cases{
+        {"text layers",
+         [&] {
+             return two_layers({.type = 3}, [&] {
+                 std::vector<fx::Entry> list;
+                 list.push_back(
+                     group("ADBE Text Properties",
+                           {entry("ADBE Text Document", fx::text_document(text_cos.toLatin1()))}));
+                 return list;
+             });
+         },
+         {"Text layers are not imported; they are left empty"}},
+        {"track mattes",
+         [] {
+             return two_layers({.source = 10, .matte_mode = 1},
+                               [] { return std::vector<fx::Entry>{}; });
+         },
+         {"Track mattes are not imported; the layers are drawn unmatted"}},
+        {"effects",
+         [] {
+             return two_layers({.source = 10}, [] {
+                 std::vector<fx::Entry> list;
+                 list.push_back(
+                     group("ADBE Effect Parade",
+                           {entry("ADBE Gaussian Blur 2",
+                                  fx::list("sspc", {fx::named("fnam", QStringLiteral("Blur")),
+                                                    fx::group({})}))}));
+                 return list;
+             });
+         },
+         {"Effects are not imported: ADBE Gaussian Blur 2 is left out"}},
+        {"expressions",
+         [] {
+             return two_layers({.source = 10}, [] {
+                 fx::Node opacity = fx::value({100});
+                 opacity.children.push_back(fx::utf8(QStringLiteral("wiggle(2, 50)")));
+                 std::vector<fx::Entry> list;
+                 list.push_back(
+                     group("ADBE Transform Group", {entry("ADBE Opacity", std::move(opacity))}));
+                 return list;
+             });
+         },
+         {"Expressions are not imported; the properties keep the values they are given"}},
+        {"time remapping",
+         [] {
+             return two_layers({.source = 10}, [] {
+                 std::vector<fx::Entry> list;
+                 list.push_back(entry(
+                     "ADBE Time Remapping",
+                     fx::keyframes({{.time = 0, .value = {1}}, {.time = 30, .value = {0}}}, 1)));
+                 return list;
+             });
+         },
+         {"Time remapping is not imported; the layers play at their own pace"}},
+        {"shape items",
+         [] {
+             return painted_shapes([] {
+                 return group("ADBE Vector Filter - Twist",
+                              {entry("ADBE Vector Twist Angle", fx::value({90}))});
+             });
+         },
+         {"Shape item ADBE Vector Filter - Twist is not imported; the shapes are drawn without "
+          "it"}},
+        {"paint features",
+         [] {
+             return painted_shapes([] {
+                 return stroke_with(
+                     {entry("ADBE Vector Blend Mode", fx::value({3})),
+                      entry("ADBE Vector Composite Order", fx::value({2})),
+                      group("ADBE Vector Stroke Dashes",
+                            {entry("ADBE Vector Stroke Dash 1", fx::value({10})),
+                             entry("ADBE Vector Stroke Offset", fx::value({0}))}),
+                      group("ADBE Vector Stroke Taper",
+                            {entry("ADBE Vector Taper Start Length", fx::value({20}))}),
+                      group("ADBE Vector Stroke Wave",
+                            {entry("ADBE Vector Taper Wave Amount", fx::value({30}))})});
+             });
+         },
+         {"Blend modes of fills and strokes are not imported; they are drawn normally",
+          "Fills and strokes composited below the shapes before them are not imported; they "
+          "are drawn above",
+          "Stroke dashes are not imported; the strokes are drawn solid",
+          "Stroke tapers are not imported; the strokes keep one width",
+          "Stroke waves are not imported; the strokes are drawn without them"}},
+        {"paint defaults",
+         [] {
+             return painted_shapes([] {
+                 return stroke_with(
+                     {entry("ADBE Vector Blend Mode", fx::value({1})),
+                      entry("ADBE Vector Composite Order", fx::value({1})),
+                      group("ADBE Vector Stroke Dashes",
+                            {entry("ADBE Vector Stroke Offset", fx::value({5}))}),
+                      group("ADBE Vector Stroke Taper",
+                            {entry("ADBE Vector Taper Start Length", fx::value({0})),
+                             entry("ADBE Vector Taper End Length", fx::value({0}))}),
+                      group("ADBE Vector Stroke Wave",
+                            {entry("ADBE Vector Taper Wave Amount", fx::value({0}))})});
+             });
+         },
+         {}},
+        {"mask modes, inversion among others and feather",
+         [] {
+             return masked_solids([] {
+                 return std::vector<fx::MaskAtom>{left_half(2), left_half(1, true, 4)};
+             });
+         },
+         {"Mask modes other than Add are not imported; the masks add up",
+          "Mask feather is not imported; the mask edges are sharp",
+          "Inverted masks beside other masks are not imported; they are drawn uninverted"}},
+        {"masks drawn as the file has them",
+         [] {
+             return masked_solids([] {
+                 return std::vector<fx::MaskAtom>{left_half(0, false, 9), left_half(1, true)};
+             });
+         },
+         {}},
+    };
+    for ( const LeftOutCase& c : cases )
+    {
+        for ( fx::Form form : forms )
+        {
+            Loaded loaded = load(c.project(), form);
+            EXPECT_TRUE(loaded.ok) << c.name;
+            EXPECT_EQ(loaded.messages, c.warnings) << c.name << ", " << form_name(form);
+        }
+    }
+}
+
+// A mask of mode None shapes nothing, and a mask inverted alone shows what lies outside it.
+TEST(AepProjects, MasksOfNoModeAndInvertedAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<fx::MaskAtom> masks;
+        /// What shows at the left quarter and the right quarter.
+        QColor left, right;
+    };
+    const QColor blue(0, 0, 255), none(0, 0, 0, 0);
+    const std::vector<Case> cases{
+        {"added", {left_half()}, blue, none},
+        {"none only", {left_half(0)}, blue, blue},
+        {"none beside an added one", {left_half(0), left_half()}, blue, none},
+        {"no mask in the parade", {}, blue, blue},
+        {"inverted alone", {left_half(1, true)}, none, blue},
+    };
+    for ( const Case& c : cases )
+    {
+        Loaded loaded = load(masked_solids([&] { return c.masks; }), fx::Form::Rifx);
+        ASSERT_TRUE(clean(loaded)) << c.name;
+        const QImage image = loaded.comp()->render_image(0);
+        expect_color(image, 25, 50, c.left, c.name);
+        expect_color(image, 75, 50, c.right, c.name);
     }
 }

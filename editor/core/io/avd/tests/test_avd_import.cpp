@@ -495,3 +495,137 @@ TEST(AvdImport, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
         QStringLiteral("Elements nested deeper than 256 levels were left out")))
         << opened.messages[0].toStdString();
 }
+
+namespace {
+
+/// An animated drawing of one group g holding a path p, with the targets given.
+QByteArray animated(const QString& targets, const QString& root_attributes = {},
+                    const QString& body = QStringLiteral(
+                        "<group android:name='g'><path android:name='p' "
+                        "android:fillColor='#f00' android:pathData='M0,0h5v5z'/></group>"))
+{
+    return QByteArray("<animated-vector xmlns:android='http://schemas.android.com/apk/res/android' "
+                      "xmlns:aapt='http://schemas.android.com/aapt'>"
+                      "<aapt:attr name='android:drawable'>") +
+           vector(body, root_attributes) + "</aapt:attr>" + targets.toUtf8() + "</animated-vector>";
+}
+
+/// A target of name animated by the animators given.
+QString target(const QString& name, const QString& animators, const QString& attributes = {})
+{
+    return QStringLiteral("<target android:name='%1' %3><aapt:attr name='android:animation'>%2"
+                          "</aapt:attr></target>")
+        .arg(name, animators, attributes);
+}
+
+QString rotation(const QString& attributes = {})
+{
+    return QStringLiteral("<objectAnimator android:propertyName='rotation' "
+                          "android:duration='1000' android:valueFrom='0' android:valueTo='90' "
+                          "%1/>")
+        .arg(attributes);
+}
+
+} // namespace
+
+// What the drawing holds that the document does not is told once per kind, however often it
+// occurs; the same attributes at their defaults tell nothing.
+TEST(AvdImport, LeftOutIsToldOncePerKind)
+{
+    const QString gradient =
+        QStringLiteral("<path android:pathData='M0,0h5v5z'><aapt:attr name='android:fillColor'>"
+                       "<gradient android:startX='0' android:endX='5' android:startColor='#f00' "
+                       "android:endColor='#00f' android:tileMode='%1'/></aapt:attr></path>");
+    struct Case
+    {
+        const char* name;
+        QByteArray drawing;
+        QStringList warnings;
+    };
+    const std::vector<Case> cases{
+        {"repeats",
+         animated(target(QStringLiteral("g"),
+                         QStringLiteral("<set>") +
+                             rotation(QStringLiteral("android:repeatCount='2'")) +
+                             rotation(QStringLiteral("android:repeatCount='infinite'")) +
+                             QStringLiteral("</set>"))),
+         {"Animator repeats (`repeatCount`) are not imported; each animator plays once"}},
+        {"animators in files of their own",
+         animated(
+             target(QStringLiteral("g"), {}, QStringLiteral("android:animation='@animator/spin'")) +
+             target(QStringLiteral("p"), {}, QStringLiteral("android:animation='@animator/fade'"))),
+         {"Animators in files of their own (`android:animation` of a target) are not imported; "
+          "only the animators inside the drawing are read"}},
+        {"animators along a path",
+         animated(
+             target(QStringLiteral("g"),
+                    QStringLiteral("<objectAnimator android:propertyXName='translateX' "
+                                   "android:propertyYName='translateY' "
+                                   "android:pathData='M0,0 L10,10' android:duration='500'/>"))),
+         {"Animators along a path (`propertyXName`, `propertyYName`) are not imported"}},
+        {"tint",
+         QByteArray(
+             vector(QStringLiteral("<path android:fillColor='#f00' android:pathData='M0,0h5v5z'/>"),
+                    QStringLiteral("android:tint='#00f'"))),
+         {"`tint` is not imported; the drawing keeps its own colours"}},
+        {"repeating gradients",
+         QByteArray(vector(gradient.arg(QStringLiteral("repeat")) +
+                           gradient.arg(QStringLiteral("mirror")))),
+         {"Gradients that repeat or mirror (`tileMode`) are not imported as such; they go on in "
+          "their end colours"}},
+        {"defaults",
+         animated(
+             target(QStringLiteral("g"), QStringLiteral("<set android:ordering='together'>") +
+                                             rotation(QStringLiteral("android:repeatCount='0'")) +
+                                             QStringLiteral("</set>"))),
+         {}},
+        {"clamped gradient", QByteArray(vector(gradient.arg(QStringLiteral("clamp")))), {}},
+    };
+    for ( const Case& c : cases )
+    {
+        auto opened = open_avd(c.drawing);
+        ASSERT_TRUE(opened.ok) << c.name;
+        QStringList expected;
+        for ( const QString& warning : c.warnings )
+            expected << QStringLiteral("W: ") + warning;
+        EXPECT_EQ(opened.messages, expected) << c.name;
+    }
+}
+
+// A sequential set starts each animator as the one before it ends; the drawing's own opacity,
+// static and animated, is the layer's.
+TEST(AvdImport, SequentialSetsAndTheDrawingsOpacity)
+{
+    auto opened = open_avd(
+        animated(target(QStringLiteral("g"),
+                        QStringLiteral("<set android:ordering='sequentially'>") + rotation() +
+                            QStringLiteral("<set><objectAnimator android:propertyName='translateX' "
+                                           "android:startOffset='500' android:duration='500' "
+                                           "android:valueFrom='0' android:valueTo='10'/></set>") +
+                            rotation() + QStringLiteral("</set>")) +
+                     target(QStringLiteral("v"),
+                            QStringLiteral("<objectAnimator android:propertyName='alpha' "
+                                           "android:duration='1000' android:valueFrom='0.5' "
+                                           "android:valueTo='1'/>")),
+                 QStringLiteral("android:name='v' android:alpha='0.5'")));
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.messages.isEmpty()) << opened.messages.join(u'\n').toStdString();
+    Layer* layer = first_layer(opened);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FLOAT_EQ(layer->opacity.get(), 0.5f);
+    ASSERT_EQ(layer->opacity.keyframe_count(), 2);
+    EXPECT_FLOAT_EQ(layer->opacity.keyframe(1)->value().toFloat(), 1);
+
+    // At 60 frames a second: rotation over 0 to 60, the move from 90 to 120 after its own
+    // offset, the second rotation from 120 to 180.
+    Group* g = at<Group>(layer->shapes, 0);
+    ASSERT_NE(g, nullptr);
+    std::vector<double> times;
+    for ( int i = 0; i < g->transform->rotation.keyframe_count(); i++ )
+        times.push_back(g->transform->rotation.keyframe(i)->time());
+    EXPECT_EQ(times, (std::vector<double>{0, 60, 120, 180}));
+    ASSERT_EQ(g->transform->position.keyframe_count(), 2);
+    EXPECT_EQ(g->transform->position.keyframe(0)->time(), 90);
+    EXPECT_EQ(g->transform->position.keyframe(1)->time(), 120);
+    EXPECT_EQ(opened.comp()->animation->last_frame.get(), 180);
+}

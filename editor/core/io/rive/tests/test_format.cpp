@@ -1105,6 +1105,26 @@ TEST(RiveRoundTrip, AnimatedTransform)
     EXPECT_FLOAT_EQ(holder->opacity.keyframe(0)->value().toFloat(), 0.5f);
 }
 
+namespace {
+
+/// A 40 x 20 rectangle in shape 1 with corner radii of 4, 8, 12 and 16, linked or not.
+Record four_corners(bool linked)
+{
+    Record rect{TypeId::Rectangle,
+                {{"parentId", parent(1)},
+                 {"width", 40.0},
+                 {"height", 20.0},
+                 {"cornerRadiusTL", 4.0},
+                 {"cornerRadiusTR", 8.0},
+                 {"cornerRadiusBL", 12.0},
+                 {"cornerRadiusBR", 16.0}}};
+    if ( !linked )
+        rect.values.push_back({"linkCornerRadius", false});
+    return rect;
+}
+
+} // namespace
+
 TEST(RiveImport, PaintsCornersAndTriangles)
 {
     // Artboard 0; shape 1 holding a rectangle 2 with four corner radii, a fill 3 whose solid
@@ -1113,14 +1133,7 @@ TEST(RiveImport, PaintsCornersAndTriangles)
     const QByteArray data = rive_file({
         {TypeId::Artboard, {{"width", 200.0}, {"height", 100.0}}},
         {TypeId::Shape, {{"parentId", parent(0)}}},
-        {TypeId::Rectangle,
-         {{"parentId", parent(1)},
-          {"width", 40.0},
-          {"height", 20.0},
-          {"cornerRadiusTL", 4.0},
-          {"cornerRadiusTR", 8.0},
-          {"cornerRadiusBL", 12.0},
-          {"cornerRadiusBR", 16.0}}},
+        four_corners(true),
         {TypeId::Fill, {{"parentId", parent(1)}}},
         {TypeId::SolidColor, {{"parentId", parent(3)}}},
         {TypeId::Stroke, {{"parentId", parent(1)}}},
@@ -1150,7 +1163,8 @@ TEST(RiveImport, PaintsCornersAndTriangles)
     auto rect = in_group<model::Rect>(group->shapes[4]);
     ASSERT_TRUE(grey && stroke && gradient_fill && triangle && rect);
 
-    EXPECT_EQ(rect->rounded.get(), 10);
+    // The corners are linked, as by default: the top left one's radius serves all four.
+    EXPECT_EQ(rect->rounded.get(), 4);
     EXPECT_EQ(grey->color.get(), QColor("#747474"));
     EXPECT_EQ(stroke->width.get(), 0);
     EXPECT_EQ(stroke->color.get(), model::Stroke(&document).color.get());
@@ -1417,4 +1431,101 @@ TEST(RiveImport, OneAnimationPerTimeline)
         ASSERT_EQ(position.keyframe_count(), 2);
         EXPECT_EQ(position.keyframe(1)->value().toPointF().x(), c.last_key);
     }
+}
+
+// What records hold in values the document has no place for is told once per kind, however
+// often; the same values at Rive's defaults tell nothing.
+TEST(RiveImport, ValuesLeftOutAreToldOnce)
+{
+    const Record unlinked = four_corners(false);
+    const Record rounded_path{TypeId::PointsPath, {{"parentId", parent(1)}}};
+    auto vertex = [](unsigned long long path, double radius) {
+        return Record{TypeId::StraightVertex, {{"parentId", parent(path)}, {"radius", radius}}};
+    };
+    auto stroke = [](bool scaled) {
+        return Record{TypeId::Stroke,
+                      {{"parentId", parent(1)}, {"transformAffectsStroke", scaled}}};
+    };
+    auto animation = [](unsigned long long loop, double speed) {
+        return Record{TypeId::LinearAnimation,
+                      {{"fps", parent(60)},
+                       {"duration", parent(60)},
+                       {"loopValue", parent(loop)},
+                       {"speed", speed}}};
+    };
+    const Record polygon{
+        TypeId::Polygon,
+        {{"parentId", parent(1)}, {"width", 20.0}, {"height", 20.0}, {"cornerRadius", 4.0}}};
+    struct Case
+    {
+        const char* name;
+        std::vector<Record> records;
+        QStringList warnings;
+    };
+    const std::vector<Case> cases{
+        {"corners of different radii",
+         {unlinked, unlinked},
+         {"Rectangles with corners of different radii are not imported as such; every corner "
+          "takes their mean"}},
+        {"rounded path corners",
+         {rounded_path, vertex(2, 3), vertex(2, 0), rounded_path, vertex(5, 3)},
+         {"Rounded path corners are not imported; the corners are sharp"}},
+        {"rounded polygons",
+         {polygon, polygon},
+         {"Rounded corners of stars and polygons are not imported; the corners are sharp"}},
+        {"strokes that keep their width",
+         {stroke(false), stroke(false)},
+         {"Strokes that keep their width when scaled are not imported; they scale with their "
+          "shapes"}},
+        {"ping-pong",
+         {animation(2, 1)},
+         {"Ping-pong loops are not imported; the animation plays forwards only"}},
+        {"backwards",
+         {animation(1, -1)},
+         {"Animations played backwards or stopped (a speed of 0 or less) are not imported; they "
+          "play forwards"}},
+        {"defaults", {rounded_path, vertex(2, 0), stroke(true), animation(1, 1)}, {}},
+    };
+    for ( const Case& c : cases )
+    {
+        std::vector<Record> records{{TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
+                                    {TypeId::Shape, {{"parentId", parent(0)}}}};
+        records.insert(records.end(), c.records.begin(), c.records.end());
+        model::Document document;
+        Opened opened = open_bytes(rive_file(records), document);
+        ASSERT_TRUE(opened.ok) << c.name;
+        EXPECT_EQ(opened.messages, c.warnings) << c.name;
+    }
+}
+
+// Corners not linked round by their mean; a gradient's own opacity fades its stops; a speed
+// plays the animation's frames at another rate.
+TEST(RiveImport, UnlinkedCornersGradientOpacityAndSpeed)
+{
+    const QByteArray data = rive_file({
+        {TypeId::Artboard, {{"width", 100.0}, {"height", 100.0}}},
+        {TypeId::Shape, {{"parentId", parent(0)}}},
+        four_corners(false),
+        {TypeId::Fill, {{"parentId", parent(1)}}},
+        {TypeId::LinearGradient, {{"parentId", parent(3)}, {"endX", 10.0}, {"opacity", 0.5}}},
+        {TypeId::GradientStop,
+         {{"parentId", parent(4)}, {"position", 0.0}, {"colorValue", QColor(Qt::red)}}},
+        {TypeId::LinearAnimation, {{"fps", parent(30)}, {"duration", parent(60)}, {"speed", 2.0}}},
+    });
+    model::Document document;
+    Opened opened = open_bytes(data, document);
+    ASSERT_TRUE(opened.ok);
+    auto& comps = document.assets()->compositions()->values;
+    ASSERT_GE(comps.size(), 2);
+    EXPECT_FLOAT_EQ(comps[1]->fps.get(), 60);
+    auto group = qobject_cast<model::Group*>(comps[1]->shapes[0]);
+    ASSERT_TRUE(group);
+    auto rect = in_group<model::Rect>(group->shapes[1]);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->rounded.get(), 10);
+    auto& gradients = document.assets()->gradients()->values;
+    ASSERT_EQ(gradients.size(), 1);
+    const QGradientStops stops = gradients[0]->colors.get()->colors.get();
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_NEAR(stops[0].second.alphaF(), 0.5, 0.01);
 }

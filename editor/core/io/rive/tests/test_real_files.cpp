@@ -455,6 +455,20 @@ TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
     const QStringList keyed{
         "Keyframe easing is not imported; values change evenly between keyframes",
         "Path point animation is not imported; the paths keep their first shape"};
+    // What is told by the values records hold rather than by their types, file by file.
+    const QString rounded =
+        QStringLiteral("Rounded path corners are not imported; the corners are sharp");
+    const QString corners = QStringLiteral("Rectangles with corners of different radii are not "
+                                           "imported as such; every corner takes their mean");
+    const QString kept_width = QStringLiteral("Strokes that keep their width when scaled are not "
+                                              "imported; they scale with their shapes");
+    const std::map<QString, QStringList> valued{
+        {QStringLiteral("coin_demo.riv"), {rounded}},
+        {QStringLiteral("follow_path_shapes.riv"), {corners}},
+        {QStringLiteral("juice.riv"), {rounded}},
+        {QStringLiteral("rocket.riv"), {rounded}},
+        {QStringLiteral("travel_icons.riv"), {rounded, kept_width}},
+    };
     QStringList paths{made.fileName()};
     for ( const FileFacts& file : facts )
         paths.push_back(QDir(fixture_dir()).filePath(QString::fromLatin1(file.file)));
@@ -481,15 +495,19 @@ TEST(RiveRealFiles, LeftOutIsToldOncePerKind)
         // of the real files' keyframes, only the made file's are counted here.
         Opened opened = open_rive(path);
         ASSERT_TRUE(opened.ok);
-        QStringList told;
+        QStringList told, told_by_value;
         for ( const QString& warning : opened.warnings )
-            if ( warning.contains(QLatin1String("not imported")) &&
-                 !warning.startsWith(QLatin1String("Clipping")) &&
-                 (made_here || !keyed.contains(warning)) )
+            if ( warning == rounded || warning == corners || warning == kept_width )
+                told_by_value.push_back(warning);
+            else if ( warning.contains(QLatin1String("not imported")) &&
+                      !warning.startsWith(QLatin1String("Clipping")) &&
+                      (made_here || !keyed.contains(warning)) )
                 told.push_back(warning);
         told.sort();
         expected.sort();
         EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
+        const auto by_value = valued.find(QFileInfo(path).fileName());
+        EXPECT_EQ(told_by_value, by_value == valued.end() ? QStringList{} : by_value->second);
     }
     // Every kind of constraint above and the solo are met in some file.
     for ( int type : {81, 87, 88, 89, 165, 147} )

@@ -1013,6 +1013,155 @@ TEST(SvgFuzzFindings, OutOfRangeCanvasAndTimes)
     EXPECT_EQ(imported.comp()->animation->last_frame.get(), 3600 * 60);
 }
 
+// What of the animations the document has no place for is told once per kind, however often
+// it occurs; animations it reads, and adding or accumulating where nothing is added to, tell
+// nothing.
+TEST(SvgAnimation, LeftOutIsToldOncePerKind)
+{
+    struct Case
+    {
+        const char* name;
+        const char* animation;
+        /// The element animated twice, before and after the animation.
+        const char* open;
+        const char* close;
+        QStringList warnings;
+    };
+    const char* rect = "<rect width='10' height='10' x='2'>";
+    const std::vector<Case> cases{
+        {"set",
+         "<set attributeName='fill' to='blue' begin='1s' dur='1s'/>",
+         rect,
+         "</rect>",
+         {"W: `set` is not supported: it was left out of the drawing"}},
+        {"skew",
+         "<animateTransform attributeName='transform' type='skewX' from='0' to='30' dur='1s'/>",
+         rect,
+         "</rect>",
+         {"W: Animations of `transform` of type `skewX` are not imported"}},
+        {"an attribute no element animates",
+         "<animate attributeName='stroke-dashoffset' from='0' to='9' dur='1s'/>",
+         rect,
+         "</rect>",
+         {"W: Animations of `stroke-dashoffset` are not imported"}},
+        {"the paint of a group",
+         "<animate attributeName='fill' values='red;blue' dur='1s'/>",
+         "<g><rect width='10' height='10'/>",
+         "</g>",
+         {"W: Animations of `fill` are not imported"}},
+        {"added to the element's own",
+         "<animate attributeName='x' from='0' to='9' dur='1s' additive='sum'/>",
+         rect,
+         "</rect>",
+         {"W: `additive` is not supported: it was left out of the drawing"}},
+        {"accumulated over repeats",
+         "<animate attributeName='x' from='0' to='9' dur='1s' repeatCount='3' "
+         "accumulate='sum'/>",
+         rect,
+         "</rect>",
+         {"W: `accumulate` is not supported: it was left out of the drawing"}},
+        {"read",
+         "<animate attributeName='x' from='0' to='9' dur='1s' additive='replace'/>",
+         rect,
+         "</rect>",
+         {}},
+        {"added to nothing",
+         "<animateTransform attributeName='transform' type='rotate' from='0' to='30' dur='1s' "
+         "additive='sum' accumulate='sum'/>",
+         rect,
+         "</rect>",
+         {}},
+        {"the older name for colours",
+         "<animateColor attributeName='fill' values='red;blue' "
+         "dur='1s'/>",
+         rect,
+         "</rect>",
+         {}},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string body =
+            std::string(c.open) + c.animation + c.close + c.open + c.animation + c.close;
+        auto imported = import_svg(svg(body.c_str()));
+        ASSERT_TRUE(imported.ok) << c.name;
+        EXPECT_EQ(imported.messages, c.warnings) << c.name;
+    }
+}
+
+// What the layout of text and the colours of gradients hold that the document does not is
+// told once per kind; their defaults tell nothing.
+TEST(SvgImport, TextAndGradientsLeftOutAreToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        QStringList warnings;
+    };
+    auto unsupported = [](const char* feature) {
+        return QStringLiteral("W: `%1` is not supported: it was left out of the drawing")
+            .arg(QLatin1String(feature));
+    };
+    const char* gradient = "<linearGradient id='g'><stop offset='0' stop-color='red'>"
+                           "<animate attributeName='stop-color' values='red;blue' dur='1s'/>"
+                           "</stop><stop offset='1' stop-color='blue'/>"
+                           "<animateTransform attributeName='gradientTransform' type='rotate' "
+                           "from='0' to='90' dur='1s'/></linearGradient>";
+    const std::vector<Case> cases{
+        {"spacing, decoration, direction and variants",
+         "<g letter-spacing='2' text-decoration='underline'><text x='5' y='20' "
+         "writing-mode='tb' font-variant='small-caps'>A <tspan word-spacing='4' "
+         "baseline-shift='super'>B</tspan></text><text y='40'>C</text></g>",
+         {unsupported("letter-spacing"), unsupported("text-decoration"),
+          unsupported("font-variant"), unsupported("writing-mode"), unsupported("word-spacing"),
+          unsupported("baseline-shift")}},
+        {"glyphs turned and stretched",
+         "<text y='20' rotate='30' textLength='80'>AB</text><text y='40' rotate='10'>C</text>",
+         {unsupported("rotate"), unsupported("textLength")}},
+        {"text laid out as the document does",
+         "<text y='20' letter-spacing='normal' word-spacing='0' text-decoration='none' "
+         "baseline-shift='baseline' writing-mode='horizontal-tb' font-variant='normal'>A</text>",
+         {}},
+        {"animated stops and gradient transform",
+         gradient,
+         {"W: Animations of the stops of a gradient with several stops are not imported",
+          "W: Animations of `gradientTransform` are not imported"}},
+    };
+    for ( const Case& c : cases )
+    {
+        const std::string body = std::string(c.body) +
+                                 "<rect width='10' height='10' fill='url(#g)'/>"
+                                 "<rect width='10' height='10' fill='url(#g)'/>";
+        auto imported = import_svg(svg(body.c_str()));
+        ASSERT_TRUE(imported.ok) << c.name;
+        EXPECT_EQ(imported.messages, c.warnings) << c.name;
+    }
+}
+
+// An attribute the file leaves out is animated with the value the element is drawn with: a
+// place of 0, a radius as the other one; a colour animation under its older name is read.
+TEST(SvgAnimation, AttributesLeftOutTakeTheValueDrawn)
+{
+    auto imported = import_svg(
+        svg("<rect width='10' height='10'><animate attributeName='x' values='0;20' dur='1s'/>"
+            "<animate attributeName='rx' values='0;4' dur='1s'/>"
+            "<animateColor attributeName='fill' values='red;blue' dur='1s'/></rect>"
+            "<circle r='5'><animate attributeName='cx' values='0;50' dur='1s'/></circle>"));
+    ASSERT_TRUE(imported.ok);
+    EXPECT_TRUE(imported.messages.isEmpty()) << imported.messages.join(u'\n').toStdString();
+    auto rect = find_first<model::Rect>(top_layer(imported)->shapes);
+    ASSERT_NE(rect, nullptr);
+    const double end = imported.comp()->fps.get();
+    EXPECT_EQ(rect->position.get_at(end), QPointF(25, 5));
+    EXPECT_FLOAT_EQ(rect->rounded.get_at(end), 4);
+    auto fill = find_first<model::Fill>(top_layer(imported)->shapes);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->color.keyframe_count(), 2);
+    auto circle = find_first<model::Ellipse>(top_layer(imported)->shapes);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->position.get_at(end), QPointF(50, 0));
+}
+
 TEST(SvgAnimation, EachProblemIsReportedOnce)
 {
     auto imported = import_svg(
@@ -1045,8 +1194,10 @@ TEST(SvgMetadata, RdfWorkAndAnimationsInDefinitions)
     // the link namespace and is not read, so the height keeps its static value.
     ASSERT_EQ(rect->size.keyframe_count(), 2);
     EXPECT_EQ(rect->size.get_at(imported.comp()->fps.get()), QSizeF(5, 1));
-    // Position joins x and y, which the rect does not have: no position keyframes.
-    EXPECT_EQ(rect->position.keyframe_count(), 0);
+    // Position joins x and y, which the rect does not have: they are 0, so the rect grows
+    // from its corner and its centre moves with the width.
+    ASSERT_EQ(rect->position.keyframe_count(), 2);
+    EXPECT_EQ(rect->position.get_at(imported.comp()->fps.get()), QPointF(2.5, 0.5));
 }
 
 TEST(SvgMetadata, NamesAndLayers)
