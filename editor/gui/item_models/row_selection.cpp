@@ -1,7 +1,6 @@
 #include "editor/gui/item_models/row_selection.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <unordered_map>
 
 #include <QSignalBlocker>
