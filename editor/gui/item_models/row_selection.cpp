@@ -58,7 +58,9 @@ using Runs = std::vector<std::pair<int, int>>;
 /// Rows (in any order, repeats allowed) as runs.
 Runs runs_of_rows(std::vector<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
+    // Nodes mostly come in the order of their rows already.
+    if ( !std::is_sorted(rows.begin(), rows.end()) )
+        std::sort(rows.begin(), rows.end());
     Runs runs;
     for ( int row : rows )
     {
@@ -203,6 +205,20 @@ void replace_selection(QItemSelectionModel* model, const QItemSelection& rows,
 void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIndex>& selected,
                           const std::vector<QModelIndex>& deselected)
 {
+    auto placed = [](const std::vector<QModelIndex>& rows) {
+        std::vector<PlacedRow> out;
+        out.reserve(rows.size());
+        for ( const QModelIndex& row : rows )
+            if ( row.isValid() )
+                out.push_back({row, row.parent()});
+        return out;
+    };
+    change_selected_rows(model, placed(selected), placed(deselected));
+}
+
+void change_selected_rows(QItemSelectionModel* model, const std::vector<PlacedRow>& selected,
+                          const std::vector<PlacedRow>& deselected)
+{
     if ( !model || !model->model() || (selected.empty() && deselected.empty()) )
         return;
     const QAbstractItemModel* items = model->model();
@@ -220,12 +236,12 @@ void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIn
         if ( range.left() != 0 || range.right() < items->columnCount(parent) - 1 )
             change.partial.emplace_back(range.top(), range.bottom());
     }
-    for ( const QModelIndex& index : selected )
-        if ( index.isValid() )
-            changes.of(index.parent()).chosen.push_back(index.row());
-    for ( const QModelIndex& index : deselected )
-        if ( index.isValid() )
-            changes.of(index.parent()).dropped.push_back(index.row());
+    for ( const PlacedRow& placed : selected )
+        if ( placed.row.isValid() )
+            changes.of(placed.parent).chosen.push_back(placed.row.row());
+    for ( const PlacedRow& placed : deselected )
+        if ( placed.row.isValid() )
+            changes.of(placed.parent).dropped.push_back(placed.row.row());
 
     QItemSelection now, gained, lost;
     for ( auto* group : changes.ordered() )
