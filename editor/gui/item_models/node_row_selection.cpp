@@ -51,13 +51,27 @@ void NodeRowSelection::change(const std::vector<model::VisualNode*>& selected,
         return;
     QScopedValueRollback<bool> guard(own, true);
     QScopedValueRollback<bool> following_guard(following, true);
-    std::vector<QModelIndex> on, off;
+    std::vector<PlacedRow> on, off;
+    // The rows of siblings share their parent row, which is asked for once: a rubber band
+    // takes thousands of groups in one layer.
+    std::unordered_map<model::DocumentNode*, QModelIndex> parent_rows;
+    auto placed = [this, &parent_rows](model::VisualNode* node) {
+        PlacedRow row{index_of(node), {}};
+        if ( row.row.isValid() )
+        {
+            auto [known, added] = parent_rows.try_emplace(node->docnode_parent());
+            if ( added )
+                known->second = row.row.parent();
+            row.parent = known->second;
+        }
+        return row;
+    };
     for ( model::VisualNode* node : deselected )
     {
         waiting_nodes.erase(node);
         // A row never made was never selected.
         if ( base->has_row(node) )
-            off.push_back(index_of(node));
+            off.push_back(placed(node));
     }
     std::unordered_map<model::DocumentNode*, bool> open;
     for ( model::VisualNode* node : selected )
@@ -74,7 +88,7 @@ void NodeRowSelection::change(const std::vector<model::VisualNode*>& selected,
         if ( shown )
         {
             waiting_nodes.erase(node);
-            on.push_back(index_of(node));
+            on.push_back(placed(node));
         }
         else
         {

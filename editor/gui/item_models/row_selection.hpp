@@ -26,6 +26,18 @@ QItemSelection row_ranges(std::vector<QModelIndex> indices);
 void change_selected_rows(QItemSelectionModel* model, const std::vector<QModelIndex>& selected,
                           const std::vector<QModelIndex>& deselected);
 
+/// A row's index with its parent's, for callers that know the parent already: through proxies
+/// an index finds its parent by a walk up the source tree.
+struct PlacedRow
+{
+    QModelIndex row;
+    QModelIndex parent;
+};
+
+/// change_selected_rows() for rows whose parents the caller knows.
+void change_selected_rows(QItemSelectionModel* model, const std::vector<PlacedRow>& selected,
+                          const std::vector<PlacedRow>& deselected);
+
 /// Beyond this many ranges a view repaints its whole viewport for a change of selection rather
 /// than measure each range: measuring a row inside a closed branch searches every row shown.
 constexpr qsizetype measured_selection_ranges = 64;

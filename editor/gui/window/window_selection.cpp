@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <QAbstractProxyModel>
+#include <QSet>
 #include <QScopedValueRollback>
 
 #include "editor/app/log/logger.hpp"
@@ -56,8 +57,12 @@ T* only_styler(model::Group* group)
 /// not walked again: Ctrl+A selects a layer and each of its thousands of groups.
 std::vector<model::Styler*> stylers_of(const std::vector<model::VisualNode*>& nodes)
 {
-    std::unordered_set<model::DocumentNode*> walked;
-    std::unordered_set<model::Styler*> seen;
+    // Sized once, and with no allocation per entry: a rubber band walks each of thousands of
+    // groups and meets a fill and a stroke in each.
+    QSet<model::DocumentNode*> walked;
+    walked.reserve(qsizetype(nodes.size()));
+    QSet<model::Styler*> seen;
+    seen.reserve(qsizetype(nodes.size()));
     std::vector<model::Styler*> stylers;
     std::vector<model::Styler*> found;
     for ( model::VisualNode* node : nodes )
@@ -65,17 +70,22 @@ std::vector<model::Styler*> stylers_of(const std::vector<model::VisualNode*>& no
         bool below_walked = false;
         for ( model::DocumentNode* up = node->docnode_parent(); up && !below_walked;
               up = up->docnode_parent() )
-            below_walked = walked.count(up);
-        if ( below_walked || !walked.insert(node).second )
+            below_walked = walked.contains(up);
+        if ( below_walked || walked.contains(node) )
             continue;
+        walked.insert(node);
         found.clear();
         if ( auto styler = qobject_cast<model::Styler*>(node) )
             found.push_back(styler);
         for ( model::DocumentNode* child : node->docnode_children() )
             child->docnode_find_impl<model::Styler>({}, found);
         for ( model::Styler* styler : found )
-            if ( seen.insert(styler).second )
-                stylers.push_back(styler);
+        {
+            if ( seen.contains(styler) )
+                continue;
+            seen.insert(styler);
+            stylers.push_back(styler);
+        }
     }
     return stylers;
 }
@@ -197,10 +207,11 @@ void KelvaneWindow::Private::selection_changed(const std::vector<model::VisualNo
     // The docks edit what is selected now, not only what this change added: a change that only
     // deselects (or repeats) would otherwise leave them with nothing to edit.
     std::vector<model::VisualNode*> nodes = scene.selection();
-    // A set, not a search of the list for each: both hold every shape on Ctrl+A.
-    std::unordered_set<model::VisualNode*> known(nodes.begin(), nodes.end());
+    // The scene's own set answers which of them it holds: a set of its list would be built
+    // anew for each change, and both hold every shape on Ctrl+A.
+    std::unordered_set<model::VisualNode*> added;
     for ( model::VisualNode* node : selected )
-        if ( known.insert(node).second )
+        if ( !scene.is_selected(node) && added.insert(node).second )
             nodes.push_back(node);
     const std::vector<model::Styler*> stylers = stylers_of(nodes);
 

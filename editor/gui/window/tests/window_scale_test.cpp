@@ -153,6 +153,46 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     EXPECT_EQ(shapes.timeline_selection(), selected_after);
 }
 
+// A rubber band straight after Ctrl+A keeps the groups' rows, drops the composition's and the
+// layer's from among them and takes the rectangles' below the closed groups: every view ends
+// with what the canvas holds, and so after the deletion.
+TEST(WindowScale, RubberBandOverCtrlAThenDeleteLeavesTheViewsAlike)
+{
+    QTemporaryDir folder;
+    ShapesWindow shapes(folder.filePath(QStringLiteral("grid.svg")), 300);
+    ASSERT_TRUE(shapes.ready());
+    const int count = int(shapes.all.size());
+    const NodeSet groups(shapes.all.begin(), shapes.all.end());
+    auto canvas_selection = [&] {
+        const auto& held = shapes.scene->selection();
+        return NodeSet(held.begin(), held.end());
+    };
+
+    shapes.click_nothing();
+    shapes.select_all_in_layers();
+    ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }));
+    process_until_idle();
+    ASSERT_TRUE(shapes.scene->is_selected(shapes.layer));
+
+    shapes.drag_select_all();
+    ASSERT_TRUE(process_until([&] { return !shapes.scene->is_selected(shapes.layer); }));
+    process_until_idle();
+    const NodeSet dragged = canvas_selection();
+    EXPECT_EQ(dragged.size(), std::size_t(2 * count));
+    EXPECT_TRUE(std::includes(dragged.begin(), dragged.end(), groups.begin(), groups.end()));
+    EXPECT_FALSE(dragged.count(shapes.composition));
+    EXPECT_EQ(shapes.layer_view_selection(), dragged);
+    EXPECT_EQ(shapes.timeline_selection(), dragged);
+
+    shapes.press_delete();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }));
+    process_until_idle();
+    const NodeSet left = canvas_selection();
+    EXPECT_EQ(left, NodeSet{shapes.layer});
+    EXPECT_EQ(shapes.layer_view_selection(), left);
+    EXPECT_EQ(shapes.timeline_selection(), left);
+}
+
 // Ctrl+A in the layers dock takes the composition's row too, which stands for everything in
 // it: Delete then takes every layer, as one step. With nothing left to take it adds no step.
 TEST(WindowScale, SelectAllInTheLayersDockThenDeleteTakesEveryLayer)
