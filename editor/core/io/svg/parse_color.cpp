@@ -1,6 +1,7 @@
 #include "editor/core/io/svg/parse_color.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -84,9 +85,7 @@ QColor from_percentages(double r, double g, double b, double a)
     return QColor::fromRgbF(channel(r), channel(g), channel(b), std::clamp(a, 0.0, 1.0));
 }
 
-} // namespace
-
-QColor parse_color(const QString& written)
+QColor parse_uncached(const QString& written)
 {
     if ( written.isEmpty() )
         return {};
@@ -137,6 +136,30 @@ QColor parse_color(const QString& written)
                         alpha(match.captured(4)));
 
     return QColor::fromString(text);
+}
+
+} // namespace
+
+QColor parse_color(const QString& written)
+{
+    // A drawing writes the same few colours on thousands of elements, each read for its fill
+    // and its stroke: the last ones read are kept, and found again at the cost of a comparison.
+    struct Read
+    {
+        QString text;
+        QColor color;
+    };
+    constexpr std::size_t kept = 4;
+    thread_local std::array<Read, kept> recent;
+    thread_local std::size_t next = 0;
+    for ( const Read& read : recent )
+        if ( !read.text.isNull() && read.text == written )
+            return read.color;
+    Read& slot = recent[next];
+    next = (next + 1) % kept;
+    slot.color = parse_uncached(written);
+    slot.text = written;
+    return slot.color;
 }
 
 } // namespace kelvane::io::svg

@@ -305,12 +305,25 @@ SvgParserPrivate::SvgParserPrivate(model::Document* document,
 
 bool SvgParserPrivate::searched_namespace(const QString& prefix, QString* uri) const
 {
-    auto it = xmlns.find(prefix);
-    if ( it == xmlns.end() )
-        return true;
-    *uri = it->second;
-    // An attribute is in a namespace only by a prefix the file declares for it.
-    return !declared_namespaces || declared_namespaces->contains(*uri);
+    for ( const SearchedPrefix& known : searched_prefixes_ )
+    {
+        if ( known.prefix != prefix )
+            continue;
+        if ( known.uri )
+            *uri = *known.uri;
+        return known.searched;
+    }
+    SearchedPrefix found{prefix, std::nullopt, true};
+    if ( auto it = xmlns.find(prefix); it != xmlns.end() )
+    {
+        found.uri = it->second;
+        // An attribute is in a namespace only by a prefix the file declares for it.
+        found.searched = !declared_namespaces || declared_namespaces->contains(it->second);
+    }
+    searched_prefixes_.push_back(found);
+    if ( found.uri )
+        *uri = *found.uri;
+    return found.searched;
 }
 
 QString SvgParserPrivate::attr(const QDomElement& element, const QString& prefix,

@@ -161,6 +161,16 @@ private:
     /// The namespace of a prefix the readers know (empty for an unknown prefix); false when no
     /// attribute of the file can be in it.
     bool searched_namespace(const QString& prefix, QString* uri) const;
+
+    /// What searched_namespace found for each prefix asked about so far: the elements of a
+    /// file ask for the same few on each of them, once the file's namespaces are known.
+    struct SearchedPrefix
+    {
+        QString prefix;
+        std::optional<QString> uri;
+        bool searched = true;
+    };
+    mutable std::vector<SearchedPrefix> searched_prefixes_;
 };
 
 } // namespace kelvane::io::svg::detail
