@@ -258,7 +258,11 @@ public:
     void park(model::VisualNode* node, DocumentNodeGraphicsItem* item)
     {
         item->set_parked(true);
-        parked[node] = item;
+        QPointer<DocumentNodeGraphicsItem>& place = parked[node];
+        // One left by a destroyed node whose address the new one took, not swept yet.
+        if ( place && place != item )
+            release_later(place);
+        place = item;
         sweep_soon();
     }
 
