@@ -380,9 +380,10 @@ public:
     }
 
     /// Qt finds a child item it takes away, and every item the scene loses, by a walk from the
-    /// first one once any has gone from the middle: inside a batch (a deletion of thousands of
-    /// shapes) the items of the removed subtrees, with the items below them, wait for its end
-    /// and go then in their stacking order, each found first among those left.
+    /// first one once any has gone from the middle: the parked items let go of (thousands, when
+    /// an undo step that deleted thousands of shapes goes), with the items below them, wait for
+    /// the end of a running batch and go in their stacking order, each found first among those
+    /// left.
     void release_later(DocumentNodeGraphicsItem* item)
     {
         released.emplace_back(item);
