@@ -245,6 +245,17 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
     EXPECT_EQ(int(scene.items().size()), items_before);
     EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())).mid(0, 4),
               (QStringList{"Comp", "L2", "1499", "1498"}));
+
+    // Redone, then dropped with the undo steps: the nodes and their items go, all at once.
+    {
+        app::UpdateBatch batch;
+        document.redo();
+    }
+    document.undo_stack().clear();
+    EXPECT_EQ(int(scene.items().size()), items_before - 1498);
+    EXPECT_EQ(scene.itemIndexMethod(), QGraphicsScene::NoIndex);
+    EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())),
+              (QStringList{"Comp", "L2", "1499", "0"}));
 }
 
 /// The tree of items that show or wait to (parked ones left out) under the composition's item:
