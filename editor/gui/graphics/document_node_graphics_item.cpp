@@ -88,6 +88,26 @@ void DocumentNodeGraphicsItem::node_changed(model::Document::VisualChange change
     }
 }
 
+void DocumentNodeGraphicsItem::set_parked(bool park)
+{
+    parked = park;
+    refresh_shown();
+}
+
+bool DocumentNodeGraphicsItem::is_parked() const
+{
+    return parked;
+}
+
+void DocumentNodeGraphicsItem::refresh_from_node()
+{
+    if ( !node_ )
+        return;
+    shape_changed();
+    refresh_followed();
+    set_visible(node_->docnode_visible_recursive());
+}
+
 void DocumentNodeGraphicsItem::refresh_followed()
 {
     if ( follows_ == Follows::Nothing || !node_ )
@@ -127,7 +147,7 @@ void DocumentNodeGraphicsItem::set_visible_permitted(bool v)
 
 void DocumentNodeGraphicsItem::refresh_shown()
 {
-    setVisible(visible && visible_permitted);
+    setVisible(visible && visible_permitted && !parked);
 }
 
 void DocumentNodeGraphicsItem::shape_changed()

@@ -56,6 +56,13 @@ public:
     void set_follows(Follows follows);
     /// Brings the item up to date with a change of its node.
     void node_changed(model::Document::VisualChange change);
+    /// A parked item stays hidden in its place while its node is out of the document (on the
+    /// undo stack, say), to come back as it was rather than be made again.
+    void set_parked(bool park);
+    bool is_parked() const;
+    /// Takes the node's bounds, matrix and visibility again, which may have changed while the
+    /// item was parked.
+    void refresh_from_node();
 
 public slots:
     void set_visible(bool v);
@@ -73,6 +80,7 @@ private:
     QPointer<model::VisualNode> node_;
     bool visible_permitted = true;
     bool visible = true;
+    bool parked = false;
     SelectionMode selection_mode_ = Shape;
     Follows follows_ = Follows::Nothing;
     mutable QRectF rect;

@@ -3,8 +3,10 @@
 // editors (handles and boxes) of the selected nodes. Up to 64 selected nodes (full_editors)
 // each get their own editor item tree; beyond that, nodes that can be are drawn by the
 // batched overlay of editor_stand_ins.cpp. Large changes arrive inside an update batch
-// (app/update_batch.hpp): items are restacked and deleted once per batch rather
-// than once per node, which keeps a deletion or an undo of thousands of shapes linear.
+// (app/update_batch.hpp): items are restacked once per batch rather than once per node, and
+// the items of subtrees taken out wait hidden in their places for their nodes to come back
+// (an undo) until the nodes are destroyed, which keeps a deletion or an undo of thousands of
+// shapes linear and cheap.
 #include "document_scene.hpp"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPalette>
+#include <QUndoStack>
 
 #include "document_node_graphics_item.hpp"
 #include "editor_stand_ins.hpp"
@@ -231,9 +234,9 @@ public:
             node_items.erase(found);
         }
         const bool goes_with_parent = item && going_with && item->parentItem() == going_with;
-        const bool waits =
+        const bool parks =
             item && !goes_with_parent && item->parentItem() && app::UpdateBatch::active();
-        QGraphicsItem* children_go_with = goes_with_parent || waits ? item : nullptr;
+        QGraphicsItem* children_go_with = goes_with_parent || parks ? item : nullptr;
         for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
             disconnect_tree(node->docnode_child(i), dropped, children_go_with);
 
@@ -241,17 +244,146 @@ public:
         if ( selected.erase(node) )
             dropped.push_back(node);
 
-        if ( waits )
-            release_later(item);
+        if ( parks )
+            park(node, item);
         else if ( !goes_with_parent )
             // Children were released first, so the item has no node items left below it.
             delete item;
     }
 
+    /// Qt takes each item out of the scene, and puts each back, at a cost many times that of
+    /// hiding it: inside a batch (a deletion of thousands of shapes) the item of a removed
+    /// subtree, with those below it, stays hidden in its place, to come back with its node (an
+    /// undo) or to go once the node is destroyed (with the undo step that held it).
+    void park(model::VisualNode* node, DocumentNodeGraphicsItem* item)
+    {
+        item->set_parked(true);
+        QPointer<DocumentNodeGraphicsItem>& place = parked[node];
+        // One left by a destroyed node whose address the new one took, not swept yet.
+        if ( place && place != item )
+            release_later(place);
+        place = item;
+        sweep_soon();
+    }
+
+    /// A node taken out and dropped at once is destroyed before the event loop turns again;
+    /// one held by an undo step goes with the step, when the undo stack changes.
+    void sweep_soon()
+    {
+        if ( sweep_posted )
+            return;
+        sweep_posted = true;
+        QMetaObject::invokeMethod(
+            scene,
+            [this] {
+                sweep_posted = false;
+                sweep_parked();
+            },
+            Qt::QueuedConnection);
+    }
+
+    /// Lets go of the parked items whose nodes are destroyed.
+    void sweep_parked()
+    {
+        for ( auto it = parked.begin(); it != parked.end(); )
+        {
+            DocumentNodeGraphicsItem* item = it->second;
+            if ( item && item->node() == it->first )
+            {
+                ++it;
+                continue;
+            }
+            if ( item )
+                release_later(item);
+            it = parked.erase(it);
+        }
+    }
+
+    /// Puts back the parked item of node, with the items below it, where they still stand for
+    /// the node's tree under the item of its parent; one that does not goes. Whether one came
+    /// back.
+    bool unpark(model::VisualNode* node)
+    {
+        auto found = parked.find(node);
+        if ( found == parked.end() )
+            return false;
+        QPointer<DocumentNodeGraphicsItem> item = found->second;
+        parked.erase(found);
+        if ( !item )
+            return false;
+        model::VisualNode* parent = node->docnode_visual_parent();
+        DocumentNodeGraphicsItem* parent_item = item_of(parent);
+        if ( item->node() != node || !parent_item || item->parentItem() != parent_item ||
+             !fits(node, item) )
+        {
+            release_later(item);
+            return false;
+        }
+        adopt(node, item);
+        item->set_parked(false);
+        if ( app::UpdateBatch::active() )
+            restack_later(parent);
+        else
+            restack_children(parent);
+        return true;
+    }
+
+    static DocumentNodeGraphicsItem* node_item(QGraphicsItem* item)
+    {
+        return qobject_cast<DocumentNodeGraphicsItem*>(item->toGraphicsObject());
+    }
+
+    /// Whether the items below item are those connect_node would make for the children of
+    /// node: one for each child but the styles, which have one only if it was asked for, and
+    /// none for another node. Items parked on their own stay parked.
+    bool fits(model::VisualNode* node, DocumentNodeGraphicsItem* item) const
+    {
+        int needed = 0;
+        for ( int i = 0, count = node->docnode_child_count(); i < count; i++ )
+        {
+            model::VisualNode* child = node->docnode_visual_child(i);
+            if ( child && !qobject_cast<model::Styler*>(child) )
+                needed++;
+        }
+        int found = 0;
+        // Kept const: a loop over the list that is not would copy it first.
+        const QList<QGraphicsItem*> children = item->childItems();
+        for ( QGraphicsItem* child : children )
+        {
+            DocumentNodeGraphicsItem* child_item = node_item(child);
+            if ( !child_item )
+                return false;
+            if ( child_item->is_parked() )
+                continue;
+            model::VisualNode* child_node = child_item->node();
+            if ( !child_node || child_node->docnode_visual_parent() != node ||
+                 !fits(child_node, child_item) )
+                return false;
+            if ( !qobject_cast<model::Styler*>(child_node) )
+                found++;
+        }
+        return found == needed;
+    }
+
+    /// Takes back the items of node's tree, each brought up to date with its node.
+    void adopt(model::VisualNode* node, DocumentNodeGraphicsItem* item)
+    {
+        node_items[node] = item;
+        item->refresh_from_node();
+        const QList<QGraphicsItem*> children = item->childItems();
+        for ( QGraphicsItem* child : children )
+        {
+            DocumentNodeGraphicsItem* child_item = node_item(child);
+            if ( !child_item->is_parked() )
+                adopt(child_item->node(), child_item);
+        }
+    }
+
     /// Qt finds a child item it takes away, and every item the scene loses, by a walk from the
-    /// first one once any has gone from the middle: inside a batch (a deletion of thousands of
-    /// shapes) the items of the removed subtrees, with the items below them, wait for its end
-    /// and go then in their stacking order, each found first among those left.
+    /// first one once any has gone from the middle: the parked items let go of (thousands, when
+    /// an undo step that deleted thousands of shapes goes), with the items below them, wait for
+    /// the end of a running batch and go in their stacking order, each found first among those
+    /// left.
     void release_later(DocumentNodeGraphicsItem* item)
     {
         released.emplace_back(item);
@@ -537,9 +669,12 @@ public:
     {
         QObject::disconnect(node_changes);
         QObject::disconnect(child_changes);
+        QObject::disconnect(undo_index);
         clear_editors();
         clear_selected();
         node_items.clear();
+        // Cleared with every other item.
+        parked.clear();
         // Cleared with every other item.
         stand_ins = nullptr;
         scene->clear();
@@ -562,6 +697,9 @@ public:
     std::vector<QPointer<model::VisualNode>> pending_drops;
     /// Items of subtrees removed inside the running batch, deleted at its end.
     std::vector<QPointer<DocumentNodeGraphicsItem>> released;
+    /// The hidden items of removed subtrees, by the top node of each, while it lives.
+    std::unordered_map<model::VisualNode*, QPointer<DocumentNodeGraphicsItem>> parked;
+    bool sweep_posted = false;
     /// Parents whose child items the running batch restacks at its end, each once.
     std::vector<QPointer<model::VisualNode>> restack_queue;
     std::unordered_set<model::VisualNode*> restacking;
@@ -574,6 +712,8 @@ public:
     /// To the composition's document, which tells of every node's changes and children.
     QMetaObject::Connection node_changes;
     QMetaObject::Connection child_changes;
+    /// The undo steps dropped from the document's undo stack destroy the nodes they hold.
+    QMetaObject::Connection undo_index;
 };
 
 DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
@@ -669,6 +809,8 @@ void DocumentScene::set_composition(model::Composition* comp)
                                           model::Document::ChildChange change) {
                                        d->route_child_change(parent, child, change);
                                    });
+        d->undo_index = connect(&doc->undo_stack(), &QUndoStack::indexChanged, this,
+                                [this] { d->sweep_parked(); });
     }
     // Sized once for the whole tree: growing step by step rehashes every item made so far.
     d->node_items.reserve(Private::tree_size(comp));
@@ -692,7 +834,7 @@ tools::Tool* DocumentScene::active_tool() const
 void DocumentScene::connect_node(model::DocumentNode* doc_node)
 {
     auto node = qobject_cast<model::VisualNode*>(doc_node);
-    if ( !node || d->node_items.count(node) || d->waits(node) )
+    if ( !node || d->node_items.count(node) || d->unpark(node) || d->waits(node) )
         return;
     if ( !d->make_item(node) )
         return;

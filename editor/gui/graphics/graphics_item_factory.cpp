@@ -21,9 +21,9 @@ namespace {
 
 DocumentNodeGraphicsItem* make_shape_item(model::VisualNode* node)
 {
-    auto item = new ShapeGraphicsItem(node);
-    item->setBoundingRegionGranularity(1.0);
-    return item;
+    // No bounding region of its own: an item that draws nothing never has its region asked
+    // for, and keeping one costs every shape an allocation.
+    return new ShapeGraphicsItem(node);
 }
 
 DocumentNodeGraphicsItem* make_group_item(model::Group* group)

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,14 @@ protected:
         scene.set_composition(comp);
         scene.set_active_tool(&tool);
         tool.calls.clear();
+    }
+
+    /// The scene's items that show: those of removed nodes wait hidden for an undo.
+    int shown_items() const
+    {
+        const QList<QGraphicsItem*> items = scene.items();
+        return int(std::count_if(items.begin(), items.end(),
+                                 [](const QGraphicsItem* item) { return item->isVisible(); }));
     }
 
     QStringList node_names(const std::vector<DocumentNodeGraphicsItem*>& items) const
@@ -169,7 +178,8 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
     auto stacked = [this, holder] {
         QStringList names;
         for ( QGraphicsItem* child : scene.item_from_node(holder)->childItems() )
-            names << scene.item_to_node(child)->name.get();
+            if ( child->isVisible() )
+                names << scene.item_to_node(child)->name.get();
         return names;
     };
     const QStringList order = stacked();
@@ -193,7 +203,7 @@ TEST_F(DocumentSceneTest, ItemsOfManySiblingsGoAndComeBackInChildOrderWithinABat
             document.push_command(step.release());
         }
         EXPECT_EQ(stacked(), kept);
-        EXPECT_EQ(int(scene.items().size()), items_before - int(gone.size()));
+        EXPECT_EQ(shown_items(), items_before - int(gone.size()));
         for ( model::ShapeElement* shape : gone )
             EXPECT_FALSE(scene.item_from_node(shape));
         {
@@ -224,7 +234,7 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
         app::UpdateBatch batch;
         document.push_command(step.release());
     }
-    EXPECT_EQ(int(scene.items().size()), items_before - 1498);
+    EXPECT_EQ(shown_items(), items_before - 1498);
     EXPECT_EQ(scene.itemIndexMethod(), QGraphicsScene::NoIndex);
     EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())),
               (QStringList{"Comp", "L2", "1499", "0"}));
@@ -235,6 +245,127 @@ TEST_F(DocumentSceneTest, ThousandsOfItemsGoingAtOnceLeaveTheRestAsBefore)
     EXPECT_EQ(int(scene.items().size()), items_before);
     EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())).mid(0, 4),
               (QStringList{"Comp", "L2", "1499", "1498"}));
+
+    // Redone, then dropped with the undo steps: the nodes and their items go, all at once.
+    {
+        app::UpdateBatch batch;
+        document.redo();
+    }
+    document.undo_stack().clear();
+    EXPECT_EQ(int(scene.items().size()), items_before - 1498);
+    EXPECT_EQ(scene.itemIndexMethod(), QGraphicsScene::NoIndex);
+    EXPECT_EQ(node_names(scene.nodes(QPointF(2, 2), QTransform())),
+              (QStringList{"Comp", "L2", "1499", "0"}));
+}
+
+/// The tree of items that show or wait to (parked ones left out) under the composition's item:
+/// each node's name, whether its item shows and its bounds.
+QString item_tree(const DocumentScene& scene, const QGraphicsItem* item)
+{
+    auto node_item = qobject_cast<const DocumentNodeGraphicsItem*>(item->toGraphicsObject());
+    if ( !node_item || node_item->is_parked() )
+        return {};
+    const QRectF bounds = node_item->boundingRect();
+    QString text = QStringLiteral("%1%2(%3 %4 %5 %6)[")
+                       .arg(scene.item_to_node(item)->name.get(), item->isVisible() ? "" : "-")
+                       .arg(bounds.x())
+                       .arg(bounds.y())
+                       .arg(bounds.width())
+                       .arg(bounds.height());
+    for ( const QGraphicsItem* child : item->childItems() )
+        text += item_tree(scene, child);
+    return text + "]";
+}
+
+// A deletion of many shapes keeps their items hidden while the undo step holds the nodes: the
+// undo brings them back as a scene made afresh has them, whatever befell the nodes meanwhile,
+// and the items go with the nodes once these are destroyed.
+TEST_F(DocumentSceneTest, ItemsOfRemovedNodesComeBackAsTheNodesAreNowAndGoWithThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<model::ShapeElement*> removed;
+        std::function<void()> meanwhile;
+        QPointF point;
+        /// The shape hit there after the undo, if any.
+        QString hit;
+    };
+    model::Rect* d = nullptr;
+    const Case cases[] = {
+        {"untouched", {group, b}, [] {}, {20, 20}, "A"},
+        {"a member moved", {group}, [this] { a->position.set(QPointF(90, 90)); }, {85, 85}, "A"},
+        {"hidden", {b}, [this] { b->visible.set(false); }, {40, 60}, {}},
+        {"given a member",
+         {group},
+         [this, &d] { d = add_rect(&document, group->shapes, "D", QRectF(0, 150, 20, 20)); },
+         {10, 160},
+         "D"},
+        {"lost a member",
+         {group},
+         [this] { auto gone = group->shapes.remove(group->shapes.find_index(a)); },
+         {85, 85},
+         {}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
+        QStringList removed;
+        for ( model::ShapeElement* shape : test.removed )
+        {
+            removed << shape->name.get();
+            new command::RemoveObject<model::ShapeElement>(shape, shape->owner(), step.get());
+        }
+        {
+            app::UpdateBatch batch;
+            document.push_command(step.release());
+        }
+        for ( const QString& name : node_names(scene.nodes(test.point, QTransform())) )
+            EXPECT_FALSE(removed.contains(name)) << name.toStdString();
+        test.meanwhile();
+        {
+            app::UpdateBatch batch;
+            document.undo();
+        }
+        DocumentScene fresh;
+        fresh.set_document(&document);
+        fresh.set_composition(comp);
+        EXPECT_EQ(item_tree(scene, scene.item_from_node(comp)),
+                  item_tree(fresh, fresh.item_from_node(comp)));
+        EXPECT_EQ(scene.items().size(), fresh.items().size());
+        const QStringList hit = node_names(scene.nodes(test.point, QTransform()));
+        EXPECT_EQ(hit, node_names(fresh.nodes(test.point, QTransform())));
+        if ( !test.hit.isEmpty() )
+        {
+            EXPECT_EQ(hit.isEmpty() ? QString() : hit.back(), test.hit);
+        }
+    }
+
+    // A member deleted on its own, then its group: the undo steps that hold them destroy them
+    // when dropped, and their items go too.
+    for ( model::ShapeElement* shape : std::vector<model::ShapeElement*>{d, group} )
+    {
+        auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
+        new command::RemoveObject<model::ShapeElement>(shape, shape->owner(), step.get());
+        app::UpdateBatch batch;
+        document.push_command(step.release());
+    }
+    QPointer<DocumentNodeGraphicsItem> parked = scene.item_from_node(b);
+    {
+        // Taken out and dropped at once, with no undo step to hold it.
+        app::UpdateBatch batch;
+        l1->shapes.remove(l1->shapes.find_index(b));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(parked);
+    document.undo_stack().clear();
+    DocumentScene fresh;
+    fresh.set_document(&document);
+    fresh.set_composition(comp);
+    EXPECT_EQ(scene.items().size(), fresh.items().size());
+    EXPECT_EQ(item_tree(scene, scene.item_from_node(comp)),
+              item_tree(fresh, fresh.item_from_node(comp)));
 }
 
 // Fills and strokes take no part in hit tests: their items are made when something asks for

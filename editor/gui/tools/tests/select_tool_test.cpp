@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QPainter>
 
+#include "editor/app/update_batch.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path.hpp"
@@ -302,6 +303,43 @@ TEST_F(SelectToolTest, SelectedShapesWithoutEditorsAreOutlinedUntilTheyGo)
     undo().clear();
     paint();
     EXPECT_EQ(image.pixelColor(apex.x(), apex.y() + 1), QColor(Qt::white));
+}
+
+// Shapes deleted together and put back by the undo are picked as before: by a click, through
+// their group, and by a rubber band.
+TEST_F(SelectToolTest, ShapesDeletedAndPutBackArePickedAsBefore)
+{
+    drag({{10, 10}, {100, 60}, {230, 90}});
+    ASSERT_EQ(selection(), sorted({a, g, b}));
+    manager.delete_selected();
+    ASSERT_EQ(comp->shapes.size(), 4);
+    {
+        // As the window's Undo runs it.
+        app::UpdateBatch batch;
+        undo().undo();
+    }
+    ASSERT_EQ(comp->shapes.size(), 6);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<QPointF> points;
+        Qt::KeyboardModifiers modifiers;
+        Nodes picked;
+    };
+    const Case cases[] = {
+        {"a click", {{40, 60}}, Qt::NoModifier, {a}},
+        {"a click on a member", {{135, 65}}, Qt::NoModifier, {g}},
+        {"a click through the group", {{135, 65}}, Qt::ControlModifier, {b}},
+        {"a rubber band", {{10, 10}, {100, 60}, {230, 90}}, Qt::NoModifier, sorted({a, g, b})},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        click({390, 390});
+        drag(test.points, test.modifiers);
+        EXPECT_EQ(selection(), test.picked);
+    }
 }
 
 } // namespace
