@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -43,11 +41,13 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
+#include "file_server.hpp"
 #include "window_test_support.hpp"
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
 using kelvane::test::bar_button;
+using kelvane::test::FileServer;
 
 namespace {
 
@@ -658,41 +658,6 @@ TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
 }
 
 namespace {
-
-/// Answers every request with the bytes set for its path, and counts the requests.
-class FileServer : public QTcpServer
-{
-public:
-    FileServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while ( QTcpSocket* socket = nextPendingConnection() )
-            {
-                connections++;
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    requests << QString::fromLatin1(path);
-                    const QByteArray body = files.value(path);
-                    socket->write(
-                        "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-
-    QMap<QByteArray, QByteArray> files;
-    QStringList requests;
-    int connections = 0;
-};
 
 QByteArray png_of(const QImage& image)
 {
