@@ -311,8 +311,14 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     QStringList losses;
     std::unique_ptr<model::Document> opened = read_new_document(device, options, &losses);
     last_saved_file.clear();
-    if ( !opened || !close_document() )
+    open_kept_document = false;
+    if ( !opened )
         return false;
+    if ( !close_document() )
+    {
+        open_kept_document = true;
+        return false;
+    }
     // Saved from the prompt into the very file being opened (a reload with unsaved changes):
     // what was read before is older than the file now, and would be saved back over it.
     if ( is_file && same_file(last_saved_file, options.filename) )
