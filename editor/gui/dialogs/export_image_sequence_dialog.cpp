@@ -15,6 +15,7 @@
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/utils/export_limits.hpp"
+#include "editor/core/utils/transparency.hpp"
 #include "editor/gui/dialogs/retranslate_form.hpp"
 #include "ui_export_image_sequence_dialog.h"
 
@@ -165,6 +166,12 @@ void ExportImageSequenceDialog::render()
     const int width = frame_number_width(first, last);
     int frames = 0;
     int failed = 0;
+    QStringList told;
+    utils::TransparencyNotice notice(format, [&told, &format] {
+        told.push_back(tr("%1 pictures keep no transparency: the frames are written opaque, "
+                          "black where they are transparent")
+                           .arg(QString::fromLatin1(format.toUpper())));
+    });
     // Counted in 64 bits: a step past the largest int ends the loop rather than wraps.
     for ( qint64 frame = first; frame < last; frame += step )
     {
@@ -176,8 +183,14 @@ void ExportImageSequenceDialog::render()
         io::OutputFile file(path);
         QImageWriter writer(&file.device(), format);
         frames++;
-        if ( !io::linked_image_named(d->comp->document(), path).isEmpty() || !file.open() ||
-             !writer.write(d->render_frame(float(frame))) || !file.commit() )
+        bool written = io::linked_image_named(d->comp->document(), path).isEmpty() && file.open();
+        if ( written )
+        {
+            const QImage image = d->render_frame(float(frame));
+            notice.check(image);
+            written = writer.write(image) && file.commit();
+        }
+        if ( !written )
         {
             file.cancel();
             failed++;
@@ -186,10 +199,11 @@ void ExportImageSequenceDialog::render()
     }
 
     // A frame that could not be written is skipped, but never silently: the export would
-    // otherwise look complete.
+    // otherwise look complete. What the format drops is told once for the whole sequence.
     if ( failed )
-        QMessageBox::warning(this, tr("Export as Image Sequence"),
-                             tr("Could not write %1 of %2 frames").arg(failed).arg(frames));
+        told.push_back(tr("Could not write %1 of %2 frames").arg(failed).arg(frames));
+    if ( !told.isEmpty() )
+        QMessageBox::warning(this, tr("Export as Image Sequence"), told.join(QLatin1Char('\n')));
 
     accept();
 }

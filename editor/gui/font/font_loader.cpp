@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "editor/core/io/svg/css_parser.hpp"
@@ -23,6 +24,9 @@ const QRegularExpression& url_pattern()
     return pattern;
 }
 
+/// How many FontLoader::Hold live; the loaders keep their replies while any does.
+int holds = 0;
+
 } // namespace
 
 class FontLoader::Private
@@ -36,7 +40,27 @@ public:
         QUrl css_url;
     };
 
-    explicit Private(FontLoader* parent) : parent(parent) {}
+    explicit Private(FontLoader* parent) : parent(parent) { living().insert(this); }
+    ~Private() { living().erase(this); }
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
+
+    /// Every loader of the program, for the holds to let go of.
+    static std::set<Private*>& living()
+    {
+        static std::set<Private*> loaders;
+        return loaders;
+    }
+
+    /// Handles the replies kept while downloads were held.
+    void handle_held()
+    {
+        auto waiting = std::move(held);
+        held.clear();
+        for ( const QPointer<network::Reply>& reply : waiting )
+            if ( reply )
+                handle_response(reply.data());
+    }
 
     bool is_queued(const QUrl& url) const
     {
@@ -221,8 +245,14 @@ public:
     void handle_response(network::Reply* reply)
     {
         // Replies already forgotten by clear() were accounted for there.
-        if ( !replies.erase(reply) )
+        if ( !replies.count(reply) )
             return;
+        if ( holds > 0 )
+        {
+            held.emplace_back(reply);
+            return;
+        }
+        replies.erase(reply);
         int id = reply->property("id").toInt();
         if ( reply->property("too_large").toBool() )
         {
@@ -270,6 +300,8 @@ public:
     int loaded = 0;
     std::vector<QueueItem> queue;
     std::set<network::Reply*> replies;
+    /// Replies that finished while downloads were held, in the order they did.
+    std::vector<QPointer<network::Reply>> held;
     bool loading = false;
     /// Counts clears, so a loading pass notices one made by a signal receiver.
     int generation = 0;
@@ -279,6 +311,21 @@ public:
     bool fetches_remote = true;
     std::vector<QUrl> deferred;
 };
+
+FontLoader::Hold::Hold()
+{
+    holds++;
+}
+
+FontLoader::Hold::~Hold()
+{
+    if ( --holds > 0 )
+        return;
+    for ( Private* loader : Private::living() )
+        if ( !loader->held.empty() )
+            QMetaObject::invokeMethod(
+                loader->parent, [loader] { loader->handle_held(); }, Qt::QueuedConnection);
+}
 
 FontLoader::FontLoader() : d(std::make_unique<Private>(this))
 {

@@ -39,6 +39,7 @@
 
 class QComboBox;
 class QDropEvent;
+class QFileInfo;
 class QMimeData;
 
 namespace kelvane::io {
@@ -203,6 +204,9 @@ public:
     void setup_document_new(const QString& filename);
     void setup_document_ptr(std::unique_ptr<model::Document> document);
     bool setup_document_open(QIODevice* device, const io::Options& options, bool is_file);
+    /// Whether the last setup_document_open read its file but kept the open document: the
+    /// user chose to keep its changes, or a save of it was still running.
+    bool open_kept_document = false;
     void do_setup_document();
     void document_open_from_filename(const QString& filename, const QVariantMap& settings);
     void document_open();
@@ -235,6 +239,11 @@ public:
     /// Queues one notice for every backup of an animation never saved that is lying in the
     /// backup folder, to load it or to discard it.
     void offer_unsaved_backups();
+    /// Queues the notice of one backup of an animation never saved.
+    void offer_unsaved_backup(const QFileInfo& backup);
+    /// Tells why a backup was not loaded, unless the user kept the open document, in which
+    /// case the notice is offered again.
+    void backup_not_loaded(const std::function<void()>& offer_again);
     /// Opens the backup of an animation never saved as a new, unsaved document.
     void load_unsaved_backup(const QString& name);
     /// Reads the backup name into a new document marked unsaved; false when it does not read.

@@ -191,37 +191,39 @@ void KelvaneWindow::Private::offer_unsaved_backups()
         QDir(backup_folder())
             .entryInfoList({QStringLiteral("*") + backup_suffix}, QDir::Files, QDir::Name);
     for ( const QFileInfo& backup : backups )
-    {
-        if ( !unsaved.match(backup.fileName()).hasMatch() || backup.size() == 0 )
-            continue;
-        const QString name = backup.absoluteFilePath();
-        // The open document's own backup is no one else's lost work, nor is the backup of a
-        // window still running.
-        if ( name == QFileInfo(backup_name()).absoluteFilePath() || backup_held_elsewhere(name) )
-            continue;
+        if ( unsaved.match(backup.fileName()).hasMatch() )
+            offer_unsaved_backup(backup);
+}
 
-        WindowMessageWidget::Message message;
-        message.message =
-            KelvaneWindow::tr("Found the backup of an animation that was never saved, written %1: "
-                              "it is being edited by another Kelvane instance or it was being "
-                              "edited when Kelvane crashed.")
-                .arg(QLocale().toString(backup.lastModified(), QLocale::ShortFormat));
-        message.severity = app::log::Info;
+void KelvaneWindow::Private::offer_unsaved_backup(const QFileInfo& backup)
+{
+    const QString name = backup.absoluteFilePath();
+    // The open document's own backup is no one else's lost work, nor is the backup of a
+    // window still running.
+    if ( backup.size() == 0 || name == QFileInfo(backup_name()).absoluteFilePath() ||
+         backup_held_elsewhere(name) )
+        return;
 
-        auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
-                                              KelvaneWindow::tr("Load Backup"));
-        QObject::connect(load.get(), &QAction::triggered, parent,
-                         [this, name] { load_unsaved_backup(name); });
-        message.actions.push_back(std::move(load));
+    WindowMessageWidget::Message message;
+    message.message =
+        KelvaneWindow::tr("Found the backup of an animation that was never saved, written %1: "
+                          "it is being edited by another Kelvane instance or it was being "
+                          "edited when Kelvane crashed.")
+            .arg(QLocale().toString(backup.lastModified(), QLocale::ShortFormat));
+    message.severity = app::log::Info;
 
-        auto discard = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("edit-delete")),
-                                                 KelvaneWindow::tr("Discard Backup"));
-        QObject::connect(discard.get(), &QAction::triggered, parent,
-                         [name] { QFile::remove(name); });
-        message.actions.push_back(std::move(discard));
+    auto load = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("document-revert")),
+                                          KelvaneWindow::tr("Load Backup"));
+    QObject::connect(load.get(), &QAction::triggered, parent,
+                     [this, name] { load_unsaved_backup(name); });
+    message.actions.push_back(std::move(load));
 
-        message_widget->queue_message(std::move(message));
-    }
+    auto discard = std::make_unique<QAction>(QIcon::fromTheme(QStringLiteral("edit-delete")),
+                                             KelvaneWindow::tr("Discard Backup"));
+    QObject::connect(discard.get(), &QAction::triggered, parent, [name] { QFile::remove(name); });
+    message.actions.push_back(std::move(discard));
+
+    message_widget->queue_message(std::move(message));
 }
 
 bool KelvaneWindow::Private::open_backup(const QString& name, bool is_file)
@@ -278,17 +280,28 @@ void KelvaneWindow::Private::load_backup(model::Document* document)
     else if ( current_document.get() == document )
     {
         // A backup that does not read replaces nothing: the file as opened stays.
-        show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
-                     app::log::Warning);
+        backup_not_loaded([this] { offer_backup(); });
     }
+}
+
+void KelvaneWindow::Private::backup_not_loaded(const std::function<void()>& offer_again)
+{
+    // Kept at the question about the open document's changes: the backup is still there to
+    // be loaded later.
+    if ( open_kept_document )
+    {
+        offer_again();
+        return;
+    }
+    show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
+                 app::log::Warning);
 }
 
 void KelvaneWindow::Private::load_unsaved_backup(const QString& name)
 {
     if ( !open_backup(name, false) )
     {
-        show_warning(KelvaneWindow::tr("Backup"), KelvaneWindow::tr("Could not load the backup"),
-                     app::log::Warning);
+        backup_not_loaded([this, name] { offer_unsaved_backup(QFileInfo(name)); });
         return;
     }
     // Saved like any new document: the file dialog asks where, in the editor's own format.

@@ -311,8 +311,14 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     QStringList losses;
     std::unique_ptr<model::Document> opened = read_new_document(device, options, &losses);
     last_saved_file.clear();
-    if ( !opened || !close_document() )
+    open_kept_document = false;
+    if ( !opened )
         return false;
+    if ( !close_document() )
+    {
+        open_kept_document = true;
+        return false;
+    }
     // Saved from the prompt into the very file being opened (a reload with unsaved changes):
     // what was read before is older than the file now, and would be saved back over it.
     if ( is_file && same_file(last_saved_file, options.filename) )
@@ -495,7 +501,8 @@ void KelvaneWindow::Private::document_open()
 void KelvaneWindow::Private::document_reload()
 {
     io::Options options = current_document->io_options();
-    if ( !current_document_has_file )
+    // A file saved in a format that does not open as an animation is no file to reload from.
+    if ( !current_document_has_file || !options.format || !options.format->can_open() )
     {
         status_message(KelvaneWindow::tr("No file to reload from"), 5000);
         return;
@@ -556,14 +563,22 @@ void KelvaneWindow::Private::add_downloaded_fonts(font::FontLoader* loader,
 
     if ( !loader->fonts().empty() )
     {
-        int commands_before = document->undo_stack().count();
+        QUndoStack& stack = document->undo_stack();
+        const bool no_steps = stack.count() == 0;
+        const bool clean = stack.isClean();
         {
             command::UndoMacroGuard macro(KelvaneWindow::tr("Download fonts"), document);
             for ( const model::CustomFont& font : loader->fonts() )
                 document->assets()->add_font(font);
         }
-        if ( commands_before == 0 )
-            document->undo_stack().clear();
+        // A document with no steps gets no step for its fonts; one whose work is in no file
+        // yet (read from a backup, saved into a file that lacks part of it) stays unsaved.
+        if ( no_steps )
+        {
+            stack.clear();
+            if ( !clean )
+                stack.resetClean();
+        }
     }
     loader->deleteLater();
 }

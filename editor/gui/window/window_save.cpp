@@ -23,6 +23,7 @@
 #include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 #include "editor/gui/dialogs/import_export_dialog.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/font/font_loader.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "editor/gui/window/kelvane_window_private.hpp"
 
@@ -156,6 +157,8 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
         return;
     }
     save_running = true;
+    // Fonts that downloads bring would change the texts under the worker: they wait for it.
+    font::FontLoader::Hold downloads;
 
     // Input stays queued until the write is over, so the user cannot edit the document the
     // worker reads; timers, paints and the format's queued reports keep running.
@@ -182,6 +185,7 @@ bool KelvaneWindow::Private::write_file(const io::Options& options)
         // meanwhile may neither replace nor edit the document it writes.
         save_running = true;
         const auto done = qScopeGuard([this] { save_running = false; });
+        font::FontLoader::Hold downloads;
         return io::save_file(options.format, options.filename, composition, options.settings);
     }
 

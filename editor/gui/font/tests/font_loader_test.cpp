@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <vector>
+
 #include <QFontDatabase>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -8,6 +11,7 @@
 #include <QTest>
 
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/network/access_manager.hpp"
 #include "editor/gui/font/font_loader.hpp"
 #include "font_test_data.hpp"
 #include "test_http_server.hpp"
@@ -166,6 +170,60 @@ TEST(FontLoaderTest, NetworkRedirectsAndFailures)
     // The final address after the redirects is what the font remembers.
     EXPECT_EQ(sources, (QStringList{server.url("/font.ttf").toString(),
                                     server.url("/no-length.ttf").toString()}));
+}
+
+// While a hold lives, a reply that comes in installs nothing and tells nothing, in every
+// loader; once the last hold goes it is handled as if it had just come. A loader cleared
+// meanwhile forgets it.
+TEST(FontLoaderTest, RepliesWaitWhileHeld)
+{
+    TestHttpServer server;
+    server.set_file("/first.ttf", test::dejavu("DejaVuSans-Oblique.ttf"));
+    server.set_file("/second.ttf", test::dejavu("DejaVuSerif-Italic.ttf"));
+    server.set_file("/cleared.ttf", test::dejavu("DejaVuSansMono.ttf"));
+    FontLoader first;
+    FontLoader second;
+    FontLoader cleared;
+    LoaderLog first_log(first);
+    LoaderLog second_log(second);
+    LoaderLog cleared_log(cleared);
+    std::vector<std::unique_ptr<QSignalSpy>> replies;
+    const std::pair<FontLoader*, const char*> loads[] = {
+        {&first, "/first.ttf"}, {&second, "/second.ttf"}, {&cleared, "/cleared.ttf"}};
+    for ( const auto& [loader, file] : loads )
+    {
+        replies.push_back(std::make_unique<QSignalSpy>(loader->findChild<network::AccessManager*>(),
+                                                       &network::AccessManager::finished));
+        loader->queue("", server.url(file), 1);
+        loader->load_queue();
+    }
+
+    auto outer = std::make_unique<FontLoader::Hold>();
+    auto inner = std::make_unique<FontLoader::Hold>();
+    for ( const auto& spy : replies )
+        ASSERT_TRUE(spy->count() == 1 || spy->wait(20000));
+    cleared.clear();
+    inner.reset();
+    QCoreApplication::sendPostedEvents();
+    for ( const LoaderLog* log : {&first_log, &second_log, &cleared_log} )
+    {
+        EXPECT_FALSE(log->events.contains("loaded 1"));
+        EXPECT_TRUE(log->successes.isEmpty());
+    }
+    EXPECT_TRUE(first.fonts().empty());
+    EXPECT_TRUE(second.fonts().empty());
+
+    outer.reset();
+    ASSERT_TRUE(wait_finished(first, first_log));
+    ASSERT_TRUE(wait_finished(second, second_log));
+    for ( FontLoader* loader : {&first, &second} )
+    {
+        ASSERT_EQ(loader->fonts().size(), 1u);
+        EXPECT_TRUE(installed(loader->fonts()[0]));
+    }
+    EXPECT_EQ(first_log.successes, QList<int>{1});
+    EXPECT_TRUE(cleared.fonts().empty());
+    EXPECT_FALSE(cleared_log.events.contains("finished"));
 }
 
 TEST(FontLoaderTest, StyleSheetChains)

@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -43,11 +41,13 @@
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
+#include "file_server.hpp"
 #include "window_test_support.hpp"
 
 using namespace kelvane;
 using kelvane::gui::KelvaneWindow;
 using kelvane::test::bar_button;
+using kelvane::test::FileServer;
 
 namespace {
 
@@ -425,6 +425,68 @@ TEST_F(WindowDocument, ABackupFoundOnOpeningIsNeitherWrittenOverNorRemoved)
     EXPECT_FALSE(QFile::exists(backup));
 }
 
+// Load Backup on a document with changes, which the user keeps at the question: nothing is
+// said to have failed, and the backup is offered again, to be loaded once they are let go.
+TEST_F(WindowDocument, KeepingTheChangesAtLoadBackupKeepsTheOffer)
+{
+    struct Road
+    {
+        const char* name;
+        QString backup;
+        /// Brings the notice of the backup.
+        std::function<void()> offer;
+    };
+    const Road roads[] = {
+        {"beside_the_file", backup_of_file(), [this] { window.document_open(path); }},
+        {"never_saved",
+         QDir(gui::KelvaneApp::instance()->backup_path())
+             .filePath(QUuid::createUuid().toString(QUuid::Id128) + ".bak.deru"),
+         [this] { window.offer_unsaved_backups(); }},
+    };
+    for ( const Road& road : roads )
+    {
+        SCOPED_TRACE(road.name);
+        first_layer(window)->name.set(QStringLiteral("Crashed"));
+        QDir().mkpath(QFileInfo(road.backup).absolutePath());
+        QFile file(road.backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(
+            io::kelvane::KelvaneFormat().save(file, road.backup, window.current_composition(), {}));
+        file.close();
+        road.offer();
+        first_layer(window)->name.set_undoable(QStringLiteral("Edited"), true);
+
+        std::vector<app::log::LogLine> lines;
+        auto connection =
+            QObject::connect(&app::log::Logger::instance(), &app::log::Logger::logged,
+                             [&lines](const app::log::LogLine& line) { lines.push_back(line); });
+        QPushButton* load = bar_button(window, "Load Backup");
+        ASSERT_NE(load, nullptr);
+        {
+            BoxAnswer answer(QMessageBox::Cancel);
+            load->click();
+            EXPECT_EQ(answer.title, "Closing Animation");
+        }
+        QObject::disconnect(connection);
+        EXPECT_TRUE(lines.empty()) << lines.front().message.toStdString();
+        EXPECT_EQ(first_layer(window)->name.get(), "Edited");
+        EXPECT_TRUE(QFile::exists(road.backup));
+
+        load = bar_button(window, "Load Backup");
+        ASSERT_NE(load, nullptr);
+        {
+            BoxAnswer answer(QMessageBox::Discard);
+            load->click();
+        }
+        EXPECT_EQ(first_layer(window)->name.get(), "Crashed");
+        {
+            BoxAnswer answer(QMessageBox::Discard);
+            window.document_new();
+        }
+        QFile::remove(road.backup);
+    }
+}
+
 // Two windows on one file, the second the first to back it up: the first, editing later, backs
 // its work up by itself rather than writing over the other window's backup, or writing none.
 TEST_F(WindowDocument, TwoWindowsOnOneFileKeepTwoBackups)
@@ -658,41 +720,6 @@ TEST_F(WindowDocument, FontsDownloadedAfterOpeningLeaveTheDocumentClean)
 }
 
 namespace {
-
-/// Answers every request with the bytes set for its path, and counts the requests.
-class FileServer : public QTcpServer
-{
-public:
-    FileServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while ( QTcpSocket* socket = nextPendingConnection() )
-            {
-                connections++;
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    requests << QString::fromLatin1(path);
-                    const QByteArray body = files.value(path);
-                    socket->write(
-                        "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-
-    QMap<QByteArray, QByteArray> files;
-    QStringList requests;
-    int connections = 0;
-};
 
 QByteArray png_of(const QImage& image)
 {

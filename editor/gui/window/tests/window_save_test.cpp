@@ -1,18 +1,24 @@
+#include <atomic>
+
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProgressBar>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -20,12 +26,18 @@
 #include "editor/core/command/object_list_commands.hpp"
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/network/access_manager.hpp"
 #include "editor/core/plugin/io_service.hpp"
+#include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 #include "editor/gui/dialogs/io_status_dialog.hpp"
+#include "editor/gui/font/font_loader.hpp"
 #include "editor/gui/item_models/frame_controls_widget.hpp"
 #include "tests/support/fixtures.hpp"
+
+#include "file_server.hpp"
 #include "window_io_fixture.hpp"
 #include "window_test_support.hpp"
 
@@ -94,6 +106,27 @@ public:
         QThread::msleep(400);
         return file.write("slow") > 0;
     }
+};
+
+/// The editor's own format, whose writer first runs what the test has it do on the worker.
+class GatedFormat : public io::ImportExport
+{
+public:
+    QString name() const override { return "Gated"; }
+    QString slug() const override { return "gated"; }
+    QStringList extensions() const override { return {"gated"}; }
+    bool can_open() const override { return true; }
+    bool can_save() const override { return true; }
+
+    bool on_save(QIODevice& file, const QString& filename, model::Composition* composition,
+                 const QVariantMap& settings) override
+    {
+        before_writing();
+        return native.save(file, filename, composition, settings);
+    }
+
+    std::function<void()> before_writing;
+    io::kelvane::KelvaneFormat native;
 };
 
 /// Catches the URLs the window hands to the desktop.
@@ -391,6 +424,106 @@ TEST_F(WindowSave, NothingReplacesOrEditsTheDocumentDuringAWorkerSave)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(composition_count(), comps + 1);
     io::IoRegistry::instance().unregister(slow);
+}
+
+// A font that a download brings while the worker writes the document waits for the write to
+// end: nothing the worker reads changes under it, the file holds the document as it was when
+// the save began, and the font comes in after.
+TEST_F(WindowSave, AFontDownloadedDuringASaveComesInAfterIt)
+{
+    test::FileServer server;
+    QFile font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << "fonts-dejavu-core is a listed package";
+    server.files["/face.ttf"] = font.readAll();
+    server.held = true;
+    const QString svg = path("text.svg");
+    write(svg, QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="40">)"
+                              R"(<style>@font-face { font-family: "Far"; src: url(%1); }</style>)"
+                              R"(<text x="5" y="30" font-family="Far">Glyphs</text></svg>)")
+                   .arg(server.url("/face.ttf"))
+                   .toUtf8());
+    {
+        test::ModalAnswer<QDialog> accept([](QDialog* dialog) { dialog->accept(); });
+        window->document_open(svg);
+    }
+    d->load_remote_resources(document());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* loader = document()->findChild<gui::font::FontLoader*>();
+    ASSERT_NE(loader, nullptr);
+
+    std::atomic<bool> replied = false;
+    QObject::connect(loader->findChild<network::AccessManager*>(),
+                     &network::AccessManager::finished, [&replied] { replied = true; });
+    bool changed_while_saving = false;
+    const auto note_change = [this, &changed_while_saving] {
+        changed_while_saving = changed_while_saving || d->save_in_progress();
+    };
+    QObject::connect(loader, &gui::font::FontLoader::fonts_loaded, note_change);
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, loader, note_change);
+    QObject::connect(document()->assets()->fonts(), &model::FontList::font_added, note_change);
+
+    GatedFormat gated;
+    // The reply is sent once the worker runs, and arrives before it writes.
+    gated.before_writing = [&server, &replied] {
+        QMetaObject::invokeMethod(
+            &server, [&server] { server.release(); }, Qt::QueuedConnection);
+        while ( !replied.load() )
+            QThread::yieldCurrentThread();
+    };
+    const QString target = path("during.gated");
+    saved_as(target, &gated);
+    // What the file holds when nothing changes under the worker.
+    QByteArray before;
+    {
+        QBuffer buffer(&before);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(gated.native.save(buffer, target, comp(), {}));
+    }
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_FALSE(changed_while_saving);
+
+    QTRY_COMPARE_WITH_TIMEOUT(document()->assets()->fonts()->values.size(), 1, 10000);
+    EXPECT_FALSE(changed_while_saving);
+    EXPECT_EQ(read(target), before);
+}
+
+// An image sequence in a format that keeps no transparency, of frames that have some, says
+// so once for the whole sequence; one in a format that keeps it says nothing.
+TEST_F(WindowSave, ImageSequencesWithoutTransparencySayItOnce)
+{
+    struct Case
+    {
+        const char* extension;
+        bool told;
+    };
+    comp()->animation->last_frame.set(4);
+    for ( const Case& c : {Case{".png", false}, Case{".jpg", true}, Case{".bmp", true}} )
+    {
+        SCOPED_TRACE(c.extension);
+        const QString folder = path(QString::fromLatin1(c.extension).mid(1));
+        QStringList warnings;
+        ModalScript script;
+        script.on<gui::ExportImageSequenceDialog>([&folder, &c](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>("input_path")->setText(folder);
+            auto formats = dialog->findChild<QComboBox*>("input_format");
+            formats->setCurrentIndex(formats->findText(c.extension));
+            QPushButton* ok =
+                dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+            QMetaObject::invokeMethod(ok, &QPushButton::click, Qt::QueuedConnection);
+        });
+        if ( c.told )
+            script.on<QMessageBox>([&warnings](QMessageBox* box) {
+                warnings << box->text();
+                box->accept();
+            });
+        d->action_export_sequence->trigger();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+        ASSERT_EQ(warnings.size(), c.told ? 1 : 0);
+        for ( const QString& warning : warnings )
+            EXPECT_EQ(warning.count("keep no transparency"), 1) << warning.toStdString();
+    }
 }
 
 TEST_F(WindowSave, ExportsLottieAndSvgThatReadBack)

@@ -12,10 +12,12 @@
 #include <optional>
 
 #include "editor/core/command/object_list_commands.hpp"
+#include "editor/core/model/assets/asset_lists.hpp"
 #include "editor/core/model/shapes/content/precomp_layer.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
+#include "editor/gui/font/font_loader.hpp"
 #include "window_io_fixture.hpp"
 #include "window_test_support.hpp"
 
@@ -316,4 +318,63 @@ TEST_F(WindowSavedState, ASaveAtCloseThatFailsKeepsTheWindowTheFileAndTheBackup)
         EXPECT_TRUE(read(backup).contains("Unsaved"));
         QFile::remove(backup);
     }
+}
+
+// Fonts that a document's links bring in after it opened add no step to a document that has
+// none, and change nothing of whether its work is in a file: a clean document stays clean,
+// and one saved into a file that lacks part of it stays unsaved, so Close still asks.
+TEST_F(WindowSavedState, FontsArrivingLaterLeaveTheWorkAsSavedAsItWas)
+{
+    QFile face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(face.open(QIODevice::ReadOnly)) << "fonts-dejavu-core is a listed package";
+    const QByteArray font_data = face.readAll();
+    struct Case
+    {
+        const char* name;
+        /// Saved first into a file that cannot open as an animation again.
+        bool lossy_save;
+        /// An edit made before the fonts come.
+        bool edited;
+    };
+    for ( const Case& c : {Case{"fresh", false, false}, Case{"after_lossy_save", true, false},
+                           Case{"edited", false, true}} )
+    {
+        SCOPED_TRACE(c.name);
+        fresh_window();
+        comp()->animation->last_frame.set(2);
+        if ( c.lossy_save )
+            save_as(path("sheet.png"), "spritesheet");
+        if ( c.edited )
+            add_rect("Work");
+        const bool clean = document()->undo_stack().isClean();
+        const int steps = document()->undo_stack().count();
+        ASSERT_EQ(clean, !c.lossy_save && !c.edited);
+
+        auto loader = new gui::font::FontLoader();
+        loader->setParent(document());
+        loader->queue_data("Face", font_data, -1);
+        d->add_downloaded_fonts(loader, document());
+        ASSERT_EQ(document()->assets()->fonts()->values.size(), 1u);
+
+        EXPECT_EQ(document()->undo_stack().isClean(), clean);
+        EXPECT_EQ(document()->undo_stack().count(), steps == 0 ? 0 : steps + 1);
+        EXPECT_EQ(window->windowTitle().endsWith(" *"), !clean)
+            << window->windowTitle().toStdString();
+        Prompt closing = answering(QMessageBox::Discard, [this] { EXPECT_TRUE(window->close()); });
+        EXPECT_EQ(closing.asked, !clean);
+    }
+}
+
+// Saved only into a file that does not open as an animation, the document has no file to
+// reload from.
+TEST_F(WindowSavedState, ReloadAfterASaveIntoAFileThatDoesNotOpenSaysThereIsNone)
+{
+    comp()->animation->last_frame.set(2);
+    add_rect("Work");
+    save_as(path("sheet.png"), "spritesheet");
+    model::Document* saved = document();
+    d->document_reload();
+    EXPECT_EQ(status_text(), "No file to reload from");
+    EXPECT_EQ(document(), saved);
+    EXPECT_FALSE(document()->undo_stack().isClean());
 }
