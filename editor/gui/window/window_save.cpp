@@ -19,6 +19,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/lottie/tgs_format.hpp"
+#include "editor/core/model/assets/network_downloader.hpp"
 #include "editor/core/plugin/io_service.hpp"
 #include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 #include "editor/gui/dialogs/import_export_dialog.hpp"
@@ -157,8 +158,10 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
         return;
     }
     save_running = true;
-    // Fonts that downloads bring would change the texts under the worker: they wait for it.
+    // Fonts and pictures that downloads bring would change the document under the worker:
+    // they wait for it.
     font::FontLoader::Hold downloads;
+    model::NetworkDownloader::Hold pictures;
 
     // Input stays queued until the write is over, so the user cannot edit the document the
     // worker reads; timers, paints and the format's queued reports keep running.
@@ -186,6 +189,7 @@ bool KelvaneWindow::Private::write_file(const io::Options& options)
         save_running = true;
         const auto done = qScopeGuard([this] { save_running = false; });
         font::FontLoader::Hold downloads;
+        model::NetworkDownloader::Hold pictures;
         return io::save_file(options.format, options.filename, composition, options.settings);
     }
 

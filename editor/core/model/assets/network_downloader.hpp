@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -36,18 +37,37 @@ public:
         bool aborted = false;
     };
 
+    /**
+     * While one lives, what downloads bring is kept back and handed on when the last one goes,
+     * from the event loop: a document being written on another thread sees no change.
+     */
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
     NetworkDownloader() = default;
     ~NetworkDownloader() override;
 
-    /// Fetches url; on success callback(bytes) runs while receiver still exists.
+    /// Fetches url; on success callback(bytes) runs while receiver still exists (once no
+    /// Hold lives).
     template <class Callback>
     void get(const QUrl& url, Callback callback, QObject* receiver)
     {
         network::Reply* reply = start(url);
         connect(reply, &network::Reply::finished, receiver,
-                [reply, callback = std::move(callback)]() mutable {
-                    if ( !reply->failed() )
-                        callback(reply->readAll());
+                [reply, receiver, callback = std::move(callback)]() mutable {
+                    if ( reply->failed() )
+                        return;
+                    QByteArray bytes = reply->readAll();
+                    if ( held() )
+                        keep(receiver, [callback, bytes]() mutable { callback(bytes); });
+                    else
+                        callback(bytes);
                 });
         // The bookkeeping runs even when the receiver is gone, so the sums and the
         // finished signal stay right.
@@ -69,6 +89,10 @@ public slots:
     void on_download_progress(qlonglong bytes_received, qlonglong bytes_total);
 
 private:
+    static bool held();
+    /// Runs arrived for receiver once no Hold lives, if receiver still exists then.
+    static void keep(QObject* receiver, std::function<void()> arrived);
+
     network::Reply* start(const QUrl& url);
     void finish(network::Reply* reply);
 

@@ -27,6 +27,9 @@
 #include "editor/core/io/base.hpp"
 #include "editor/core/io/native/kelvane_format.hpp"
 #include "editor/core/model/assets/asset_lists.hpp"
+#include "editor/core/model/assets/assets.hpp"
+#include "editor/core/model/assets/bitmap.hpp"
+#include "editor/core/model/assets/network_downloader.hpp"
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/network/access_manager.hpp"
@@ -486,6 +489,65 @@ TEST_F(WindowSave, AFontDownloadedDuringASaveComesInAfterIt)
     QTRY_COMPARE_WITH_TIMEOUT(document()->assets()->fonts()->values.size(), 1, 10000);
     EXPECT_FALSE(changed_while_saving);
     EXPECT_EQ(read(target), before);
+}
+
+// A picture that a download brings while the worker writes the document waits for the write
+// to end, as fonts do: the file holds the picture as it was when the save began.
+TEST_F(WindowSave, APictureDownloadedDuringASaveComesInAfterIt)
+{
+    test::FileServer server;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&png, "PNG"));
+    server.files["/pic.png"] = png.data();
+    server.held = true;
+    const QString svg = path("picture.svg");
+    write(svg, QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                              R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="90" height="40">)"
+                              R"(<image xlink:href="%1" width="8" height="6"/></svg>)")
+                   .arg(server.url("/pic.png"))
+                   .toUtf8());
+    {
+        test::ModalAnswer<QDialog> accept([](QDialog* dialog) { dialog->accept(); });
+        window->document_open(svg);
+    }
+    ASSERT_EQ(document()->assets()->images()->values.size(), 1);
+    model::Bitmap* bitmap = document()->assets()->images()->values[0];
+    d->load_remote_resources(document());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 10000);
+
+    std::atomic<bool> replied = false;
+    QObject::connect(document()->assets()->network_downloader(),
+                     &model::NetworkDownloader::download_finished, [&replied] { replied = true; });
+    bool changed_while_saving = false;
+    QObject::connect(bitmap, &model::Bitmap::loaded, [this, &changed_while_saving] {
+        changed_while_saving = changed_while_saving || d->save_in_progress();
+    });
+
+    GatedFormat gated;
+    // The reply is sent once the worker runs, and arrives before it writes.
+    gated.before_writing = [&server, &replied] {
+        QMetaObject::invokeMethod(
+            &server, [&server] { server.release(); }, Qt::QueuedConnection);
+        while ( !replied.load() )
+            QThread::yieldCurrentThread();
+    };
+    const QString target = path("during.gated");
+    saved_as(target, &gated);
+    QByteArray before;
+    {
+        QBuffer buffer(&before);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(gated.native.save(buffer, target, comp(), {}));
+    }
+    ASSERT_TRUE(d->save_document(false, false));
+    EXPECT_FALSE(changed_while_saving);
+    EXPECT_EQ(read(target), before);
+
+    QTRY_COMPARE_WITH_TIMEOUT(bitmap->width.get(), 8, 10000);
+    EXPECT_FALSE(changed_while_saving);
 }
 
 // An image sequence in a format that keeps no transparency, of frames that have some, says
