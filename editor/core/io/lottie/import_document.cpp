@@ -198,6 +198,7 @@ void LottieImporterState::load(QJsonObject owned)
     assets = QJsonArray();
 
     load_fonts(json[QLatin1String("fonts")].toObject()[QLatin1String("list")].toArray());
+    has_glyphs = !json[QLatin1String("chars")].toArray().isEmpty();
     if ( !json[QLatin1String("markers")].toArray().isEmpty() )
         warning_once(tr("Markers are not supported, left out"), {});
     load_composition(json, std::move(layers), main);
@@ -962,6 +963,10 @@ void LottieImporterState::tell_left_out_of_layer(const QJsonObject& json)
         warning_once(tr("Effect %1 is not supported, drawn without it").arg(name), json);
     }
     const QJsonObject text = json[QLatin1String("t")].toObject();
+    if ( has_glyphs && json[QLatin1String("ty")].toInt() == 5 )
+        warning_once(tr("The file's own glyph shapes are not used, text is drawn in the font "
+                        "it names"),
+                     json);
     if ( !text[QLatin1String("a")].toArray().isEmpty() )
         warning_once(tr("Text animators are not supported, drawn without them"), json);
     if ( text[QLatin1String("p")].toObject().contains(QLatin1String("m")) )

@@ -511,6 +511,10 @@ void LottieImporterState::load_transform(const QJsonObject& json, model::Transfo
     // that turn and drops only the tilts.
     if ( json.contains(QLatin1String("rx")) && json.contains(QLatin1String("rz")) )
         load_animated(&transform->rotation, json[QLatin1String("rz")], {});
+    if ( json.contains(QLatin1String("rx")) && (nonzero(json[QLatin1String("rx")].toObject()) ||
+                                                nonzero(json[QLatin1String("ry")].toObject()) ||
+                                                nonzero(json[QLatin1String("or")].toObject())) )
+        warning_once(tr("3D rotation is not supported, drawn flat"), current_layer_json);
 
     if ( opacity && json.contains(QLatin1String("o")) )
         load_animated(opacity, json[QLatin1String("o")], FloatMult(100));

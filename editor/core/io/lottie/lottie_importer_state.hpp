@@ -199,7 +199,7 @@ public:
     /// (none for a warning about the whole file, given no layer).
     void warning_once(const QString& message, const QJsonObject& layer_json);
     /// Tells once what the model draws otherwise of a layer: its blend mode, the effects
-    /// that draw, the animators and the path of a text.
+    /// that draw, the glyphs, the animators and the path of a text.
     void tell_left_out_of_layer(const QJsonObject& json);
     /// Tells once what the model draws otherwise of a shape of the layer being read: its
     /// blend mode, the dashes of a stroke.
@@ -231,6 +231,9 @@ public:
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.
     std::set<QString> warned;
+    /// Whether the file holds the glyph shapes of its fonts ("chars"), which the players
+    /// draw its text with.
+    bool has_glyphs = false;
     /// Repeaters composited above ("m" 1) with their layers, checked once read.
     std::vector<std::pair<model::Repeater*, QJsonObject>> stacked_above;
     /// Matte layers parented to the layer they matte, with that layer.

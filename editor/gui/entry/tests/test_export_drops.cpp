@@ -286,6 +286,33 @@ TEST(CommandLine, LottieImportTellsOnceWhatItDrawsOtherwise)
     const QByteArray dashed_stroke =
         QByteArray(mitred_stroke(4))
             .replace(R"("lc":2,)", R"("lc":2,"d":[{"n":"d","v":{"a":0,"k":6}}],)");
+    // A glyph of the letter A of the font of text_animation: a square.
+    const QByteArray glyph =
+        R"({"ch":"A","size":60,"style":"Book","w":80,"fFamily":"DejaVu Sans","data":{"shapes":[)"
+        R"({"ty":"gr","it":[{"ty":"sh","ks":{"a":0,"k":{"i":[[0,0],[0,0],[0,0],[0,0]],)"
+        R"("o":[[0,0],[0,0],[0,0],[0,0]],"v":[[0,0],[0,-70],[70,-70],[70,0]],"c":true}}}]}]}})";
+    // A text layer of "AA", grouped by words and anchored off its letters, in an animation
+    // with members added.
+    const auto text_animation = [](const QByteArray& animation) {
+        return R"({"v":"5.7.0","fr":30,"ip":0,"op":30,"w":200,"h":200,)" + animation +
+               R"("fonts":{"list":[{"fName":"Sans","fFamily":"DejaVu Sans","fStyle":"Book"}]},)"
+               R"("layers":[{"ty":5,"ind":1,"ip":0,"op":30,"st":0,"sr":1,)"
+               R"("ks":{"p":{"a":0,"k":[20,120,0]}},"t":{"d":{"k":[{"t":0,"s":{"t":"AA",)"
+               R"("s":60,"f":"Sans","fc":[0,0,0]}}]},"p":{},"m":{"g":2,"a":{"a":0,"k":[50,-50]}},)"
+               R"("a":[]}}]})";
+    };
+    // The rotations of a 3D layer: tilted about x, oriented about x, turned in the plane.
+    const auto turned_3d = [](int tilt, int orientation) {
+        return R"("rx":{"a":0,"k":)" + QByteArray::number(tilt) +
+               R"(},"ry":{"a":0,"k":0},"rz":{"a":0,"k":30},"or":{"a":0,"k":[)" +
+               QByteArray::number(orientation) + ",0,0]}";
+    };
+    // A layer of a 3D animation, with members added to the layer and to the animation.
+    const auto layer_3d = [&](int tilt, int orientation, const QByteArray& layer = {},
+                              const QByteArray& animation = {}) {
+        return with(R"("ddd":1,)" + layer, R"("ddd":1,)" + animation)
+            .replace(R"("ks":{"p":)", R"("ks":{)" + turned_3d(tilt, orientation) + R"(,"p":)");
+    };
     struct Import
     {
         const char* name;
@@ -314,6 +341,24 @@ TEST(CommandLine, LottieImportTellsOnceWhatItDrawsOtherwise)
         {"markers",
          with({}, R"("markers":[{"tm":0,"cm":"start","dr":0}],)"),
          {QStringLiteral("Warning: Markers are not supported, left out")}},
+        {"a text of the file's own glyphs",
+         text_animation(R"("chars":[)" + glyph + "],"),
+         {told("The file's own glyph shapes are not used, text is drawn in the font it names")}},
+        // Grouping and anchors serve only text animators.
+        {"a text grouped and anchored, without glyphs", text_animation({}), {}},
+        {"glyphs and no text", with({}, R"("chars":[)" + glyph + "],"), {}},
+        {"a 3D layer tilted", layer_3d(60, 0), {told("3D rotation is not supported, drawn flat")}},
+        {"a 3D layer tilted by its orientation",
+         layer_3d(0, 60),
+         {told("3D rotation is not supported, drawn flat")}},
+        // Drawn flat, the players show neither depth nor motion blur, nor fill slots.
+        {"a 3D layer turned in its plane, deep, blurred by motion and with slots",
+         layer_3d(0, 0, R"("mb":true,)",
+                  R"("motion_blur":{"sfr":4,"sa":0,"sp":180,"asl":1},)"
+                  R"("slots":{"o":{"p":{"a":0,"k":20}}},)")
+             .replace(R"(,0]}},"shapes")", R"(,-500]}},"shapes")")
+             .replace(R"("o":{"a":0,"k":100},"r":1})", R"("o":{"a":0,"k":100,"sid":"o"},"r":1})"),
+         {}},
     };
     const auto convert = [](const Sandbox& box, const QString& input) {
         const RunResult run = box.run({input, "-o", "out.json"});

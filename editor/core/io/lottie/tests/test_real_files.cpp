@@ -272,6 +272,33 @@ TEST_P(LottieRealFiles, ReadInPiecesAsWhole)
               uuids_ranked(export_lottie(main_comp(whole.get()))));
 }
 
+// Converted from the command line, a file tells each kind of thing it draws otherwise once,
+// and only what it holds: the two files that draw their text in glyph shapes of their own
+// tell so, and none tells of 3D rotation, which no file here tilts by.
+TEST_P(LottieRealFiles, ConvertedTellsOnceWhatItHolds)
+{
+    const RealFile& real = GetParam();
+    const QString path = real_file_path(real);
+    ASSERT_TRUE(QFileInfo::exists(path)) << "run tools/setup to fetch " << path.toStdString();
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(KV_BINARY_DIR "/bin/kelvane"),
+                  {path, QStringLiteral("-o"), dir.filePath(QStringLiteral("out.deru"))});
+    ASSERT_TRUE(process.waitForFinished(-1));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    ASSERT_EQ(process.exitCode(), 0) << err.toStdString();
+    const QStringList told = err.split(u'\n').filter(QStringLiteral("Warning: "));
+    for ( const QString& warning : told )
+    {
+        EXPECT_EQ(told.count(warning), 1) << warning.toStdString();
+    }
+    const QStringList own_glyphs{QStringLiteral("lottie-web-banner.json"),
+                                 QStringLiteral("lottie-web-footage.json")};
+    EXPECT_EQ(told.filter(QStringLiteral("glyph shapes are not used")).size(),
+              own_glyphs.contains(QLatin1String(real.file)) ? 1 : 0);
+    EXPECT_TRUE(told.filter(QStringLiteral("3D rotation")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Npm, LottieRealFiles, ::testing::ValuesIn(real_files()),
                          [](const auto& info) {
                              std::string name = info.param.file;
