@@ -1,5 +1,8 @@
 // Stars, repeaters, pre-compositions and images.
+#include <algorithm>
 #include <cmath>
+
+#include <QCoreApplication>
 
 #include "editor/core/io/svg/svg_renderer_private.hpp"
 #include "editor/core/model/animation/animatable.hpp"
@@ -45,7 +48,7 @@ void SvgRenderer::Private::write_shape_star(QDomElement& parent, model::PolyStar
 void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement& parent,
                                           bool force_draw)
 {
-    const int count = repeater->max_copies();
+    const int count = written_copies(repeater);
     if ( count <= 0 )
         return;
     // The copies' groups take their opacity and display after their content is written.
@@ -78,6 +81,32 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
         write_repeater_vis(vis, repeater, i, count);
     }
     stream_paused--;
+}
+
+int SvgRenderer::Private::written_copies(model::Repeater* repeater)
+{
+    const int wanted = repeater->max_copies();
+    if ( wanted <= 1 )
+        return wanted;
+    // Each copy is a few elements whatever it shows, besides the points the drawing counts
+    // against its budget: a count of a few bytes in a file must not ask for gigabytes.
+    constexpr qint64 elements_per_copy = 16;
+    math::bezier::MultiBezier one_copy;
+    for ( model::ShapeElement* element : repeater->affected() )
+        if ( element->visible.get() )
+            element->add_shapes(repeater->time(), one_copy, QTransform());
+    const qint64 per_copy = model::Modifier::point_count(one_copy) + elements_per_copy;
+    const qint64 fitting = std::max<qint64>(1, model::Modifier::max_output_points / per_copy);
+    if ( wanted <= fitting )
+        return wanted;
+    left_out.tell(QStringLiteral("repeater copies"),
+                  QCoreApplication::translate("QObject",
+                                              "%1: only %2 of its %3 copies are written; the "
+                                              "rest would make the file too large")
+                      .arg(repeater->object_name())
+                      .arg(fitting)
+                      .arg(wanted));
+    return int(fitting);
 }
 
 QDomElement SvgRenderer::Private::place_copy(QDomElement& parent, model::Repeater* repeater,

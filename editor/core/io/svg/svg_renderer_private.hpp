@@ -182,6 +182,7 @@ public:
     QString styler_to_css(model::Styler* styler) const;
     void write_shape_star(QDomElement& parent, model::PolyStar* star, const Style& style);
     void write_repeater(model::Repeater* repeater, QDomElement& parent, bool force_draw);
+    int written_copies(model::Repeater* repeater);
     void write_repeater_vis(QDomElement& element, model::Repeater* repeater, int index, int count);
     /// A group in parent that places copy index of the repeater where the painting draws it.
     QDomElement place_copy(QDomElement& parent, model::Repeater* repeater, int index);

@@ -38,6 +38,17 @@ const QByteArray star = R"({"ty":"sr","sy":1,"p":{"a":0,"k":[0,0]},"or":{"a":0,"
                         R"("ir":{"a":0,"k":15},"os":{"a":0,"k":0},"is":{"a":0,"k":0},)"
                         R"("r":{"a":0,"k":0},"pt":{"a":0,"k":5}})";
 
+/// A star of a thousand points (two thousand vertices), and a repeater asking for a billion
+/// copies of what is above it.
+const QByteArray many_pointed_star =
+    R"({"ty":"sr","sy":1,"p":{"a":0,"k":[0,0]},"or":{"a":0,"k":60},)"
+    R"("ir":{"a":0,"k":15},"os":{"a":0,"k":0},"is":{"a":0,"k":0},)"
+    R"("r":{"a":0,"k":0},"pt":{"a":0,"k":1000}})";
+const QByteArray billion_copies =
+    R"({"ty":"rp","c":{"a":0,"k":1000000000},"o":{"a":0,"k":0},"m":1,"tr":{"ty":"tr",)"
+    R"("p":{"a":0,"k":[1,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},)"
+    R"("r":{"a":0,"k":0},"so":{"a":0,"k":100},"eo":{"a":0,"k":100}}})";
+
 /// A stroke joined by miters cut at limit times its width.
 QByteArray mitred_stroke(int limit)
 {
@@ -171,6 +182,15 @@ TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
          {QStringLiteral("Warning: Text along a path is written as it lies at the current "
                          "frame: its movement along the path is lost")},
          0},
+        // A count of a few bytes asked the writer for a billion copies: hours, gigabytes.
+        {"a repeater of a billion copies in SVG",
+         lottie_input(many_pointed_star + "," + red_fill + "," + billion_copies), "rep.json",
+         "rep.svg",
+         {QStringLiteral("Warning: Layer 1: Repeater composite above is not supported, later "
+                         "copies drawn on top"),
+          QStringLiteral("Warning: Repeater: only 992 of its 1000000000 copies are written; the "
+                         "rest would make the file too large")},
+         -1},
         // A file of one composition holds the compositions it shows; the others were gone
         // without a word.
         {"a composition shown by a layer in SVG",
