@@ -361,6 +361,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     QPointF scene_pos = mapToScene(pos);
     emit mouse_moved(scene_pos);
 
+    bool repainted = false;
     if ( event->buttons() & Qt::MiddleButton )
     {
         switch ( d->mouse_view_mode )
@@ -399,12 +400,14 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     else if ( d->tool )
     {
         d->tool->mouse_move(d->mouse_event(event, scene_pos));
+        repainted = d->tool->repaints_own_moves();
     }
 
     d->move_last_scene = scene_pos;
     d->move_last = pos;
     d->move_last_screen = screen;
-    viewport()->update();
+    if ( !repainted )
+        viewport()->update();
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -248,6 +250,92 @@ TEST_F(SelectToolTest, RubberBandTakesWhatIsInsideAndLassoWhatItTouches)
     drag({{40, 5}, {45, 40}, {60, 45}, {60, 5}}, Qt::AltModifier);
     EXPECT_EQ(selection(), Nodes{a});
     EXPECT_EQ(undo().count(), 0);
+}
+
+int differing_pixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for ( int y = 0; y < a.height(); y++ )
+        for ( int x = 0; x < a.width(); x++ )
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+/// Notes the regions a widget paints.
+class PaintLog : public QObject
+{
+public:
+    std::vector<QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ( event->type() == QEvent::Paint )
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLassoLeavesATrail)
+{
+    struct Gesture
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        /// Whether each move repaints only part of the view. A lasso's antialiased outline
+        /// comes out a shade apart where drawn in pieces, so the lasso repaints all of it.
+        bool in_parts;
+    };
+    // Each grows, then shrinks back and turns over its start: the parts it left must be clean.
+    const std::vector<QPointF> path = {{95, 95}, {330, 290}, {140, 120}, {100, 300}, {30, 30}};
+    const Gesture gestures[] = {
+        {"band", Qt::NoModifier, true},
+        {"lasso", Qt::AltModifier, false},
+    };
+    PaintLog log;
+    canvas.viewport()->installEventFilter(&log);
+    auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
+    const QRect whole = canvas.viewport()->rect();
+    for ( const Gesture& gesture : gestures )
+    {
+        canvas.viewport()->repaint();
+        QApplication::processEvents();
+        ASSERT_NE(buffer(), nullptr);
+        auto painted_after = [&](auto step) {
+            const std::size_t before = log.painted.size();
+            step();
+            QDeadlineTimer deadline(10000);
+            while ( log.painted.size() == before && !deadline.hasExpired() )
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            return log.painted.size() > before ? log.painted.back() : QRegion();
+        };
+        graphics::test::mouse_press(&canvas, at(path[0]), Qt::LeftButton, gesture.modifiers);
+        for ( std::size_t i = 1; i < path.size(); i++ )
+        {
+            const QRegion region = painted_after([&] {
+                graphics::test::mouse_move(&canvas, at(path[i]), Qt::LeftButton,
+                                           gesture.modifiers);
+            });
+            EXPECT_FALSE(region.isEmpty()) << gesture.name << " " << i;
+            if ( gesture.in_parts )
+            {
+                EXPECT_NE(region.boundingRect(), whole) << gesture.name << " " << i;
+            }
+        }
+        // What the moves left, drawn over bit by bit, against all of it drawn at once.
+        const QImage partly = buffer()->copy();
+        canvas.viewport()->repaint();
+        EXPECT_EQ(differing_pixels(partly, *buffer()), 0) << gesture.name;
+
+        painted_after([&] {
+            graphics::test::mouse_release(&canvas, at(path.back()), Qt::LeftButton,
+                                          gesture.modifiers);
+        });
+        QApplication::processEvents();
+        const QImage released = buffer()->copy();
+        canvas.viewport()->repaint();
+        EXPECT_EQ(differing_pixels(released, *buffer()), 0) << gesture.name;
+    }
 }
 
 TEST_F(SelectToolTest, BackspaceDeletesTheSelectionWhenIdle)
