@@ -137,6 +137,8 @@ public:
     bool own_scene_rect = false;
     QPainterPath corner_mask;
     QPainterPath frame_path;
+    /// The view's pixels the frame's line and rounded corners cover.
+    QRegion frame_strips;
     double pinch_zoom = 1.0;
 };
 
@@ -190,6 +192,22 @@ void Canvas::set_active_tool(tools::Tool* tool)
             [this](const QCursor& cursor) { setCursor(cursor); });
     if ( d->mouse_view_mode == MouseViewMode::NoDrag )
         setCursor(tool->cursor());
+}
+
+void Canvas::update_part(const QRegion& part)
+{
+    const graphics::DocumentScene* scene = d->scene();
+    const model::Composition* comp = scene ? scene->composition() : nullptr;
+    if ( comp )
+    {
+        const QRegion covered(mapFromScene(comp->rect()));
+        if ( (part - covered).isEmpty() )
+        {
+            viewport()->update(part);
+            return;
+        }
+    }
+    viewport()->update();
 }
 
 void Canvas::translate_view(const QPointF& delta)
@@ -522,6 +540,14 @@ void Canvas::resizeEvent(QResizeEvent* event)
     mask.addRect(QRectF(0, 0, size.width(), size.height()));
     mask.addPath(d->frame_path);
     d->corner_mask = mask;
+
+    // The corners' arcs keep within their radius of both sides, and so within a strip narrower
+    // than it along each side, antialiasing and all.
+    constexpr int strip = 3;
+    const int w = size.width(), h = size.height();
+    d->frame_strips = QRegion(0, 0, w, strip) + QRegion(0, h - strip, w, strip) +
+                      QRegion(0, strip, strip, h - 2 * strip) +
+                      QRegion(w - strip, strip, strip, h - 2 * strip);
 }
 
 void Canvas::changeEvent(QEvent* event)
@@ -533,8 +559,9 @@ void Canvas::changeEvent(QEvent* event)
 
 bool Canvas::event(QEvent* event)
 {
+    // Focus recolours the frame alone.
     if ( event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut )
-        viewport()->update();
+        update_part(d->frame_strips);
     return QGraphicsView::event(event);
 }
 

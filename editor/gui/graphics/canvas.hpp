@@ -36,6 +36,10 @@ public:
     double get_rotation() const;
     void set_active_tool(tools::Tool* tool);
     void set_tool_target(SelectionManager* target);
+    /// Repaints part of the view, or all of it where the part reaches past the composition's
+    /// rectangle: a repaint of part draws the composition only where the part lies on that
+    /// rectangle, while the composition paints what lies past its edges as well.
+    void update_part(const QRegion& part);
 
 public slots:
     void translate_view(const QPointF& delta);

@@ -16,6 +16,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/sub_object_property.hpp"
+#include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
 #include "editor/gui/graphics/selection_manager.hpp"
@@ -85,8 +86,10 @@ constexpr int band_pen_reach = 2;
 
 void update_view(const MouseEvent& event, const QRegion& area)
 {
-    if ( event.view )
-        event.view->viewport()->update(area);
+    if ( auto canvas = qobject_cast<Canvas*>(event.view) )
+        canvas->update_part(area);
+    else if ( event.view )
+        event.view->viewport()->update();
 }
 
 void update_view(const MouseEvent& event)

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QSignalSpy>
@@ -327,6 +329,68 @@ TEST_F(CanvasTest, FrameTurnsRedInRecordMode)
     const QColor recording = frame_pixel();
     EXPECT_GT(recording.red(), normal.red());
     EXPECT_LT(recording.green(), normal.green());
+}
+
+/// Notes the regions a widget paints.
+class PaintLog : public QObject
+{
+public:
+    std::vector<QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ( event->type() == QEvent::Paint )
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(CanvasTest, FocusRepaintsTheFrameAloneInItsNewColour)
+{
+    // A red shape over the corner, where the frame's rounded line runs over the composition.
+    auto fill = static_cast<model::Fill*>(
+        manager.composition->shapes.insert(std::make_unique<model::Fill>(manager.document())));
+    fill->color.set(QColor(200, 30, 30));
+    auto rect = static_cast<model::Rect*>(
+        manager.composition->shapes.insert(std::make_unique<model::Rect>(manager.document())));
+    rect->size.set(QSizeF(4000, 4000));
+    // The composition over all of the view: where the frame runs past it, the whole view is
+    // repainted, which draws what the composition paints past its edges.
+    const QRect whole = canvas.viewport()->rect();
+    canvas.set_zoom_anchor(4, QPointF(256, 256));
+    canvas.centerOn(QPointF(256, 256));
+    ASSERT_TRUE(QRegion(canvas.mapFromScene(manager.composition->rect())).contains(whole));
+    canvas.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
+    PaintLog log;
+    canvas.viewport()->installEventFilter(&log);
+    auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
+    for ( bool recording : {false, true} )
+    {
+        manager.document()->set_record_to_keyframe(recording);
+        for ( bool focused : {true, false} )
+        {
+            auto focus = [this](bool on) { on ? canvas.setFocus() : canvas.clearFocus(); };
+            focus(!focused);
+            QApplication::processEvents();
+            canvas.viewport()->repaint();
+            QApplication::processEvents();
+            const QImage before = buffer()->copy();
+            const std::size_t paints = log.painted.size();
+            focus(focused);
+            ASSERT_EQ(canvas.hasFocus(), focused);
+            QDeadlineTimer deadline(10000);
+            while ( log.painted.size() == paints && !deadline.hasExpired() )
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_GT(log.painted.size(), paints) << recording << focused;
+            EXPECT_FALSE(log.painted.back().contains(whole.center())) << recording << focused;
+            const QImage repainted = buffer()->copy();
+            EXPECT_NE(repainted, before) << recording << focused;
+            canvas.viewport()->repaint();
+            EXPECT_EQ(repainted, *buffer()) << recording << focused;
+        }
+    }
 }
 
 /// The canvas at zoom 1 without rotation shows what rendering the composition gives.

@@ -283,15 +283,22 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
         const char* name;
         Qt::KeyboardModifiers modifiers;
         /// Whether each move repaints only part of the view. A lasso's antialiased outline
-        /// comes out a shade apart where drawn in pieces, so the lasso repaints all of it.
+        /// comes out a shade apart where drawn in pieces, and a band reaching past the
+        /// composition would leave out what the composition paints there.
         bool in_parts;
+        std::vector<QPointF> path;
     };
     // Each grows, then shrinks back and turns over its start: the parts it left must be clean.
-    const std::vector<QPointF> path = {{95, 95}, {330, 290}, {140, 120}, {100, 300}, {30, 30}};
+    const std::vector<QPointF> inside = {{95, 95}, {330, 290}, {140, 120}, {100, 300}, {30, 30}};
     const Gesture gestures[] = {
-        {"band", Qt::NoModifier, true},
-        {"lasso", Qt::AltModifier, false},
+        {"band", Qt::NoModifier, true, inside},
+        {"lasso", Qt::AltModifier, false, inside},
+        {"band past the composition", Qt::NoModifier, false, {{420, 290}, {530, 170}, {450, 250}}},
     };
+    // Painted past the composition's right edge, where the last band goes.
+    auto* beyond = add_named<model::Group>(doc, comp->shapes, "beyond");
+    add_named<model::Fill>(doc, beyond->shapes, "beyond fill");
+    rect(beyond->shapes, "beyond rect", {380, 60, 160, 140});
     PaintLog log;
     canvas.viewport()->installEventFilter(&log);
     auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
@@ -309,6 +316,7 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
             return log.painted.size() > before ? log.painted.back() : QRegion();
         };
+        const std::vector<QPointF>& path = gesture.path;
         graphics::test::mouse_press(&canvas, at(path[0]), Qt::LeftButton, gesture.modifiers);
         for ( std::size_t i = 1; i < path.size(); i++ )
         {
