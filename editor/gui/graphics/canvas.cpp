@@ -198,16 +198,16 @@ void Canvas::update_part(const QRegion& part)
 {
     const graphics::DocumentScene* scene = d->scene();
     const model::Composition* comp = scene ? scene->composition() : nullptr;
-    if ( comp )
+    const QRegion covered =
+        comp ? QRegion(mapFromScene(comp->rect())) & viewport()->rect() : QRegion();
+    if ( covered.isEmpty() )
     {
-        const QRegion covered(mapFromScene(comp->rect()));
-        if ( (part - covered).isEmpty() )
-        {
-            viewport()->update(part);
-            return;
-        }
+        viewport()->update();
+        return;
     }
-    viewport()->update();
+    // A pixel of the rectangle along with the part has the composition drawn in all of it.
+    const QRect on_composition(covered.begin()->topLeft(), QSize(1, 1));
+    viewport()->update(part + on_composition);
 }
 
 void Canvas::translate_view(const QPointF& delta)

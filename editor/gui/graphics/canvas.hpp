@@ -36,9 +36,9 @@ public:
     double get_rotation() const;
     void set_active_tool(tools::Tool* tool);
     void set_tool_target(SelectionManager* target);
-    /// Repaints part of the view, or all of it where the part reaches past the composition's
-    /// rectangle: a repaint of part draws the composition only where the part lies on that
-    /// rectangle, while the composition paints what lies past its edges as well.
+    /// Repaints part of the view. The view draws the composition in a part only when the
+    /// part meets the composition's rectangle, though it paints past its edges too: a pixel
+    /// of the rectangle is repainted along with the part (all of the view when none shows).
     void update_part(const QRegion& part);
 
 public slots:

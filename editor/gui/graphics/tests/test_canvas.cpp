@@ -348,19 +348,15 @@ protected:
 
 TEST_F(CanvasTest, FocusRepaintsTheFrameAloneInItsNewColour)
 {
-    // A red shape over the corner, where the frame's rounded line runs over the composition.
+    // A red shape reaching past the composition to the view's corners: the frame's line runs
+    // over what the composition paints past its edges.
     auto fill = static_cast<model::Fill*>(
         manager.composition->shapes.insert(std::make_unique<model::Fill>(manager.document())));
     fill->color.set(QColor(200, 30, 30));
     auto rect = static_cast<model::Rect*>(
         manager.composition->shapes.insert(std::make_unique<model::Rect>(manager.document())));
     rect->size.set(QSizeF(4000, 4000));
-    // The composition over all of the view: where the frame runs past it, the whole view is
-    // repainted, which draws what the composition paints past its edges.
     const QRect whole = canvas.viewport()->rect();
-    canvas.set_zoom_anchor(4, QPointF(256, 256));
-    canvas.centerOn(QPointF(256, 256));
-    ASSERT_TRUE(QRegion(canvas.mapFromScene(manager.composition->rect())).contains(whole));
     canvas.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
     PaintLog log;

@@ -283,8 +283,7 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
         const char* name;
         Qt::KeyboardModifiers modifiers;
         /// Whether each move repaints only part of the view. A lasso's antialiased outline
-        /// comes out a shade apart where drawn in pieces, and a band reaching past the
-        /// composition would leave out what the composition paints there.
+        /// comes out a shade apart where drawn in pieces, so the lasso repaints all of it.
         bool in_parts;
         std::vector<QPointF> path;
     };
@@ -293,7 +292,7 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
     const Gesture gestures[] = {
         {"band", Qt::NoModifier, true, inside},
         {"lasso", Qt::AltModifier, false, inside},
-        {"band past the composition", Qt::NoModifier, false, {{420, 290}, {530, 170}, {450, 250}}},
+        {"band past the composition", Qt::NoModifier, true, {{420, 290}, {530, 170}, {450, 250}}},
     };
     // Painted past the composition's right edge, where the last band goes.
     auto* beyond = add_named<model::Group>(doc, comp->shapes, "beyond");
