@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QBackingStore>
-#include <QDeadlineTimer>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QSignalSpy>
@@ -14,6 +13,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "support/paint_log.hpp"
 #include "support/recording_tool.hpp"
 #include "support/test_selection_manager.hpp"
 #include "support/view_input.hpp"
@@ -331,21 +331,6 @@ TEST_F(CanvasTest, FrameTurnsRedInRecordMode)
     EXPECT_LT(recording.green(), normal.green());
 }
 
-/// Notes the regions a widget paints.
-class PaintLog : public QObject
-{
-public:
-    std::vector<QRegion> painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if ( event->type() == QEvent::Paint )
-            painted.push_back(static_cast<QPaintEvent*>(event)->region());
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(CanvasTest, FocusRepaintsTheFrameAloneInItsNewColour)
 {
     // A red shape reaching past the composition to the view's corners: the frame's line runs
@@ -373,14 +358,10 @@ TEST_F(CanvasTest, FocusRepaintsTheFrameAloneInItsNewColour)
             canvas.viewport()->repaint();
             QApplication::processEvents();
             const QImage before = buffer()->copy();
-            const std::size_t paints = log.painted.size();
-            focus(focused);
+            const QRegion region = log.painted_after([&] { focus(focused); });
             ASSERT_EQ(canvas.hasFocus(), focused);
-            QDeadlineTimer deadline(10000);
-            while ( log.painted.size() == paints && !deadline.hasExpired() )
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
-            ASSERT_GT(log.painted.size(), paints) << recording << focused;
-            EXPECT_FALSE(log.painted.back().contains(whole.center())) << recording << focused;
+            ASSERT_FALSE(region.isEmpty()) << recording << focused;
+            EXPECT_FALSE(region.contains(whole.center())) << recording << focused;
             const QImage repainted = buffer()->copy();
             EXPECT_NE(repainted, before) << recording << focused;
             canvas.viewport()->repaint();

@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBackingStore>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +13,8 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
+#include "editor/gui/graphics/tests/support/paint_log.hpp"
 #include "tool_canvas_fixture.hpp"
 
 using namespace kelvane;
@@ -252,30 +253,6 @@ TEST_F(SelectToolTest, RubberBandTakesWhatIsInsideAndLassoWhatItTouches)
     EXPECT_EQ(undo().count(), 0);
 }
 
-int differing_pixels(const QImage& a, const QImage& b)
-{
-    int differing = 0;
-    for ( int y = 0; y < a.height(); y++ )
-        for ( int x = 0; x < a.width(); x++ )
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
-
-/// Notes the regions a widget paints.
-class PaintLog : public QObject
-{
-public:
-    std::vector<QRegion> painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if ( event->type() == QEvent::Paint )
-            painted.push_back(static_cast<QPaintEvent*>(event)->region());
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLassoLeavesATrail)
 {
     struct Gesture
@@ -298,7 +275,7 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
     auto* beyond = add_named<model::Group>(doc, comp->shapes, "beyond");
     add_named<model::Fill>(doc, beyond->shapes, "beyond fill");
     rect(beyond->shapes, "beyond rect", {380, 60, 160, 140});
-    PaintLog log;
+    graphics::test::PaintLog log;
     canvas.viewport()->installEventFilter(&log);
     auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
     const QRect whole = canvas.viewport()->rect();
@@ -307,19 +284,11 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
         canvas.viewport()->repaint();
         QApplication::processEvents();
         ASSERT_NE(buffer(), nullptr);
-        auto painted_after = [&](auto step) {
-            const std::size_t before = log.painted.size();
-            step();
-            QDeadlineTimer deadline(10000);
-            while ( log.painted.size() == before && !deadline.hasExpired() )
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
-            return log.painted.size() > before ? log.painted.back() : QRegion();
-        };
         const std::vector<QPointF>& path = gesture.path;
         graphics::test::mouse_press(&canvas, at(path[0]), Qt::LeftButton, gesture.modifiers);
         for ( std::size_t i = 1; i < path.size(); i++ )
         {
-            const QRegion region = painted_after([&] {
+            const QRegion region = log.painted_after([&] {
                 graphics::test::mouse_move(&canvas, at(path[i]), Qt::LeftButton,
                                            gesture.modifiers);
             });
@@ -332,16 +301,16 @@ TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLasso
         // What the moves left, drawn over bit by bit, against all of it drawn at once.
         const QImage partly = buffer()->copy();
         canvas.viewport()->repaint();
-        EXPECT_EQ(differing_pixels(partly, *buffer()), 0) << gesture.name;
+        EXPECT_EQ(graphics::test::differing_pixels(partly, *buffer()), 0) << gesture.name;
 
-        painted_after([&] {
+        log.painted_after([&] {
             graphics::test::mouse_release(&canvas, at(path.back()), Qt::LeftButton,
                                           gesture.modifiers);
         });
         QApplication::processEvents();
         const QImage released = buffer()->copy();
         canvas.viewport()->repaint();
-        EXPECT_EQ(differing_pixels(released, *buffer()), 0) << gesture.name;
+        EXPECT_EQ(graphics::test::differing_pixels(released, *buffer()), 0) << gesture.name;
     }
 }
 
