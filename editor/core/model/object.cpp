@@ -207,7 +207,7 @@ void Object::property_value_changed(const BaseProperty* prop, const QVariant& va
     if ( prop->traits().has(PropertyTraits::Visual) )
     {
         if ( d->document && d->document->graphics_watched() )
-            emit d->document->graphics_invalidated();
+            d->document->invalidate_graphics_of(this);
         if ( has_receivers() )
             emit visual_property_changed(prop, value);
     }

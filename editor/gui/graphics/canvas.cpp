@@ -137,6 +137,8 @@ public:
     bool own_scene_rect = false;
     QPainterPath corner_mask;
     QPainterPath frame_path;
+    /// The view's pixels the frame's line and rounded corners cover.
+    QRegion frame_strips;
     double pinch_zoom = 1.0;
 };
 
@@ -190,6 +192,22 @@ void Canvas::set_active_tool(tools::Tool* tool)
             [this](const QCursor& cursor) { setCursor(cursor); });
     if ( d->mouse_view_mode == MouseViewMode::NoDrag )
         setCursor(tool->cursor());
+}
+
+void Canvas::update_part(const QRegion& part)
+{
+    const graphics::DocumentScene* scene = d->scene();
+    const model::Composition* comp = scene ? scene->composition() : nullptr;
+    const QRegion covered =
+        comp ? QRegion(mapFromScene(comp->rect())) & viewport()->rect() : QRegion();
+    if ( covered.isEmpty() )
+    {
+        viewport()->update();
+        return;
+    }
+    // A pixel of the rectangle along with the part has the composition drawn in all of it.
+    const QRect on_composition(covered.begin()->topLeft(), QSize(1, 1));
+    viewport()->update(part + on_composition);
 }
 
 void Canvas::translate_view(const QPointF& delta)
@@ -361,6 +379,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     QPointF scene_pos = mapToScene(pos);
     emit mouse_moved(scene_pos);
 
+    bool repainted = false;
     if ( event->buttons() & Qt::MiddleButton )
     {
         switch ( d->mouse_view_mode )
@@ -399,12 +418,14 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     else if ( d->tool )
     {
         d->tool->mouse_move(d->mouse_event(event, scene_pos));
+        repainted = d->tool->repaints_own_moves();
     }
 
     d->move_last_scene = scene_pos;
     d->move_last = pos;
     d->move_last_screen = screen;
-    viewport()->update();
+    if ( !repainted )
+        viewport()->update();
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)
@@ -519,6 +540,14 @@ void Canvas::resizeEvent(QResizeEvent* event)
     mask.addRect(QRectF(0, 0, size.width(), size.height()));
     mask.addPath(d->frame_path);
     d->corner_mask = mask;
+
+    // The corners' arcs keep within their radius of both sides, and so within a strip narrower
+    // than it along each side, antialiasing and all.
+    constexpr int strip = 3;
+    const int w = size.width(), h = size.height();
+    d->frame_strips = QRegion(0, 0, w, strip) + QRegion(0, h - strip, w, strip) +
+                      QRegion(0, strip, strip, h - 2 * strip) +
+                      QRegion(w - strip, strip, strip, h - 2 * strip);
 }
 
 void Canvas::changeEvent(QEvent* event)
@@ -530,8 +559,9 @@ void Canvas::changeEvent(QEvent* event)
 
 bool Canvas::event(QEvent* event)
 {
+    // Focus recolours the frame alone.
     if ( event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut )
-        viewport()->update();
+        update_part(d->frame_strips);
     return QGraphicsView::event(event);
 }
 

@@ -36,6 +36,10 @@ public:
     double get_rotation() const;
     void set_active_tool(tools::Tool* tool);
     void set_tool_target(SelectionManager* target);
+    /// Repaints part of the view. The view draws the composition in a part only when the
+    /// part meets the composition's rectangle, though it paints past its edges too: a pixel
+    /// of the rectangle is repainted along with the part (all of the view when none shows).
+    void update_part(const QRegion& part);
 
 public slots:
     void translate_view(const QPointF& delta);

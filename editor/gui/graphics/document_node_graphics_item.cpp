@@ -237,18 +237,61 @@ CompositionItem::CompositionItem(model::Composition* composition, QGraphicsItem*
     set_selection_mode(None);
     if ( model::Document* document = composition->document() )
     {
-        connect(document, &model::Document::graphics_invalidated, this, [this] {
-            boxes.clear();
+        // The boxes the groups paint within go with any change that could move one: those of
+        // the node changed and its ancestors, or all of them.
+        connect(document, &model::Document::graphics_invalidated, this, [this, document] {
+            forget_boxes_of(document->graphics_changed_object());
             update();
         });
-        // The boxes the groups paint within go with any change that could move one.
-        const auto forget_boxes = [this] { boxes.clear(); };
-        connect(document, &model::Document::visual_node_changed, this, forget_boxes);
-        connect(document, &model::Document::child_list_changed, this, forget_boxes);
-        connect(document, &model::Document::current_time_changed, this, forget_boxes);
+        connect(document, &model::Document::visual_node_changed, this,
+                [this](model::DocumentNode* node) { boxes.forget_up(visual(node)); });
+        connect(document, &model::Document::child_list_changed, this,
+                &CompositionItem::child_list_changed);
+        connect(document, &model::Document::current_time_changed, this,
+                [this] { boxes.clear(); });
     }
     connect(composition, &model::Composition::width_changed, this, &CompositionItem::size_changed);
     connect(composition, &model::Composition::height_changed, this, &CompositionItem::size_changed);
+}
+
+const model::VisualNode* CompositionItem::visual(const model::DocumentNode* node)
+{
+    return node && node->docnode_is_visual() ? static_cast<const model::VisualNode*>(node)
+                                             : nullptr;
+}
+
+void CompositionItem::forget_boxes_of(const model::Object* changed)
+{
+    // The node the object is a part of (a group's matrix, a layer's mask, a text's font);
+    // anything else (an asset, the pixels of an image) may show in any group.
+    constexpr int max_parts = 8;
+    for ( int steps = 0; changed && steps < max_parts; steps++ )
+    {
+        if ( auto node = qobject_cast<const model::VisualNode*>(changed) )
+        {
+            boxes.forget_up(node);
+            return;
+        }
+        changed = changed->sub_object_owner();
+    }
+    boxes.clear();
+}
+
+void CompositionItem::child_list_changed(model::DocumentNode* parent, model::DocumentNode* child,
+                                         model::Document::ChildChange change)
+{
+    const model::VisualNode* node = visual(child);
+    // The layers parented to a layer follow its matrix from wherever they are.
+    if ( node && node->docnode_group_child_count() > 0 )
+    {
+        boxes.clear();
+        return;
+    }
+    boxes.forget_up(visual(parent));
+    // The boxes of a node taken out go with it (its address may come back as another node's),
+    // and a node put in has none yet.
+    if ( change != model::Document::ChildChange::Moved )
+        boxes.forget_below(node);
 }
 
 void CompositionItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

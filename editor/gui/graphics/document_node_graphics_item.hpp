@@ -149,6 +149,11 @@ private:
     /// The part of the painter's device being painted, where it leaves some of the
     /// composition out; empty where all of it is painted.
     QRegion exposed_part(const QPainter* painter) const;
+    static const model::VisualNode* visual(const model::DocumentNode* node);
+    /// Forgets the boxes a change of the object's values can move.
+    void forget_boxes_of(const model::Object* changed);
+    void child_list_changed(model::DocumentNode* parent, model::DocumentNode* child,
+                            model::Document::ChildChange change);
 
     QPointer<model::Composition> composition;
     model::PaintedBoxes boxes;

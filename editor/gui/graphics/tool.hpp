@@ -105,6 +105,9 @@ public:
     virtual void mouse_move(const MouseEvent& event) = 0;
     virtual void mouse_release(const MouseEvent& event) = 0;
     virtual void mouse_double_click(const MouseEvent& event) = 0;
+    /// Whether mouse_move repaints what it changes on the canvas itself; the canvas repaints
+    /// all of its view after each move for a tool that does not.
+    virtual bool repaints_own_moves() const { return false; }
     virtual void paint(const PaintEvent& event) = 0;
     virtual void key_press(const KeyEvent& event) = 0;
     virtual void key_release(const KeyEvent& event);

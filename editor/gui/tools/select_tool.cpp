@@ -16,6 +16,7 @@
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/sub_object_property.hpp"
+#include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
 #include "editor/gui/graphics/selection_manager.hpp"
@@ -77,6 +78,24 @@ void invoke_window_slot(SelectionManager* window, const char* slot)
 QPoint rounded(const QPointF& p)
 {
     return QPoint(int(std::round(p.x())), int(std::round(p.y())));
+}
+
+/// How far past its rectangle the band's pen reaches, in view pixels: half the pen and the
+/// antialiasing.
+constexpr int band_pen_reach = 2;
+
+void update_view(const MouseEvent& event, const QRegion& area)
+{
+    if ( auto canvas = qobject_cast<Canvas*>(event.view) )
+        canvas->update_part(area);
+    else if ( event.view )
+        event.view->viewport()->update();
+}
+
+void update_view(const MouseEvent& event)
+{
+    if ( event.view )
+        event.view->viewport()->update();
 }
 
 } // namespace
@@ -155,6 +174,7 @@ void SelectTool::mouse_press(const MouseEvent& event)
 
     drag_mode = Pressed;
     p1 = event.event->position();
+    p2 = p1;
     const UnderMouse under = under_mouse(event, true, minimum_mode(modifiers));
     if ( under.handle )
     {
@@ -203,28 +223,41 @@ void SelectTool::mouse_move(const MouseEvent& event)
         }
     }
 
+    // The band repaints only where it was and is; what the scene does with a forwarded event
+    // or a drag may show anywhere (the outlines of selected shapes beside it).
     switch ( drag_mode )
     {
         case RubberBand:
+        {
+            const QRect before = band_pixels();
             p2 = event.event->position();
-            if ( event.view )
-                event.view->viewport()->update();
+            update_view(event, QRegion(before) + band_pixels());
             break;
+        }
         case ForwardToScene:
             event.forward_to_scene();
+            update_view(event);
             break;
         case Lasso:
+            // Its antialiased outline drawn in pieces would come out a shade apart.
             lasso_path.lineTo(event.pos);
-            if ( event.view )
-                event.view->viewport()->update();
+            update_view(event);
             break;
         case Moving:
             do_drag(event.pos, event.event->modifiers(), false);
+            update_view(event);
             break;
         default:
             break;
     }
 }
+
+QRect SelectTool::band_pixels() const
+{
+    return QRectF(p1, p2).normalized().toAlignedRect().adjusted(
+        -band_pen_reach, -band_pen_reach, band_pen_reach, band_pen_reach);
+}
+
 
 void SelectTool::do_drag(QPointF point, Qt::KeyboardModifiers modifiers, bool commit)
 {
@@ -307,6 +340,8 @@ void SelectTool::mouse_release(const MouseEvent& event)
             }
             case RubberBand:
             {
+                // The band goes where it was last drawn; the selection repaints what it changes.
+                update_view(event, band_pixels());
                 p2 = event.event->position();
                 if ( event.view )
                 {
@@ -315,7 +350,6 @@ void SelectTool::mouse_release(const MouseEvent& event)
                     select_framed(event,
                                   event.scene->nodes(polygon, event.view->viewportTransform(),
                                                      Qt::ContainsItemShape));
-                    event.view->viewport()->update();
                 }
                 break;
             }
@@ -330,7 +364,7 @@ void SelectTool::mouse_release(const MouseEvent& event)
                     select_framed(event,
                                   event.scene->nodes(lasso_path, event.view->viewportTransform(),
                                                      Qt::IntersectsItemShape));
-                    event.view->viewport()->update();
+                    update_view(event);
                 }
                 lasso_path = QPainterPath();
                 break;

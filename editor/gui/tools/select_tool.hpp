@@ -51,6 +51,7 @@ public:
     void mouse_move(const MouseEvent& event) override;
     void mouse_release(const MouseEvent& event) override;
     void mouse_double_click(const MouseEvent& event) override;
+    bool repaints_own_moves() const override { return true; }
     void paint(const PaintEvent& event) override;
     void key_press(const KeyEvent& event) override;
     void key_release(const KeyEvent& event) override;
@@ -78,6 +79,8 @@ private:
     void select_framed(const MouseEvent& event,
                        const std::vector<graphics::DocumentNodeGraphicsItem*>& items);
     void finish_gesture();
+    /// The view's pixels the rubber band from p1 to p2 paints.
+    QRect band_pixels() const;
 
     DragMode drag_mode = Idle;
     QPainterPath lasso_path;

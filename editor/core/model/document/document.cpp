@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -100,6 +101,8 @@ public:
     std::atomic<int> graphics_watchers = 0;
     /// The same for visual_node_changed.
     std::atomic<int> visual_node_watchers = 0;
+    /// What graphics_invalidated is telling of, while it does.
+    Object* graphics_changed = nullptr;
 
     /**
      * The last name suggested, with its split. A suggested name is most often given to its
@@ -154,6 +157,19 @@ Document::~Document() = default;
 bool Document::graphics_watched() const
 {
     return d->graphics_watchers.load(std::memory_order_relaxed) > 0;
+}
+
+void Document::invalidate_graphics_of(Object* changed)
+{
+    // A receiver may change other values in turn: each is told of its own.
+    Object* const enclosing = std::exchange(d->graphics_changed, changed);
+    emit graphics_invalidated();
+    d->graphics_changed = enclosing;
+}
+
+Object* Document::graphics_changed_object() const
+{
+    return d->graphics_changed;
 }
 
 bool Document::visual_nodes_watched() const

@@ -19,6 +19,7 @@
 namespace kelvane::model {
 
 class Assets;
+class Object;
 
 /**
  * One open file: the undo stack through which every change is made, the assets root,
@@ -127,6 +128,11 @@ public:
     bool graphics_watched() const;
     /// Whether anyone listens to visual_node_changed, which every change of bounds raises.
     bool visual_nodes_watched() const;
+    /// Raises graphics_invalidated for a change of the values of one object.
+    void invalidate_graphics_of(Object* changed);
+    /// The object whose values changed while graphics_invalidated tells of it; null for any
+    /// other change (of an asset's pixels, a font's faces, the document's timing).
+    Object* graphics_changed_object() const;
 
 signals:
     void filename_changed(const QString& filename);

@@ -1,5 +1,7 @@
 #include "editor/core/model/shapes/painted_boxes.hpp"
 
+#include <vector>
+
 #include <QPainter>
 
 #include "editor/core/model/rasterizer/device_reach.hpp"
@@ -39,6 +41,34 @@ void PaintedBoxes::clear()
     // Told of every change of every node: the buckets of an empty map are not wiped again.
     if ( !known.empty() )
         known = {};
+}
+
+void PaintedBoxes::forget_up(const VisualNode* node)
+{
+    if ( known.empty() || !node )
+        return;
+    known.erase(node);
+    // A box is measured with those of all the groups below it, so above a group that has
+    // none, no box is told either: the walk up ends there.
+    for ( const VisualNode* at = node->docnode_visual_parent(); at && known.erase(at);
+          at = at->docnode_visual_parent() )
+        ;
+}
+
+void PaintedBoxes::forget_below(const VisualNode* node)
+{
+    if ( known.empty() || !node )
+        return;
+    std::vector<const VisualNode*> pending{node};
+    while ( !pending.empty() )
+    {
+        const VisualNode* at = pending.back();
+        pending.pop_back();
+        known.erase(at);
+        for ( int i = 0, count = at->docnode_child_count(); i < count; i++ )
+            if ( const VisualNode* child = at->docnode_visual_child(i) )
+                pending.push_back(child);
+    }
 }
 
 std::optional<QRectF> PaintedBoxes::box(const VisualNode* group, FrameTime t)

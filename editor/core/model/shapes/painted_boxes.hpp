@@ -21,13 +21,18 @@ class VisualNode;
  * paint of the canvas to the next: a repaint of a corner would otherwise measure every group
  * of the composition to tell which of them reach it.
  *
- * Its owner clears it on any change of the document or of its time; a box is only told where
- * it is sure (groups of fills and strokes, and groups of those), none elsewhere.
+ * Its owner forgets the boxes a change of a node can move (the node's and its ancestors') and
+ * all of them on a change of time or of what no node holds; a box is only told where it is
+ * sure (groups of fills and strokes, and groups of those), none elsewhere.
  */
 class PaintedBoxes
 {
 public:
     void clear();
+    /// Forgets the boxes that hold what the node paints: its own and its ancestors'.
+    void forget_up(const VisualNode* node);
+    /// Forgets the boxes of the node and of every node below it, taken out of the tree.
+    void forget_below(const VisualNode* node);
     /// The box the group paints within at t, in its parent's coordinates; none where what it
     /// paints cannot be told surely.
     std::optional<QRectF> box(const VisualNode* group, FrameTime t);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/graphics/document_scene.hpp"
+#include "support/paint_log.hpp"
 #include "support/recording_tool.hpp"
 #include "support/test_selection_manager.hpp"
 #include "support/view_input.hpp"
@@ -327,6 +329,45 @@ TEST_F(CanvasTest, FrameTurnsRedInRecordMode)
     const QColor recording = frame_pixel();
     EXPECT_GT(recording.red(), normal.red());
     EXPECT_LT(recording.green(), normal.green());
+}
+
+TEST_F(CanvasTest, FocusRepaintsTheFrameAloneInItsNewColour)
+{
+    // A red shape reaching past the composition to the view's corners: the frame's line runs
+    // over what the composition paints past its edges.
+    auto fill = static_cast<model::Fill*>(
+        manager.composition->shapes.insert(std::make_unique<model::Fill>(manager.document())));
+    fill->color.set(QColor(200, 30, 30));
+    auto rect = static_cast<model::Rect*>(
+        manager.composition->shapes.insert(std::make_unique<model::Rect>(manager.document())));
+    rect->size.set(QSizeF(4000, 4000));
+    const QRect whole = canvas.viewport()->rect();
+    canvas.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
+    PaintLog log;
+    canvas.viewport()->installEventFilter(&log);
+    auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
+    for ( bool recording : {false, true} )
+    {
+        manager.document()->set_record_to_keyframe(recording);
+        for ( bool focused : {true, false} )
+        {
+            auto focus = [this](bool on) { on ? canvas.setFocus() : canvas.clearFocus(); };
+            focus(!focused);
+            QApplication::processEvents();
+            canvas.viewport()->repaint();
+            QApplication::processEvents();
+            const QImage before = buffer()->copy();
+            const QRegion region = log.painted_after([&] { focus(focused); });
+            ASSERT_EQ(canvas.hasFocus(), focused);
+            ASSERT_FALSE(region.isEmpty()) << recording << focused;
+            EXPECT_FALSE(region.contains(whole.center())) << recording << focused;
+            const QImage repainted = buffer()->copy();
+            EXPECT_NE(repainted, before) << recording << focused;
+            canvas.viewport()->repaint();
+            EXPECT_EQ(repainted, *buffer()) << recording << focused;
+        }
+    }
 }
 
 /// The canvas at zoom 1 without rotation shows what rendering the composition gives.

@@ -2,7 +2,8 @@
 // leaves the same pixels as a repaint that paints every group: for groups partly and wholly
 // outside, strokes reaching in from outside (by their width, by a miter), a turned group, an
 // animated shape and a masked layer, and after each change that moves a group into the part
-// repainted.
+// repainted (of a value, the time, a parent's matrix, the child list, a stroke's join, miter
+// limit and cap, a mask's mode and a styler's visibility).
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "editor/core/model/shapes/ellipse.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/core/model/shapes/path.hpp"
 #include "editor/core/model/shapes/polystar.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
@@ -122,6 +124,57 @@ protected:
         mover = add<model::Layer>(comp->shapes);
         mover->animation->last_frame.set(20);
         add_group(mover->shapes, {300, 20, 50, 30}, QColor(60, 60, 220));
+        build_changed_styles();
+    }
+
+    /// A star below the part like the one above, whose stroke the tests below change.
+    model::Stroke* add_star(double x, QColor color, model::Stroke::Join join, float miter_limit)
+    {
+        auto* group = add<model::Group>(comp->shapes);
+        auto* stroke = add<model::Stroke>(group->shapes);
+        stroke->color.set(color);
+        stroke->width.set(10);
+        stroke->join.set(join);
+        stroke->miter_limit.set(miter_limit);
+        auto* star = add<model::PolyStar>(group->shapes);
+        star->position.set(QPointF(x, 262));
+        star->outer_radius.set(40);
+        star->inner_radius.set(8);
+        return stroke;
+    }
+
+    /// Groups whose styles, changed by the tests below, bring them into the part.
+    void build_changed_styles()
+    {
+        // Stars whose points reach in by a miter once joined by one, or let reach further.
+        rounded_star = add_star(175, QColor(20, 120, 120), model::Stroke::RoundJoin, 10);
+        beveled_star = add_star(205, QColor(120, 20, 120), model::Stroke::MiterJoin, 1);
+        // A line ending short of the part, which a square cap carries in.
+        auto* line_group = add<model::Group>(comp->shapes);
+        butt_line = add<model::Stroke>(line_group->shapes);
+        butt_line->color.set(QColor(250, 130, 0));
+        butt_line->width.set(20);
+        butt_line->cap.set(model::Stroke::ButtCap);
+        math::bezier::Bezier line;
+        line.add_point({60, 150}).add_point({142, 150});
+        add<model::Path>(line_group->shapes)->shape.set(line);
+        // A layer masked by an ellipse outside the part over a rectangle inside it.
+        mask_layer = add<model::Layer>(comp->shapes);
+        mask_layer->animation->last_frame.set(20);
+        mask_layer->mask->mask.set(model::MaskSettings::Alpha);
+        auto* ellipse = add<model::Ellipse>(mask_layer->shapes);
+        ellipse->position.set(QPointF(60, 280));
+        ellipse->size.set(QSizeF(30, 30));
+        add_group(mask_layer->shapes, {160, 175, 80, 20}, QColor(0, 90, 40));
+        // A hidden fill of a rectangle inside, beside a group painting outside.
+        auto* hiding = add<model::Group>(comp->shapes);
+        hidden_fill = add<model::Fill>(hiding->shapes);
+        hidden_fill->color.set(QColor(170, 170, 0));
+        hidden_fill->visible.set(false);
+        auto* inside = add<model::Rect>(hiding->shapes);
+        inside->position.set(QPointF(160, 110));
+        inside->size.set(QSizeF(16, 16));
+        add_group(hiding->shapes, {20, 250, 20, 20}, QColor(90, 90, 90));
     }
 
     QImage& buffer() { return *static_cast<QImage*>(window.backingStore()->paintDevice()); }
@@ -169,6 +222,11 @@ protected:
     model::Group* turned = nullptr;
     model::Rect* animated = nullptr;
     model::Layer* mover = nullptr;
+    model::Stroke* rounded_star = nullptr;
+    model::Stroke* beveled_star = nullptr;
+    model::Stroke* butt_line = nullptr;
+    model::Layer* mask_layer = nullptr;
+    model::Fill* hidden_fill = nullptr;
     graphics::DocumentScene scene;
     RecordingTool tool;
     QWidget window;
@@ -217,6 +275,8 @@ TEST_F(CanvasExposedTest, ChangeMovingAGroupInIsDrawnAtItsNewPlace)
         const char* name;
         QColor color;
         std::function<void()> apply;
+        /// Whether the colour shows as it is: a stroke's point may cover no pixel wholly.
+        bool solid = true;
     };
     const Change changes[] = {
         {"a property", QColor(200, 60, 30),
@@ -228,6 +288,15 @@ TEST_F(CanvasExposedTest, ChangeMovingAGroupInIsDrawnAtItsNewPlace)
          [&] {
              add_group(comp->shapes, {190, 110, 20, 20}, QColor(10, 230, 230));
          }},
+        {"a stroke's join", QColor(20, 120, 120),
+         [&] { rounded_star->join.set(model::Stroke::MiterJoin); }, false},
+        {"a stroke's miter limit", QColor(120, 20, 120),
+         [&] { beveled_star->miter_limit.set(10); }, false},
+        {"a stroke's cap", QColor(250, 130, 0),
+         [&] { butt_line->cap.set(model::Stroke::SquareCap); }},
+        {"a mask's mode", QColor(0, 90, 40),
+         [&] { mask_layer->mask->mask.set(model::MaskSettings::NoMask); }},
+        {"a fill's visibility", QColor(170, 170, 0), [&] { hidden_fill->visible.set(true); }},
     };
     const QRegion region = exposed(false);
     for ( const Change& change : changes )
@@ -237,7 +306,14 @@ TEST_F(CanvasExposedTest, ChangeMovingAGroupInIsDrawnAtItsNewPlace)
         EXPECT_FALSE(shows(before, change.color)) << change.name;
         change.apply();
         const QImage after = repainted(region, true);
-        EXPECT_TRUE(shows(after, change.color)) << change.name;
+        if ( change.solid )
+        {
+            EXPECT_TRUE(shows(after, change.color)) << change.name;
+        }
+        else
+        {
+            EXPECT_NE(after, before) << change.name;
+        }
         EXPECT_EQ(differing_pixels(after, repainted(region, false)), 0) << change.name;
     }
 }

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 #include "editor/gui/graphics/move_handle.hpp"
+#include "editor/gui/graphics/tests/support/canvas_setup.hpp"
+#include "editor/gui/graphics/tests/support/paint_log.hpp"
 #include "tool_canvas_fixture.hpp"
 
 using namespace kelvane;
@@ -249,6 +252,67 @@ TEST_F(SelectToolTest, RubberBandTakesWhatIsInsideAndLassoWhatItTouches)
     drag({{40, 5}, {45, 40}, {60, 45}, {60, 5}}, Qt::AltModifier);
     EXPECT_EQ(selection(), Nodes{a});
     EXPECT_EQ(undo().count(), 0);
+}
+
+TEST_F(SelectToolTest, TheBandRepaintsOnlyWhereItWasAndIsAndNeitherItNorTheLassoLeavesATrail)
+{
+    struct Gesture
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        /// Whether each move repaints only part of the view. A lasso's antialiased outline
+        /// comes out a shade apart where drawn in pieces, so the lasso repaints all of it.
+        bool in_parts;
+        std::vector<QPointF> path;
+    };
+    // Each grows, then shrinks back and turns over its start: the parts it left must be clean.
+    const std::vector<QPointF> inside = {{95, 95}, {330, 290}, {140, 120}, {100, 300}, {30, 30}};
+    const Gesture gestures[] = {
+        {"band", Qt::NoModifier, true, inside},
+        {"lasso", Qt::AltModifier, false, inside},
+        {"band past the composition", Qt::NoModifier, true, {{420, 290}, {530, 170}, {450, 250}}},
+    };
+    // Painted past the composition's right edge, where the last band goes.
+    auto* beyond = add_named<model::Group>(doc, comp->shapes, "beyond");
+    add_named<model::Fill>(doc, beyond->shapes, "beyond fill");
+    rect(beyond->shapes, "beyond rect", {380, 60, 160, 140});
+    graphics::test::PaintLog log;
+    canvas.viewport()->installEventFilter(&log);
+    auto buffer = [this] { return static_cast<QImage*>(canvas.backingStore()->paintDevice()); };
+    const QRect whole = canvas.viewport()->rect();
+    for ( const Gesture& gesture : gestures )
+    {
+        canvas.viewport()->repaint();
+        QApplication::processEvents();
+        ASSERT_NE(buffer(), nullptr);
+        const std::vector<QPointF>& path = gesture.path;
+        graphics::test::mouse_press(&canvas, at(path[0]), Qt::LeftButton, gesture.modifiers);
+        for ( std::size_t i = 1; i < path.size(); i++ )
+        {
+            const QRegion region = log.painted_after([&] {
+                graphics::test::mouse_move(&canvas, at(path[i]), Qt::LeftButton,
+                                           gesture.modifiers);
+            });
+            EXPECT_FALSE(region.isEmpty()) << gesture.name << " " << i;
+            if ( gesture.in_parts )
+            {
+                EXPECT_NE(region.boundingRect(), whole) << gesture.name << " " << i;
+            }
+        }
+        // What the moves left, drawn over bit by bit, against all of it drawn at once.
+        const QImage partly = buffer()->copy();
+        canvas.viewport()->repaint();
+        EXPECT_EQ(graphics::test::differing_pixels(partly, *buffer()), 0) << gesture.name;
+
+        log.painted_after([&] {
+            graphics::test::mouse_release(&canvas, at(path.back()), Qt::LeftButton,
+                                          gesture.modifiers);
+        });
+        QApplication::processEvents();
+        const QImage released = buffer()->copy();
+        canvas.viewport()->repaint();
+        EXPECT_EQ(graphics::test::differing_pixels(released, *buffer()), 0) << gesture.name;
+    }
 }
 
 TEST_F(SelectToolTest, BackspaceDeletesTheSelectionWhenIdle)
