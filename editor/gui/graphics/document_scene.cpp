@@ -665,6 +665,18 @@ public:
         }
     }
 
+    /// Lets go of the items of the whole composition at once. Taken out one at a time, each
+    /// item costs Qt a search and a shift of the scene's list of all items; clearing the scene
+    /// forgets the list first, and each item goes with its parent. The views hear of the nodes
+    /// that left the selection, as they do of those of a removed subtree.
+    void let_go_of_composition()
+    {
+        const NodeList dropped = selection_list();
+        reset_contents();
+        if ( !dropped.empty() )
+            announce_dropped(dropped);
+    }
+
     void reset_contents()
     {
         QObject::disconnect(node_changes);
@@ -739,9 +751,7 @@ DocumentScene::DocumentScene() : d(std::make_unique<Private>(this))
 
 DocumentScene::~DocumentScene()
 {
-    d->clear_editors();
-    if ( d->composition )
-        disconnect_node(d->composition);
+    d->let_go_of_composition();
 }
 
 model::Document* DocumentScene::document() const
@@ -755,9 +765,7 @@ void DocumentScene::set_document(model::Document* doc)
     QObject::disconnect(d->invalidated);
     QObject::disconnect(d->recording);
     d->document = doc;
-    if ( d->composition )
-        disconnect_node(d->composition);
-    d->reset_contents();
+    d->let_go_of_composition();
     d->composition = nullptr;
     if ( doc )
     {
@@ -789,9 +797,7 @@ model::Composition* DocumentScene::composition() const
 
 void DocumentScene::set_composition(model::Composition* comp)
 {
-    if ( d->composition )
-        disconnect_node(d->composition);
-    d->reset_contents();
+    d->let_go_of_composition();
     d->composition = comp;
     if ( !comp )
         return;

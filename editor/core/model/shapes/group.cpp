@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/group.hpp"
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/mapped_bounds.hpp"
 #include "editor/core/model/shapes/painted_boxes.hpp"
 #include "editor/core/model/shapes/shape.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
@@ -145,7 +146,7 @@ std::optional<QRectF> Group::painted_area(FrameTime time) const
         const QRectF rect = child->local_bounding_rect(time);
         if ( rect.width() == 0 && rect.height() == 0 )
             continue;
-        area |= child->local_transform_matrix(time).map(QPolygonF(rect)).boundingRect();
+        area |= mapped_bounds(child->local_transform_matrix(time), rect);
     }
     for ( ShapeElement* child : shapes.non_shapes_in_order() )
     {

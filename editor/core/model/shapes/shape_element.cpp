@@ -4,9 +4,9 @@
 #include <utility>
 
 #include <QMetaMethod>
-#include <QPolygonF>
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/mapped_bounds.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/shape_operator.hpp"
 
@@ -233,6 +233,34 @@ std::optional<QRectF> ShapeElement::painted_area(FrameTime time) const
     return local_bounding_rect(time);
 }
 
+QRectF mapped_bounds(const QTransform& matrix, const QRectF& rect)
+{
+    // The corners in a polygon's order, kept or moved as a polygon is by no transform or a
+    // translation alone.
+    QPointF mapped[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    const QTransform::TransformationType type = matrix.type();
+    if ( type == QTransform::TxTranslate )
+        for ( QPointF& corner : mapped )
+            corner += QPointF(matrix.dx(), matrix.dy());
+    else if ( type != QTransform::TxNone )
+        for ( QPointF& corner : mapped )
+            corner = matrix.map(corner);
+    qreal min_x = mapped[0].x(), max_x = min_x, min_y = mapped[0].y(), max_y = min_y;
+    for ( int i = 1; i < 4; i++ )
+    {
+        const qreal x = mapped[i].x(), y = mapped[i].y();
+        if ( x < min_x )
+            min_x = x;
+        else if ( x > max_x )
+            max_x = x;
+        if ( y < min_y )
+            min_y = y;
+        else if ( y > max_y )
+            max_y = y;
+    }
+    return QRectF(min_x, min_y, max_x - min_x, max_y - min_y);
+}
+
 QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
 {
     QRectF result;
@@ -242,7 +270,7 @@ QRectF ObjectListProperty<ShapeElement>::bounding_rect(FrameTime time) const
         QRectF rect = element->local_bounding_rect(time);
         if ( rect.width() == 0 && rect.height() == 0 )
             continue;
-        QRectF mapped = element->local_transform_matrix(time).map(QPolygonF(rect)).boundingRect();
+        QRectF mapped = mapped_bounds(element->local_transform_matrix(time), rect);
         if ( result.width() != 0 || result.height() != 0 )
             result |= mapped;
         else

@@ -1,6 +1,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QMetaMethod>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -1027,6 +1029,99 @@ TEST_F(DocumentSceneTest, EditorsAndToolChanges)
     EXPECT_EQ(other.calls, expected);
     EXPECT_FALSE(scene.has_editors(a));
     EXPECT_FALSE(scene.has_editors(b));
+}
+
+/// How many connections a signal of an object has.
+struct Receivers : QObject
+{
+    template <class Signal>
+    static int of(const QObject* sender, Signal signal)
+    {
+        int (QObject::*count)(const char*) const = &Receivers::receivers;
+        return (sender->*count)(QByteArray("2") + QMetaMethod::fromSignal(signal).methodSignature());
+    }
+};
+
+/// The connections the document, its undo stack and the composition have.
+std::vector<int> document_receivers(model::Document& document, model::Composition* comp)
+{
+    return {Receivers::of(&document, &model::Document::visual_node_changed),
+            Receivers::of(&document, &model::Document::child_list_changed),
+            Receivers::of(&document, &model::Document::graphics_invalidated),
+            Receivers::of(&document, &model::Document::record_to_keyframe_changed),
+            Receivers::of(&document, &model::Document::current_time_changed),
+            Receivers::of(&document.undo_stack(), &QUndoStack::indexChanged),
+            Receivers::of(comp, &model::Composition::width_changed)};
+}
+
+// Letting go of the document or of the composition takes every item with it at once: those
+// shown and those hidden while an undo step holds their nodes. None is left, in the scene or
+// out of it, nor a connection to the document, and the views hear of the selection dropped.
+TEST_F(DocumentSceneTest, LettingGoOfTheCompositionLeavesNoItemNorConnection)
+{
+    const std::vector<int> unseen = [this] {
+        scene.set_document(nullptr);
+        return document_receivers(document, comp);
+    }();
+    std::vector<model::ShapeElement*> groups;
+    for ( int i = 0; i < 300; i++ )
+    {
+        auto held = add_named<model::Group>(&document, l2->shapes, "Held");
+        add_rect(&document, held->shapes, "R", QRectF(i % 20 * 10, i / 20 * 10, 8, 8));
+        add_named<model::Fill>(&document, held->shapes, "F");
+        groups.push_back(held);
+    }
+    struct Case
+    {
+        const char* name;
+        bool deleted;
+        std::function<void(DocumentScene&)> let_go;
+    };
+    const Case cases[] = {
+        {"document closed", false, [](DocumentScene& shown) { shown.set_document(nullptr); }},
+        {"document closed after a deletion", true,
+         [](DocumentScene& shown) { shown.set_document(nullptr); }},
+        {"another composition", true,
+         [this](DocumentScene& shown) {
+             shown.set_composition(document.assets()->add_comp_no_undo());
+             shown.set_document(nullptr);
+         }},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        DocumentScene shown;
+        shown.set_document(&document);
+        shown.set_composition(comp);
+        shown.user_select({b, c}, DocumentScene::Replace);
+        std::vector<QPointer<DocumentNodeGraphicsItem>> items;
+        for ( QGraphicsItem* item : shown.items() )
+            if ( auto node_item = qobject_cast<DocumentNodeGraphicsItem*>(item->toGraphicsObject()) )
+                items.emplace_back(node_item);
+        ASSERT_GT(items.size(), groups.size() * 2);
+        if ( test.deleted )
+        {
+            auto step = std::make_unique<command::ShapeListBatchCommand>("Delete");
+            for ( model::ShapeElement* held : groups )
+                new command::RemoveObject<model::ShapeElement>(held, &l2->shapes, step.get());
+            app::UpdateBatch batch;
+            document.push_command(step.release());
+        }
+        QSignalSpy told(&shown, &DocumentScene::node_user_selected);
+        test.let_go(shown);
+        EXPECT_TRUE(shown.items().isEmpty());
+        EXPECT_EQ(std::count(items.begin(), items.end(), nullptr), qsizetype(items.size()));
+        EXPECT_EQ(document_receivers(document, comp), unseen);
+        ASSERT_EQ(told.count(), 1);
+        NodeList dropped = told[0][1].value<NodeList>();
+        NodeList selected{b, c};
+        std::sort(dropped.begin(), dropped.end());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(dropped, selected);
+        if ( test.deleted )
+            document.undo();
+    }
+    EXPECT_EQ(l2->shapes.size(), 301);
 }
 
 TEST_F(DocumentSceneTest, CompositionChangesRebuildEverything)

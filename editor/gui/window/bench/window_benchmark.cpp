@@ -185,6 +185,52 @@ BENCHMARK(BM_WindowImportedUserSteps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+/// Closing the window on the opened file (close_s), and on it again once every shape is
+/// deleted, the undo step holding them all (close_deleted_s), until the canvas holds no item.
+void BM_WindowImportedClose(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("grid.svg"));
+    const int count = int(state.range(0));
+    double opened = 0, deleted = 0;
+    for ( auto _ : state )
+    {
+        double closed[2] = {};
+        for ( bool after_delete : {false, true} )
+        {
+            ShapesWindow shapes(path, count);
+            if ( !shapes.ready() )
+            {
+                state.SkipWithError("the window has no composition, scene, layers view or timeline");
+                return;
+            }
+            if ( after_delete )
+            {
+                shapes.drag_select_all();
+                process_until([&] { return shapes.all_selected(); }, 600000);
+                shapes.press_delete();
+                process_until([&] { return shapes.views_hold(0); }, 600000);
+                // Closed without the prompt for unsaved work.
+                shapes.window.document()->undo_stack().setClean();
+            }
+            closed[after_delete] = shapes.timed([&] { shapes.window.close(); },
+                                                [&] { return shapes.scene->items().isEmpty(); });
+        }
+        opened += closed[0];
+        deleted += closed[1];
+        state.SetIterationTime(closed[0] + closed[1]);
+    }
+    state.counters["close_s"] = opened / double(state.iterations());
+    state.counters["close_deleted_s"] = deleted / double(state.iterations());
+}
+
+BENCHMARK(BM_WindowImportedClose)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 /// The program's whole peak, model, window and all, as users meet it: a fresh process each run.
 void BM_WindowPeakMemory(benchmark::State& state)
 {

@@ -11,7 +11,13 @@
 
 #include <rlottie.h>
 
+#include "editor/core/model/document/document.hpp"
+#include "editor/core/model/shapes/group.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/path_painting.hpp"
+#include "editor/core/model/shapes/rect.hpp"
+#include "editor/core/model/styles/fill.hpp"
+#include "editor/core/model/styles/stroke.hpp"
 #include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "moving_rects_scene.hpp"
 
@@ -266,5 +272,31 @@ void BM_RenderSideBySide(benchmark::State& state)
     state.counters["ratio"] = ours_ms / theirs_ms;
 }
 BENCHMARK(BM_RenderSideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The bounds of a layer of imported shapes, each a group holding its rectangle, fill and
+// stroke, as the layer's transform handles take them at every step on the window.
+void BM_LayerBoundsOfImportedGroups(benchmark::State& state)
+{
+    Document document;
+    Layer layer(&document);
+    for ( int i = 0; i < state.range(0); i++ )
+    {
+        auto group = std::make_unique<Group>(&document);
+        auto rect = std::make_unique<Rect>(&document);
+        rect->position.set(QPointF(i % 300 * 10 + 4, i / 300 * 10 + 4));
+        rect->size.set(QSizeF(8, 8));
+        group->shapes.insert(std::move(rect));
+        group->shapes.insert(std::make_unique<Fill>(&document));
+        group->shapes.insert(std::make_unique<Stroke>(&document));
+        layer.shapes.insert(std::move(group));
+    }
+    for ( auto _ : state )
+        benchmark::DoNotOptimize(layer.local_bounding_rect(0));
+}
+BENCHMARK(BM_LayerBoundsOfImportedGroups)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,9 @@
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "shape_fixture.hpp"
+#include "editor/core/model/shapes/mapped_bounds.hpp"
 #include "editor/core/model/styles/fill.hpp"
 
 using namespace kelvane::model;
@@ -69,6 +74,58 @@ TEST_F(GroupTest, EmptyGroupBounds)
     EXPECT_EQ(group->local_bounding_rect(0), QRectF(0, 0, 100, 100));
     Group loose(&document);
     EXPECT_EQ(loose.local_bounding_rect(0), QRectF());
+}
+
+/// The bits of a rectangle's numbers: equal rectangles of different bits differ here.
+std::array<std::uint64_t, 4> bits(const QRectF& rect)
+{
+    return {std::bit_cast<std::uint64_t>(rect.x()), std::bit_cast<std::uint64_t>(rect.y()),
+            std::bit_cast<std::uint64_t>(rect.width()), std::bit_cast<std::uint64_t>(rect.height())};
+}
+
+QRectF polygon_bounds(const QTransform& matrix, const QRectF& rect)
+{
+    return matrix.map(QPolygonF(rect)).boundingRect();
+}
+
+// Bounds seen through a transform are those of the mapped polygon of the rectangle, to the
+// last bit, and so are a group's over children turned, scaled and sheared.
+TEST_F(GroupTest, MappedBoundsAreThoseOfTheMappedPolygon)
+{
+    const QTransform transforms[] = {
+        QTransform(),
+        QTransform::fromTranslate(-0.0, 3.25),
+        QTransform::fromScale(1.7, -0.3),
+        QTransform().rotate(30),
+        QTransform().rotate(90),
+        QTransform().translate(4.5, -2).rotate(-135.5).scale(2.1, 0.7),
+        QTransform().shear(0.4, -1.3),
+        QTransform(1, 0.2, 0.001, 0.3, 1, 0.002, 5, 7, 1),
+    };
+    const QRectF rects[] = {
+        {0, 0, 8, 8}, {-3.1, 7.7, 0.1, 1e6}, {5, 5, -2, -3}, {-0.0, 1e-9, 1e-12, 3}, {2, 2, 0, 0},
+    };
+    for ( const QTransform& matrix : transforms )
+        for ( const QRectF& rect : rects )
+            EXPECT_EQ(bits(mapped_bounds(matrix, rect)), bits(polygon_bounds(matrix, rect)))
+                << matrix.m11() << " " << matrix.m12() << " " << rect.x() << " " << rect.y();
+
+    Group* outer = add<Group>(comp.shapes);
+    QRectF expected;
+    for ( int i = 0; i < 6; i++ )
+    {
+        Group* inner = add<Group>(outer->shapes);
+        inner->transform->position.set(QPointF(10.3 * i, 7.1 - i));
+        inner->transform->rotation.set(37.5 * i);
+        inner->transform->scale.set(QVector2D(0.5 + 0.3 * i, 1.7 - 0.2 * i));
+        Rect* rect = add<Rect>(inner->shapes);
+        rect->position.set(QPointF(3.3 * i, -1.1 * i));
+        rect->size.set(QSizeF(4.7 + i, 2.9));
+        expected |= polygon_bounds(inner->local_transform_matrix(0),
+                                   polygon_bounds(rect->local_transform_matrix(0),
+                                                  rect->local_bounding_rect(0)));
+    }
+    EXPECT_EQ(bits(outer->local_bounding_rect(0)), bits(expected));
 }
 
 TEST_F(GroupTest, OpacityMultipliesThroughNesting)
