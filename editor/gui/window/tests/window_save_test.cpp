@@ -182,6 +182,33 @@ protected:
         return copy;
     }
 
+    /**
+     * Saves the document through a format that, once the worker runs, has server answer its
+     * held requests and waits for the reply (replied) before it writes: the file must hold the
+     * document as it was when the save began.
+     */
+    void save_while_server_answers(test::FileServer& server, const std::atomic<bool>& replied)
+    {
+        gated.before_writing = [&server, &replied] {
+            QMetaObject::invokeMethod(
+                &server, [&server] { server.release(); }, Qt::QueuedConnection);
+            while ( !replied.load() )
+                QThread::yieldCurrentThread();
+        };
+        const QString target = path("during.gated");
+        saved_as(target, &gated);
+        QByteArray before;
+        {
+            QBuffer buffer(&before);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(gated.native.save(buffer, target, comp(), {}));
+        }
+        ASSERT_TRUE(d->save_document(false, false));
+        EXPECT_EQ(read(target), before);
+    }
+    /// The format of save_while_server_answers(), which the document names from then on.
+    GatedFormat gated;
+
     /// The record of a document that was already saved to file_name in the format slug.
     void saved_as(const QString& file_name, const QString& slug)
     {
@@ -466,29 +493,11 @@ TEST_F(WindowSave, AFontDownloadedDuringASaveComesInAfterIt)
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, loader, note_change);
     QObject::connect(document()->assets()->fonts(), &model::FontList::font_added, note_change);
 
-    GatedFormat gated;
-    // The reply is sent once the worker runs, and arrives before it writes.
-    gated.before_writing = [&server, &replied] {
-        QMetaObject::invokeMethod(
-            &server, [&server] { server.release(); }, Qt::QueuedConnection);
-        while ( !replied.load() )
-            QThread::yieldCurrentThread();
-    };
-    const QString target = path("during.gated");
-    saved_as(target, &gated);
-    // What the file holds when nothing changes under the worker.
-    QByteArray before;
-    {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(gated.native.save(buffer, target, comp(), {}));
-    }
-    ASSERT_TRUE(d->save_document(false, false));
+    ASSERT_NO_FATAL_FAILURE(save_while_server_answers(server, replied));
     EXPECT_FALSE(changed_while_saving);
 
     QTRY_COMPARE_WITH_TIMEOUT(document()->assets()->fonts()->values.size(), 1, 10000);
     EXPECT_FALSE(changed_while_saving);
-    EXPECT_EQ(read(target), before);
 }
 
 // A picture that a download brings while the worker writes the document waits for the write
@@ -526,25 +535,8 @@ TEST_F(WindowSave, APictureDownloadedDuringASaveComesInAfterIt)
         changed_while_saving = changed_while_saving || d->save_in_progress();
     });
 
-    GatedFormat gated;
-    // The reply is sent once the worker runs, and arrives before it writes.
-    gated.before_writing = [&server, &replied] {
-        QMetaObject::invokeMethod(
-            &server, [&server] { server.release(); }, Qt::QueuedConnection);
-        while ( !replied.load() )
-            QThread::yieldCurrentThread();
-    };
-    const QString target = path("during.gated");
-    saved_as(target, &gated);
-    QByteArray before;
-    {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(gated.native.save(buffer, target, comp(), {}));
-    }
-    ASSERT_TRUE(d->save_document(false, false));
+    ASSERT_NO_FATAL_FAILURE(save_while_server_answers(server, replied));
     EXPECT_FALSE(changed_while_saving);
-    EXPECT_EQ(read(target), before);
 
     QTRY_COMPARE_WITH_TIMEOUT(bitmap->width.get(), 8, 10000);
     EXPECT_FALSE(changed_while_saving);
