@@ -11,6 +11,7 @@
 
 #include "editor/core/io/svg/css_parser.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/core/utils/resource_policy.hpp"
 #include "editor/gui/font/network_request.hpp"
 
@@ -23,9 +24,6 @@ const QRegularExpression& url_pattern()
     static const QRegularExpression pattern(R"(url\s*\(\s*(['"]?)([^'")]+)(\1)\s*\))");
     return pattern;
 }
-
-/// How many FontLoader::Hold live; the loaders keep their replies while any does.
-int holds = 0;
 
 } // namespace
 
@@ -40,17 +38,7 @@ public:
         QUrl css_url;
     };
 
-    explicit Private(FontLoader* parent) : parent(parent) { living().insert(this); }
-    ~Private() { living().erase(this); }
-    Private(const Private&) = delete;
-    Private& operator=(const Private&) = delete;
-
-    /// Every loader of the program, for the holds to let go of.
-    static std::set<Private*>& living()
-    {
-        static std::set<Private*> loaders;
-        return loaders;
-    }
+    explicit Private(FontLoader* parent) : parent(parent) {}
 
     /// Handles the replies kept while downloads were held.
     void handle_held()
@@ -247,8 +235,11 @@ public:
         // Replies already forgotten by clear() were accounted for there.
         if ( !replies.count(reply) )
             return;
-        if ( holds > 0 )
+        // While a hold lives no font is installed and nothing is told.
+        if ( network::ArrivalHold::active() )
         {
+            if ( held.empty() )
+                network::ArrivalHold::after(parent, [this] { handle_held(); });
             held.emplace_back(reply);
             return;
         }
@@ -311,21 +302,6 @@ public:
     bool fetches_remote = true;
     std::vector<QUrl> deferred;
 };
-
-FontLoader::Hold::Hold()
-{
-    holds++;
-}
-
-FontLoader::Hold::~Hold()
-{
-    if ( --holds > 0 )
-        return;
-    for ( Private* loader : Private::living() )
-        if ( !loader->held.empty() )
-            QMetaObject::invokeMethod(
-                loader->parent, [loader] { loader->handle_held(); }, Qt::QueuedConnection);
-}
 
 FontLoader::FontLoader() : d(std::make_unique<Private>(this))
 {

@@ -39,20 +39,6 @@ public:
     /// Time-out of a network transfer that stalls, in milliseconds.
     static constexpr int transfer_timeout_ms = 60000;
 
-    /**
-     * While one lives, what downloads bring is kept back: no font is installed in the font
-     * database and nothing is told, so that a document being written on another thread sees
-     * no change. When the last one goes, every loader handles what it kept, from the event loop.
-     */
-    class Hold
-    {
-    public:
-        Hold();
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-    };
-
     FontLoader();
     ~FontLoader() override;
 

@@ -19,7 +19,7 @@
 #include "editor/core/io/io_registry.hpp"
 #include "editor/core/io/lottie/lottie_format.hpp"
 #include "editor/core/io/lottie/tgs_format.hpp"
-#include "editor/core/model/assets/network_downloader.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/core/plugin/io_service.hpp"
 #include "editor/gui/dialogs/export_image_sequence_dialog.hpp"
 #include "editor/gui/dialogs/import_export_dialog.hpp"
@@ -160,8 +160,7 @@ void KelvaneWindow::Private::run_on_worker(const std::function<void()>& job)
     save_running = true;
     // Fonts and pictures that downloads bring would change the document under the worker:
     // they wait for it.
-    font::FontLoader::Hold downloads;
-    model::NetworkDownloader::Hold pictures;
+    network::ArrivalHold downloads;
 
     // Input stays queued until the write is over, so the user cannot edit the document the
     // worker reads; timers, paints and the format's queued reports keep running.
@@ -188,8 +187,7 @@ bool KelvaneWindow::Private::write_file(const io::Options& options)
         // meanwhile may neither replace nor edit the document it writes.
         save_running = true;
         const auto done = qScopeGuard([this] { save_running = false; });
-        font::FontLoader::Hold downloads;
-        model::NetworkDownloader::Hold pictures;
+        network::ArrivalHold downloads;
         return io::save_file(options.format, options.filename, composition, options.settings);
     }
 

@@ -3,41 +3,8 @@
 #include "editor/app/log/log.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
-#include <vector>
 
 namespace kelvane::model {
-
-namespace {
-
-/// How many NetworkDownloader::Hold live, and what arrived meanwhile (the GUI thread's alone).
-int holds = 0;
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>> kept;
-
-} // namespace
-
-NetworkDownloader::Hold::Hold()
-{
-    holds++;
-}
-
-NetworkDownloader::Hold::~Hold()
-{
-    if ( --holds > 0 )
-        return;
-    for ( auto& [receiver, arrived] : std::exchange(kept, {}) )
-        if ( receiver )
-            QMetaObject::invokeMethod(receiver, std::move(arrived), Qt::QueuedConnection);
-}
-
-bool NetworkDownloader::held()
-{
-    return holds > 0;
-}
-
-void NetworkDownloader::keep(QObject* receiver, std::function<void()> arrived)
-{
-    kept.emplace_back(receiver, std::move(arrived));
-}
 
 NetworkDownloader::PendingRequest::~PendingRequest()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +9,7 @@
 #include <QUrl>
 
 #include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/core/network/reply.hpp"
 
 namespace kelvane::model {
@@ -37,24 +37,11 @@ public:
         bool aborted = false;
     };
 
-    /**
-     * While one lives, what downloads bring is kept back and handed on when the last one goes,
-     * from the event loop: a document being written on another thread sees no change.
-     */
-    class Hold
-    {
-    public:
-        Hold();
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-    };
-
     NetworkDownloader() = default;
     ~NetworkDownloader() override;
 
     /// Fetches url; on success callback(bytes) runs while receiver still exists (once no
-    /// Hold lives).
+    /// network::ArrivalHold lives).
     template <class Callback>
     void get(const QUrl& url, Callback callback, QObject* receiver)
     {
@@ -64,8 +51,9 @@ public:
                     if ( reply->failed() )
                         return;
                     QByteArray bytes = reply->readAll();
-                    if ( held() )
-                        keep(receiver, [callback, bytes]() mutable { callback(bytes); });
+                    if ( network::ArrivalHold::active() )
+                        network::ArrivalHold::after(
+                            receiver, [callback, bytes]() mutable { callback(bytes); });
                     else
                         callback(bytes);
                 });
@@ -89,10 +77,6 @@ public slots:
     void on_download_progress(qlonglong bytes_received, qlonglong bytes_total);
 
 private:
-    static bool held();
-    /// Runs arrived for receiver once no Hold lives, if receiver still exists then.
-    static void keep(QObject* receiver, std::function<void()> arrived);
-
     network::Reply* start(const QUrl& url);
     void finish(network::Reply* reply);
 

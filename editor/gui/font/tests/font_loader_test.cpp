@@ -12,6 +12,7 @@
 
 #include "editor/core/model/document/document.hpp"
 #include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/gui/font/font_loader.hpp"
 #include "font_test_data.hpp"
 #include "test_http_server.hpp"
@@ -198,8 +199,8 @@ TEST(FontLoaderTest, RepliesWaitWhileHeld)
         loader->load_queue();
     }
 
-    auto outer = std::make_unique<FontLoader::Hold>();
-    auto inner = std::make_unique<FontLoader::Hold>();
+    auto outer = std::make_unique<network::ArrivalHold>();
+    auto inner = std::make_unique<network::ArrivalHold>();
     for ( const auto& spy : replies )
         ASSERT_TRUE(spy->count() == 1 || spy->wait(20000));
     cleared.clear();
