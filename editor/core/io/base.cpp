@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <set>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -68,19 +66,9 @@ static QStringList compositions_not_shown(model::Composition* composition)
     if ( !document )
         return {};
     const model::CompGraph& graph = document->assets()->comp_graph();
-    std::set<model::Composition*> shown{composition};
-    std::vector<model::Composition*> pending{composition};
-    while ( !pending.empty() )
-    {
-        model::Composition* comp = pending.back();
-        pending.pop_back();
-        for ( model::Composition* child : graph.children(comp) )
-            if ( shown.insert(child).second )
-                pending.push_back(child);
-    }
     QStringList names;
     for ( model::Composition* comp : document->assets()->compositions()->values )
-        if ( !shown.count(comp) )
+        if ( !graph.is_ancestor_of(composition, comp) )
             names.push_back(comp->name.get());
     return names;
 }
