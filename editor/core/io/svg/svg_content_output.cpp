@@ -85,28 +85,21 @@ void SvgRenderer::Private::write_repeater(model::Repeater* repeater, QDomElement
 
 int SvgRenderer::Private::written_copies(model::Repeater* repeater)
 {
+    // As many copies as the drawing shows: a count of a few bytes in a file must not ask the
+    // file for gigabytes.
     const int wanted = repeater->max_copies();
-    if ( wanted <= 1 )
-        return wanted;
-    // Each copy is a few elements whatever it shows, besides the points the drawing counts
-    // against its budget: a count of a few bytes in a file must not ask for gigabytes.
-    constexpr qint64 elements_per_copy = 16;
-    math::bezier::MultiBezier one_copy;
-    for ( model::ShapeElement* element : repeater->affected() )
-        if ( element->visible.get() )
-            element->add_shapes(repeater->time(), one_copy, QTransform());
-    const qint64 per_copy = model::Modifier::point_count(one_copy) + elements_per_copy;
-    const qint64 fitting = std::max<qint64>(1, model::Modifier::max_output_points / per_copy);
-    if ( wanted <= fitting )
-        return wanted;
-    left_out.tell(QStringLiteral("repeater copies"),
-                  QCoreApplication::translate("QObject",
-                                              "%1: only %2 of its %3 copies are written; the "
-                                              "rest would make the file too large")
-                      .arg(repeater->object_name())
-                      .arg(fitting)
-                      .arg(wanted));
-    return int(fitting);
+    const int drawn = model::Modifier::copies_fitting(
+        std::min(wanted, model::Repeater::max_copies_drawn),
+        model::Modifier::point_count(repeater->one_copy(repeater->time())));
+    if ( drawn < wanted )
+        left_out.tell(QStringLiteral("repeater copies"),
+                      QCoreApplication::translate("QObject",
+                                                  "%1: only %2 of its %3 copies are written, as "
+                                                  "many as are drawn")
+                          .arg(repeater->object_name())
+                          .arg(drawn)
+                          .arg(wanted));
+    return drawn;
 }
 
 QDomElement SvgRenderer::Private::place_copy(QDomElement& parent, model::Repeater* repeater,

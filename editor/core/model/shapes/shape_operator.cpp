@@ -263,12 +263,19 @@ qint64 Modifier::point_count(const math::bezier::MultiBezier& shapes)
     return points;
 }
 
-int Modifier::copies_within_budget(int wanted, qint64 points_per_copy) const
+int Modifier::copies_fitting(int wanted, qint64 points_per_copy)
 {
     if ( wanted <= 1 || points_per_copy <= 0 ||
          qint64(wanted) * points_per_copy <= max_output_points )
         return wanted;
-    int fitting = int(std::max<qint64>(1, max_output_points / points_per_copy));
+    return int(std::max<qint64>(1, max_output_points / points_per_copy));
+}
+
+int Modifier::copies_within_budget(int wanted, qint64 points_per_copy) const
+{
+    const int fitting = copies_fitting(wanted, points_per_copy);
+    if ( fitting == wanted )
+        return wanted;
     if ( !budget_warned.exchange(true, std::memory_order_relaxed) )
     {
         app::log::Log(QStringLiteral("Shapes"))

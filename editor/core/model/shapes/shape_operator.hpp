@@ -136,7 +136,9 @@ public:
     static constexpr qint64 max_output_points = 2000000;
     static qint64 point_count(const math::bezier::MultiBezier& shapes);
     /// How many of wanted copies of points_per_copy points each fit the output budget (at
-    /// least one); a cut is logged once per modifier.
+    /// least one).
+    static int copies_fitting(int wanted, qint64 points_per_copy);
+    /// copies_fitting(), with a cut logged once per modifier.
     int copies_within_budget(int wanted, qint64 points_per_copy) const;
 
 protected:

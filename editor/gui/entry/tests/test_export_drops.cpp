@@ -188,8 +188,8 @@ TEST(CommandLine, ExportsKeepWhatTheirFormatHoldsAndTellOnceWhatTheyDrop)
          "rep.svg",
          {QStringLiteral("Warning: Layer 1: Repeater composite above is not supported, later "
                          "copies drawn on top"),
-          QStringLiteral("Warning: Repeater: only 992 of its 1000000000 copies are written; the "
-                         "rest would make the file too large")},
+          QStringLiteral("Warning: Repeater: only 1000 of its 1000000000 copies are written, as "
+                         "many as are drawn")},
          -1},
         // A file of one composition holds the compositions it shows; the others were gone
         // without a word.

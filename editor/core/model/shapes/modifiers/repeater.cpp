@@ -70,6 +70,15 @@ int Repeater::max_copies() const
     return most;
 }
 
+MultiBezier Repeater::one_copy(FrameTime t) const
+{
+    MultiBezier copy;
+    for ( ShapeElement* element : painted_in_order() )
+        if ( element->visible.get() )
+            element->add_shapes(t, copy, QTransform());
+    return copy;
+}
+
 Repeater::CopyPlacement Repeater::copy_placement(FrameTime t, double step) const
 {
     const QPointF position = transform->position.get_at(t);
@@ -123,11 +132,7 @@ void Repeater::on_paint(QPainter* painter, FrameTime t, PaintMode mode, Modifier
     const double first = offset.get_at(t);
     const std::vector<ShapeElement*> elements = painted_in_order();
     // Painting costs what the geometry costs: the same budget bounds nested repeaters here.
-    MultiBezier one_copy;
-    for ( ShapeElement* element : elements )
-        if ( element->visible.get() )
-            element->add_shapes(t, one_copy, QTransform());
-    const int n = copies_within_budget(copies_at(t), point_count(one_copy));
+    const int n = copies_within_budget(copies_at(t), point_count(one_copy(t)));
     // Each copy has its own fade, over what the repeater was given: the players do not
     // multiply the fades of the copies before it in.
     const QTransform base_transform = painter->transform();

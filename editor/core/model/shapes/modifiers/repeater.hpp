@@ -42,6 +42,8 @@ public:
 
     /// The largest of the current value of copies and the values of its keyframes.
     int max_copies() const;
+    /// The outline of one copy at t: what each copy repeats, the shapes it affects that show.
+    math::bezier::MultiBezier one_copy(FrameTime t) const;
 
     /**
      * Where copy `step` (its index plus the offset) is drawn: moved step times the position,
