@@ -1,6 +1,7 @@
 #include "editor/core/utils/transparency.hpp"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageWriter>
 
 namespace kelvane::utils {
@@ -35,7 +36,7 @@ bool keeps_transparency(const QByteArray& format)
     return back.isNull() || qAlpha(back.pixel(0, 0)) == 0;
 }
 
-TransparencyNotice::TransparencyNotice(QByteArray format, std::function<void()> tell,
+TransparencyNotice::TransparencyNotice(QByteArray format, std::function<void(const QString&)> tell,
                                        std::optional<bool> keeps)
     : format_(std::move(format)), tell_(std::move(tell)), keeps_(keeps)
 {}
@@ -49,7 +50,11 @@ void TransparencyNotice::check(const QImage& image)
     if ( *keeps_ )
         return;
     told_ = true;
-    tell_();
+    // One wording for every writer: pictures, sprite sheets and videos alike.
+    tell_(QCoreApplication::translate(
+              "QApplication",
+              "%1 keeps no transparency: the output is black where the animation is transparent")
+              .arg(QString::fromLatin1(format_.toUpper())));
 }
 
 } // namespace kelvane::utils

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace kelvane::utils {
 
@@ -18,13 +19,14 @@ bool keeps_transparency(const QByteArray& format);
 
 /**
  * Tells once, at the first image checked that is transparent somewhere, that the pictures
- * written keep no transparency. Whether they do is known from the start (keeps) or asked
- * of the image writer for format only then, so that a run of opaque frames asks nothing.
+ * written keep no transparency, naming format (an image format, or a video codec whose
+ * keeps is given) in capitals. Whether they do is known from the start (keeps) or asked of
+ * the image writer for format only then, so that a run of opaque frames asks nothing.
  */
 class TransparencyNotice
 {
 public:
-    TransparencyNotice(QByteArray format, std::function<void()> tell,
+    TransparencyNotice(QByteArray format, std::function<void(const QString& message)> tell,
                        std::optional<bool> keeps = std::nullopt);
 
     /// Looks at image, unless told already or the pictures keep transparency.
@@ -32,7 +34,7 @@ public:
 
 private:
     QByteArray format_;
-    std::function<void()> tell_;
+    std::function<void(const QString&)> tell_;
     std::optional<bool> keeps_;
     bool told_ = false;
 };

@@ -167,11 +167,8 @@ void ExportImageSequenceDialog::render()
     int frames = 0;
     int failed = 0;
     QStringList told;
-    utils::TransparencyNotice notice(format, [&told, &format] {
-        told.push_back(tr("%1 pictures keep no transparency: the frames are written opaque, "
-                          "black where they are transparent")
-                           .arg(QString::fromLatin1(format.toUpper())));
-    });
+    utils::TransparencyNotice notice(format,
+                                     [&told](const QString& message) { told.push_back(message); });
     // Counted in 64 bits: a step past the largest int ends the loop rather than wraps.
     for ( qint64 frame = first; frame < last; frame += step )
     {

@@ -604,13 +604,7 @@ utils::TransparencyNotice transparency_notice(const QByteArray& image_format)
     else if ( image_format.compare("bmp", Qt::CaseInsensitive) == 0 )
         keeps = false;
     return utils::TransparencyNotice(
-        image_format,
-        [image_format] {
-            log_message(tr("%1 pictures keep no transparency: the render is written opaque, "
-                           "black where it is transparent")
-                            .arg(QString::fromUtf8(image_format.toUpper())),
-                        app::log::Warning);
-        },
+        image_format, [](const QString& message) { log_message(message, app::log::Warning); },
         keeps);
 }
 

@@ -254,10 +254,9 @@ bool SpritesheetFormat::on_save(QIODevice& device, const QString& filename,
 
     if ( !image.isNull() )
         paint_cells(image, layout, comp, layout.first, step);
-    if ( utils::has_transparency(image) && !utils::keeps_transparency(writer.format()) )
-        warning(tr("%1 pictures keep no transparency: the sprite sheet is written opaque, "
-                   "black where it is transparent")
-                    .arg(QString::fromLatin1(writer.format().toUpper())));
+    utils::TransparencyNotice(writer.format(), [this](const QString& message) {
+        warning(message);
+    }).check(image);
 
     writer.setOptimizedWrite(true);
     if ( !writer.write(image) )

@@ -251,16 +251,12 @@ bool VideoFormat::export_video(QIODevice& device, const QString& filename,
     // An encoder without alpha writes what is transparent black: told at the first frame
     // that shows through.
     const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(video.codec_context->pix_fmt);
-    bool transparency_told = (pixels && (pixels->flags & AV_PIX_FMT_FLAG_ALPHA)) ||
-                             (background.isValid() && background.alpha() == 255);
+    utils::TransparencyNotice transparency(
+        avcodec_get_name(video.codec->id), [this](const QString& message) { warning(message); },
+        (pixels && (pixels->flags & AV_PIX_FMT_FLAG_ALPHA)) ||
+            (background.isValid() && background.alpha() == 255));
     auto take = [&](qint64 frame, model::FrameWorkers::Frame& painted) {
-        if ( !transparency_told && utils::has_transparency(painted.image) )
-        {
-            warning(tr("The %1 codec keeps no transparency: the video is black where the "
-                       "animation is transparent")
-                        .arg(QString::fromUtf8(video.codec->name)));
-            transparency_told = true;
-        }
+        transparency.check(painted.image);
         video.write_frame(video.get_video_frame(std::move(painted.image)));
         emit progress(int(frame));
     };

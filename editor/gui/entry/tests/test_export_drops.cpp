@@ -245,8 +245,8 @@ TEST(CommandLine, RendersToPicturesWithoutTransparencyTellItOnce)
     // after the first are transparent.
     const QByteArray fading = page(800, keyed("[100]", "[50]"));
     const auto told = [](const char* format) {
-        return QStringList{QStringLiteral("Warning: %1 pictures keep no transparency: the render "
-                                          "is written opaque, black where it is transparent")
+        return QStringList{QStringLiteral("Warning: %1 keeps no transparency: the output is "
+                                          "black where the animation is transparent")
                                .arg(QLatin1String(format))};
     };
     struct Render

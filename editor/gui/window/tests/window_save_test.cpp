@@ -576,7 +576,10 @@ TEST_F(WindowSave, ImageSequencesWithoutTransparencySayItOnce)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
         ASSERT_EQ(warnings.size(), c.told ? 1 : 0);
         for ( const QString& warning : warnings )
-            EXPECT_EQ(warning.count("keep no transparency"), 1) << warning.toStdString();
+            EXPECT_EQ(warning.count("keeps no transparency: the output is black where the "
+                                    "animation is transparent"),
+                      1)
+                << warning.toStdString();
     }
 }
 

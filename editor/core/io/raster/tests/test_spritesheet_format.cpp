@@ -272,7 +272,11 @@ TEST_F(SpriteSheet, TransparencyAFormatCannotKeepIsTold)
             [&messages](const QString& text, app::log::Severity) { messages.push_back(text); });
         ASSERT_TRUE(io::save_file(format, dir.filePath(c.file), comp, settings));
         QObject::disconnect(connection);
-        EXPECT_EQ(messages.filter(QStringLiteral("keep no transparency")).size(), c.warnings)
+        EXPECT_EQ(messages
+                      .filter(QStringLiteral("keeps no transparency: the output is black where the "
+                                             "animation is transparent"))
+                      .size(),
+                  c.warnings)
             << messages.join('\n').toStdString();
     }
 }

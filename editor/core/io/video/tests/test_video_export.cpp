@@ -426,7 +426,12 @@ TEST_F(VideoExport, TransparencyTheCodecCannotKeepIsTold)
         SCOPED_TRACE(c.file);
         Messages messages(format);
         ASSERT_TRUE(io::save_file(format, path(c.file), comp, c.settings)) << messages.text();
-        EXPECT_EQ(messages.lines.filter(QStringLiteral("keeps no transparency")).size(), c.told)
+        EXPECT_EQ(
+            messages.lines
+                .filter(QStringLiteral("H264 keeps no transparency: the output is black where the "
+                                       "animation is transparent"))
+                .size(),
+            c.told)
             << messages.text();
     }
 }
