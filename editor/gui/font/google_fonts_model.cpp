@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "editor/app/settings/settings.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/gui/font/network_request.hpp"
 
 namespace kelvane::gui::font {
@@ -153,8 +154,19 @@ public:
                              Q_EMIT model->progress_changed(int(100 * index + part));
                          });
         QObject::connect(reply, &network::Reply::finished, model, [=, this] {
-            style_finished(reply, current_generation, row, family, index);
+            style_arrived(reply, current_generation, row, family, index);
         });
+    }
+
+    /// While a hold lives no font is installed: a document being written sees no change.
+    void style_arrived(network::Reply* reply, int started, int row, const QString& family,
+                       int index)
+    {
+        if ( network::ArrivalHold::active() )
+            network::ArrivalHold::after(
+                model, [=, this] { style_arrived(reply, started, row, family, index); });
+        else
+            style_finished(reply, started, row, family, index);
     }
 
     void style_finished(network::Reply* reply, int started, int row, const QString& family,
@@ -203,7 +215,8 @@ public:
     QString url;
     QString token;
     std::vector<GoogleFont> fonts;
-    network::AccessManager downloader;
+    /// A child of the model, so that what it fetches can be followed from outside.
+    network::AccessManager downloader{model};
     std::map<QString, std::map<StyleKey, model::CustomFont>> downloaded_fonts;
     std::set<QString> subsets;
     /// Counts catalogue rebuilds, so style downloads notice that rows moved.

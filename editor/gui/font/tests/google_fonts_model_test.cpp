@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "api_credentials_fixture.hpp"
+#include "editor/core/network/access_manager.hpp"
+#include "editor/core/network/arrival_hold.hpp"
 #include "editor/gui/font/google_fonts_model.hpp"
 #include "font_test_data.hpp"
 #include "test_http_server.hpp"
@@ -191,6 +193,31 @@ TEST(GoogleFontsModelTest, DownloadInstallsEveryStyle)
     ASSERT_TRUE(refresh(model));
     EXPECT_EQ(model.font(0)->status, GoogleFont::Available);
     EXPECT_TRUE(model.font(0)->styles[3].font.is_valid());
+}
+
+// A style that arrives while a hold lives (a document being written) installs nothing and
+// tells nothing until the last hold goes; it was installed at once.
+TEST(GoogleFontsModelTest, StylesWaitWhileHeld)
+{
+    CatalogueServer server;
+    GoogleFontsModel model;
+    ASSERT_TRUE(refresh(model));
+    QSignalSpy finished(&model, &GoogleFontsModel::download_finished);
+    QSignalSpy arrived(model.findChild<network::AccessManager*>(),
+                       &network::AccessManager::finished);
+
+    auto hold = std::make_unique<network::ArrivalHold>();
+    model.download_font(1);
+    ASSERT_TRUE(arrived.wait(20000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(model.font(1)->styles[0].font.is_valid());
+    EXPECT_EQ(model.font(1)->status, GoogleFont::Downloading);
+    EXPECT_TRUE(finished.isEmpty());
+
+    hold.reset();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(model.font(1)->status, GoogleFont::Downloaded);
+    EXPECT_TRUE(model.font(1)->styles[0].font.is_valid());
 }
 
 TEST(GoogleFontsModelTest, BrokenStyleStillDownloadsTheRest)
