@@ -198,7 +198,9 @@ void LottieImporterState::load(QJsonObject owned)
     assets = QJsonArray();
 
     load_fonts(json[QLatin1String("fonts")].toObject()[QLatin1String("list")].toArray());
-    has_glyphs = !json[QLatin1String("chars")].toArray().isEmpty();
+    const QJsonValue chars = json[QLatin1String("chars")];
+    glyphs_listed = chars.isArray() || chars.isObject();
+    has_glyphs = !chars.toArray().isEmpty();
     if ( !json[QLatin1String("markers")].toArray().isEmpty() )
         warning_once(tr("Markers are not supported, left out"), {});
     load_composition(json, std::move(layers), main);
@@ -1056,6 +1058,9 @@ void LottieImporterState::load_text_layer(ShapeList& shapes, const QJsonObject& 
         // points, 72 an inch against the canvas's 96 pixels.
         shape->font->size.set(float(doc[QLatin1String("s")].toDouble() * 72. / 96.));
         shape->text.set(doc[QLatin1String("t")].toString().replace(QChar(0x0d), QChar(0x0a)));
+        // An empty glyph list has no shape for any character: the players draw no text.
+        if ( glyphs_listed && !has_glyphs )
+            shape->visible.set(false);
         group->shapes.insert(std::move(shape), -1);
 
         previous = static_cast<model::Group*>(shapes.insert(std::move(group), -1));

@@ -231,8 +231,10 @@ public:
     std::vector<std::pair<model::PreCompLayer*, QJsonObject>> placed_precomps;
     /// The texts warning_once already gave.
     std::set<QString> warned;
-    /// Whether the file holds the glyph shapes of its fonts ("chars"), which the players
-    /// draw its text with.
+    /// Whether the file lists glyph shapes ("chars"), even none: the players then draw its
+    /// text with those alone, whatever its fonts say.
+    bool glyphs_listed = false;
+    /// Whether that list holds any glyph.
     bool has_glyphs = false;
     /// Repeaters composited above ("m" 1) with their layers, checked once read.
     std::vector<std::pair<model::Repeater*, QJsonObject>> stacked_above;

@@ -55,10 +55,10 @@ QByteArray grid_page(const std::vector<QByteArray>& animations, const std::vecto
 /// lottie-web's drawing of the cells, served from a folder of its own on 127.0.0.1: one
 /// picture of columns × rows cells, null when the browser failed.
 QImage lottie_web_grid(const std::vector<QByteArray>& animations, const std::vector<Cell>& cells,
-                       int columns, int rows)
+                       int columns, int rows, const char* player = "lottie.js")
 {
     QTemporaryDir dir;
-    QFile::copy(lottie_peers_dir() + "/lottie.js", dir.filePath("lottie.js"));
+    QFile::copy(lottie_peers_dir() + "/" + player, dir.filePath("lottie.js"));
     QFile page(dir.filePath("grid.html"));
     if ( !page.open(QIODevice::WriteOnly) )
         return {};
@@ -76,11 +76,11 @@ QImage cell_of(const QImage& shot, const Cell& c)
 }
 
 /// The skip message when the browser or the player is missing, else empty.
-std::string missing_lottie_web()
+std::string missing_lottie_web(const char* player = "lottie.js")
 {
     if ( chromium_path().isEmpty() )
         return "chromium is not installed (tools/packages/lottie.txt lists it)";
-    if ( !QFile::exists(lottie_peers_dir() + "/lottie.js") )
+    if ( !QFile::exists(lottie_peers_dir() + "/" + player) )
         return "run tools/setup to fetch the lottie-web player";
     return {};
 }
@@ -369,6 +369,73 @@ TEST(LottieWeb, PolyStarsDrawAsThePlayers)
         {
             EXPECT_LT(compare_images(ours, rlottie[0]).mean, 0.005) << c.name << " in rlottie";
         }
+    }
+}
+
+/// Whether some red shows in the picture, over white or over nothing.
+bool shows_red(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for ( int y = 0; y < pixels.height(); y++ )
+        for ( int x = 0; x < pixels.width(); x++ )
+            if ( const QRgb p = pixels.pixel(x, y); qAlpha(p) > 128 && qGreen(p) < 128 )
+                return true;
+    return false;
+}
+
+/// A layer of red text in DejaVu Sans; glyphs and font_keys are put in as they stand.
+QByteArray text_file(const QByteArray& glyphs, const QByteArray& font_keys)
+{
+    return R"({"v":"5.7.0","fr":30,"ip":0,"op":10,"w":200,"h":200,)" + glyphs +
+           R"("fonts":{"list":[{"fName":"DejaVuSans","fFamily":"DejaVu Sans","fStyle":"Book",)"
+           R"("ascent":70)" +
+           font_keys +
+           R"(}]},"layers":[{"ty":5,"ind":1,"ip":0,"op":10,"st":0,"sr":1,"ks":{"o":{"k":100},)"
+           R"("r":{"k":0},"p":{"k":[20,120,0]},"a":{"k":[0,0,0]},"s":{"k":[100,100,100]}},)"
+           R"("t":{"d":{"k":[{"t":0,"s":{"t":"AB","f":"DejaVuSans","s":60,"fc":[1,0,0],"j":0,)"
+           R"("tr":0,"lh":72,"ls":0}}]},"p":{},"m":{"g":1,"a":{"k":[0,0]}},"a":[]}}]})";
+}
+
+// A file that lists glyph shapes but none at all draws no text in lottie-web, whatever the
+// origin of its font; neither does our drawing of it or our export. Without the list the text
+// is drawn in its font. The empty list's text was drawn in the font.
+TEST(LottieWeb, TextOfAnEmptyGlyphListDrawsNothing)
+{
+    if ( const std::string missing = missing_lottie_web("lottie-5.12.2.js"); !missing.empty() )
+        GTEST_SKIP() << missing;
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no glyph list", text_file({}, {}), true},
+        {"empty glyph list", text_file(R"("chars":[],)", {}), false},
+        {"empty glyph list, local font", text_file(R"("chars":[],)", R"(,"origin":0)"), false},
+        {"empty glyph list, font by name", text_file(R"("chars":[],)", R"(,"fOrigin":"n")"), false},
+        {"glyph list of no entries", text_file(R"("chars":{},)", {}), false},
+    };
+    std::vector<std::unique_ptr<model::Document>> documents;
+    std::vector<QByteArray> animations;
+    std::vector<Cell> cells;
+    for ( const Case& c : cases )
+    {
+        animations.push_back(c.file);
+        documents.push_back(import_lottie(c.file));
+        animations.push_back(export_lottie(main_comp(documents.back().get())));
+        for ( int column : {0, 1} )
+            cells.push_back({animations.size() - 2 + column, 0, column, int(cells.size() / 2)});
+    }
+    const QImage shot =
+        lottie_web_grid(animations, cells, 2, int(std::size(cases)), "lottie-5.12.2.js");
+    ASSERT_FALSE(shot.isNull());
+    for ( std::size_t i = 0; i < std::size(cases); i++ )
+    {
+        const Case& c = cases[i];
+        EXPECT_EQ(shows_red(cell_of(shot, cells[2 * i])), c.drawn) << c.name << " in lottie-web";
+        EXPECT_EQ(shows_red(cell_of(shot, cells[2 * i + 1])), c.drawn) << c.name << " exported";
+        EXPECT_EQ(shows_red(main_comp(documents[i].get())->render_image(0)), c.drawn) << c.name;
     }
 }
 
