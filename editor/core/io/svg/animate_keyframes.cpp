@@ -279,7 +279,7 @@ void AnimateParser::parse_animate(const QString& key, const std::vector<QDomElem
         }
         // The range counts an animation whose values turn out unusable.
         widen(0, timing_.length() * fps);
-        if ( auto curve = parse_curve(animation, target, motion) )
+        if ( auto curve = parse_curve(animation, target, motion, transform) )
             sources.push_back({timing, std::move(*curve)});
     }
     if ( sources.empty() )

@@ -4,6 +4,7 @@
 
 #include "editor/core/io/svg/parse_color.hpp"
 #include "editor/core/io/svg/path_parser.hpp"
+#include "editor/core/math/bezier/length_data.hpp"
 #include "editor/core/utils/resource_limits.hpp"
 
 namespace kelvane::io::svg::detail {
@@ -23,6 +24,84 @@ model::KeyframeTransition default_transition(bool hold = false)
 QStringList split_entries(const QString& text)
 {
     return text.split(AnimateParser::frame_separator_re, Qt::SkipEmptyParts);
+}
+
+/// How far apart two values are when they are passed at an even pace, as the browsers measure
+/// it: numbers by their difference, colours by their distance in red, green and blue. None
+/// for lists of numbers and paths, which the browsers move through at a linear rate.
+std::optional<double> paced_distance(const io::detail::ValueVariant& a,
+                                     const io::detail::ValueVariant& b)
+{
+    using Type = io::detail::ValueVariant::Type;
+    if ( a.type() == Type::Vector && b.type() == Type::Vector && a.vector().size() == 1 &&
+         b.vector().size() == 1 )
+        return std::abs(b.scalar() - a.scalar());
+    if ( a.type() == Type::Color && b.type() == Type::Color )
+        return std::hypot(b.color().redF() - a.color().redF(),
+                          b.color().greenF() - a.color().greenF(),
+                          b.color().blueF() - a.color().blueF());
+    return {};
+}
+
+/// The distance from each value to the one before it (0 for the first); empty when the values
+/// cannot be paced.
+std::vector<double> paced_steps(const std::vector<io::detail::ValueVariant>& values)
+{
+    std::vector<double> steps{0};
+    for ( std::size_t i = 1; i < values.size(); i++ )
+    {
+        const std::optional<double> step = paced_distance(values[i - 1], values[i]);
+        if ( !step || !std::isfinite(*step) )
+            return {};
+        steps.push_back(*step);
+    }
+    return steps;
+}
+
+/// The times from 0 to 1 at which values so far apart are reached at an even pace; empty when
+/// nothing moves.
+std::vector<double> paced_times(const std::vector<double>& steps)
+{
+    double total = 0;
+    for ( double step : steps )
+        total += step;
+    if ( !(total > 0) || !std::isfinite(total) )
+        return {};
+    std::vector<double> times;
+    double done = 0;
+    for ( double step : steps )
+    {
+        done += step;
+        times.push_back(std::min(done / total, 1.0));
+    }
+    return times;
+}
+
+/// The points of a motion path, one value each, with the length of the way to each from the
+/// one before: a move to another sub-path has none. close: a closed sub-path ends back at its
+/// start, as an even pace goes round it.
+void read_motion_path(const math::bezier::MultiBezier& path, bool close, AnimationCurve& curve,
+                      std::vector<double>& steps)
+{
+    for ( math::bezier::Bezier bezier : path )
+    {
+        if ( close && bezier.closed() && bezier.size() > 1 )
+        {
+            bezier.add_close_point();
+            bezier.set_closed(false);
+        }
+        for ( int i = 0; i < bezier.size(); i++ )
+        {
+            const math::bezier::Point& point = bezier[i];
+            curve.values.push_back(std::vector<double>{point.pos.x(), point.pos.y()});
+            curve.points.push_back(point);
+            steps.push_back(
+                i == 0 ? 0
+                       : math::bezier::LengthData(
+                             math::bezier::CubicBezierSolver<QPointF>(bezier.segment(i - 1)), 20)
+                             .length());
+        }
+    }
 }
 
 } // namespace
@@ -187,10 +266,16 @@ std::vector<io::detail::ValueVariant> AnimateParser::get_values(const QDomElemen
 
 std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& animation,
                                                          io::detail::AnimatedProperty& target,
-                                                         bool motion) const
+                                                         bool motion, bool transform) const
 {
     AnimationCurve curve;
     std::vector<io::detail::ValueVariant>& values = curve.values;
+    // A motion goes at an even pace along its path unless told otherwise. The browsers move
+    // transforms at a linear rate whatever the mode.
+    const QString mode = animation.attribute(
+        QStringLiteral("calcMode"), motion ? QStringLiteral("paced") : QStringLiteral("linear"));
+    const bool paced = mode == QLatin1String("paced") && (motion || !transform);
+    std::vector<double> steps;
     if ( motion )
     {
         if ( !animation.hasAttribute(QStringLiteral("path")) )
@@ -213,32 +298,28 @@ std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& anim
                 target.auto_orient = rotate == QLatin1String("auto-reverse");
             }
         }
-        const math::bezier::MultiBezier path =
-            PathDParser(animation.attribute(QStringLiteral("path"))).parse();
-        for ( const auto& bezier : path )
-        {
-            for ( const auto& point : bezier )
-            {
-                values.push_back(std::vector<double>{point.pos.x(), point.pos.y()});
-                curve.points.push_back(point);
-            }
-        }
+        read_motion_path(PathDParser(animation.attribute(QStringLiteral("path"))).parse(), paced,
+                         curve, steps);
     }
     else
     {
         values = get_values(animation);
+        if ( paced )
+            steps = paced_steps(values);
     }
     if ( values.empty() )
         return {};
     const std::size_t n = values.size();
-    const QString mode = animation.attribute(QStringLiteral("calcMode"), QStringLiteral("linear"));
     // Values that cannot be mixed, such as a display keyword, switch as discrete ones do.
     const bool discrete =
         mode == QLatin1String("discrete") ||
         (!motion && value_type(animation.attribute(QStringLiteral("attributeName"))) ==
                         io::detail::ValueVariant::String);
 
-    if ( animation.hasAttribute(QStringLiteral("keyTimes")) )
+    // An even pace sets the times itself: key times are not looked at.
+    if ( paced && !discrete )
+        curve.times = paced_times(steps);
+    if ( curve.times.empty() && animation.hasAttribute(QStringLiteral("keyTimes")) )
     {
         const QStringList parts = split_entries(animation.attribute(QStringLiteral("keyTimes")));
         if ( std::size_t(parts.size()) != n )
@@ -252,7 +333,7 @@ std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& anim
             curve.times.push_back(std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0);
         }
     }
-    else
+    else if ( curve.times.empty() )
     {
         // Discrete values each show for an equal share of the duration, the last one too.
         for ( std::size_t i = 0; i < n; i++ )

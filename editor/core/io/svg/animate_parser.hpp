@@ -86,8 +86,8 @@ private:
     void parse_animate(const QString& key, const std::vector<QDomElement>& animations,
                        AnimatedProperties& props, bool transform) const;
     std::optional<AnimationCurve> parse_curve(const QDomElement& animation,
-                                              io::detail::AnimatedProperty& target,
-                                              bool motion) const;
+                                              io::detail::AnimatedProperty& target, bool motion,
+                                              bool transform) const;
     io::detail::ValueVariant base_value(const QString& key, const QDomElement& element,
                                         bool transform) const;
     const SmilTiming::Animation* timing_of(const QDomElement& animation) const;

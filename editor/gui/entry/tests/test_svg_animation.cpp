@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "cli_fixture.hpp"
 #include "lottie_fixture.hpp"
@@ -182,6 +184,58 @@ TEST(SvgAnimationPeer, IconsPlayAsChromiumPlaysThem)
         EXPECT_TRUE(icon.error.isEmpty()) << icon.error.toStdString();
         for ( std::size_t i = 0; i < seconds.size(); i++ )
             EXPECT_LE(icon.differences[i], agreement_tolerance) << "at " << seconds[i] << " s";
+    }
+}
+
+// Values passed at an even pace: numbers and colours by how far apart they are, a motion
+// (paced unless told otherwise) by the length of its path, a move between sub-paths taking
+// no time and a closed one going back to its start; transforms go at a linear rate whatever
+// the mode, as Chromium plays them. Paced values went at a linear rate, and a motion spent
+// as long on each piece of its path.
+TEST(SvgAnimationPeer, PacedAnimationsPlayAsChromiumPlaysThem)
+{
+    if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+    // Drawn large: Chromium shows nothing of a small window.
+    const auto drawing = [](int size, const char* body) {
+        return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' "
+                          "viewBox='0 0 ") +
+               QByteArray::number(size) + " " + QByteArray::number(size) + "'>" + body + "</svg>";
+    };
+    const std::pair<const char*, QByteArray> files[] = {
+        {"number.svg",
+         drawing(100, "<rect width='20' height='100'><animate attributeName='x' values='0;8;80' "
+                      "keyTimes='0;0.9;1' calcMode='paced' dur='1s'/></rect>")},
+        {"colour.svg",
+         drawing(20, "<rect width='20' height='20'><animate attributeName='fill' "
+                     "values='#ff0000;#fe0000;#0000ff' calcMode='paced' dur='1s'/></rect>")},
+        {"motion.svg", drawing(120, "<g><animateMotion path='M0 0L10 0L10 80' dur='1s'/>"
+                                    "<rect width='40' height='40'/></g>")},
+        {"sub-paths.svg",
+         drawing(100, "<g><animateMotion path='M0 0L20 0M40 0L40 60' calcMode='paced' dur='1s'/>"
+                      "<rect width='40' height='40'/></g>")},
+        {"closed.svg", drawing(100, "<g><animateMotion path='M0 0L60 0L60 60Z' dur='1s'/>"
+                                    "<rect width='40' height='40'/></g>")},
+        {"translate.svg",
+         drawing(100, "<rect width='20' height='100'><animateTransform attributeName='transform' "
+                      "type='translate' values='0;8;80' calcMode='paced' dur='1s'/></rect>")},
+    };
+    QTemporaryDir folder;
+    QStringList names;
+    for ( const auto& [name, svg] : files )
+    {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(svg);
+        names.push_back(QLatin1String(name));
+    }
+    const std::vector<double> seconds{0.2, 0.5, 0.8};
+    for ( const IconAgreement& drawing : compare_with_chromium(folder.path(), names, seconds) )
+    {
+        SCOPED_TRACE(drawing.name.toStdString());
+        EXPECT_TRUE(drawing.error.isEmpty()) << drawing.error.toStdString();
+        for ( std::size_t i = 0; i < seconds.size(); i++ )
+            EXPECT_LE(drawing.differences[i], agreement_tolerance) << "at " << seconds[i] << " s";
     }
 }
 

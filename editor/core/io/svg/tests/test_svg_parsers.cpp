@@ -468,10 +468,19 @@ INSTANTIATE_TEST_SUITE_P(
         AnimateCase{"<animateMotion dur='1s' rotate='45' path='M 0 0 L 10 0'/>",
                     {0, 30},
                     "The only supported values for animateMotion.rotate are auto or 0"},
-        AnimateCase{
-            "<animateMotion dur='1s' rotate='360' path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>",
-            {0, 6, 12, 18, 24, 30},
-            ""}),
+        AnimateCase{"<animateMotion dur='1s' rotate='360' calcMode='linear' "
+                    "path='M 0 0 L 10 0 20 0 M 5 5 L 6 6 7 7'/>",
+                    {0, 6, 12, 18, 24, 30},
+                    ""},
+        // An even pace: each value is reached after its share of the whole distance, key
+        // times aside; a motion, paced unless told otherwise, jumps to another sub-path.
+        AnimateCase{"<animate attributeName='x' values='0;10;30' keyTimes='0;0.9;1' "
+                    "calcMode='paced' dur='1s'/>",
+                    {0, 10, 30},
+                    ""},
+        AnimateCase{"<animateMotion dur='1s' path='M 0 0 L 10 0 30 0 M 30 10 L 30 40'/>",
+                    {0, 5, 14.99, 15, 30},
+                    ""}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.animation); });
 
 TEST(AnimateElements, SplinesAndHoldTransitions)
