@@ -189,8 +189,8 @@ TEST(SvgAnimationPeer, IconsPlayAsChromiumPlaysThem)
 
 // Values passed at an even pace: numbers and colours by how far apart they are, a motion
 // (paced unless told otherwise) by the length of its path, a move between sub-paths taking
-// no time and a closed one going back to its start; transforms go at a linear rate whatever
-// the mode, as Chromium plays them. Paced values went at a linear rate, and a motion spent
+// no time and a closed one going back to its start; lists of points and transforms go at a
+// linear rate whatever the mode, as Chromium plays them. Paced values went at a linear rate, and a motion spent
 // as long on each piece of its path.
 TEST(SvgAnimationPeer, PacedAnimationsPlayAsChromiumPlaysThem)
 {
@@ -216,6 +216,10 @@ TEST(SvgAnimationPeer, PacedAnimationsPlayAsChromiumPlaysThem)
                       "<rect width='40' height='40'/></g>")},
         {"closed.svg", drawing(100, "<g><animateMotion path='M0 0L60 0L60 60Z' dur='1s'/>"
                                     "<rect width='40' height='40'/></g>")},
+        {"points.svg",
+         drawing(100, "<polygon points='0,0 20,0 20,100 0,100'><animate attributeName='points' "
+                      "values='0,0 20,0 20,100 0,100;0,0 28,0 28,100 0,100;0,0 100,0 100,100 "
+                      "0,100' calcMode='paced' dur='1s'/></polygon>")},
         {"translate.svg",
          drawing(100, "<rect width='20' height='100'><animateTransform attributeName='transform' "
                       "type='translate' values='0;8;80' calcMode='paced' dur='1s'/></rect>")},
