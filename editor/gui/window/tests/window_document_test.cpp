@@ -43,6 +43,7 @@
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
 #include "file_server.hpp"
+#include "shapes_window.hpp"
 #include "window_test_support.hpp"
 
 using namespace kelvane;
@@ -250,15 +251,6 @@ TEST_F(WindowDocument, OpeningKeepsTheFocusAndShowsTheReadersWarnings)
 {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto turn_loop = [] {
-        for ( int turn = 0; turn < 3; turn++ )
-        {
-            bool fired = false;
-            QTimer::singleShot(0, [&fired] { fired = true; });
-            while ( !fired )
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    };
     gui::IoStatusDialog* status = nullptr;
     for ( auto dialog : window.findChildren<gui::IoStatusDialog*>() )
         if ( dialog->windowTitle() == "Open File" )
@@ -283,7 +275,7 @@ TEST_F(WindowDocument, OpeningKeepsTheFocusAndShowsTheReadersWarnings)
         {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(status));
         }
-        turn_loop();
+        test::process_until_idle();
         EXPECT_EQ(status->isVisible(), warned);
         EXPECT_EQ(QApplication::activeWindow() == status, warned);
         if ( !warned )
