@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include "editor/app/log/log.hpp"
@@ -62,6 +63,38 @@ bool same_file(const QString& name, const QString& other)
     const QString canonical = QFileInfo(name).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
 }
+
+/// Keeps a status dialog off the screen while a read holds the event loop: shown then, it could
+/// show nothing of the read, and a window shown and hidden again takes the focus from the one it
+/// leaves behind. A dialog the read leaves something to tell goes on the screen after it.
+class OffScreenWhileReading
+{
+public:
+    explicit OffScreenWhileReading(QWidget* dialog)
+    {
+        if ( !dialog || dialog->isVisible() || dialog->testAttribute(Qt::WA_DontShowOnScreen) )
+            return;
+        held = dialog;
+        dialog->setAttribute(Qt::WA_DontShowOnScreen, true);
+    }
+    OffScreenWhileReading(const OffScreenWhileReading&) = delete;
+    OffScreenWhileReading& operator=(const OffScreenWhileReading&) = delete;
+
+    ~OffScreenWhileReading()
+    {
+        if ( !held )
+            return;
+        const bool shown = held->isVisible();
+        if ( shown )
+            held->hide();
+        held->setAttribute(Qt::WA_DontShowOnScreen, false);
+        if ( shown )
+            held->show();
+    }
+
+private:
+    QPointer<QWidget> held;
+};
 
 } // namespace
 
@@ -309,7 +342,11 @@ bool KelvaneWindow::Private::setup_document_open(QIODevice* device, const io::Op
     if ( dialog_import_status )
         dialog_import_status->reset(options.format, QFileInfo(options.filename).fileName());
     QStringList losses;
-    std::unique_ptr<model::Document> opened = read_new_document(device, options, &losses);
+    std::unique_ptr<model::Document> opened;
+    {
+        OffScreenWhileReading off_screen(dialog_import_status);
+        opened = read_new_document(device, options, &losses);
+    }
     last_saved_file.clear();
     open_kept_document = false;
     if ( !opened )

@@ -176,15 +176,28 @@ struct ShapesWindow
     {
         auto proxy = qobject_cast<QAbstractProxyModel*>(layers->model());
         layers->expand(proxy->mapFromSource(layers->base_model()->node_index(shown)));
-        // Fitted once the docks have their sizes, so that a drag from corner to corner of
-        // the canvas takes in every shape.
+        // The docks have their sizes once the window is shown: fitted before the first paint,
+        // the canvas is painted once, as the steps find it. A canvas that changes its size
+        // meanwhile is fitted again.
+        const QSize fitted = fit_for_band();
         process_until_idle();
-        canvas->view_fit();
-        // One step further out: at a hundred thousand shapes the fitted composition's margin
-        // is under two pixels, and the band starts two pixels in from the corner.
-        canvas->zoom_out();
-        process_until_idle();
+        if ( canvas->viewport()->size() != fitted )
+        {
+            fit_for_band();
+            process_until_idle();
+        }
         layer = shown;
+    }
+
+    /// The whole composition in view, so that a drag from corner to corner of the canvas takes
+    /// in every shape, and one step further out: at a hundred thousand shapes the fitted
+    /// composition's margin is under two pixels, and the band starts two pixels in from the
+    /// corner. The size of the canvas it is fitted to.
+    QSize fit_for_band()
+    {
+        canvas->view_fit();
+        canvas->zoom_out();
+        return canvas->viewport()->size();
     }
 
     bool ready() const { return layer != nullptr; }

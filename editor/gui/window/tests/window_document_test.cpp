@@ -37,11 +37,13 @@
 #include "editor/core/model/shapes/content/image.hpp"
 #include "editor/core/model/shapes/group.hpp"
 #include "editor/core/model/shapes/layer.hpp"
+#include "editor/gui/dialogs/io_status_dialog.hpp"
 #include "editor/gui/entry/kelvane_app.hpp"
 #include "editor/gui/graphics/canvas.hpp"
 #include "editor/gui/window/kelvane_window.hpp"
 #include "editor/gui/window/window_message_widget.hpp"
 #include "file_server.hpp"
+#include "shapes_window.hpp"
 #include "window_test_support.hpp"
 
 using namespace kelvane;
@@ -239,6 +241,50 @@ TEST_F(WindowDocument, BrokenFileLeavesTheOpenDocumentAsItWas)
         EXPECT_EQ(first_layer(window)->name.get(), QStringLiteral("Edited"));
         EXPECT_EQ(document->undo_stack().count(), steps);
         EXPECT_EQ(window.windowTitle(), title);
+    }
+}
+
+// A file is read with the event loop held, so the status dialog could show none of its progress:
+// it stays off the screen, and the window keeps the focus it had (the canvas stays painted as
+// focused). What the reader warns of is shown, on the screen, once the file is open.
+TEST_F(WindowDocument, OpeningKeepsTheFocusAndShowsTheReadersWarnings)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    gui::IoStatusDialog* status = nullptr;
+    for ( auto dialog : window.findChildren<gui::IoStatusDialog*>() )
+        if ( dialog->windowTitle() == "Open File" )
+            status = dialog;
+    ASSERT_NE(status, nullptr);
+
+    const QString svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="20">)"
+                        R"(<rect width="10" height="10" fill="red"/></svg>)";
+    const std::pair<QString, bool> files[] = {{"20", false}, {"20qq", true}};
+    for ( const auto& [width, warned] : files )
+    {
+        SCOPED_TRACE(width.toStdString());
+        const QString name = dir.filePath("square" + width + ".svg");
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(svg.arg(width).toUtf8());
+        file.close();
+
+        window.document_open(name);
+        ASSERT_EQ(window.document()->filename(), name);
+        if ( warned )
+        {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(status));
+        }
+        test::process_until_idle();
+        EXPECT_EQ(status->isVisible(), warned);
+        EXPECT_EQ(QApplication::activeWindow() == status, warned);
+        if ( !warned )
+        {
+            EXPECT_EQ(QApplication::activeWindow(), &window);
+        }
+        status->hide();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 }
 
