@@ -2,6 +2,10 @@
 #include "node_row_selection.hpp"
 #include "row_selection.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
@@ -55,6 +59,68 @@ public:
             return {};
         return proxy_model.mapFromSource(base_model->node_index(node));
     }
+
+    /// Rows the view told of opening, kept until it tells of their closing or they go; the
+    /// view still answers for each, as a view closing all its rows at once tells of none.
+    std::vector<QPersistentModelIndex> opened;
+
+    /// The rows of parent that the view shows open, by their number.
+    std::vector<QModelIndex> open_rows(const QTreeView* view, const QModelIndex& parent)
+    {
+        std::erase_if(opened, [view](const QPersistentModelIndex& row) {
+            return !row.isValid() || row.model() != view->model() || !view->isExpanded(row);
+        });
+        std::vector<QModelIndex> rows;
+        for ( const QPersistentModelIndex& row : opened )
+            if ( row.parent() == parent )
+                rows.push_back(row);
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        return rows;
+    }
+
+    /// The logical columns a selection of whole rows takes, in runs of neighbours: those
+    /// shown from the first column's place to the last's.
+    static std::vector<std::pair<int, int>> column_runs(const QHeaderView* header, int columns)
+    {
+        const int first = header->visualIndex(0);
+        const int last = header->visualIndex(columns - 1);
+        std::vector<int> logical;
+        for ( int visual = std::min(first, last); visual <= std::max(first, last); visual++ )
+            if ( int column = header->logicalIndex(visual); !header->isSectionHidden(column) )
+                logical.push_back(column);
+        std::sort(logical.begin(), logical.end());
+        std::vector<std::pair<int, int>> runs;
+        for ( int column : logical )
+        {
+            if ( !runs.empty() && runs.back().second + 1 == column )
+                runs.back().second = column;
+            else
+                runs.emplace_back(column, column);
+        }
+        return runs;
+    }
+
+    /// One range for the rows of parent and of each open row under it, in the order the tree's
+    /// own walk over the shown rows gives them: the rows of a row before its parent's, and
+    /// those still open at the last row shown left in `ending` (deepest first) for the end.
+    void add_ranges(const QTreeView* view, const QModelIndex& parent, bool at_end,
+                    std::pair<int, int> columns, QItemSelection& selection,
+                    std::vector<QItemSelectionRange>& ending)
+    {
+        const QAbstractItemModel* model = view->model();
+        const int count = model->rowCount(parent);
+        if ( count <= 0 )
+            return;
+        for ( const QModelIndex& row : open_rows(view, parent) )
+            add_ranges(view, row, at_end && row.row() == count - 1, columns, selection, ending);
+        QItemSelectionRange range(model->index(0, columns.first, parent),
+                                  model->index(count - 1, columns.second, parent));
+        if ( at_end )
+            ending.push_back(range);
+        else
+            selection.append(range);
+    }
 };
 
 LayerView::LayerView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Private>())
@@ -68,6 +134,13 @@ LayerView::LayerView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Pr
     setUniformRowHeights(true);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDragEnabled(true);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if ( std::find(d->opened.begin(), d->opened.end(), index) == d->opened.end() )
+            d->opened.emplace_back(index);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        std::erase(d->opened, QPersistentModelIndex(index));
+    });
 }
 
 LayerView::~LayerView() = default;
@@ -150,6 +223,33 @@ void LayerView::update_selection(const std::vector<model::VisualNode*>& selected
 {
     if ( d->selection )
         d->selection->change(selected, deselected);
+}
+
+void LayerView::selectAll()
+{
+    // The tree's own walk asks every shown row for its parent and its neighbour, which for a
+    // layer of a hundred thousand shapes costs more than the selection itself. Its rows are
+    // never hidden, so the rows shown are those of the root and of each open row whose own
+    // parents are open: one range for each.
+    QItemSelectionModel* selection_model = selectionModel();
+    if ( !selection_model || !model() || selectionMode() == SingleSelection ||
+         selectionMode() == NoSelection || model()->rowCount(rootIndex()) == 0 )
+        return;
+    QItemSelection selection;
+    for ( std::pair<int, int> columns :
+          Private::column_runs(header(), model()->columnCount(rootIndex())) )
+    {
+        std::vector<QItemSelectionRange> ending;
+        d->add_ranges(this, rootIndex(), true, columns, selection, ending);
+        // Those open at the end come deepest first, then the rest from the top down.
+        if ( ending.empty() )
+            continue;
+        selection.append(ending.front());
+        for ( auto range = ending.rbegin(); range != ending.rend() - 1; ++range )
+            selection.append(*range);
+    }
+    selection_model->select(selection,
+                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QRegion LayerView::visualRegionForSelection(const QItemSelection& selection) const

@@ -41,6 +41,10 @@ public:
     void update_selection(const std::vector<model::VisualNode*>& selected,
                           const std::vector<model::VisualNode*>& deselected);
 
+public slots:
+    /// Selects every row shown, as the tree does, without walking the rows one by one.
+    void selectAll() override;
+
 signals:
     void current_node_changed(kelvane::model::VisualNode* node);
     void selection_changed(const std::vector<kelvane::model::VisualNode*>& selected,

@@ -1,5 +1,6 @@
 #include "timeline_widget.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -339,17 +340,39 @@ public:
     /// Centres a range bar in its row.
     void place_bar(QGraphicsItem* bar) const { bar->setPos(0, row_height * 0.5); }
 
+    /// The rows of index that the tree shows open, by number, in order. They are found among
+    /// the rows the tree told of opening, not by asking each row of index: a layer of a hundred
+    /// thousand shapes would make an index for every one of them.
+    std::vector<int> rows_shown_open(const QModelIndex& index) const
+    {
+        std::vector<int> rows;
+        if ( !tree )
+            return rows;
+        for ( quint64 id : tree_opened )
+        {
+            const QModelIndex child = filter->mapFromSource(raw_model->index_by_id(id, 0));
+            if ( child.isValid() && filter->parent(child) == index && tree->isExpanded(child) )
+                rows.push_back(child.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     void adjust_expand(const QModelIndex& index, LineItem* line, bool recursive)
     {
-        int count = std::min(filter->rowCount(index), line->row_count());
+        const int count = std::min(filter->rowCount(index), line->row_count());
+        const std::vector<int> open_rows = rows_shown_open(index);
+        auto open = open_rows.begin();
         for ( int i = 0; i < count; i++ )
         {
-            QModelIndex child = filter->index(i, 0, index);
-            bool expanded = tree_shows_open(child);
+            while ( open != open_rows.end() && *open < i )
+                ++open;
+            const bool expanded = open != open_rows.end() && *open == i;
             // An unmade row is a closed one.
             LineItem* row = line->row(i);
             if ( !row && (!expanded || !(row = fill_row(line, index, i))) )
                 continue;
+            const QModelIndex child = filter->index(i, 0, index);
             show_expanded(child, row, expanded);
             if ( expanded && recursive )
                 adjust_expand(child, row, true);

@@ -1,3 +1,7 @@
+#include <utility>
+#include <vector>
+
+#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,4 +114,60 @@ TEST_F(LayerViewTest, ShowsOnlyTheCurrentComposition)
     view.set_composition(nullptr);
     EXPECT_EQ(view.model()->rowCount(), 0);
     EXPECT_EQ(view.base_model(), &model);
+}
+
+// Ctrl+A selects the rows shown, in the ranges and order of the tree's own walk, whatever
+// rows are open: those inside a closed row, open or not, stay out.
+TEST_F(LayerViewTest, SelectAllTakesTheShownRowsAsTheTreeDoes)
+{
+    auto g1 = add_named<model::Group>(x->shapes, "G1");
+    add_named<model::Rect>(g1->shapes, "R1");
+    add_named<model::Rect>(x->shapes, "R2");
+    auto g2 = add_named<model::Group>(x->shapes, "G2");
+    auto g3 = add_named<model::Group>(g2->shapes, "G3");
+    add_named<model::Rect>(g3->shapes, "R3");
+    auto g4 = add_named<model::Group>(y->shapes, "G4");
+    add_named<model::Rect>(g4->shapes, "R4");
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto index_of = [this](model::DocumentNode* node) {
+        auto proxy = static_cast<QAbstractProxyModel*>(view.model());
+        return proxy->mapFromSource(model.node_index(node));
+    };
+    auto selected_by = [this](auto select) {
+        view.selectionModel()->clearSelection();
+        QSignalSpy changed(view.selectionModel(), &QItemSelectionModel::selectionChanged);
+        select();
+        EXPECT_EQ(changed.count(), 1);
+        return std::pair(changed.isEmpty() ? QItemSelection() : changed[0][0].value<QItemSelection>(),
+                         view.selectionModel()->selection());
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<model::DocumentNode*> opened;
+        std::vector<model::DocumentNode*> closed_after;
+    };
+    const Case cases[] = {
+        {"every row open", {comp, x, y, z, g1, g2, g3, g4}, {}},
+        {"the composition only", {comp}, {}},
+        {"the last row open down to its last row", {comp, x, g1}, {}},
+        {"rows open inside a closed one", {comp, x, y, g2, g3}, {x}},
+        {"nested rows open in the middle", {comp, x, g2, g3}, {}},
+        {"nothing open", {}, {}},
+    };
+    for ( const Case& test : cases )
+    {
+        SCOPED_TRACE(test.name);
+        view.collapseAll();
+        for ( model::DocumentNode* node : test.opened )
+            view.expand(index_of(node));
+        for ( model::DocumentNode* node : test.closed_after )
+            view.collapse(index_of(node));
+        const auto tree = selected_by([this] { view.QTreeView::selectAll(); });
+        const auto own = selected_by([this] { view.selectAll(); });
+        EXPECT_EQ(own.first, tree.first);
+        EXPECT_EQ(own.second, tree.second);
+        EXPECT_FALSE(tree.first.isEmpty());
+    }
 }

@@ -226,6 +226,37 @@ TEST_F(Timeline, RowsTakeTheTreesLastStateWhenFirstShown)
     EXPECT_EQ(closed_line->visible_rows(), 1);
 }
 
+// In a list too long to get all its lines at once, a row the tree opened while it was out of
+// sight comes open, and one opened and closed again comes closed, when the list is shown.
+TEST_F(Timeline, RowsOpenedOutOfSightInALongListComeOpenWhenShown)
+{
+    auto owned = std::make_unique<model::Layer>(&document);
+    model::Layer* many = owned.get();
+    comp->shapes.insert(std::move(owned));
+    for ( int i = 0; i < 300; i++ )
+        many->shapes.insert(std::make_unique<model::Rect>(&document));
+    const QModelIndex layer_index = filter.mapFromSource(raw.object_index(many));
+    const int rows = filter.rowCount(layer_index);
+    const QModelIndex opened = filter.index(rows - 40, 0, layer_index);
+    const QModelIndex closed_again = filter.index(rows - 20, 0, layer_index);
+    tree.expand(layer_index);
+    tree.expand(closed_again);
+    tree.expand(opened);
+    tree.collapse(closed_again);
+
+    expand_to(many);
+    timeline::LineItem* layer_line = widget.line(layer_index.internalId());
+    ASSERT_NE(layer_line, nullptr);
+    ASSERT_EQ(layer_line->row_count(), rows);
+    ASSERT_EQ(layer_line->row(closed_again.row()), nullptr);
+    timeline::LineItem* opened_line = layer_line->row(opened.row());
+    ASSERT_NE(opened_line, nullptr);
+    EXPECT_TRUE(opened_line->is_expanded());
+    EXPECT_EQ(opened_line->visible_rows(), 1 + filter.rowCount(opened));
+    EXPECT_EQ(layer_line->visible_rows(), 1 + rows + filter.rowCount(opened));
+    EXPECT_EQ(opened_line->y(), (1 + opened.row()) * widget.row_height());
+}
+
 // Rows selected in the tree inside closed rows get no lines for it: their lines come selected
 // when the rows are first shown, and a row deselected meanwhile comes unselected.
 TEST_F(Timeline, RowsSelectedInsideClosedRowsComeSelectedWhenShown)
