@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
@@ -62,20 +63,27 @@ public:
 
     /// Rows the view told of opening, kept until it tells of their closing or they go; the
     /// view still answers for each, as a view closing all its rows at once tells of none.
+    /// (Not a hashed set: a persistent index's hash changes as its row moves.)
     std::vector<QPersistentModelIndex> opened;
 
-    /// The rows of parent that the view shows open, by their number.
-    std::vector<QModelIndex> open_rows(const QTreeView* view, const QModelIndex& parent)
+    /// The rows the view shows open, under each parent by their number.
+    using OpenRows = QHash<QModelIndex, std::vector<QModelIndex>>;
+
+    /// The rows the view shows open, grouped by parent once for a whole walk.
+    OpenRows open_rows(const QTreeView* view)
     {
         std::erase_if(opened, [view](const QPersistentModelIndex& row) {
             return !row.isValid() || row.model() != view->model() || !view->isExpanded(row);
         });
-        std::vector<QModelIndex> rows;
+        OpenRows rows;
         for ( const QPersistentModelIndex& row : opened )
-            if ( row.parent() == parent )
-                rows.push_back(row);
-        std::sort(rows.begin(), rows.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+            rows[row.parent()].push_back(row);
+        for ( auto& siblings : rows )
+        {
+            std::sort(siblings.begin(), siblings.end(),
+                      [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+            siblings.erase(std::unique(siblings.begin(), siblings.end()), siblings.end());
+        }
         return rows;
     }
 
@@ -104,16 +112,18 @@ public:
     /// One range for the rows of parent and of each open row under it, in the order the tree's
     /// own walk over the shown rows gives them: the rows of a row before its parent's, and
     /// those still open at the last row shown left in `ending` (deepest first) for the end.
-    void add_ranges(const QTreeView* view, const QModelIndex& parent, bool at_end,
-                    std::pair<int, int> columns, QItemSelection& selection,
-                    std::vector<QItemSelectionRange>& ending)
+    static void add_ranges(const QTreeView* view, const OpenRows& open, const QModelIndex& parent,
+                           bool at_end, std::pair<int, int> columns, QItemSelection& selection,
+                           std::vector<QItemSelectionRange>& ending)
     {
         const QAbstractItemModel* model = view->model();
         const int count = model->rowCount(parent);
         if ( count <= 0 )
             return;
-        for ( const QModelIndex& row : open_rows(view, parent) )
-            add_ranges(view, row, at_end && row.row() == count - 1, columns, selection, ending);
+        if ( auto rows = open.find(parent); rows != open.end() )
+            for ( const QModelIndex& row : *rows )
+                add_ranges(view, open, row, at_end && row.row() == count - 1, columns, selection,
+                           ending);
         QItemSelectionRange range(model->index(0, columns.first, parent),
                                   model->index(count - 1, columns.second, parent));
         if ( at_end )
@@ -134,10 +144,9 @@ LayerView::LayerView(QWidget* parent) : QTreeView(parent), d(std::make_unique<Pr
     setUniformRowHeights(true);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDragEnabled(true);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if ( std::find(d->opened.begin(), d->opened.end(), index) == d->opened.end() )
-            d->opened.emplace_back(index);
-    });
+    // A row told twice is listed once by the walk.
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { d->opened.emplace_back(index); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         std::erase(d->opened, QPersistentModelIndex(index));
     });
@@ -236,11 +245,12 @@ void LayerView::selectAll()
          selectionMode() == NoSelection || model()->rowCount(rootIndex()) == 0 )
         return;
     QItemSelection selection;
+    const Private::OpenRows open = d->open_rows(this);
     for ( std::pair<int, int> columns :
           Private::column_runs(header(), model()->columnCount(rootIndex())) )
     {
         std::vector<QItemSelectionRange> ending;
-        d->add_ranges(this, rootIndex(), true, columns, selection, ending);
+        Private::add_ranges(this, open, rootIndex(), true, columns, selection, ending);
         // Those open at the end come deepest first, then the rest from the top down.
         if ( ending.empty() )
             continue;

@@ -170,4 +170,18 @@ TEST_F(LayerViewTest, SelectAllTakesTheShownRowsAsTheTreeDoes)
         EXPECT_EQ(own.second, tree.second);
         EXPECT_FALSE(tree.first.isEmpty());
     }
+
+    // Rows opened, then moved down by a row put before them and up again by its removal.
+    view.collapseAll();
+    for ( model::DocumentNode* node : std::vector<model::DocumentNode*>{comp, x, g2, g3} )
+        view.expand(index_of(node));
+    x->shapes.insert(std::make_unique<model::Group>(&document), 0);
+    for ( int moves = 0; moves < 2; moves++ )
+    {
+        SCOPED_TRACE(moves);
+        const auto tree = selected_by([this] { view.QTreeView::selectAll(); });
+        const auto own = selected_by([this] { view.selectAll(); });
+        EXPECT_EQ(own.second, tree.second);
+        x->shapes.remove(0);
+    }
 }
