@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QUndoCommand>
@@ -53,21 +54,20 @@ private:
     int position;
 };
 
+namespace detail {
+
 /**
- * Takes an object out of a list and keeps it until undo puts it back.
+ * One object out of its list: the place it had, and the object itself while it is out.
  */
-template <class T, class List = model::ObjectListProperty<T>>
-class RemoveObject : public QUndoCommand
+template <class T, class List>
+struct Removal
 {
-public:
-    RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
-        : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()),
-                       parent_command),
-          parent(parent), object_ptr(object),
+    Removal(T* object, List* parent)
+        : parent(parent), object_ptr(object),
           index(parent && object ? parent->find_index(object) : -1)
     {}
 
-    void redo() override
+    void take()
     {
         if ( index == -1 )
             return;
@@ -78,17 +78,73 @@ public:
         object = parent->remove(current);
     }
 
-    void undo() override
+    void put_back()
     {
         if ( object )
             parent->insert(std::move(object), index);
     }
 
-private:
     List* parent;
     T* object_ptr;
     std::unique_ptr<T> object;
     int index;
+};
+
+} // namespace detail
+
+/**
+ * Takes an object out of a list and keeps it until undo puts it back.
+ */
+template <class T, class List = model::ObjectListProperty<T>>
+class RemoveObject : public QUndoCommand
+{
+public:
+    RemoveObject(T* object, List* parent, QUndoCommand* parent_command = nullptr)
+        : QUndoCommand(QObject::tr("Remove %1").arg(object ? object->object_name() : QString()),
+                       parent_command),
+          removal(object, parent)
+    {}
+
+    void redo() override { removal.take(); }
+
+    void undo() override { removal.put_back(); }
+
+private:
+    detail::Removal<T, List> removal;
+};
+
+/**
+ * Takes many objects out of their lists, in the order they were added, and puts them back in
+ * the reverse order on undo. One command holds them all: a deletion of thousands of objects
+ * makes no command, nor a title nobody reads, for each of them.
+ */
+template <class T, class List = model::ObjectListProperty<T>>
+class RemoveObjects : public QUndoCommand
+{
+public:
+    explicit RemoveObjects(QUndoCommand* parent_command = nullptr, const QString& name = {})
+        : QUndoCommand(name, parent_command)
+    {}
+
+    void reserve(std::size_t count) { removals.reserve(count); }
+
+    /// Notes where object is in parent now; the object goes at the next redo.
+    void add(T* object, List* parent) { removals.emplace_back(object, parent); }
+
+    void redo() override
+    {
+        for ( detail::Removal<T, List>& removal : removals )
+            removal.take();
+    }
+
+    void undo() override
+    {
+        for ( auto it = removals.rbegin(); it != removals.rend(); ++it )
+            it->put_back();
+    }
+
+private:
+    std::vector<detail::Removal<T, List>> removals;
 };
 
 /**

@@ -178,13 +178,15 @@ void SelectionManager::delete_shapes_impl(const QString& undo_text,
     app::UpdateBatch batch;
     // One step whose removals each list renumbers its elements for once, on redo and undo.
     auto removal = std::make_unique<command::ShapeListBatchCommand>(undo_text);
+    auto taken = new command::RemoveObjects<model::ShapeElement>(removal.get());
+    taken->reserve(shapes.size());
 
     for ( model::ShapeElement* shape : shapes )
     {
         if ( current && (current == shape || current->is_descendant_of(shape)) )
             current = shape->docnode_visual_parent();
 
-        new command::RemoveObject<model::ShapeElement>(shape, shape->owner(), removal.get());
+        taken->add(shape, shape->owner());
     }
     doc->push_command(removal.release());
 

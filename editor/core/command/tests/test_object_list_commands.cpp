@@ -34,6 +34,14 @@ struct ListCommands : ::testing::Test
             owner.children.insert(make(name));
     }
 
+    static std::vector<test::Node*> nodes(const ObjectListProperty<test::Node>& list)
+    {
+        std::vector<test::Node*> result;
+        for ( test::Node* child : list )
+            result.push_back(child);
+        return result;
+    }
+
     static QStringList names(const ObjectListProperty<test::Node>& list)
     {
         QStringList result;
@@ -98,6 +106,46 @@ TEST_F(ListCommands, RemoveOfAnAbsentObjectDoesNothing)
     document.undo();
     document.redo();
     EXPECT_EQ(names(owner.children), (QStringList{"a"}));
+}
+
+TEST_F(ListCommands, RemoveManyFromTwoListsAndBack)
+{
+    fill({"a", "b", "c", "d"});
+    other_owner.children.insert(make("x"));
+    other_owner.children.insert(make("y"));
+    const std::vector<test::Node*> before = nodes(owner.children);
+    test::Node* x = other_owner.children[0];
+
+    auto step = new command::RemoveObjects<test::Node>(nullptr, "Delete");
+    // Each list from its end, as a deletion of a selection takes them.
+    step->add(owner.children[3], &owner.children);
+    step->add(owner.children[1], &owner.children);
+    step->add(owner.children[0], &owner.children);
+    step->add(x, &other_owner.children);
+    document.push_command(step);
+    EXPECT_EQ(names(owner.children), (QStringList{"c"}));
+    EXPECT_EQ(names(other_owner.children), (QStringList{"y"}));
+    EXPECT_EQ(document.undo_stack().text(0), "Delete");
+
+    for ( int round = 0; round < 2; round++ )
+    {
+        document.undo();
+        EXPECT_EQ(nodes(owner.children), before);
+        EXPECT_EQ(other_owner.children[0], x);
+        EXPECT_EQ(x->docnode_parent(), &other_owner);
+        document.redo();
+        EXPECT_EQ(names(owner.children), (QStringList{"c"}));
+        EXPECT_EQ(names(other_owner.children), (QStringList{"y"}));
+    }
+
+    // One taken out by something else meanwhile stays out; the others come back.
+    std::unique_ptr<test::Node> kept;
+    document.undo();
+    kept = owner.children.remove(owner.children.find_index(before[1]));
+    document.redo();
+    document.undo();
+    EXPECT_EQ(names(owner.children), (QStringList{"a", "c", "d"}));
+    EXPECT_EQ(names(other_owner.children), (QStringList{"x", "y"}));
 }
 
 TEST_F(ListCommands, MoveWithinOneList)

@@ -2,6 +2,7 @@
 // layers view and with a drag of the select tool, deleting them and undoing the deletion.
 // Each step must reach the canvas, the layers view and the timeline alike; how long each takes
 // is measured by the window benchmark (kv_window_benchmark), not here.
+#include <QBuffer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/update_batch.hpp"
+#include "editor/core/io/io_registry.hpp"
 #include "shapes_window.hpp"
 
 namespace kelvane::test {
@@ -151,6 +153,69 @@ TEST(WindowScale, ImportedShapesReachTheViewsOnceForEachStep)
     const NodeSet selected_after(restored.begin(), restored.end());
     EXPECT_EQ(shapes.layer_view_selection(), selected_after);
     EXPECT_EQ(shapes.timeline_selection(), selected_after);
+}
+
+// Deleting every imported group and taking the deletion back and forth through the user's keys
+// leaves the document saving to the very bytes it saved before, the canvas drawing the same
+// pixels, and the views holding the same rows and selection after each undo.
+TEST(WindowScale, DeletionUndoneAndRedoneSavesAndDrawsAsBefore)
+{
+    QTemporaryDir folder;
+    ShapesWindow shapes(folder.filePath(QStringLiteral("grid.svg")), 300);
+    ASSERT_TRUE(shapes.ready());
+    const int count = int(shapes.all.size());
+    io::ImportExport* native = io::IoRegistry::instance().from_slug(QStringLiteral("kelvane"));
+    ASSERT_NE(native, nullptr);
+    const QString saved_path = folder.filePath(QStringLiteral("grid.deru"));
+    auto saved = [&] {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(native->save(file, saved_path, shapes.window.document(), {}));
+        return file.data();
+    };
+    auto drawn = [&] {
+        process_until_idle();
+        return shapes.canvas->viewport()->grab().toImage();
+    };
+    auto canvas_selection = [&] {
+        const auto& held = shapes.scene->selection();
+        return NodeSet(held.begin(), held.end());
+    };
+    const QByteArray original = saved();
+    const QImage original_drawing = drawn();
+
+    shapes.click_nothing();
+    shapes.drag_select_all();
+    ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }));
+    shapes.press_delete();
+    ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }));
+    const QByteArray deleted = saved();
+    EXPECT_NE(deleted, original);
+    const QImage deleted_drawing = drawn();
+    EXPECT_NE(deleted_drawing, original_drawing);
+
+    NodeSet first_undo_selection;
+    for ( int round = 0; round < 2; round++ )
+    {
+        SCOPED_TRACE(round);
+        shapes.press_undo();
+        ASSERT_TRUE(process_until([&] { return shapes.views_hold(count); }));
+        EXPECT_EQ(saved(), original);
+        EXPECT_EQ(drawn(), original_drawing);
+        for ( int i = 0; i < count; i++ )
+            ASSERT_EQ(shapes.layer->shapes[i], shapes.all[i]) << i;
+        const NodeSet selection = canvas_selection();
+        if ( round == 0 )
+            first_undo_selection = selection;
+        EXPECT_EQ(selection, first_undo_selection);
+        EXPECT_EQ(shapes.layer_view_selection(), selection);
+        EXPECT_EQ(shapes.timeline_selection(), selection);
+
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Redo);
+        ASSERT_TRUE(process_until([&] { return shapes.views_hold(0); }));
+        EXPECT_EQ(saved(), deleted);
+        EXPECT_EQ(drawn(), deleted_drawing);
+    }
 }
 
 // A rubber band straight after Ctrl+A keeps the groups' rows, drops the composition's and the
