@@ -643,6 +643,10 @@ const FailureCase failure_cases[] = {
      {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"},
      1,
      "Stream groups are not supported by these libraries."},
+    {"unreadable_tee_slave_options",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "mpeg4", "-f", "tee", "o.mkv|[f]p.mkv"},
+     1,
+     "The options of the tee slave '[f]p.mkv' cannot be read"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TranscodeErrors, DezadiFailure, testing::ValuesIn(failure_cases),
