@@ -617,9 +617,15 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     // one would be cut to some other name.
     if ( !std::strcmp(oc->oformat->name, "tee") )
     {
+        std::string slaves;
+        if ( (r = tee_slaves_aborting_by_default(of, filename, slaves)) < 0 )
+            return r;
         r = claim_tee_slaves(filename, of->index);
         if ( r < 0 )
             return r;
+        av_freep(&oc->url);
+        if ( !(oc->url = av_strdup(slaves.c_str())) )
+            return AVERROR(ENOMEM);
     }
     if ( !std::strcmp(oc->oformat->name, "image2") )
     {

@@ -171,7 +171,12 @@ int decode_packet(StageDecoder* in, AVPacket* pkt)
     {
         in->decode_errors++;
         av_log(in, AV_LOG_ERROR, "Error submitting packet to decoder: %s\n", error_text(r).c_str());
-        return settings.exit_on_error ? r : 0;
+        if ( settings.exit_on_error )
+            return r;
+        // A decoder with frame threads reports here how an earlier packet failed. The end of
+        // the input is taken all the same: the frames and failures it still holds follow.
+        if ( pkt )
+            return 0;
     }
     for ( ;; )
     {

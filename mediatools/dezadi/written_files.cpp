@@ -181,54 +181,14 @@ std::string sequence_input_refusal(const char* what, const std::string& name)
     return {};
 }
 
-namespace {
-
-// The files of a tee output's slaves ("[options]name|..."), in order.
-std::vector<std::string> tee_slave_names(const std::string& slaves)
-{
-    std::vector<std::string> names(1);
-    int depth = 0;
-    bool options = true;
-    for ( std::size_t i = 0; i < slaves.size(); i++ )
-    {
-        char c = slaves[i];
-        if ( c == '\\' && i + 1 < slaves.size() )
-        {
-            if ( depth == 0 )
-                names.back() += slaves[i + 1];
-            i++;
-        }
-        else if ( c == '[' && options && depth == 0 && names.back().empty() )
-            depth = 1;
-        else if ( c == ']' && depth == 1 )
-        {
-            depth = 0;
-            options = false;
-        }
-        else if ( depth == 0 && c == '|' )
-        {
-            names.emplace_back();
-            options = true;
-        }
-        else if ( depth == 0 )
-        {
-            names.back() += c;
-            options = false;
-        }
-    }
-    return names;
-}
-
-} // namespace
-
 int claim_tee_slaves(const char* slaves, int output)
 {
-    const std::vector<std::string> names = tee_slave_names(slaves);
-    for ( std::size_t i = 0; i < names.size(); i++ )
+    const std::vector<TeeSlave> read = tee_slaves(slaves);
+    for ( std::size_t i = 0; i < read.size(); i++ )
     {
         const std::string owner =
             "output " + std::to_string(output) + " slave " + std::to_string(i);
-        if ( int r = claim_written_file("Output", names[i], owner); r < 0 )
+        if ( int r = claim_written_file("Output", read[i].name, owner); r < 0 )
             return r;
     }
     return 0;

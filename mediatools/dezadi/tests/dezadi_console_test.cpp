@@ -306,15 +306,19 @@ TEST(DezadiSignals, FourSignalsEndAStuckRunAtOnceWithStatus123)
     GTEST_SKIP() << "signal handlers wait for the blocked read under ThreadSanitizer";
 #endif
     // The input pipe never delivers anything, so reading it blocks in the kernel. The
-    // signals start once the handlers are in place (the input is about to be opened).
+    // signals start once the program (under its time limit) waits in that read, and each one
+    // goes once the last has been taken: two pending at once would count as one.
     std::string folder = fresh_folder("hard");
     std::string command =
         "mkfifo in.ts; (exec sleep 60 > in.ts) & writer=$!; " + dezadi_command() +
         " -hide_banner -loglevel debug -f mpegts -i in.ts -c copy h.ts 2>err.txt & pid=$!; "
-        "for i in $(seq 300); do grep -q 'Opening an input file' err.txt && break; sleep 0.1; "
+        "for i in $(seq 3000); do read -r child _ </proc/$pid/task/$pid/children; "
+        "[ -n \"$child\" ] && grep -q pipe /proc/$child/wchan 2>/dev/null && break; sleep 0.01; "
         "done; "
-        "sleep 0.5; for i in 1 2 3 4; do kill -INT $pid; sleep 0.3; done; wait $pid; echo "
-        "status=$?; "
+        "pending() { awk '/^(Shd|Sig)Pnd:/ && $2 !~ /^0+$/ { p = 1 } END { exit !p }' "
+        "/proc/$child/status 2>/dev/null; }; "
+        "for i in 1 2 3 4; do kill -INT $child; n=0; while [ $n -lt 3000 ] && pending; do "
+        "sleep 0.01; n=$((n + 1)); done; done; wait $pid; echo status=$?; "
         "kill $writer; grep -a 'hard exiting' err.txt";
     Result r = run_shell(command, folder);
     EXPECT_TRUE(contains(r.out, "status=123\n")) << r.out << r.err;

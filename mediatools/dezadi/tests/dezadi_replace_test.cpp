@@ -651,6 +651,41 @@ TEST(DezadiReplace, AFailedSlaveGoesWithARunThatFailsOrIsStopped)
     EXPECT_EQ(listing(stopped_folder), "new.mkv\n");
 }
 
+// A slave without an onfail option that fails (a refused header, a folder that is not there,
+// a disk that takes no more) fails the run, as onfail=abort does: the file there before stays
+// as it was and every new file goes, the one of a slave told to ignore failures as well.
+TEST(DezadiReplace, AFailedSlaveWithoutOnfailFailsTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        const char* limit; // shell words run before dezadi
+        const char* slave;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"HeaderRefused", "", "[f=wav]new.wav", "Could not write header"},
+        {"MissingFolder", "", "[f=matroska]missing/new.mkv", "No such file or directory"},
+        {"WriteCutShort", "trap '' XFSZ; ulimit -f 16; ", "new.mkv", "File too large"},
+    };
+    for ( const Case& c : cases )
+    {
+        SCOPED_TRACE(c.name);
+        std::string folder = fresh_folder("slavewithoutonfail");
+        std::ofstream(folder + "/old.mkv") << "the last run's output\n";
+        Result r = run_shell(std::string(c.limit) + dezadi_command() +
+                                 " -hide_banner -nostdin -y -f lavfi -i testsrc=d=2:s=320x240 "
+                                 "-map 0 -c:v ffv1 -f tee '[f=matroska]old.mkv|" +
+                                 c.slave + "|[f=framecrc:onfail=ignore]frames.crc'",
+                             folder);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_TRUE(contains(r.err, "Conversion failed!")) << r.err;
+        EXPECT_EQ(slurp(folder + "/old.mkv"), "the last run's output\n");
+        EXPECT_EQ(listing(folder), "old.mkv\n");
+    }
+}
+
 // The fourth signal ends the run at once, without its clean-up: the new file being written
 // beside an old one goes all the same, and the old one stays as it was.
 TEST(DezadiReplace, AHardExitLeavesTheOldFileAndNothingBesideIt)

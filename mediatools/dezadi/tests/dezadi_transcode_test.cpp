@@ -522,13 +522,21 @@ TEST(DezadiTranscodeErrors, CorruptedInputPastTheErrorRateGives69)
     Result cut = run_shell(
         "for i in 2 3 4 5 6 7 8 9; do head -c 200 img001.png > img00$i.png; done", folder);
     ASSERT_EQ(cut.status, 0);
-    Result r = dezadi({"-i", "img%03d.png", "-c:v", "ffv1", "out.mkv"}, folder);
-    EXPECT_EQ(r.status, 69) << r.err;
-    EXPECT_TRUE(contains(r.err, "Decode error rate 0.8 exceeds maximum 0.666667")) << r.err;
-    Result tolerant =
-        dezadi({"-max_error_rate", "1", "-i", "img%03d.png", "-c:v", "ffv1", "out2.mkv"}, folder);
-    EXPECT_EQ(tolerant.status, 0) << tolerant.err;
-    EXPECT_EQ(video_packets(folder + "/out2.mkv", false), 2);
+    // Frame threads report a failure a few packets late, the last ones while the decoder is
+    // drained at the end: every count of them gives the same tally.
+    for ( const char* threads : {"1", "3", "4", "8", "16"} )
+    {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        Result r = dezadi(
+            {"-y", "-threads", threads, "-i", "img%03d.png", "-c:v", "ffv1", "out.mkv"}, folder);
+        EXPECT_EQ(r.status, 69) << r.err;
+        EXPECT_TRUE(contains(r.err, "Decode error rate 0.8 exceeds maximum 0.666667")) << r.err;
+        Result tolerant = dezadi({"-y", "-max_error_rate", "1", "-threads", threads, "-i",
+                                  "img%03d.png", "-c:v", "ffv1", "out2.mkv"},
+                                 folder);
+        EXPECT_EQ(tolerant.status, 0) << tolerant.err;
+        EXPECT_EQ(video_packets(folder + "/out2.mkv", false), 2);
+    }
 }
 
 const FailureCase failure_cases[] = {
@@ -635,6 +643,10 @@ const FailureCase failure_cases[] = {
      {"-i", "av.mp4", "-stream_group", "type=iamf_audio_element:st=1", "o.mkv"},
      1,
      "Stream groups are not supported by these libraries."},
+    {"unreadable_tee_slave_options",
+     {"-i", "av.mp4", "-map", "0:v", "-c:v", "mpeg4", "-f", "tee", "o.mkv|[f]p.mkv"},
+     1,
+     "The options of the tee slave '[f]p.mkv' cannot be read"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TranscodeErrors, DezadiFailure, testing::ValuesIn(failure_cases),

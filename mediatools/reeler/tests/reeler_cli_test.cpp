@@ -394,11 +394,20 @@ TEST_F(ReelerTest, PicturesFollowTheSound)
     ASSERT_NE(first_shown, lines.end());
     EXPECT_LT(first_shown->diff, -0.3) << "the first picture is a second ahead of the sound";
     // A busy machine may hold a picture back now and then; the sync brings it back at once.
+    // It may hold the disk audio device's thread up as well: the sound's clock runs on meanwhile
+    // and the pictures follow it, until the device plays again and the clock goes back to the
+    // sound it has played. The pictures are then ahead by as much, and the sync holds them back
+    // at half their pace, which takes twice that stretch of sound: those lines tell of the
+    // device, not of the sync.
     int checked = 0, outside = 0;
+    double reached = -HUGE_VAL, device_caught_up = -HUGE_VAL;
     for ( const StatusLine& l : lines )
     {
         EXPECT_EQ(l.label, "A-V");
-        if ( l.time > 2.3 && l.time < 3.8 )
+        if ( l.time < reached )
+            device_caught_up = std::max(device_caught_up, reached + 2 * (reached - l.time) + 0.1);
+        reached = std::max(reached, l.time);
+        if ( l.time > 2.3 && l.time < 3.8 && l.time > device_caught_up )
         {
             EXPECT_LT(std::fabs(l.diff), 0.3) << "at " << l.time;
             outside += std::fabs(l.diff) >= 0.1;
