@@ -251,6 +251,16 @@ constexpr qsizetype named_list_size = 256;
 
 void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact);
 
+/// Four spaces a level; compact text has none, and adds nothing.
+void add_indent(QByteArray& json, int indent)
+{
+    if ( indent <= 0 )
+        return;
+    const qsizetype at = json.size();
+    json.resize(at + 4 * indent);
+    std::fill(json.data() + at, json.data() + json.size(), ' ');
+}
+
 void separator(QByteArray& json, bool compact)
 {
     json += compact ? "," : ",\n";
@@ -260,14 +270,13 @@ void objectContentToJson(const QCborMap& object, Sink& out, int indent, bool com
 {
     if ( object.isEmpty() )
         return;
-    const QByteArray pad(4 * indent, ' ');
     bool first = true;
     for ( auto it = object.begin(); it != object.end(); ++it )
     {
         if ( !first )
             separator(out.json, compact);
         first = false;
-        out.json += pad;
+        add_indent(out.json, indent);
         out.json += '"';
         escapedString(it.key().isString() ? it.key().toString() : QString(), out.json);
         out.json += compact ? "\":" : "\": ";
@@ -281,14 +290,13 @@ void arrayContentToJson(const QCborArray& array, Sink& out, int indent, bool com
 {
     if ( array.isEmpty() )
         return;
-    const QByteArray pad(4 * indent, ' ');
     bool first = true;
     for ( const QCborValue& item : array )
     {
         if ( !first )
             separator(out.json, compact);
         first = false;
-        out.json += pad;
+        add_indent(out.json, indent);
         valueToJson(item, out, indent, compact);
         out.flush();
     }
@@ -326,8 +334,12 @@ void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
     switch ( value.type() )
     {
         case QCborValue::Integer:
-            json += QByteArray::number(value.toInteger());
+        {
+            char digits[24];
+            auto result = std::to_chars(digits, digits + sizeof(digits), value.toInteger());
+            append_chars(json, digits, result.ptr);
             break;
+        }
         case QCborValue::String:
             json += '"';
             escapedString(value.toString(), json);
@@ -344,14 +356,14 @@ void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
             }
             json += compact ? "[" : "[\n";
             arrayContentToJson(array, out, inner, compact);
-            json += QByteArray(4 * indent, ' ');
+            add_indent(json, indent);
             json += ']';
             break;
         }
         case QCborValue::Map:
             json += compact ? "{" : "{\n";
             objectContentToJson(value.toMap(), out, inner, compact);
-            json += QByteArray(4 * indent, ' ');
+            add_indent(json, indent);
             json += '}';
             break;
         case QCborValue::False:
