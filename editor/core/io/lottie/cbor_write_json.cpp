@@ -1,6 +1,9 @@
 #include "editor/core/io/lottie/cbor_write_json.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include <QCborArray>
 #include <QLocale>
@@ -28,12 +31,27 @@ void escape_unit(QByteArray& out, char16_t unit)
     out += hex_digit(unit);
 }
 
+/// Text Qt would escape or encode: anything outside printable ASCII, quotes and backslashes.
+bool needs_escape(char16_t u)
+{
+    return u < 0x20 || u >= 0x7f || u == '"' || u == '\\';
+}
+
 void escapedString(const QString& text, QByteArray& out)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
-    out.reserve(out.size() + std::max<qsizetype>(size, 16));
-    for ( qsizetype i = 0; i < size; i++ )
+    // Names, keys and ids are plain ASCII: copied in one run.
+    qsizetype plain = 0;
+    while ( plain < size && !needs_escape(units[plain]) )
+        plain++;
+    const qsizetype at = out.size();
+    out.resize(at + plain);
+    std::copy(units, units + plain, out.data() + at);
+    if ( plain == size )
+        return;
+    out.reserve(out.size() + std::max<qsizetype>(size - plain, 16));
+    for ( qsizetype i = plain; i < size; i++ )
     {
         char16_t u = units[i];
         if ( u < 0x80 )
@@ -100,10 +118,59 @@ void escapedString(const QString& text, QByteArray& out)
     }
 }
 
-QByteArray number_text(double value, bool compact)
+void append_chars(QByteArray& out, const char* first, const char* last)
+{
+    out.append(first, last - first);
+}
+
+/// Whole numbers below 2^53 (but not minus zero) are their integer digits in both forms; in
+/// the compact one only below 100000, where the exponent form is no shorter.
+bool whole_number_text(double value, bool compact, QByteArray& out)
+{
+    const double limit = compact ? 100000.0 : 9007199254740992.0;
+    if ( !(std::abs(value) < limit) || value != std::trunc(value) ||
+         (value == 0 && std::signbit(value)) )
+        return false;
+    char digits[24];
+    auto result = std::to_chars(digits, digits + sizeof(digits), qint64(value));
+    append_chars(out, digits, result.ptr);
+    return true;
+}
+
+/**
+ * Three decimals of a number where the fixed form is the shorter one, rounded as Qt rounds
+ * them. Both round the exact binary value, so they only part on exact ties (a multiple of
+ * 1/2000) and where the result is zero (the sign of -0.000): those go the long way.
+ */
+bool fixed_number_text(double value, QByteArray& out)
+{
+    const double magnitude = std::abs(value);
+    if ( !(magnitude >= 0.0005 && magnitude < 99999.0) )
+        return false;
+    const double halves = value * 2000;
+    if ( halves == std::trunc(halves) )
+        return false;
+    char digits[32];
+    auto result =
+        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, 3);
+    if ( result.ec != std::errc() )
+        return false;
+    std::string_view text(digits, std::size_t(result.ptr - digits));
+    if ( text.ends_with(".000") )
+        text.remove_suffix(4);
+    append_chars(out, text.data(), text.data() + text.size());
+    return true;
+}
+
+void number_text(double value, bool compact, QByteArray& out)
 {
     if ( !std::isfinite(value) )
-        return "null";
+    {
+        out += "null";
+        return;
+    }
+    if ( whole_number_text(value, compact, out) || (compact && fixed_number_text(value, out)) )
+        return;
     QByteArray text;
     if ( compact )
     {
@@ -122,7 +189,7 @@ QByteArray number_text(double value, bool compact)
     }
     if ( text.endsWith(".000") )
         text.chop(4);
-    return text;
+    out += text;
 }
 
 /// Where the text goes: a buffer, handed to a device in large pieces when there is one, or
@@ -184,6 +251,16 @@ constexpr qsizetype named_list_size = 256;
 
 void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact);
 
+/// Four spaces a level; compact text has none, and adds nothing.
+void add_indent(QByteArray& json, int indent)
+{
+    if ( indent <= 0 )
+        return;
+    const qsizetype at = json.size();
+    json.resize(at + 4 * indent);
+    std::fill(json.data() + at, json.data() + json.size(), ' ');
+}
+
 void separator(QByteArray& json, bool compact)
 {
     json += compact ? "," : ",\n";
@@ -193,14 +270,13 @@ void objectContentToJson(const QCborMap& object, Sink& out, int indent, bool com
 {
     if ( object.isEmpty() )
         return;
-    const QByteArray pad(4 * indent, ' ');
     bool first = true;
     for ( auto it = object.begin(); it != object.end(); ++it )
     {
         if ( !first )
             separator(out.json, compact);
         first = false;
-        out.json += pad;
+        add_indent(out.json, indent);
         out.json += '"';
         escapedString(it.key().isString() ? it.key().toString() : QString(), out.json);
         out.json += compact ? "\":" : "\": ";
@@ -214,14 +290,13 @@ void arrayContentToJson(const QCborArray& array, Sink& out, int indent, bool com
 {
     if ( array.isEmpty() )
         return;
-    const QByteArray pad(4 * indent, ' ');
     bool first = true;
     for ( const QCborValue& item : array )
     {
         if ( !first )
             separator(out.json, compact);
         first = false;
-        out.json += pad;
+        add_indent(out.json, indent);
         valueToJson(item, out, indent, compact);
         out.flush();
     }
@@ -259,8 +334,12 @@ void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
     switch ( value.type() )
     {
         case QCborValue::Integer:
-            json += QByteArray::number(value.toInteger());
+        {
+            char digits[24];
+            auto result = std::to_chars(digits, digits + sizeof(digits), value.toInteger());
+            append_chars(json, digits, result.ptr);
             break;
+        }
         case QCborValue::String:
             json += '"';
             escapedString(value.toString(), json);
@@ -277,14 +356,14 @@ void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
             }
             json += compact ? "[" : "[\n";
             arrayContentToJson(array, out, inner, compact);
-            json += QByteArray(4 * indent, ' ');
+            add_indent(json, indent);
             json += ']';
             break;
         }
         case QCborValue::Map:
             json += compact ? "{" : "{\n";
             objectContentToJson(value.toMap(), out, inner, compact);
-            json += QByteArray(4 * indent, ' ');
+            add_indent(json, indent);
             json += '}';
             break;
         case QCborValue::False:
@@ -294,7 +373,7 @@ void valueToJson(const QCborValue& value, Sink& out, int indent, bool compact)
             json += "true";
             break;
         case QCborValue::Double:
-            json += number_text(value.toDouble(), compact);
+            number_text(value.toDouble(), compact, json);
             break;
         case QCborValue::Tag:
             if ( value.tag() == prewritten_tag )

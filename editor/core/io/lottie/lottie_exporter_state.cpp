@@ -1033,9 +1033,19 @@ void LottieExporterState::convert_object_from_meta(model::Object* object, const 
 {
     if ( const QMetaObject* super = meta->superClass() )
         convert_object_from_meta(object, super, output);
-    auto it = fields.find(model::detail::naked_type_name(meta));
-    if ( it != fields.end() )
-        convert_object_properties(object, *it, output);
+    if ( const QList<FieldInfo>* rows = class_fields(meta) )
+        convert_object_properties(object, *rows, output);
+}
+
+const QList<FieldInfo>* LottieExporterState::class_fields(const QMetaObject* meta)
+{
+    auto found = fields_by_class.find(meta);
+    if ( found == fields_by_class.end() )
+    {
+        auto it = fields.find(model::detail::naked_type_name(meta));
+        found = fields_by_class.emplace(meta, it != fields.end() ? &*it : nullptr).first;
+    }
+    return found->second;
 }
 
 void LottieExporterState::convert_object_properties(model::Object* object,
@@ -1231,8 +1241,14 @@ QCborArray LottieExporterState::point_to_lottie(const QPointF& point)
 
 QCborMap LottieExporterState::fake_animated(const QCborValue& value)
 {
-    QCborMap json;
-    json[QLatin1String("a")] = 0;
+    // A copy of a map with both keys costs a fraction of adding them one by one.
+    static const QCborMap shape = [] {
+        QCborMap json;
+        json[QLatin1String("a")] = 0;
+        json[QLatin1String("k")] = QCborValue();
+        return json;
+    }();
+    QCborMap json = shape;
     json[QLatin1String("k")] = value;
     return json;
 }

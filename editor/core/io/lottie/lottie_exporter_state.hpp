@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <QCborArray>
@@ -103,6 +104,9 @@ public:
 
     void convert_object_basic(model::Object* object, QCborMap& output);
     void convert_object_from_meta(model::Object* object, const QMetaObject* meta, QCborMap& output);
+    /// The fields of the class itself (not of its bases), null when it has none; looked up
+    /// by name once per class.
+    const QList<FieldInfo>* class_fields(const QMetaObject* meta);
     void convert_object_properties(model::Object* object, const QList<FieldInfo>& rows,
                                    QCborMap& output);
     void convert_transform(model::Transform* transform, model::AnimatableBase* opacity,
@@ -121,6 +125,7 @@ public:
     model::Document* document;
     bool strip;
     QMap<QUuid, int> layer_indices;
+    std::unordered_map<const QMetaObject*, const QList<FieldInfo>*> fields_by_class;
     /// The layer indices written in the list being converted, and the layers its layers
     /// name as parents.
     std::set<qint64> written_indices;

@@ -46,6 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{-0.0001, "-0", "-1e-04"}, NumberCase{-2.25, "-2.250", "-2.25"},
                       NumberCase{2.5e20, "2.500e+20", "2.5e+20"},
                       NumberCase{1.0 / 3, "0.333", "0.3333333333333333"},
+                      // Exact ties round up; minus zero loses its sign, tiny negatives keep it.
+                      NumberCase{0.0625, "0.063", "0.0625"}, NumberCase{-0.0625, "-0.063", "-0.0625"},
+                      NumberCase{2.0625, "2.063", "2.0625"}, NumberCase{0.1875, "0.188", "0.1875"},
+                      NumberCase{0.0005, "0.001", "5e-04"}, NumberCase{12.3455, "12.345", "12.3455"},
+                      NumberCase{-0.0, "0", "0"}, NumberCase{65535, "65535", "65535"},
+                      NumberCase{-65535, "-65535", "-65535"},
+                      NumberCase{99998.9996, "99999", "99998.9996"},
+                      NumberCase{99999.5, "99999.500", "99999.5"},
+                      NumberCase{-99999.5, "-99999.500", "-99999.5"},
+                      NumberCase{9007199254740991.0, "9.007e+15", "9007199254740991"},
                       NumberCase{std::numeric_limits<double>::infinity(), "null", "null"},
                       NumberCase{std::nan(""), "null", "null"}),
     [](const auto& info) { return kelvane::test::case_name(info.index, info.param.compact); });
@@ -97,12 +107,17 @@ TEST(LottieJsonWriter, EmptyContainers)
 
 TEST(LottieJsonWriter, EscapesText)
 {
-    QString text = QStringLiteral("\t\"\\/\x01\x7f") + QChar(0xe9) + QChar(0xd800) +
-                   QStringLiteral("x") + QString::fromUcs4(U"\U0001F600");
-    QCborMap map;
-    map[text] = text;
-    const QByteArray escaped = "\\t\\\"\\\\/\\u0001\x7f\xc3\xa9\\ud800x\xf0\x9f\x98\x80";
-    EXPECT_EQ(cbor_write_json(map, true), "{\"" + escaped + "\":\"" + escaped + "\"}");
+    // Also after a run of plain text, and after one that ends at the first escape.
+    for ( const char* plain : {"", "plain ", "x"} )
+    {
+        QString text = QLatin1String(plain) + QStringLiteral("\t\"\\/\x01\x7f") + QChar(0xe9) +
+                       QChar(0xd800) + QStringLiteral("x") + QString::fromUcs4(U"\U0001F600");
+        QCborMap map;
+        map[text] = text;
+        const QByteArray escaped =
+            plain + QByteArray("\\t\\\"\\\\/\\u0001\x7f\xc3\xa9\\ud800x\xf0\x9f\x98\x80");
+        EXPECT_EQ(cbor_write_json(map, true), "{\"" + escaped + "\":\"" + escaped + "\"}");
+    }
 }
 
 TEST(LottieJsonWriter, OutputReadsBackAsJson)
