@@ -52,7 +52,7 @@ QRectF Group::local_bounding_rect(FrameTime time) const
     // group forgets them. A node waiting to hear of changes below it keeps none, and frames
     // painted on several threads at once each measure their own.
     const VisualNode::Private* p = dd();
-    if ( p->bounds_pending || !FrameWorkers::keeps_per_time(this) )
+    if ( !FrameWorkers::keeps_per_time(this) || p->bounds_pending )
         return shapes.bounding_rect(time);
     // A NaN time never equals the kept one, so it is measured every time.
     if ( !p->bounds_kept || !(time == kept_bounds_time) )
