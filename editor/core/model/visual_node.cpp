@@ -89,6 +89,11 @@ VisualNode::Private* VisualNode::dd() const
     return static_cast<Private*>(d.get());
 }
 
+void VisualNode::forget_kept_bounds() const
+{
+    dd()->bounds_kept = false;
+}
+
 VisualNode* VisualNode::docnode_visual_parent() const
 {
     DocumentNode* parent = docnode_parent();
@@ -237,10 +242,14 @@ void VisualNode::propagate_transform_matrix_within(const QTransform& t, const QT
 
 void VisualNode::propagate_bounding_rect_changed()
 {
+    forget_kept_bounds();
     on_graphics_changed();
     tell_bounds(this);
     for ( VisualNode* node = docnode_visual_parent(); node; node = node->docnode_visual_parent() )
     {
+        // Forgotten at once, even when the ancestor hears of the change later: nothing keeps
+        // bounds while it waits, and those above a waiting one wait as well.
+        node->forget_kept_bounds();
         if ( time_move.depth > 0 )
         {
             // An ancestor already waiting has its own ancestors waiting as well.

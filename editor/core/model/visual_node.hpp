@@ -69,6 +69,9 @@ public:
     virtual int docnode_group_child_count() const;
     virtual VisualNode* docnode_group_child(int index) const;
     virtual QRectF local_bounding_rect(FrameTime t) const = 0;
+    /// Forgets the bounds the node keeps from its last measure (see Group): what lies below
+    /// it is about to change.
+    void forget_kept_bounds() const;
     virtual QTransform local_transform_matrix(FrameTime t) const;
     virtual void paint(QPainter* painter, FrameTime t, PaintMode mode,
                        Modifier* modifier = nullptr) const;
@@ -171,6 +174,8 @@ public:
     mutable std::unique_ptr<QPixmap> group_icon;
     /// Waiting for the end of a move in time to hear that its bounds changed.
     bool bounds_pending = false;
+    /// The bounds kept from the node's last measure are still its bounds at that time.
+    mutable bool bounds_kept = false;
 };
 
 } // namespace kelvane::model

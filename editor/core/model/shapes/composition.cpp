@@ -53,8 +53,26 @@ void Composition::on_graphics_changed()
 
 void Composition::on_property_changed(const BaseProperty* prop, const QVariant&)
 {
+    if ( prop == &width || prop == &height )
+        forget_kept_bounds_below();
     if ( prop->traits().has(PropertyTraits::Visual) )
         propagate_bounding_rect_changed();
+}
+
+void Composition::forget_kept_bounds_below() const
+{
+    // Empty groups stand for the canvas: every group above one keeps bounds of its size.
+    std::vector<const VisualNode*> pending{this};
+    while ( !pending.empty() )
+    {
+        const VisualNode* at = pending.back();
+        pending.pop_back();
+        at->forget_kept_bounds();
+        for ( int i = 0, count = at->docnode_child_count(); i < count; i++ )
+            if ( const VisualNode* child = at->docnode_visual_child(i) )
+                if ( child->node_kind() == NodeKind::Group )
+                    pending.push_back(child);
+    }
 }
 
 QImage Composition::render_image(float time, QSize image_size, const QColor& background) const

@@ -65,6 +65,10 @@ protected:
     /// Visual changes of its own (the list, the size) reach them the same way.
     void on_property_changed(const BaseProperty* prop, const QVariant& value) override;
 
+private:
+    /// The groups inside forget the bounds they keep.
+    void forget_kept_bounds_below() const;
+
 signals:
     void fps_changed(float fps);
     void width_changed(int width);

@@ -1,6 +1,7 @@
 #include "editor/core/model/shapes/group.hpp"
 
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/shapes/mapped_bounds.hpp"
 #include "editor/core/model/shapes/painted_boxes.hpp"
 #include "editor/core/model/shapes/shape.hpp"
@@ -46,7 +47,21 @@ QRectF Group::local_bounding_rect(FrameTime time) const
             return QRectF(0, 0, comp->width.get(), comp->height.get());
         return {};
     }
-    return shapes.bounding_rect(time);
+    // The editors of a selection, the canvas and the group above ask for the same bounds
+    // again and again, each a walk over every child: they are kept until a change below the
+    // group forgets them. A node waiting to hear of changes below it keeps none, and frames
+    // painted on several threads at once each measure their own.
+    const VisualNode::Private* p = dd();
+    if ( !FrameWorkers::keeps_per_time(this) || p->bounds_pending )
+        return shapes.bounding_rect(time);
+    // A NaN time never equals the kept one, so it is measured every time.
+    if ( !p->bounds_kept || !(time == kept_bounds_time) )
+    {
+        kept_bounds = shapes.bounding_rect(time);
+        kept_bounds_time = time;
+        p->bounds_kept = true;
+    }
+    return kept_bounds;
 }
 
 QTransform Group::local_transform_matrix(FrameTime time) const
@@ -272,6 +287,8 @@ void Group::on_transform_matrix_changed()
 
 void Group::on_composition_changed(Composition*, Composition* new_comp)
 {
+    // An empty group inside stands for its composition's canvas.
+    forget_kept_bounds();
     for ( ShapeElement* child : shapes )
         child->refresh_owner_composition(new_comp);
 }

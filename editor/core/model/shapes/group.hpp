@@ -73,6 +73,12 @@ protected:
     /// Copies every property but the shapes into target, then the children up to the first modifier as paths.
     void convert_into(Group* target) const;
     void convert_modified_into(Group* target, int index, const Modifier* modifier) const;
+
+private:
+    /// The bounds of the last measure on the group's own thread and the time it was at, kept
+    /// while the node says so (VisualNode::forget_kept_bounds).
+    mutable QRectF kept_bounds;
+    mutable FrameTime kept_bounds_time = 0;
 };
 
 } // namespace kelvane::model

@@ -299,8 +299,18 @@ int ObjectListProperty<ShapeElement>::find_index(ShapeElement* element) const
     return shape_index(*this, element);
 }
 
+void ObjectListProperty<ShapeElement>::forget_owner_bounds() const
+{
+    // Before anyone hears of the change: a receiver may measure the owner, or a group above
+    // it, at once.
+    for ( auto node = qobject_cast<const VisualNode*>(object()); node;
+          node = node->docnode_visual_parent() )
+        node->forget_kept_bounds();
+}
+
 void ObjectListProperty<ShapeElement>::on_insert(int index)
 {
+    forget_owner_bounds();
     ShapeElement* inserted = at(index);
     inserted->sd()->in_list = true;
     if ( auto op = qobject_cast<ShapeOperator*>(inserted) )
@@ -323,6 +333,7 @@ void ObjectListProperty<ShapeElement>::on_insert(int index)
 
 void ObjectListProperty<ShapeElement>::on_remove(int index)
 {
+    forget_owner_bounds();
     // The records go without a walk over the list, which emptying a long list one element at
     // a time would repeat for every element. remove() names the element taken out; else,
     // until the renumbering below, it is the only one whose kept place is `index` (inside a
@@ -350,6 +361,7 @@ void ObjectListProperty<ShapeElement>::on_remove(int index)
 
 void ObjectListProperty<ShapeElement>::on_move(int from, int to)
 {
+    forget_owner_bounds();
     // A move renumbers only the range it crosses: what a batch left stale is settled first.
     if ( stale_from_ >= 0 )
         flush_renumbering();

@@ -154,6 +154,9 @@ protected:
     void on_move(int from, int to) override;
 
 private:
+    /// The kept bounds of the owner and the groups above it no longer hold once its elements
+    /// change.
+    void forget_owner_bounds() const;
     /// Keeps the record of the elements that are no Shape, one removal costing no walk over it.
     void add_non_shape(ShapeElement* element);
     void drop_non_shape(ShapeElement* element);

@@ -93,6 +93,10 @@ void Image::on_image_changed(Bitmap* new_image, Bitmap* old_image)
 
 void Image::on_update_image()
 {
+    // The box follows the bitmap's size, which its loading sets: the groups above forget the
+    // bounds they keep.
+    for ( const VisualNode* node = this; node; node = node->docnode_visual_parent() )
+        node->forget_kept_bounds();
     emit property_changed(&image, QVariant());
 }
 

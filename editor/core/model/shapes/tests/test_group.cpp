@@ -291,6 +291,68 @@ TEST_F(GroupTest, TimeMoveTellsAncestorsOnceAtTheEnd)
     EXPECT_EQ(comp_told, 1);
 }
 
+// Bounds are measured once and kept: every kind of change below a group, measured at once
+// after it (or while a batch still holds the news back, or from a receiver of the list's own
+// signal), gives the bounds the group has now.
+TEST_F(GroupTest, KeptBoundsFollowEveryChangeBelow)
+{
+    Group* outer = add<Group>(comp.shapes);
+    Group* inner = add<Group>(outer->shapes);
+    Rect* rect = add_rect(inner->shapes, {0, 0, 10, 10});
+    auto bounds = [&] { return outer->local_bounding_rect(0); };
+    ASSERT_EQ(bounds(), QRectF(0, 0, 10, 10));
+
+    rect->size.set(QSizeF(20, 10));
+    EXPECT_EQ(bounds(), QRectF(-5, 0, 20, 10));
+    inner->transform->position.set(QPointF(5, 0));
+    EXPECT_EQ(bounds(), QRectF(0, 0, 20, 10));
+
+    {
+        VisualNode::BoundsBatch batch;
+        rect->size.set(QSizeF(40, 10));
+        EXPECT_EQ(bounds(), QRectF(-10, 0, 40, 10));
+    }
+    EXPECT_EQ(bounds(), QRectF(-10, 0, 40, 10));
+
+    QRectF seen_when_added;
+    auto seen = QObject::connect(inner, &DocumentNode::docnode_child_add_end,
+                                 [&] { seen_when_added = bounds(); });
+    auto made = std::make_unique<Rect>(&document);
+    made->position.set(QPointF(55, 55));
+    made->size.set(QSizeF(10, 10));
+    Rect* far = static_cast<Rect*>(inner->shapes.insert(std::move(made), -1));
+    QObject::disconnect(seen);
+    EXPECT_EQ(seen_when_added, QRectF(-10, 0, 75, 60));
+    std::unique_ptr<ShapeElement> taken = inner->shapes.remove(far->ShapeElement::position());
+    EXPECT_EQ(bounds(), QRectF(-10, 0, 40, 10));
+
+    // Measured at another time than the last, the animated size gives that time's box.
+    rect->size.set_keyframe(0, QSizeF(40, 10));
+    rect->size.set_keyframe(10, QSizeF(40, 30));
+    EXPECT_EQ(outer->local_bounding_rect(10), QRectF(-10, -10, 40, 30));
+    EXPECT_EQ(bounds(), QRectF(-10, 0, 40, 10));
+    comp.set_time(10);
+    EXPECT_EQ(outer->local_bounding_rect(10), QRectF(-10, -10, 40, 30));
+}
+
+// An empty group stands for its composition's canvas, in the bounds of the groups above too.
+TEST_F(GroupTest, KeptBoundsFollowTheCanvasOfEmptyGroups)
+{
+    Group* outer = add<Group>(comp.shapes);
+    Group* holder = add<Group>(outer->shapes);
+    add<Group>(holder->shapes);
+    ASSERT_EQ(outer->local_bounding_rect(0), QRectF(0, 0, 100, 100));
+    comp.width.set(300);
+    EXPECT_EQ(outer->local_bounding_rect(0), QRectF(0, 0, 300, 100));
+
+    Composition other(&document);
+    other.width.set(40);
+    other.height.set(20);
+    std::unique_ptr<ShapeElement> moved = comp.shapes.remove(0);
+    other.shapes.insert(std::move(moved), -1);
+    EXPECT_EQ(outer->local_bounding_rect(0), QRectF(0, 0, 40, 20));
+}
+
 /// The group paints its children that are no shapes in list order; that order has to follow
 /// every insertion, move and removal.
 TEST_F(GroupTest, ChildrenPaintInListOrderAfterEdits)
