@@ -430,8 +430,6 @@ AnimateParser::parse_animated_properties(const QDomElement& element) const
                   child.tagName() == QLatin1String("animateColor")) &&
                  child.hasAttribute(QStringLiteral("attributeName")) )
                 collected[child.attribute(QStringLiteral("attributeName"))].push_back(child);
-            else if ( child.tagName() == QLatin1String("animateMotion") )
-                collected[QStringLiteral("motion")].push_back(child);
         });
 }
 

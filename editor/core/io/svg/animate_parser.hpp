@@ -50,7 +50,9 @@ public:
         : on_warning(std::move(on_warning))
     {}
 
+    /// The animated attributes of an element; its motion moves it with its transform.
     AnimatedProperties parse_animated_properties(const QDomElement& element) const;
+    /// The animated transform of an element and its motion.
     AnimatedProperties parse_animated_transform(const QDomElement& element) const;
 
     static std::vector<double> split_values(const QString& text);

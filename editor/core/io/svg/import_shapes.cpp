@@ -124,7 +124,6 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     rect->size.set(QSizeF(w, h));
     rect->rounded.set(detail::to_float(std::max(rx, ry)));
 
-    animations.apply_motion(rect->position);
     copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"),
                                    QStringLiteral("width"), QStringLiteral("height")}),
                 rect->position, [](const std::vector<Value>& v) {
@@ -195,7 +194,6 @@ void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& c
     ellipse->position.set(center);
     ellipse->size.set(size);
     const auto& animations = animations_of(args.element);
-    animations.apply_motion(ellipse->position);
     copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
                 [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
     size_animation(ellipse.get(), animations);
@@ -602,7 +600,9 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     }
 
     const auto animations = animate_parser.parse_animated_transform(element);
-    if ( !animations.apply_motion(transform->position, offset, &group->auto_orient) )
+    // A motion moves the element from where its own transform puts it.
+    const QPointF placed = transform->position.get();
+    if ( !animations.apply_motion(transform->position, placed, &group->auto_orient) )
     {
         detail::copy_keyframes(
             animations.single(QStringLiteral("translate")), transform->position,
