@@ -40,6 +40,15 @@ std::vector<double> numbers(const QString& text)
     return detail::PathDParser::numbers(text);
 }
 
+/// Whether the element turns along its motion path, with no turn or scale animated apart.
+bool turns_along_motion(const detail::AnimateParser::AnimatedProperties& animations)
+{
+    const auto motion = animations.properties.find(QStringLiteral("motion"));
+    return motion != animations.properties.end() && motion->second.auto_orient &&
+           !animations.properties.count(QStringLiteral("rotate")) &&
+           !animations.properties.count(QStringLiteral("scale"));
+}
+
 } // namespace
 
 const QRegularExpression
@@ -600,6 +609,14 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     }
 
     const auto animations = animate_parser.parse_animated_transform(element);
+    if ( turns_along_motion(animations) && !transform->transform_matrix(0).isIdentity() )
+    {
+        // The turn along the path turns the element as its own transform leaves it: that
+        // transform goes on a group inside, the motion and its turn alone on this one.
+        pending_skew_.push_back({group, transform->transform_matrix(0)});
+        transform->set_transform_matrix(QTransform());
+        transform->anchor_point.set(QPointF());
+    }
     // A motion moves the element from where its own transform puts it.
     const QPointF placed = transform->position.get();
     if ( !animations.apply_motion(transform->position, placed, &group->auto_orient) )

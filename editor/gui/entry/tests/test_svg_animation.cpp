@@ -316,6 +316,21 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
         },
         {0, 0.3, 0.6, 0.95}, close_agreement);
 #undef MOTION
+    // A turn along the path turns the shape as its own transform leaves it.
+#define TURNING "<animateMotion path='M20 20L80 40L40 90' rotate='auto' dur='1s'/>"
+    expect_as_chromium_plays(
+        {
+            {"turning rect.svg",
+             large_drawing(120, "<rect x='-10' y='-5' width='20' height='10'>" TURNING "</rect>")},
+            {"turning moved rect.svg",
+             large_drawing(120, "<rect width='20' height='10' transform='translate(10 5)'>" TURNING
+                                "</rect>")},
+            {"turning scaled group.svg",
+             large_drawing(120, "<g transform='translate(10 5) scale(1.5)'>" TURNING
+                                "<rect width='14' height='6'/></g>")},
+        },
+        {0.3, 0.6, 0.9}, close_agreement);
+#undef TURNING
 }
 
 } // namespace
