@@ -111,7 +111,7 @@ const QRegularExpression AnimateParser::frame_separator_re(QStringLiteral("\\s*;
 
 void AnimateParser::warning(const QString& text) const
 {
-    if ( on_warning )
+    if ( on_warning && !quiet_ )
         on_warning(text);
 }
 
@@ -376,6 +376,15 @@ std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& anim
     return curve;
 }
 
+bool AnimateParser::read_before(const QDomElement& motion) const
+{
+    const qint64 place = (qint64(motion.lineNumber()) << 32) ^ qint64(motion.columnNumber());
+    if ( motions_read_.contains(place, motion) )
+        return true;
+    motions_read_.insert(place, motion);
+    return false;
+}
+
 const SmilTiming::Animation* AnimateParser::timing_of(const QDomElement& animation) const
 {
     if ( !timing_.resolved() )
@@ -430,6 +439,8 @@ AnimateParser::parse_animated_properties(const QDomElement& element) const
                   child.tagName() == QLatin1String("animateColor")) &&
                  child.hasAttribute(QStringLiteral("attributeName")) )
                 collected[child.attribute(QStringLiteral("attributeName"))].push_back(child);
+            else if ( child.tagName() == QLatin1String("animateMotion") )
+                collected[QStringLiteral("motion")].push_back(child);
         });
 }
 

@@ -50,9 +50,7 @@ public:
         : on_warning(std::move(on_warning))
     {}
 
-    /// The animated attributes of an element; its motion moves it with its transform.
     AnimatedProperties parse_animated_properties(const QDomElement& element) const;
-    /// The animated transform of an element and its motion.
     AnimatedProperties parse_animated_transform(const QDomElement& element) const;
 
     static std::vector<double> split_values(const QString& text);
@@ -93,10 +91,16 @@ private:
     io::detail::ValueVariant base_value(const QString& key, const QDomElement& element,
                                         bool transform) const;
     const SmilTiming::Animation* timing_of(const QDomElement& animation) const;
+    /// Whether a motion was read before: with the element's attributes and with its transform.
+    bool read_before(const QDomElement& motion) const;
     std::vector<io::detail::ValueVariant> get_values(const QDomElement& animation) const;
     void warning(const QString& text) const;
 
     mutable SmilTiming timing_;
+    /// The motions read so far, by their place in the file; what is wrong with one is told
+    /// the first time it is read.
+    mutable QMultiHash<qint64, QDomElement> motions_read_;
+    mutable bool quiet_ = false;
 };
 
 /// Copies imported keyframes onto a model property through a value conversion; where no

@@ -213,6 +213,10 @@ QByteArray large_drawing(int size, const char* body)
            QByteArray::number(size) + " " + QByteArray::number(size) + "'>" + body + "</svg>";
 }
 
+/// Flat shapes agree with Chromium but for their edges: a shape out of place by a few units is
+/// several times further off than this.
+constexpr double close_agreement = 0.004;
+
 /// Draws each file through the program and through Chromium at each time, and expects the
 /// pictures to agree within the tolerance.
 void expect_as_chromium_plays(const std::vector<std::pair<const char*, QByteArray>>& files,
@@ -285,9 +289,6 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
     if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
         GTEST_SKIP() << "chromium is not installed";
 #define MOTION "<animateMotion path='M0 0L40 10L50 60' dur='1s' fill='freeze'/>"
-    // Flat shapes agree with Chromium but for their edges: a shape out of place by a few units
-    // is several times further off than this.
-    constexpr double close_agreement = 0.004;
     expect_as_chromium_plays(
         {
             {"rect.svg",
@@ -331,6 +332,32 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
         },
         {0.3, 0.6, 0.9}, close_agreement);
 #undef TURNING
+}
+
+// A motion along curves keeps the curve into the last point of its path, and into the point
+// each repeat or freeze ends at. That point came without its handle, so the last curve of the
+// path was drawn as if its end were a corner.
+TEST(SvgAnimationPeer, MotionsKeepTheirCurves)
+{
+    if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+#define CURVED(TIMING)                                                                             \
+    "<rect x='-10' y='-5' width='20' height='10'><animateMotion "                                  \
+    "path='M20 20C80 0 100 60 40 90' " TIMING "/></rect>"
+#define LONGER "<circle r='1'><animate attributeName='r' values='1;2' dur='1s'/></circle>"
+    expect_as_chromium_plays(
+        {
+            {"curve.svg", large_drawing(120, CURVED("dur='1s'"))},
+            // A second animation lasts longer, so the motion is frozen for a while.
+            {"frozen curve.svg", large_drawing(120, CURVED("dur='0.6s' fill='freeze'") LONGER)},
+            {"repeated curve.svg", large_drawing(120, CURVED("dur='0.5s' repeatCount='2'"))},
+            {"two curves.svg",
+             large_drawing(120, "<rect x='-10' y='-5' width='20' height='10'><animateMotion "
+                                "path='M20 20C80 0 100 60 40 90S0 60 20 20' dur='1s'/></rect>")},
+        },
+        {0.2, 0.4, 0.7, 0.9}, close_agreement);
+#undef LONGER
+#undef CURVED
 }
 
 } // namespace
