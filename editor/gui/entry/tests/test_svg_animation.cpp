@@ -282,8 +282,10 @@ TEST(SvgAnimationPeer, PacedAnimationsPlayAsChromiumPlaysThem)
 }
 
 // A motion moves a shape once, from where the shape and its own transform put it: a rect
-// keeps its corner, a circle and an ellipse their centre, whatever the transform. Shapes
-// with a place of their own were moved both there and by their transform, from the origin.
+// keeps its corner, a circle and an ellipse their centre, a use its place, whatever the
+// transform. Shapes with a place of their own were moved both there and by their transform,
+// from the origin; the motion lost the element's own transform; a use with a moving
+// transform stood still.
 TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
 {
     if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
@@ -310,6 +312,18 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
                                 "transform='translate(20 10) rotate(30)'>" MOTION "</rect>")},
             {"scaled circle.svg", large_drawing(120, "<circle cx='10' cy='10' r='8' "
                                                      "transform='scale(1.5)'>" MOTION "</circle>")},
+            {"turned about its centre.svg",
+             large_drawing(120, "<rect x='20' y='20' width='30' height='10' "
+                                "transform='rotate(30 35 25)'>" MOTION "</rect>")},
+            {"skewed rect.svg", large_drawing(120, "<rect x='20' y='20' width='30' height='10' "
+                                                   "transform='skewX(20)'>" MOTION "</rect>")},
+            {"used rect.svg", large_drawing(120, "<defs><rect id='r' width='20' height='20'/>"
+                                                 "</defs><use href='#r' x='20' y='30' "
+                                                 "transform='rotate(20)'>" MOTION "</use>")},
+            {"turning use.svg",
+             large_drawing(120, "<defs><rect id='r' width='20' height='20'/></defs><use href='#r' "
+                                "x='20' y='30'><animateTransform attributeName='transform' "
+                                "type='rotate' from='0' to='45' dur='1s'/></use>")},
             {"dashed rect.svg",
              large_drawing(120, "<rect x='20' y='30' width='20' height='20' fill='none' "
                                 "stroke='black' stroke-width='3' stroke-dasharray='4 2'>" MOTION
