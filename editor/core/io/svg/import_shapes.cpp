@@ -116,7 +116,9 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     ry = std::min(ry, h / 2);
 
     Shapes shapes;
-    const bool animated = !animations.properties.empty();
+    // A motion moves the group around the shape, which may as well be a path.
+    const bool animated =
+        animations.properties.size() > animations.properties.count(QStringLiteral("motion"));
     if ( std::abs(rx - ry) > 1e-9 && !animated )
     {
         // The model rounds both ways alike: unequal radii become a path.

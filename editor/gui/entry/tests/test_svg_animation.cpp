@@ -298,6 +298,9 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
             {"rounded.svg",
              large_drawing(120,
                            "<rect x='20' y='30' width='30' height='20' rx='5'>" MOTION "</rect>")},
+            {"unevenly rounded.svg",
+             large_drawing(120, "<rect x='10' y='10' width='60' height='40' rx='30' ry='6'>" MOTION
+                                "</rect>")},
             {"circle.svg",
              large_drawing(120, "<circle cx='30' cy='25' r='10'>" MOTION "</circle>")},
             {"ellipse.svg",
