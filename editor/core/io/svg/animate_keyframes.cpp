@@ -80,7 +80,8 @@ public:
             if ( base || !same_value(pending.value, value) )
             {
                 if ( pending.time - jump_lead > out_.back().time + epsilon )
-                    push(pending.time - jump_lead, pending.value, hold(), false, nullptr);
+                    push(pending.time - jump_lead, pending.value, hold(), false,
+                         pending.point ? &*pending.point : nullptr);
                 else
                     out_.back().transition = hold();
             }
@@ -89,16 +90,21 @@ public:
         {
             const PropertyKeyframe reached = out_.back();
             out_.pop_back();
+            std::optional<math::bezier::Point> reached_point;
             if ( points_ )
+            {
+                reached_point = points_->back();
                 points_->pop_back();
+            }
             if ( !base && !same_value(reached.value, value) )
-                hold_until(reached);
+                hold_until(reached, reached_point ? &*reached_point : nullptr);
         }
         push(time, value, transition, base, point);
     }
 
-    /// The value a stretch reaches at its end, where the next one may jump from.
-    void finish(double time, const ValueVariant& value)
+    /// The value a stretch reaches at its end, where the next one may jump from, with the
+    /// point of the motion path it reaches there, if any.
+    void finish(double time, const ValueVariant& value, const math::bezier::Point* point = nullptr)
     {
         if ( out_.empty() )
             return;
@@ -107,33 +113,38 @@ public:
             out_.back().transition = hold();
             return;
         }
-        pending_ = Pending{time, value};
+        pending_ = Pending{time, value, {}};
+        if ( point )
+            pending_->point = *point;
     }
 
     void close()
     {
         if ( pending_ )
-            push(pending_->time, pending_->value, hold(), false, nullptr);
+            push(pending_->time, pending_->value, hold(), false,
+                 pending_->point ? &*pending_->point : nullptr);
         pending_.reset();
     }
 
 private:
     /// A value reached at the instant the next one starts is a jump: the way to it holds
     /// until then.
-    void hold_until(const PropertyKeyframe& reached)
+    void hold_until(const PropertyKeyframe& reached, const math::bezier::Point* point)
     {
         if ( out_.empty() )
             return;
         if ( same_value(out_.back().value, reached.value) )
             out_.back().transition = hold();
         else if ( reached.time - jump_lead > out_.back().time + epsilon )
-            push(reached.time - jump_lead, reached.value, hold(), false, nullptr);
+            push(reached.time - jump_lead, reached.value, hold(), false, point);
     }
 
     struct Pending
     {
         double time;
         ValueVariant value;
+        /// The point of a motion path reached, which keeps the way into it curved.
+        std::optional<math::bezier::Point> point;
     };
 
     void push(double time, const ValueVariant& value, const KeyframeTransition& transition,
@@ -210,6 +221,18 @@ ValueVariant value_reached(const Sampler& sampler, double u)
     return sampler.value_at(u);
 }
 
+/// The point of the motion path that value_reached comes to, when u is at one of its knots.
+const math::bezier::Point* point_reached(const Sampler& sampler, double u)
+{
+    const AnimationCurve& curve = sampler.curve;
+    if ( curve.points.empty() )
+        return nullptr;
+    for ( std::size_t m = 1; m < curve.times.size(); m++ )
+        if ( std::abs(curve.times[m] - u) < epsilon )
+            return curve.transitions[m - 1].hold() ? &curve.points[m - 1] : &curve.points[m];
+    return nullptr;
+}
+
 void emit_iteration(const Sampler& sampler, double u0, double u1, double origin, double duration,
                     double fps, Emitter& emitter)
 {
@@ -231,7 +254,7 @@ void emit_iteration(const Sampler& sampler, double u0, double u1, double origin,
         emitter.start(frame(curve.times[m]), curve.values[m], sampler.part(m, curve.times[m], to),
                       false, curve.points.empty() ? nullptr : &curve.points[m]);
     }
-    emitter.finish(frame(u1), value_reached(sampler, u1));
+    emitter.finish(frame(u1), value_reached(sampler, u1), point_reached(sampler, u1));
 }
 
 } // namespace
@@ -272,6 +295,7 @@ void AnimateParser::parse_animate(const QString& key, const std::vector<QDomElem
     for ( const QDomElement& animation : animations )
     {
         const SmilTiming::Animation* timing = timing_of(animation);
+        quiet_ = motion && read_before(animation);
         if ( !timing || !timing->accepted() )
         {
             warning(QCoreApplication::translate("SvgParser", "Invalid timings in `animate`"));
@@ -282,6 +306,7 @@ void AnimateParser::parse_animate(const QString& key, const std::vector<QDomElem
         if ( auto curve = parse_curve(animation, target, motion, transform) )
             sources.push_back({timing, std::move(*curve)});
     }
+    quiet_ = false;
     if ( sources.empty() )
         return;
 
@@ -362,7 +387,9 @@ void AnimateParser::parse_animate(const QString& key, const std::vector<QDomElem
             const double active = interval.end - interval.begin;
             const double iterations = active / duration;
             const double rest = iterations - std::floor(iterations + epsilon);
-            emitter.start(from * fps, sampler.value_at(rest > epsilon ? rest : 1), hold());
+            const double at = rest > epsilon ? rest : 1;
+            emitter.start(from * fps, sampler.value_at(at), hold(), false,
+                          point_reached(sampler, at));
             continue;
         }
         for ( double k = std::floor((from - interval.begin) / duration + epsilon); !emitter.full();

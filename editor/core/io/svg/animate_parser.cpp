@@ -111,7 +111,7 @@ const QRegularExpression AnimateParser::frame_separator_re(QStringLiteral("\\s*;
 
 void AnimateParser::warning(const QString& text) const
 {
-    if ( on_warning )
+    if ( on_warning && !quiet_ )
         on_warning(text);
 }
 
@@ -374,6 +374,15 @@ std::optional<AnimationCurve> AnimateParser::parse_curve(const QDomElement& anim
         curve.transitions.assign(n, default_transition(true));
     }
     return curve;
+}
+
+bool AnimateParser::read_before(const QDomElement& motion) const
+{
+    const qint64 place = (qint64(motion.lineNumber()) << 32) ^ qint64(motion.columnNumber());
+    if ( motions_read_.contains(place, motion) )
+        return true;
+    motions_read_.insert(place, motion);
+    return false;
 }
 
 const SmilTiming::Animation* AnimateParser::timing_of(const QDomElement& animation) const

@@ -91,10 +91,16 @@ private:
     io::detail::ValueVariant base_value(const QString& key, const QDomElement& element,
                                         bool transform) const;
     const SmilTiming::Animation* timing_of(const QDomElement& animation) const;
+    /// Whether a motion was read before: with the element's attributes and with its transform.
+    bool read_before(const QDomElement& motion) const;
     std::vector<io::detail::ValueVariant> get_values(const QDomElement& animation) const;
     void warning(const QString& text) const;
 
     mutable SmilTiming timing_;
+    /// The motions read so far, by their place in the file; what is wrong with one is told
+    /// the first time it is read.
+    mutable QMultiHash<qint64, QDomElement> motions_read_;
+    mutable bool quiet_ = false;
 };
 
 /// Copies imported keyframes onto a model property through a value conversion; where no

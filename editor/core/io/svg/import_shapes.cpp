@@ -40,6 +40,15 @@ std::vector<double> numbers(const QString& text)
     return detail::PathDParser::numbers(text);
 }
 
+/// Whether the element turns along its motion path, with no turn or scale animated apart.
+bool turns_along_motion(const detail::AnimateParser::AnimatedProperties& animations)
+{
+    const auto motion = animations.properties.find(QStringLiteral("motion"));
+    return motion != animations.properties.end() && motion->second.auto_orient &&
+           !animations.properties.count(QStringLiteral("rotate")) &&
+           !animations.properties.count(QStringLiteral("scale"));
+}
+
 } // namespace
 
 const QRegularExpression
@@ -107,7 +116,9 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     ry = std::min(ry, h / 2);
 
     Shapes shapes;
-    const bool animated = !animations.properties.empty();
+    // A motion moves the group around the shape, which may as well be a path.
+    const bool animated =
+        animations.properties.size() > animations.properties.count(QStringLiteral("motion"));
     if ( std::abs(rx - ry) > 1e-9 && !animated )
     {
         // The model rounds both ways alike: unequal radii become a path.
@@ -124,7 +135,6 @@ void SvgParser::Private::parseshape_rect(const ParseFuncArgs& args)
     rect->size.set(QSizeF(w, h));
     rect->rounded.set(detail::to_float(std::max(rx, ry)));
 
-    animations.apply_motion(rect->position);
     copy_joined(animations.joined({QStringLiteral("x"), QStringLiteral("y"),
                                    QStringLiteral("width"), QStringLiteral("height")}),
                 rect->position, [](const std::vector<Value>& v) {
@@ -195,7 +205,6 @@ void SvgParser::Private::add_ellipse(const ParseFuncArgs& args, const QPointF& c
     ellipse->position.set(center);
     ellipse->size.set(size);
     const auto& animations = animations_of(args.element);
-    animations.apply_motion(ellipse->position);
     copy_joined(animations.joined({QStringLiteral("cx"), QStringLiteral("cy")}), ellipse->position,
                 [](const std::vector<Value>& v) { return QPointF(number(v, 0), number(v, 1)); });
     size_animation(ellipse.get(), animations);
@@ -602,7 +611,17 @@ void SvgParser::Private::parse_transform(const QDomElement& element, model::Grou
     }
 
     const auto animations = animate_parser.parse_animated_transform(element);
-    if ( !animations.apply_motion(transform->position, offset, &group->auto_orient) )
+    if ( turns_along_motion(animations) && !transform->transform_matrix(0).isIdentity() )
+    {
+        // The turn along the path turns the element as its own transform leaves it: that
+        // transform goes on a group inside, the motion and its turn alone on this one.
+        pending_skew_.push_back({group, transform->transform_matrix(0)});
+        transform->set_transform_matrix(QTransform());
+        transform->anchor_point.set(QPointF());
+    }
+    // A motion moves the element from where its own transform puts it.
+    const QPointF placed = transform->position.get();
+    if ( !animations.apply_motion(transform->position, placed, &group->auto_orient) )
     {
         detail::copy_keyframes(
             animations.single(QStringLiteral("translate")), transform->position,

@@ -1169,21 +1169,35 @@ void SvgParser::Private::parseshape_use(const ParseFuncArgs& args)
     parse_transform(args.element, group, group->transform.get());
     const QPointF offset(len_attr(args.element, QStringLiteral("x")),
                          len_attr(args.element, QStringLiteral("y")));
-    const QTransform moved =
-        QTransform::fromTranslate(offset.x(), offset.y()) * group->transform->transform_matrix(0);
-    detail::set_matrix_about_anchor(group->transform.get(), moved);
+    ShapeList* content = &group->shapes;
+    const model::Transform* own = group->transform.get();
+    if ( own->position.animated() || own->rotation.animated() || own->scale.animated() ||
+         own->anchor_point.animated() )
+    {
+        // The place is taken inside the transform, which an animation moves as a whole.
+        auto placed = static_cast<model::Group*>(
+            group->shapes.insert(std::make_unique<model::Group>(document)));
+        placed->transform->position.set(offset);
+        content = &placed->shapes;
+    }
+    else
+    {
+        const QTransform moved =
+            QTransform::fromTranslate(offset.x(), offset.y()) * own->transform_matrix(0);
+        detail::set_matrix_about_anchor(group->transform.get(), moved);
+    }
 
     use_stack_.push_back(id);
     if ( target.tagName() == QLatin1String("symbol") || target.tagName() == QLatin1String("svg") )
     {
         Style inner = parse_style(target, style);
         inner.map.erase(QStringLiteral("opacity"));
-        add_viewport({target, &group->shapes, &inner, true}, target,
-                     viewport_rect(target, args.element), inner);
+        add_viewport({target, content, &inner, true}, target, viewport_rect(target, args.element),
+                     inner);
     }
     else
     {
-        parse_shape({target, &group->shapes, &style, true});
+        parse_shape({target, content, &style, true});
     }
     use_stack_.pop_back();
 }

@@ -375,7 +375,8 @@ private:
     QSet<QString> unsupported_warned_;
     /// Above 0 while the children of a clip path are read: only their geometry counts.
     int clip_mode_ = 0;
-    /// Groups whose content must still turn first, and that turn.
+    /// Groups whose content must still take a transform first (a turn, or the element's own
+    /// transform under a turn along its motion), and that transform.
     std::vector<std::pair<model::Group*, QTransform>> pending_skew_;
 };
 
