@@ -555,9 +555,9 @@ TEST(DezadiTranscodeErrors, CorruptDecodedFramesAreWarnedAboutNotCounted)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "] corrupt decoded frame\n")) << r.err;
     EXPECT_EQ(video_packets(folder + "/out.mkv", false), 24);
-    Result strict = dezadi({"-xerror", "-flags2", "showall", "-i", "nokey.h264", "-c:v", "ffv1",
-                            "strict.mkv"},
-                           folder);
+    Result strict =
+        dezadi({"-xerror", "-flags2", "showall", "-i", "nokey.h264", "-c:v", "ffv1", "strict.mkv"},
+               folder);
     EXPECT_NE(strict.status, 0);
     EXPECT_TRUE(contains(strict.err, "] corrupt decoded frame\n")) << strict.err;
 }

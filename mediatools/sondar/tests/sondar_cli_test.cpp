@@ -344,9 +344,9 @@ TEST_F(SondarCli, BrokenFramesDoNotHideTheLastGoodOneWhateverTheThreads)
         Result r = sondar({"-v", "quiet", "-threads", threads, "-of", "csv=p=0", "-show_frames",
                            "-show_entries", "frame=pts", media("broken/img%03d.png")});
         EXPECT_EQ(r.out, "0\n9\n") << r.err;
-        Result counted = sondar({"-v", "quiet", "-threads", threads, "-of", "csv=p=0",
-                                 "-count_frames", "-show_entries", "stream=nb_read_frames",
-                                 media("broken/img%03d.png")});
+        Result counted =
+            sondar({"-v", "quiet", "-threads", threads, "-of", "csv=p=0", "-count_frames",
+                    "-show_entries", "stream=nb_read_frames", media("broken/img%03d.png")});
         EXPECT_EQ(counted.out, "2\n") << counted.err;
     }
 }
