@@ -98,6 +98,7 @@ public:
     bool open_decoder(int index, CodecPtr& context);
     void seek_to(double seconds);
     bool read_more();
+    void take_decoded(AVCodecContext* codec);
     void take_video_frame();
     void take_audio_frame();
     FramePtr picture_at(double time);
@@ -316,11 +317,7 @@ bool MediaProducer::Private::read_more()
             if ( !codec )
                 continue;
             avcodec_send_packet(codec, nullptr);
-            while ( avcodec_receive_frame(codec, decoded.get()) >= 0 )
-            {
-                codec == video.get() ? take_video_frame() : take_audio_frame();
-                av_frame_unref(decoded.get());
-            }
+            take_decoded(codec);
         }
         return false;
     }
@@ -328,15 +325,26 @@ bool MediaProducer::Private::read_more()
                             : packet->stream_index == audio_index ? audio.get()
                                                                   : nullptr;
     if ( codec && avcodec_send_packet(codec, packet.get()) >= 0 )
-    {
-        while ( avcodec_receive_frame(codec, decoded.get()) >= 0 )
-        {
-            codec == video.get() ? take_video_frame() : take_audio_frame();
-            av_frame_unref(decoded.get());
-        }
-    }
+        take_decoded(codec);
     av_packet_unref(packet.get());
     return true;
+}
+
+// Takes every frame the codec has ready. A failed frame is passed over: a decoder with frame
+// threads reports a packet's failure a few packets late, and the frames it holds after that
+// one still follow, the last of them only while it is drained at the end.
+void MediaProducer::Private::take_decoded(AVCodecContext* codec)
+{
+    for ( ;; )
+    {
+        int code = avcodec_receive_frame(codec, decoded.get());
+        if ( code == AVERROR(EAGAIN) || code == AVERROR_EOF )
+            return;
+        if ( code < 0 )
+            continue;
+        codec == video.get() ? take_video_frame() : take_audio_frame();
+        av_frame_unref(decoded.get());
+    }
 }
 
 FramePtr MediaProducer::Private::picture_at(double time)

@@ -465,6 +465,20 @@ TEST_F(Render, StillPictureLastsToItsOutPoint)
     EXPECT_GT(frames[0], 24) << "the picture is missing";
 }
 
+TEST_F(Render, BrokenPicturesInASequenceDoNotHideTheLastGoodOne)
+{
+    // A black first and a white last picture, the eight between them cut short. The decoder's
+    // frame threads report the failures late, the last ones at the end of the input.
+    Result r = shell("gst-launch-1.0 -q videotestsrc pattern=black num-buffers=1 ! "
+                     "video/x-raw,width=64,height=64 ! pngenc ! filesink location=img001.png && "
+                     "gst-launch-1.0 -q videotestsrc pattern=white num-buffers=1 ! "
+                     "video/x-raw,width=64,height=64 ! pngenc ! filesink location=img010.png && "
+                     "for i in 2 3 4 5 6 7 8 9; do head -c 60 img001.png > img00$i.png; done");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(raw_frames("img%03d.png", 64, 64),
+              (std::vector<int>{16, 16, 16, 16, 16, 16, 16, 16, 16, 235}));
+}
+
 TEST_F(Render, InterruptedRenderLeavesAPlayableFile)
 {
     // The interrupt comes once the muxer has written frames (the file grows past its header),

@@ -191,14 +191,14 @@ int decode_packet(StageDecoder* in, AVPacket* pkt)
                 return r;
             continue;
         }
+        // A frame the decoder flags as damaged is still a decoded frame: it is shown, and only
+        // fails the run with -xerror.
         if ( in->frame->decode_error_flags || (in->frame->flags & AV_FRAME_FLAG_CORRUPT) )
         {
-            in->decode_errors++;
+            av_log(in, settings.exit_on_error ? AV_LOG_FATAL : AV_LOG_WARNING,
+                   "corrupt decoded frame\n");
             if ( settings.exit_on_error )
-            {
-                av_log(in, AV_LOG_FATAL, "Corrupt decoded frame\n");
                 return AVERROR_INVALIDDATA;
-            }
         }
         in->frames_decoded++;
         if ( (r = prepare_frame(in, in->frame)) < 0 )

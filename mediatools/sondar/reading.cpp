@@ -199,6 +199,10 @@ int process_frame(Writer* w, InputFile* ifile, AVFrame* frame, const AVPacket* p
     else if ( dec_ctx->codec_type == AVMEDIA_TYPE_VIDEO ||
               dec_ctx->codec_type == AVMEDIA_TYPE_AUDIO )
     {
+        // A decoder with frame threads reports how an earlier packet failed when a later one
+        // is sent or a frame is asked for. While it is drained at the end those reports are
+        // passed over: the frames and failures it still holds follow them.
+        bool draining = !pkt->data && !pkt->size;
         bool send_again = false;
         if ( *packet_new )
         {
@@ -208,7 +212,7 @@ int process_frame(Writer* w, InputFile* ifile, AVFrame* frame, const AVPacket* p
                 ret = 0;
                 send_again = true;
             }
-            else if ( ret >= 0 || ret == AVERROR_EOF )
+            else if ( ret >= 0 || ret == AVERROR_EOF || draining )
             {
                 ret = 0;
                 *packet_new = 0;
@@ -227,6 +231,10 @@ int process_frame(Writer* w, InputFile* ifile, AVFrame* frame, const AVPacket* p
                 if ( send_again )
                     *packet_new = 0;
                 ret = 0;
+            }
+            else if ( draining )
+            {
+                return 1;
             }
         }
     }

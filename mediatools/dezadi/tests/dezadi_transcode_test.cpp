@@ -539,6 +539,29 @@ TEST(DezadiTranscodeErrors, CorruptedInputPastTheErrorRateGives69)
     }
 }
 
+TEST(DezadiTranscodeErrors, CorruptDecodedFramesAreWarnedAboutNotCounted)
+{
+    std::string folder = fresh_folder("corrupt");
+    // An H.264 stream without its key frame: shown all the same, every picture is flagged
+    // corrupt by the decoder.
+    Result made = dezadi({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1", "-c:v",
+                          "libx264", "-preset", "ultrafast", "-g", "100", "-bf", "0", "-bsf:v",
+                          "filter_units=remove_types=5", "nokey.h264"},
+                         folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    Result r = dezadi({"-max_error_rate", "0", "-flags2", "showall", "-i", "nokey.h264", "-c:v",
+                       "ffv1", "out.mkv"},
+                      folder);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "] corrupt decoded frame\n")) << r.err;
+    EXPECT_EQ(video_packets(folder + "/out.mkv", false), 24);
+    Result strict =
+        dezadi({"-xerror", "-flags2", "showall", "-i", "nokey.h264", "-c:v", "ffv1", "strict.mkv"},
+               folder);
+    EXPECT_NE(strict.status, 0);
+    EXPECT_TRUE(contains(strict.err, "] corrupt decoded frame\n")) << strict.err;
+}
+
 const FailureCase failure_cases[] = {
     {"unknown_encoder", {"-i", "av.mp4", "-c:v", "nosuch", "o.mkv"}, 1, "Unknown encoder 'nosuch'"},
     {"unknown_filter",

@@ -67,6 +67,17 @@ if [ ! -s frame002.png ]; then
     ! multifilesink location=frame%03d.png
 fi
 
+# Ten pictures of which the eight in the middle are cut short: only the first and last decode.
+if [ ! -s broken/img010.png ]; then
+  mkdir -p broken
+  gst-launch-1.0 -q videotestsrc num-buffers=10 ! video/x-raw,format=RGB,width=64,height=48 ! pngenc \
+    ! multifilesink location=broken/tmp%03d.png index=1
+  for i in 2 3 4 5 6 7 8 9; do head -c 200 broken/tmp001.png > broken/img00$i.png; done
+  mv broken/tmp001.png broken/img001.png
+  mv broken/tmp010.png broken/img010.png
+  rm -f broken/tmp*.png
+fi
+
 if [ ! -s playlist.m3u8 ]; then
   printf '#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nav.ts\n#EXT-X-ENDLIST\n' > playlist.m3u8
 fi

@@ -334,6 +334,23 @@ TEST_F(SondarCli, FramesCarryTheirPacketPositionAlsoWhenDrained)
         "True");
 }
 
+TEST_F(SondarCli, BrokenFramesDoNotHideTheLastGoodOneWhateverTheThreads)
+{
+    // Frame threads report a failure a few packets late, the last ones while the decoder is
+    // drained at the end: every count of them lists the same frames.
+    for ( const char* threads : {"1", "3", "4", "8", "16"} )
+    {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        Result r = sondar({"-v", "quiet", "-threads", threads, "-of", "csv=p=0", "-show_frames",
+                           "-show_entries", "frame=pts", media("broken/img%03d.png")});
+        EXPECT_EQ(r.out, "0\n9\n") << r.err;
+        Result counted =
+            sondar({"-v", "quiet", "-threads", threads, "-of", "csv=p=0", "-count_frames",
+                    "-show_entries", "stream=nb_read_frames", media("broken/img%03d.png")});
+        EXPECT_EQ(counted.out, "2\n") << counted.err;
+    }
+}
+
 TEST_F(SondarCli, SubtitlesCoverArtChaptersAndAttachments)
 {
     Result r = sondar({"-of", "json", "-show_frames", "-select_streams", "s", "-show_streams",
