@@ -437,6 +437,7 @@ public:
     void layout_custom();
     void switch_tool(tools::Tool* tool);
     void switch_tool_action(QAction* action);
+    static QString mouse_position_text(const QPointF& pos);
     void mouse_moved(const QPointF& pos);
     /// Tool-button style and icon sizes from the toolbar settings.
     void apply_toolbar_looks();

@@ -107,6 +107,10 @@ void KelvaneWindow::Private::init_status_bar()
     font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
     label_mouse_pos->setFont(font);
     status_bar->addPermanentWidget(label_mouse_pos);
+    // Sized up front for coordinates of up to five whole digits, so that moving the pointer
+    // over any canvas of common size never changes the readout's width.
+    label_mouse_pos->setText(mouse_position_text(QPointF(-99999.999, -99999.999)));
+    label_mouse_pos->setFixedSize(label_mouse_pos->sizeHint());
     mouse_moved(QPointF(0, 0));
     QObject::connect(canvas, &Canvas::mouse_moved, parent,
                      [this](const QPointF& pos) { mouse_moved(pos); });
@@ -143,11 +147,22 @@ void KelvaneWindow::Private::init_status_bar()
                      &QAction::trigger);
 }
 
+QString KelvaneWindow::Private::mouse_position_text(const QPointF& pos)
+{
+    return KelvaneWindow::tr("X: %1 Y: %2")
+        .arg(pos.x(), 8, 'f', 3, QLatin1Char(' '))
+        .arg(pos.y(), 8, 'f', 3, QLatin1Char(' '));
+}
+
 void KelvaneWindow::Private::mouse_moved(const QPointF& pos)
 {
-    label_mouse_pos->setText(KelvaneWindow::tr("X: %1 Y: %2")
-                                 .arg(pos.x(), 8, 'f', 3, QLatin1Char(' '))
-                                 .arg(pos.y(), 8, 'f', 3, QLatin1Char(' ')));
+    // The readout has a fixed size: a label that followed its text would have the status bar
+    // and the whole window laid out again at each move, and a window at its smallest width
+    // would grow and repaint the canvas in full. It only ever widens, for a longer text.
+    label_mouse_pos->setText(mouse_position_text(pos));
+    const int wanted = label_mouse_pos->sizeHint().width();
+    if ( wanted > label_mouse_pos->minimumWidth() )
+        label_mouse_pos->setFixedWidth(wanted);
 }
 
 } // namespace kelvane::gui

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QUndoView>
 #include <gtest/gtest.h>
 
@@ -317,6 +318,61 @@ TEST(WindowScale, StepsTakenInTheHistoryListReachTheViewsOnceAsCtrlZDoes)
         EXPECT_EQ(stack.index(), step.row);
     }
     EXPECT_EQ(batched, std::vector<bool>(2, true));
+}
+
+/// Counts the paints a widget receives, and those of them that cover all of it.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
+
+    int count = 0;
+    int full = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ( watched == widget && event->type() == QEvent::Paint )
+        {
+            count++;
+            if ( static_cast<QPaintEvent*>(event)->rect() == widget->rect() )
+                full++;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* widget;
+};
+
+// A band's selection repaints the canvas once. The pointer's readout in the status bar keeps
+// its size however many digits the coordinates under the pointer take: one that followed its
+// text laid the window out again, and a window at its smallest width grew over the canvas and
+// had it painted in full a second time.
+TEST(WindowScale, BandOverAFarCanvasPaintsItOnceAndLeavesTheWindowAsItWas)
+{
+    ShapesWindow shapes(1000);
+    ASSERT_TRUE(shapes.ready());
+    // The window at its smallest size, as on a small screen, and the view so far out that the
+    // corners of the canvas lie five digits away from the composition.
+    shapes.window.resize(1, 1);
+    process_until_idle();
+    shapes.canvas->set_zoom(gui::Canvas::min_zoom);
+    shapes.click_nothing();
+    QWidget* viewport = shapes.canvas->viewport();
+    const QRect canvas_place(viewport->mapTo(&shapes.window, QPoint(0, 0)), viewport->size());
+    const QSize window_size = shapes.window.size();
+    const QSize status_hint = shapes.window.statusBar()->sizeHint();
+
+    PaintCount paints(viewport);
+    shapes.drag_select_all();
+    ASSERT_TRUE(process_until([&] { return shapes.all_selected(); }));
+    process_until_idle();
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_EQ(paints.full, 0) << "the band covers a part of the canvas only";
+    EXPECT_EQ(shapes.window.statusBar()->sizeHint(), status_hint);
+    EXPECT_EQ(shapes.window.size(), window_size);
+    EXPECT_EQ(QRect(viewport->mapTo(&shapes.window, QPoint(0, 0)), viewport->size()), canvas_place);
 }
 
 } // namespace
