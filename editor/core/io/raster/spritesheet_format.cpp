@@ -1,6 +1,7 @@
 #include "editor/core/io/raster/spritesheet_format.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include "editor/core/io/raster/raster_format.hpp"
+#include "editor/core/io/raster/still_frames.hpp"
 #include "editor/core/model/shapes/composition.hpp"
 #include "editor/core/model/shapes/frame_workers.hpp"
 #include "editor/core/model/rasterizer/offscreen_budget.hpp"
@@ -160,22 +162,39 @@ QString SpritesheetFormat::save_warning(model::Composition* comp, const QVariant
 
 namespace {
 
+/// Copies the cell of the index-th frame of layout into the cells of the next count - 1 frames.
+void repeat_cell(QImage& sheet, const SheetLayout& layout, qint64 index, qint64 count)
+{
+    const QPoint from = layout.cell(int(index));
+    const std::size_t row_bytes = std::size_t(layout.frame_width) * 4;
+    for ( qint64 i = index + 1; i < index + count; i++ )
+    {
+        const QPoint to = layout.cell(int(i));
+        for ( int y = 0; y < layout.frame_height; y++ )
+            std::memcpy(sheet.scanLine(to.y() + y) + qsizetype(to.x()) * 4,
+                        sheet.constScanLine(from.y() + y) + qsizetype(from.x()) * 4, row_bytes);
+    }
+}
+
 /**
  * Paints the frames of layout into its cells of sheet, the first at frame first and each next
  * one step further. Frames are painted on workers, each straight into its own cell of the
  * sheet through an image over the sheet's memory: the cells share no pixel, and every frame is
- * painted as it would be on the sheet itself.
+ * painted as it would be on the sheet itself. A frame that shows the picture of the one before
+ * it is not painted again: its cell is a copy.
  */
 void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* comp, qint64 first,
                  int step)
 {
+    const std::vector<qint64> changes = picture_changes(comp, first, layout.frames, step);
     uchar* const pixels = sheet.bits();
     const QSize size = sheet.size();
     const qsizetype row_bytes = sheet.bytesPerLine();
     const QImage::Format format = sheet.format();
     const QSizeF scale(double(layout.frame_width) / comp->width.get(),
                        double(layout.frame_height) / comp->height.get());
-    auto paint = [&](qint64 i) {
+    auto paint = [&](qint64 change) {
+        const qint64 i = changes[std::size_t(change)];
         QImage cells(pixels, size.width(), size.height(), row_bytes, format);
         QPainter painter(&cells);
         painter.translate(layout.cell(int(i)));
@@ -189,8 +208,13 @@ void paint_cells(QImage& sheet, const SheetLayout& layout, model::Composition* c
         watch.throw_failure();
         return model::FrameWorkers::Frame{};
     };
-    model::FrameWorkers::run(comp, 0, layout.frames, paint,
+    model::FrameWorkers::run(comp, 0, qint64(changes.size()), paint,
                              [](qint64, model::FrameWorkers::Frame&) {});
+    for ( std::size_t c = 0; c < changes.size(); c++ )
+    {
+        const qint64 next = c + 1 < changes.size() ? changes[c + 1] : layout.frames;
+        repeat_cell(sheet, layout, changes[c], next - changes[c]);
+    }
 }
 
 } // namespace

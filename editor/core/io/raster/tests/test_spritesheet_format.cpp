@@ -3,13 +3,18 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "editor/core/io/raster/raster_format.hpp"
 #include "editor/core/io/raster/spritesheet_format.hpp"
 #include "editor/core/model/assets/assets.hpp"
 #include "editor/core/model/document/document.hpp"
+#include "editor/core/model/assets/named_color.hpp"
+#include "editor/core/model/rasterizer/path_rasterizer.hpp"
 #include "editor/core/model/shapes/composition.hpp"
+#include "editor/core/model/shapes/ellipse.hpp"
+#include "editor/core/model/shapes/layer.hpp"
 #include "editor/core/model/shapes/rect.hpp"
 #include "editor/core/model/styles/fill.hpp"
 
@@ -335,4 +340,104 @@ TEST_F(SpriteSheet, DefaultSheetOpensAgainAndLargerOnesAreWarnedOf)
               "A sprite sheet of 5600 × 2600 pixels is too large to open again: image readers open "
               "pictures of up to 1 megabytes. Smaller frames, more of a time step or fewer frames "
               "give a sheet that opens.");
+}
+
+namespace {
+
+/// A composition that shows the same picture at every frame: an ellipse whose edges fall
+/// between pixels at the sheet's scale, in a layer over the whole range.
+class StillSheet : public ::testing::Test
+{
+protected:
+    StillSheet() : comp(document.assets()->add_comp_no_undo())
+    {
+        comp->width.set(30);
+        comp->height.set(20);
+        comp->animation->last_frame.set(12);
+        auto layer = std::make_unique<model::Layer>(&document);
+        layer->animation->last_frame.set(13);
+        this->layer = layer.get();
+        fill = static_cast<model::Fill*>(
+            layer->shapes.insert(std::make_unique<model::Fill>(&document), -1));
+        fill->color.set(QColor(200, 40, 90));
+        auto ellipse = std::make_unique<model::Ellipse>(&document);
+        ellipse->position.set(QPointF(13.3, 9.7));
+        ellipse->size.set(QSizeF(21.1, 13.7));
+        layer->shapes.insert(std::move(ellipse), -1);
+        comp->shapes.insert(std::move(layer), -1);
+    }
+
+    static QVariantMap settings()
+    {
+        return {{"frame_width", 17}, {"frame_height", 11}, {"columns", 4}, {"frame_step", 3}};
+    }
+
+    QImage sheet() { return QImage::fromData(format->save(comp, settings(), "sheet.png")); }
+
+    /// Frame time painted alone as a cell paints it, at the top left of a sheet-sized image.
+    QImage painted_alone(float time, QSize size)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        {
+            model::ClipScope cell(&painter, QRect(0, 0, 17, 11), Qt::ReplaceClip);
+            painter.scale(17.0 / 30, 11.0 / 20);
+            comp->paint(&painter, time, model::VisualNode::Render);
+        }
+        painter.end();
+        return image.copy(0, 0, 17, 11);
+    }
+
+    model::Document document;
+    model::Composition* comp;
+    model::Layer* layer = nullptr;
+    model::Fill* fill = nullptr;
+    SpritesheetFormat* format = SpritesheetFormat::autoreg.registered;
+};
+
+} // namespace
+
+TEST_F(StillSheet, EveryCellHoldsTheFrameOfItsTime)
+{
+    // Frames 0, 3, 6, 9, 12 in rows of 4: the last row's other cells stay transparent.
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const QImage image = sheet().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(68, 22));
+        for ( int i = 0; i < 5; i++ )
+        {
+            const QImage cell = image.copy(i % 4 * 17, i / 4 * 11, 17, 11);
+            EXPECT_EQ(cell, painted_alone(float(i * 3), image.size())) << i;
+        }
+        QImage clear(51, 11, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        EXPECT_EQ(image.copy(17, 11, 51, 11), clear);
+    };
+    check("still");
+    // What moves in the span: a layer range that starts or ends inside it (on a frame painted
+    // or between two), a keyframe on a transform, on a styler, or on an asset a styler uses.
+    layer->animation->first_frame.set(6);
+    check("layer shown from frame 6");
+    layer->animation->first_frame.set(4);
+    check("layer shown from frame 4");
+    layer->animation->first_frame.set(0);
+    layer->animation->last_frame.set(9);
+    check("layer shown until frame 9");
+    layer->animation->last_frame.set(8);
+    check("layer shown until frame 8");
+    layer->animation->last_frame.set(13);
+    layer->transform->position.set_keyframe(0, QPointF(0, 0));
+    layer->transform->position.set_keyframe(12, QPointF(9, 4));
+    check("moving layer");
+    layer->transform->position.clear_keyframes();
+    fill->opacity.set_keyframe(0, 1);
+    fill->opacity.set_keyframe(12, 0.2f);
+    check("fading fill");
+    fill->opacity.clear_keyframes();
+    model::NamedColor* color = document.assets()->add_color(QColor(10, 200, 30), "swatch");
+    fill->use.set(color);
+    color->color.set_keyframe(0, QColor(10, 200, 30));
+    color->color.set_keyframe(12, QColor(250, 0, 30));
+    check("fill of a changing swatch");
 }
