@@ -34,17 +34,22 @@ QRect show_sprite(Bits* bits, int words, const QRect& area, const QPoint& corner
     const int rows = masks.words ? int(masks.painted.size() / masks.words) : 0;
     const Placement at(corner.x() - area.left());
     const auto inside = [words](int word) { return word >= 0 && word < words; };
+    // Only the sprite's rows that lie on the area's rows are tested and covered.
+    const int first = std::max(0, area.top() - corner.y());
+    const int last = std::min(rows - 1, area.bottom() - corner.y());
+    // The shown pixels of each column of words, gathered over the rows: their outermost
+    // bits are the part's left and right edges.
+    constexpr int gathered = 4;
+    std::uint64_t columns[gathered] = {};
     int left = 64 * masks.words, right = -1, top = -1, bottom = -1;
-    for ( int r = 0; r < rows; r++ )
+    for ( int r = first; r <= last; r++ )
     {
-        const int y = corner.y() + r;
-        if ( y < area.top() || y > area.bottom() )
-            continue;
-        Bits* covered = bits + std::size_t(y - area.top()) * words;
+        Bits* covered = bits + std::size_t(corner.y() + r - area.top()) * words;
+        const std::size_t start = std::size_t(r) * masks.words;
+        bool row_shows = false;
         for ( int k = 0; k < masks.words; k++ )
         {
-            const std::size_t entry = std::size_t(r) * masks.words + k;
-            const std::uint64_t painted = masks.painted[entry];
+            const std::uint64_t painted = masks.painted[start + k];
             if ( !painted )
                 continue;
             // Words off the area's row stand for pixels outside it: covered.
@@ -55,22 +60,37 @@ QRect show_sprite(Bits* bits, int words, const QRect& area, const QPoint& corner
                 at.shift ? (low >> at.shift) | (high << (64 - at.shift)) : low;
             if ( const std::uint64_t shown = painted & ~under )
             {
-                left = std::min(left, 64 * k + std::countr_zero(shown));
-                right = std::max(right, 64 * k + 63 - std::countl_zero(shown));
-                if ( top < 0 )
-                    top = r;
-                bottom = r;
+                row_shows = true;
+                if ( k < gathered )
+                    columns[k] |= shown;
+                else
+                {
+                    left = std::min(left, 64 * k + std::countr_zero(shown));
+                    right = std::max(right, 64 * k + 63 - std::countl_zero(shown));
+                }
             }
             if constexpr ( cover )
             {
-                const std::uint64_t opaque = masks.opaque[entry];
+                const std::uint64_t opaque = masks.opaque[start + k];
                 if ( inside(word) )
                     covered[word] |= opaque << at.shift;
                 if ( at.shift && inside(word + 1) )
                     covered[word + 1] |= opaque >> (64 - at.shift);
             }
         }
+        if ( row_shows )
+        {
+            if ( top < 0 )
+                top = r;
+            bottom = r;
+        }
     }
+    for ( int k = 0; k < std::min(masks.words, gathered); k++ )
+        if ( columns[k] )
+        {
+            left = std::min(left, 64 * k + std::countr_zero(columns[k]));
+            right = std::max(right, 64 * k + 63 - std::countl_zero(columns[k]));
+        }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 

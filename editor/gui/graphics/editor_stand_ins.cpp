@@ -142,10 +142,49 @@ const model::Transform* edited_transform(model::VisualNode* node)
     return nullptr;
 }
 
-HandleSet handle_set_of(model::VisualNode* node)
+/**
+ * The nodes' matrices to the scene for one walk over them: a large selection's nodes share a
+ * few parents, whose matrices are found once rather than walked up to for every node. Each
+ * is multiplied onto the node's own as the node's full matrix multiplies them, to the bit.
+ */
+class SceneMatrices
+{
+public:
+    QTransform of(model::VisualNode* node)
+    {
+        const model::FrameTime time = node->time();
+        model::VisualNode* parent = node->docnode_visual_parent();
+        model::VisualNode* group = node->docnode_group_parent();
+        if ( !known || parent != last_parent || group != last_group || time != last_time )
+        {
+            parent_matrix = parent ? parent->transform_matrix(time) : QTransform();
+            group_matrix = group ? group->transform_matrix(time) : QTransform();
+            last_parent = parent;
+            last_group = group;
+            last_time = time;
+            known = true;
+        }
+        QTransform matrix = node->local_transform_matrix(time);
+        if ( parent )
+            matrix *= parent_matrix;
+        if ( group )
+            matrix *= group_matrix;
+        return matrix;
+    }
+
+private:
+    bool known = false;
+    model::VisualNode* last_parent = nullptr;
+    model::VisualNode* last_group = nullptr;
+    model::FrameTime last_time = 0;
+    QTransform parent_matrix;
+    QTransform group_matrix;
+};
+
+HandleSet handle_set_of(model::VisualNode* node, SceneMatrices& matrices)
 {
     HandleSet look;
-    look.to_scene = node->transform_matrix(node->time());
+    look.to_scene = matrices.of(node);
     if ( auto rect = qobject_cast<model::Rect*>(node) )
     {
         look.markers[look.count++] = {rect->position.get(), MoveHandle::Square};
@@ -395,9 +434,10 @@ QRect paintable_pixels(QPainter* painter, const std::vector<model::VisualNode*>&
         if ( !engine->systemClip().isEmpty() )
             return engine->systemClip().boundingRect();
     QRect pixels;
+    SceneMatrices matrices;
     for ( model::VisualNode* node : nodes )
     {
-        const HandleSet look = handle_set_of(node);
+        const HandleSet look = handle_set_of(node, matrices);
         pixels |= device_pixels(device_area(look, look.to_scene * to_pixels));
     }
     return pixels;
@@ -540,9 +580,10 @@ std::vector<model::VisualNode*> EditorStandIns::under(const QPointF& scene_point
     std::vector<model::VisualNode*> found;
     const QPointF device_point = view.map(scene_point);
     const double per_pixel = scene_per_pixel(view);
+    SceneMatrices matrices;
     for ( model::VisualNode* node : nodes() )
     {
-        const HandleSet look = handle_set_of(node);
+        const HandleSet look = handle_set_of(node, matrices);
         if ( !scene_area(look, per_pixel).contains(scene_point) )
             continue;
         const QTransform to_device = look.to_scene * view;
@@ -583,9 +624,10 @@ QRectF EditorStandIns::boundingRect() const
     // United by hand: a flat shape's area has no width or height, and QRectF would drop it.
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
+    SceneMatrices matrices;
     for ( model::VisualNode* node : nodes() )
     {
-        const QRectF area = scene_area(handle_set_of(node), per_pixel);
+        const QRectF area = scene_area(handle_set_of(node, matrices), per_pixel);
         left = any ? std::min(left, area.left()) : area.left();
         top = any ? std::min(top, area.top()) : area.top();
         right = any ? std::max(right, area.right()) : area.right();
@@ -624,9 +666,10 @@ void EditorStandIns::paint_anew(QPainter* painter, const QTransform& view, const
     const QPen box_pen = outline_pen(option->palette);
     const QColor line = option->palette.brush(QPalette::Current, QPalette::Highlight).color();
     painted_over = 0;
+    SceneMatrices matrices;
     for ( model::VisualNode* node : nodes() )
     {
-        const HandleSet look = handle_set_of(node);
+        const HandleSet look = handle_set_of(node, matrices);
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;
@@ -677,9 +720,10 @@ void EditorStandIns::paint_sprites(QPainter* painter, const QTransform& view, co
                 add_handle(drawings, at, offset, marker, shift, line, antialiased);
         }
     };
+    SceneMatrices matrices;
     for ( auto node = listed.rbegin(); node != listed.rend(); ++node )
     {
-        const HandleSet look = handle_set_of(*node);
+        const HandleSet look = handle_set_of(*node, matrices);
         if ( !scene_area(look, per_pixel).intersects(exposed) )
             continue;
         const QTransform to_device = look.to_scene * view;

@@ -134,6 +134,7 @@ TEST(CoveredPixelsTest, TheUncoveredPartHoldsEveryPaintedPixelLeftShowing)
          {3, 0, 6, 9}},
         {"covered whole", {0, 0, 100, 100}, {{{4, 2}, wide}}, {{10, 1}, margined}, {}},
         {"its top off the area", {0, 5, 100, 100}, {}, {{10, 2}, big}, {0, 3, 9, 6}},
+        {"its bottom off the area", {0, 0, 100, 15}, {}, {{10, 10}, big}, {0, 0, 9, 5}},
         {"a pixel in its second word", {0, 0, 200, 10}, {}, {{50, 3}, two_words}, {60, 0, 1, 1}},
     };
     for ( const Case& c : cases )
