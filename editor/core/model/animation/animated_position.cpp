@@ -113,6 +113,8 @@ bool AnimatedPropertyPosition::set_bezier(Bezier bezier)
     return true;
 }
 
+// The tangent where the value sits, its length of no meaning: at a keyframe the direction
+// leaving it, at and after the last one the direction arriving.
 std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) const
 {
     int count = keyframe_count();

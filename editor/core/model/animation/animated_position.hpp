@@ -35,9 +35,7 @@ public:
     bool curved() const;
     /// Gives every keyframe its point from a path with one point per keyframe.
     Q_INVOKABLE bool set_bezier(math::bezier::Bezier bezier);
-    /// Direction of motion along the path at a time, the tangent where the value sits (its
-    /// length carries no meaning); at a keyframe the direction leaving it, at and after the
-    /// last the direction arriving. Empty with fewer than two keyframes.
+    /// Direction of motion along the path at a time; empty with fewer than two keyframes.
     std::optional<QPointF> derivative_at(FrameTime time) const;
 
     /// Removes the keyframes at the given indices as one undo step.
