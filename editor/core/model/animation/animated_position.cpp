@@ -113,15 +113,20 @@ bool AnimatedPropertyPosition::set_bezier(Bezier bezier)
     return true;
 }
 
-// The tangent where the value sits, its length of no meaning: at a keyframe the direction
-// leaving it, at and after the last one the direction arriving.
+// The tangent where the value sits, its length of no meaning: at and before the first
+// keyframe the direction leaving it, at any other keyframe and after the last the direction
+// arriving.
 std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) const
 {
     int count = keyframe_count();
     if ( count < 2 )
         return {};
 
-    int index = std::clamp(keyframe_index(t), 0, count - 2);
+    int index = keyframe_index(t);
+    // On a keyframe past the first, the players turn the shape as the curve arrives there.
+    if ( index > 0 && t <= keyframe(index)->time() )
+        index--;
+    index = std::clamp(index, 0, count - 2);
     const Keyframe<QPointF>& k = *keyframe(index);
     const Keyframe<QPointF>& n = *keyframe(index + 1);
     double span = n.time() - k.time();

@@ -156,7 +156,8 @@ TEST_F(AnimationTest, PositionDerivativeFollowsTheMotion)
     const std::pair<double, QPointF> ends[] = {
         {0, {100, 80}},    // leaving the first point towards the next handle
         {-3, {100, 80}},   // before the first keyframe, as at it
-        {20, {-100, 100}}, // at a keyframe, leaving it towards the next point
+        {20, {0, -80}},    // at a later keyframe, arriving there
+        {20.5, {-100, 100}}, // just after it, leaving towards the next point
         {40, {-100, 100}}, // arriving at the last point
         {60, {-100, 100}}, // after the last keyframe, as at it
     };
