@@ -113,9 +113,11 @@ TEST_F(AnimationTest, PositionBezier)
     EXPECT_EQ(spy.count(), 2);
 }
 
-/// Angle in degrees between two directions.
+/// Angle in degrees between two directions; a zero vector has no direction and is 180° off.
 double angle_between(const QPointF& a, const QPointF& b)
 {
+    if ( a.isNull() || b.isNull() )
+        return 180;
     double cross = a.x() * b.y() - a.y() * b.x();
     double dot = a.x() * b.x() + a.y() * b.y();
     return std::abs(std::atan2(cross, dot)) * 180 / M_PI;
@@ -143,7 +145,7 @@ TEST_F(AnimationTest, PositionDerivativeFollowsTheMotion)
     pos.set_keyframe(0, QVariant::fromValue(Point({0, 0}, {0, 0}, {0, 0}, Corner)))
         ->set_transition(KeyframeTransition(D::Ease));
     pos.set_keyframe(20, QVariant::fromValue(Point({100, 0}, {100, 80}, {100, 0}, Corner)))
-        ->set_transition(KeyframeTransition({0.1, 3}, {0.2, 3}));
+        ->set_transition(KeyframeTransition(QPointF(0.2, 0.6), QPointF(0.4, 1)));
     pos.set_keyframe(40, QVariant::fromValue(Point({0, 100}, {0, 100}, {0, 100}, Corner)));
 
     for ( double t : {2.0, 5.0, 9.0, 13.0, 18.0, 23.0, 31.0, 38.0} )
