@@ -38,6 +38,30 @@ double arc_parameter(const CubicBezierSolver<QPointF>& segment, double f)
     return length.at_length(distance).ratio;
 }
 
+/// The direction of a segment at a curve parameter. Where a handle sits on its end point the
+/// derivative vanishes there, and the curve leaves (or arrives) towards the next distinct
+/// control point.
+QPointF tangent_at(const CubicBezierSolver<QPointF>& segment, double u)
+{
+    QPointF d = segment.derivative(u);
+    if ( std::abs(d.x()) + std::abs(d.y()) > 1e-9 )
+        return d;
+    const auto& p = segment.points();
+    if ( u < 0.5 )
+    {
+        for ( int i = 1; i < 4; i++ )
+            if ( p[i] != p[0] )
+                return p[i] - p[0];
+    }
+    else
+    {
+        for ( int i = 2; i >= 0; i-- )
+            if ( p[i] != p[3] )
+                return p[3] - p[i];
+    }
+    return d;
+}
+
 } // namespace
 
 AnimatedPropertyPosition::AnimatedPropertyPosition(Object* object, const QString& name,
@@ -89,6 +113,9 @@ bool AnimatedPropertyPosition::set_bezier(Bezier bezier)
     return true;
 }
 
+// The tangent where the value sits, its length of no meaning: at and before the first
+// keyframe the direction leaving it, at any other keyframe and after the last the direction
+// arriving.
 std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) const
 {
     int count = keyframe_count();
@@ -96,19 +123,20 @@ std::optional<QPointF> AnimatedPropertyPosition::derivative_at(FrameTime t) cons
         return {};
 
     int index = keyframe_index(t);
-    double u = 1;
-    if ( index == count - 1 )
-    {
-        index = count - 2;
-    }
-    else
-    {
-        double start = keyframe(index)->time();
-        double end = keyframe(index + 1)->time();
-        u = end == start ? 0 : (t - start) / (end - start);
-    }
-
-    return segment_between(*keyframe(index), *keyframe(index + 1)).derivative(u);
+    // On a keyframe past the first, the players turn the shape as the curve arrives there.
+    if ( index > 0 && t <= keyframe(index)->time() )
+        index--;
+    index = std::clamp(index, 0, count - 2);
+    const Keyframe<QPointF>& k = *keyframe(index);
+    const Keyframe<QPointF>& n = *keyframe(index + 1);
+    double span = n.time() - k.time();
+    double ratio = span > 0 ? std::clamp((t - k.time()) / span, 0.0, 1.0) : 0;
+    // A span between linear points moves straight, whatever its easing.
+    if ( k.linear() && n.linear() )
+        return n.point().pos - k.point().pos;
+    auto segment = segment_between(k, n);
+    // The shape sits where the eased time has carried it along the curve.
+    return tangent_at(segment, arc_parameter(segment, k.transition().lerp_factor(ratio)));
 }
 
 KeyframeBase* AnimatedPropertyPosition::set_keyframe(FrameTime time, const QVariant& value,

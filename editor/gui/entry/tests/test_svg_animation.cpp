@@ -351,6 +351,29 @@ TEST(SvgAnimationPeer, MotionsMoveShapesFromTheirPlace)
 #undef TURNING
 }
 
+// A turn along the path follows the tangent where the shape is: along a curve, at the start
+// of the path, and at a corner reached on a frame of its own.
+TEST(SvgAnimationPeer, MotionsTurnAlongTheirTangent)
+{
+    if ( kelvane::io::lottie::test::chromium_path().isEmpty() )
+        GTEST_SKIP() << "chromium is not installed";
+#define TURNING(PATH) "<animateMotion path='" PATH "' rotate='auto' dur='1s'/>"
+#define OFFSET_RECT(MOTION) "<rect x='5' y='-5' width='24' height='10'>" MOTION "</rect>"
+    expect_as_chromium_plays(
+        {
+            {"turning along a curve.svg",
+             large_drawing(120, OFFSET_RECT(TURNING("M20 20C80 0 100 60 40 90")))},
+            {"turning along two curves.svg",
+             large_drawing(120, OFFSET_RECT(TURNING("M20 20C80 0 100 60 40 90S0 60 20 20")))},
+            // The corner is half way along, at frame 30.
+            {"turning at a corner.svg",
+             large_drawing(120, OFFSET_RECT(TURNING("M20 20L80 20L80 80")))},
+        },
+        {0, 0.2, 0.5, 0.8}, close_agreement);
+#undef OFFSET_RECT
+#undef TURNING
+}
+
 // A motion along curves keeps the curve into the last point of its path, and into the point
 // each repeat or freeze ends at. That point came without its handle, so the last curve of the
 // path was drawn as if its end were a corner.

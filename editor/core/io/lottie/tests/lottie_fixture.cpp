@@ -278,6 +278,25 @@ void keyframes_scene(SceneDocument& s)
     rect(s, layer->shapes, {100, 100}, {60, 40});
 }
 
+/// A layer turning along a curved motion path: handles on the first and last points, a corner
+/// between them, a shape away from the layer's origin so a wrong turn moves it.
+void auto_orient_scene(SceneDocument& s)
+{
+    using math::bezier::Corner;
+    using math::bezier::Point;
+    auto layer = s.add_layer(s.comp->shapes);
+    layer->auto_orient.set(true);
+    auto& position = layer->transform->position;
+    position.set_keyframe(0, QVariant::fromValue(Point({40, 40}, {40, 40}, {40, 40}, Corner)))
+        ->set_transition(ease);
+    position.set_keyframe(30, QVariant::fromValue(Point({160, 60}, {160, 20}, {160, 60}, Corner)))
+        ->set_transition(KeyframeTransition(QPointF(0.2, 0.6), QPointF(0.4, 1)));
+    position.set_keyframe(59,
+                          QVariant::fromValue(Point({80, 160}, {140, 160}, {80, 160}, Corner)));
+    fill(s, layer->shapes, QColor(150, 60, 150));
+    rect(s, layer->shapes, {30, 0}, {40, 16});
+}
+
 void modifiers_scene(SceneDocument& s)
 {
     auto layer = s.add_layer(s.comp->shapes);
@@ -368,6 +387,7 @@ const std::vector<Scene>& scenes()
         {"repeater", repeater_scene, {0}},
         {"precomp", precomp_scene, {0, 15, 45}},
         {"keyframes", keyframes_scene, {0, 10, 25, 45, 59}},
+        {"auto_orient", auto_orient_scene, {0, 12, 29, 30, 45, 59}, false},
         {"modifiers", modifiers_scene, {0}, false},
         {"image", image_scene, {0}},
         {"text_along_a_path", text_along_a_path_scene, {0}},

@@ -42,7 +42,8 @@ struct Scene
     /// Whether Debian's rlottie draws everything the scene holds: it has no offset path,
     /// zig-zag or inflate, and draws track mattes only in compositions of 100 × 100 (the same
     /// two-layer file drawn at 101 × 101 or 200 × 200 shows nothing), which lottie-web draws
-    /// as we do.
+    /// as we do; it leaves a layer turning along its motion path unturned at the path's last
+    /// point, whose handle sits on it, where lottie-web turns it along the arriving curve.
     bool rlottie = true;
 };
 

@@ -113,16 +113,58 @@ TEST_F(AnimationTest, PositionBezier)
     EXPECT_EQ(spy.count(), 2);
 }
 
+/// Angle in degrees between two directions; a zero vector has no direction and is 180° off.
+double angle_between(const QPointF& a, const QPointF& b)
+{
+    if ( a.isNull() || b.isNull() )
+        return 180;
+    double cross = a.x() * b.y() - a.y() * b.x();
+    double dot = a.x() * b.x() + a.y() * b.y();
+    return std::abs(std::atan2(cross, dot)) * 180 / M_PI;
+}
+
 TEST_F(AnimationTest, PositionDerivative)
 {
     auto& pos = holder.position;
     pos.set_keyframe(0, QPointF(0, 0));
     EXPECT_FALSE(pos.derivative_at(0).has_value());
-    pos.set_keyframe(10, QPointF(10, 0));
-    expect_near(*pos.derivative_at(0), {0, 0});
-    expect_near(*pos.derivative_at(10), {0, 0});
-    expect_near(*pos.derivative_at(5), {15, 0});
-    expect_near(*pos.derivative_at(50), {0, 0});
+    // A straight span keeps its direction at its ends and past them.
+    pos.set_keyframe(10, QPointF(10, 0))->set_transition(KeyframeTransition(D::Ease));
+    for ( double t : {-5.0, 0.0, 5.0, 10.0, 50.0} )
+        EXPECT_LT(angle_between(*pos.derivative_at(t), {1, 0}), 1e-6) << "frame " << t;
+}
+
+/// The direction is the tangent where the eased motion has carried the value, as the
+/// value's own motion between nearby frames shows it.
+TEST_F(AnimationTest, PositionDerivativeFollowsTheMotion)
+{
+    auto& pos = holder.position;
+    using kelvane::math::bezier::Point;
+    using kelvane::math::bezier::Corner;
+    // The first point's handle sits on it; the curve bends hard near its start.
+    pos.set_keyframe(0, QVariant::fromValue(Point({0, 0}, {0, 0}, {0, 0}, Corner)))
+        ->set_transition(KeyframeTransition(D::Ease));
+    pos.set_keyframe(20, QVariant::fromValue(Point({100, 0}, {100, 80}, {100, 0}, Corner)))
+        ->set_transition(KeyframeTransition(QPointF(0.2, 0.6), QPointF(0.4, 1)));
+    pos.set_keyframe(40, QVariant::fromValue(Point({0, 100}, {0, 100}, {0, 100}, Corner)));
+
+    for ( double t : {2.0, 5.0, 9.0, 13.0, 18.0, 23.0, 31.0, 38.0} )
+    {
+        QPointF motion = pos.get_at(t + 1e-4) - pos.get_at(t - 1e-4);
+        EXPECT_LT(angle_between(*pos.derivative_at(t), motion), 0.5) << "frame " << t;
+    }
+
+    // Where a handle sits on its point, the curve's direction leaving or arriving.
+    const std::pair<double, QPointF> ends[] = {
+        {0, {100, 80}},    // leaving the first point towards the next handle
+        {-3, {100, 80}},   // before the first keyframe, as at it
+        {20, {0, -80}},    // at a later keyframe, arriving there
+        {20.5, {-100, 100}}, // just after it, leaving towards the next point
+        {40, {-100, 100}}, // arriving at the last point
+        {60, {-100, 100}}, // after the last keyframe, as at it
+    };
+    for ( const auto& [t, direction] : ends )
+        EXPECT_LT(angle_between(*pos.derivative_at(t), direction), 1e-6) << "frame " << t;
 }
 
 /// Straight spans: the split chain animates exactly like the unsplit span.
