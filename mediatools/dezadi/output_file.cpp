@@ -617,14 +617,15 @@ int output_file_open(FileOptions* o, const char* filename, Scheduler* sch)
     // one would be cut to some other name.
     if ( !std::strcmp(oc->oformat->name, "tee") )
     {
-        std::string slaves;
-        if ( (r = tee_slaves_aborting_by_default(of, filename, slaves)) < 0 )
+        const std::vector<TeeSlave> slaves = tee_slaves(filename);
+        std::string list;
+        if ( (r = tee_slaves_aborting_by_default(of, slaves, list)) < 0 )
             return r;
-        r = claim_tee_slaves(filename, of->index);
+        r = claim_tee_slaves(slaves, of->index);
         if ( r < 0 )
             return r;
         av_freep(&oc->url);
-        if ( !(oc->url = av_strdup(slaves.c_str())) )
+        if ( !(oc->url = av_strdup(list.c_str())) )
             return AVERROR(ENOMEM);
     }
     if ( !std::strcmp(oc->oformat->name, "image2") )

@@ -78,10 +78,11 @@ std::vector<TeeSlave> tee_slaves(const char* url)
 // had been told to ignore it: the run would end as a success with an output missing. Such a
 // slave gets the abort the option stands for when it is not given. The library cannot be
 // told so of a slave whose options it cannot read, so that one is refused before the start.
-int tee_slaves_aborting_by_default(void* log_context, const char* url, std::string& list)
+int tee_slaves_aborting_by_default(void* log_context, const std::vector<TeeSlave>& slaves,
+                                   std::string& list)
 {
     list.clear();
-    for ( const TeeSlave& slave : tee_slaves(url) )
+    for ( const TeeSlave& slave : slaves )
     {
         if ( !slave.readable )
         {

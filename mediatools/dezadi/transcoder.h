@@ -429,9 +429,6 @@ enum class WrittenClaim
 // takes that place already.
 int claim_written_file(const char* what, const std::string& name, const std::string& owner,
                        WrittenClaim claim = WrittenClaim::adds_to_owners);
-// Claims the file of each slave of the tee output with the index: two slaves, or a slave and
-// another file of the run, in one place are refused before any is opened.
-int claim_tee_slaves(const char* slaves, int output);
 // A slave of a tee output, as the library reads it from the list.
 struct TeeSlave
 {
@@ -444,10 +441,14 @@ struct TeeSlave
     bool names_onfail() const;
 };
 std::vector<TeeSlave> tee_slaves(const char* url);
+// Claims the file of each slave of the tee output with the index: two slaves, or a slave and
+// another file of the run, in one place are refused before any is opened.
+int claim_tee_slaves(const std::vector<TeeSlave>& slaves, int output);
 // The list of slaves with each one that gives no onfail option told to abort, as it is meant
 // to when the option is left out: 0, or a negative error logged on log_context for a slave
 // whose options cannot be read (the library would pass over it).
-int tee_slaves_aborting_by_default(void* log_context, const char* url, std::string& list);
+int tee_slaves_aborting_by_default(void* log_context, const std::vector<TeeSlave>& slaves,
+                                   std::string& list);
 // Remembers the pictures an opened image sequence reads, so that no file the run writes is
 // one of them.
 void add_sequence_input(const AVFormatContext* input, const char* filename);

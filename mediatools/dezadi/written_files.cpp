@@ -181,9 +181,8 @@ std::string sequence_input_refusal(const char* what, const std::string& name)
     return {};
 }
 
-int claim_tee_slaves(const char* slaves, int output)
+int claim_tee_slaves(const std::vector<TeeSlave>& read, int output)
 {
-    const std::vector<TeeSlave> read = tee_slaves(slaves);
     for ( std::size_t i = 0; i < read.size(); i++ )
     {
         const std::string owner =
