@@ -191,13 +191,26 @@ QTransform VisualNode::transform_matrix(FrameTime t) const
 QTransform VisualNode::transform_matrix_within(FrameTime t, int steps) const
 {
     // Past the bound only a loop of parents is left, whose matrix has no answer.
-    QTransform matrix = local_transform_matrix(t);
     if ( ++steps >= utils::limits::max_ancestor_steps )
-        return matrix;
-    if ( VisualNode* parent = docnode_visual_parent() )
-        matrix *= parent->transform_matrix_within(t, steps);
-    if ( VisualNode* group = docnode_group_parent() )
-        matrix *= group->transform_matrix_within(t, steps);
+        return local_transform_matrix(t);
+    const VisualNode* parent = docnode_visual_parent();
+    const VisualNode* group = docnode_group_parent();
+    const QTransform parent_matrix =
+        parent ? parent->transform_matrix_within(t, steps) : QTransform();
+    const QTransform group_matrix =
+        group ? group->transform_matrix_within(t, steps) : QTransform();
+    return transform_matrix_over(t, parent ? &parent_matrix : nullptr,
+                                 group ? &group_matrix : nullptr);
+}
+
+QTransform VisualNode::transform_matrix_over(FrameTime t, const QTransform* parent,
+                                             const QTransform* group) const
+{
+    QTransform matrix = local_transform_matrix(t);
+    if ( parent )
+        matrix *= *parent;
+    if ( group )
+        matrix *= *group;
     return matrix;
 }
 

@@ -91,6 +91,10 @@ public:
     bool docnode_selectable() const;
 
     QTransform transform_matrix(FrameTime t) const;
+    /// The full matrix at t of this node, given the full matrices of its visual parent and of
+    /// its group parent (null where it has none): what transform_matrix multiplies.
+    QTransform transform_matrix_over(FrameTime t, const QTransform* parent,
+                                     const QTransform* group) const;
     QTransform group_transform_matrix(FrameTime t) const;
 
     void propagate_transform_matrix_changed(const QTransform& t, const QTransform& group);

@@ -144,8 +144,8 @@ const model::Transform* edited_transform(model::VisualNode* node)
 
 /**
  * The nodes' matrices to the scene for one walk over them: a large selection's nodes share a
- * few parents, whose matrices are found once rather than walked up to for every node. Each
- * is multiplied onto the node's own as the node's full matrix multiplies them, to the bit.
+ * few parents, whose matrices are found once rather than walked up to for every node, and
+ * put together with the node's own as its full matrix puts them.
  */
 class SceneMatrices
 {
@@ -164,12 +164,8 @@ public:
             last_time = time;
             known = true;
         }
-        QTransform matrix = node->local_transform_matrix(time);
-        if ( parent )
-            matrix *= parent_matrix;
-        if ( group )
-            matrix *= group_matrix;
-        return matrix;
+        return node->transform_matrix_over(time, parent ? &parent_matrix : nullptr,
+                                           group ? &group_matrix : nullptr);
     }
 
 private:
